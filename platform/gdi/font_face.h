@@ -1,0 +1,72 @@
+// A font file opened with FreeType: what the GDI font functions read from a
+// realized font (file data, family name, character-to-glyph mapping,
+// advances). All FreeType calls of the platform run under one lock, since a
+// FreeType library object is not thread-safe.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/base/types.h"
+
+namespace platform {
+
+class FontFace {
+ public:
+  // Opens face `index` of the file at a host path; null when FreeType
+  // cannot read it.
+  static std::shared_ptr<FontFace> Open(const std::string& hostPath, int index);
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+
+  const std::string& HostPath() const { return hostPath_; }
+  int Index() const { return index_; }
+  // TrueType or OpenType (sfnt) data, which GetFontData can give.
+  bool IsSfnt() const { return sfnt_; }
+  // GetFontData's rules for `table`, `offset`, `buffer` and `size`.
+  DWORD Data(DWORD table, DWORD offset, void* buffer, DWORD size) const;
+  // The Windows family name (name ID 1, English first), else FreeType's.
+  const std::u16string& Family() const { return family_; }
+  bool Bold() const { return bold_; }
+  bool Italic() const { return italic_; }
+  // The glyph of a character from the Unicode cmap, or from the symbol cmap
+  // (also at U+F000 + code) when the font has only that; 0 when none.
+  WORD GlyphOf(DWORD character) const;
+  // The glyph's advance in font units; 0 for an unknown glyph.
+  int Advance(WORD glyph) const;
+  int UnitsPerEm() const { return unitsPerEm_; }
+  // Ascender minus descender in font units (the cell height).
+  int CellHeight() const { return cellHeight_; }
+  bool HasKerning() const { return kerning_; }
+
+ private:
+  FontFace() = default;
+  bool LoadWhole(std::string* bytes) const;
+
+  std::string hostPath_;
+  int index_ = 0;
+  void* face_ = nullptr;  // FT_Face
+  bool sfnt_ = false;
+  bool symbolOnly_ = false;
+  bool bold_ = false;
+  bool italic_ = false;
+  bool kerning_ = false;
+  int unitsPerEm_ = 0;
+  int cellHeight_ = 0;
+  std::u16string family_;
+};
+
+// The family names (name ID 1 of every platform, and FreeType's family
+// name) and the style of each face of a font file, for the private list.
+struct FaceSummary {
+  int index = 0;
+  std::u16string names[8];
+  int nameCount = 0;
+  bool bold = false;
+  bool italic = false;
+};
+// Reads the summaries of every face of a file; false when it is no font.
+bool SummarizeFontFile(const std::string& hostPath, std::unique_ptr<FaceSummary[]>* faces, int* count);
+
+}  // namespace platform

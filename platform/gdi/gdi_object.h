@@ -1,0 +1,35 @@
+// The GDI objects behind HGDIOBJ handles, and the process's table of them.
+#pragma once
+
+#include <memory>
+
+#include "platform/base/types.h"
+
+namespace platform {
+
+enum class GdiKind { ScreenDc, MemoryDc, Font };
+
+class GdiObject {
+ public:
+  GdiObject(GdiKind kind, bool stock) : kind_(kind), stock_(stock) {}
+  virtual ~GdiObject() = default;
+  GdiObject(const GdiObject&) = delete;
+  GdiObject& operator=(const GdiObject&) = delete;
+
+  GdiKind Kind() const { return kind_; }
+  // Stock objects are never deleted.
+  bool Stock() const { return stock_; }
+
+ private:
+  GdiKind kind_;
+  bool stock_;
+};
+
+// Enters an object; null with ERROR_NOT_ENOUGH_MEMORY when the table is full.
+HGDIOBJ InsertGdiObject(std::shared_ptr<GdiObject> object);
+// The object of an open handle; null with ERROR_INVALID_HANDLE otherwise.
+std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle);
+// Closes the handle; false with ERROR_INVALID_HANDLE when it is not open.
+bool RemoveGdiObject(HGDIOBJ handle);
+
+}  // namespace platform

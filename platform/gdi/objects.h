@@ -1,0 +1,49 @@
+// GDI objects and their handles: selecting, deleting and describing them.
+//
+// Every HGDIOBJ the GDI stand-in gives out (device contexts, fonts, and the
+// objects later areas add) names an entry of one process-wide table, so a
+// stale or made-up handle is refused instead of being followed. Handle
+// values start at 0x10000 and are multiples of four. Thread-safe.
+#pragma once
+
+#include "platform/base/types.h"
+
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_METADC 4
+#define OBJ_PAL 5
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_REGION 8
+#define OBJ_METAFILE 9
+#define OBJ_MEMDC 10
+#define OBJ_EXTPEN 11
+#define OBJ_ENHMETADC 12
+#define OBJ_ENHMETAFILE 13
+
+#define GDI_ERROR 0xFFFFFFFFu
+#define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(-1)))
+
+// The object kind of a handle (OBJ_FONT, OBJ_DC for a screen DC, OBJ_MEMDC
+// for a memory DC); 0 with ERROR_INVALID_HANDLE for anything else.
+DWORD GetObjectType(HGDIOBJ object);
+
+// Selects a font into the DC and returns the font it replaces; null with
+// ERROR_INVALID_HANDLE when either handle is not valid.
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+
+// Deletes a font. A font still selected into a DC lives on until the DC
+// lets it go, but its handle is gone at once. Stock objects are never
+// deleted (TRUE). FALSE with ERROR_INVALID_HANDLE for an unknown handle or
+// a DC (DeleteDC deletes those).
+BOOL DeleteObject(HGDIOBJ object);
+
+// The object's description: a LOGFONTA (60 bytes) or LOGFONTW (92 bytes)
+// for a font. With a null buffer, the size needed; otherwise the bytes
+// copied (at most `size`). 0 with ERROR_INVALID_HANDLE for an unknown handle.
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
+
+// The object of a kind selected into the DC (OBJ_FONT); null otherwise.
+HGDIOBJ GetCurrentObject(HDC hdc, UINT kind);

@@ -1,0 +1,257 @@
+// Modules over the host's dynamic loader.
+#include "platform/kernel/module.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/base/codepage.h"
+#include "platform/base/error.h"
+#include "platform/kernel/host_io.h"
+#include "platform/kernel/paths.h"
+
+namespace platform {
+namespace {
+
+struct LoadedModule {
+  void* handle;
+  std::string hostPath;
+  unsigned loads;
+};
+
+struct ModuleTable {
+  std::mutex mutex;
+  std::vector<LoadedModule> modules;
+};
+
+// Never destroyed: modules may be freed from other static destructors.
+ModuleTable& Modules() {
+  static ModuleTable* table = new ModuleTable;
+  return *table;
+}
+
+const std::string& ProgramPath() {
+  static const std::string path = [] {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+  }();
+  return path;
+}
+
+void* ProgramHandle() {
+  static void* const handle = dlopen(nullptr, RTLD_NOW);
+  return handle;
+}
+
+std::string Canonical(const std::string& path) {
+  char buffer[PATH_MAX];
+  return realpath(path.c_str(), buffer) ? std::string(buffer) : path;
+}
+
+// The folder of the module that holds `address`.
+std::string FolderOfCaller(const void* address) {
+  Dl_info info;
+  if (dladdr(address, &info) && info.dli_fname && info.dli_fname[0]) {
+    const std::string path = Canonical(info.dli_fname);
+    if (!path.empty() && path[0] == '/') return HostFolderOf(path);
+  }
+  return HostFolderOf(ProgramPath());
+}
+
+bool EndsWithNoCase(std::u16string_view text, std::u16string_view end) {
+  return text.size() >= end.size() && CompareNoCase(text.substr(text.size() - end.size()), end) == 0;
+}
+
+// "x.dll" -> "x.so", "x" -> "x.so"; other extensions are kept.
+std::u16string HostModuleName(std::u16string name) {
+  const size_t nameStart = name.find_last_of(u"\\/:") + 1;
+  if (EndsWithNoCase(name, u".dll")) {
+    name.replace(name.size() - 4, 4, u".so");
+  } else if (name.find(u'.', nameStart) == std::u16string::npos) {
+    name += u".so";
+  }
+  return name;
+}
+
+bool HasFolder(std::u16string_view name) { return name.find_first_of(u"\\/:") != std::u16string_view::npos; }
+
+// The host file a module name stands for, searched as the header says.
+bool FindModuleFile(std::u16string_view name, const void* caller, std::string* hostPath) {
+  const std::u16string fileName = HostModuleName(std::u16string(name));
+  if (HasFolder(fileName)) {
+    if (!HostPathFromWindows(fileName, hostPath)) return false;
+    if (access(hostPath->c_str(), F_OK) != 0) return Fail(ERROR_MOD_NOT_FOUND);
+    *hostPath = Canonical(*hostPath);
+    return true;
+  }
+  if (!IsValidWindowsName(fileName)) return Fail(ERROR_MOD_NOT_FOUND);
+  for (const std::string& folder : {FolderOfCaller(caller), HostFolderOf(ProgramPath())}) {
+    std::string found;
+    if (FindNameNoCase(folder, fileName, &found)) {
+      *hostPath = Canonical(folder + "/" + found);
+      return true;
+    }
+  }
+  return Fail(ERROR_MOD_NOT_FOUND);
+}
+
+HMODULE Load(LPCWSTR fileName, const void* caller) {
+  std::string hostPath;
+  if (!fileName || !*fileName) {
+    Fail(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  if (!FindModuleFile(fileName, caller, &hostPath)) return nullptr;
+  void* handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    Fail(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  ModuleTable& table = Modules();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto it = std::find_if(table.modules.begin(), table.modules.end(),
+                         [&](const LoadedModule& m) { return m.handle == handle; });
+  if (it != table.modules.end()) {
+    ++it->loads;
+  } else {
+    table.modules.push_back({handle, hostPath, 1});
+  }
+  return static_cast<HMODULE>(handle);
+}
+
+// Whether `module` is the program or loaded through LoadLibrary, with its path.
+bool KnownModule(HMODULE module, std::string* hostPath) {
+  if (!module || module == ProgramHandle()) {
+    if (hostPath) *hostPath = ProgramPath();
+    return true;
+  }
+  ModuleTable& table = Modules();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  for (const LoadedModule& loaded : table.modules) {
+    if (loaded.handle != module) continue;
+    if (hostPath) *hostPath = loaded.hostPath;
+    return true;
+  }
+  return false;
+}
+
+HMODULE FindLoaded(LPCWSTR moduleName) {
+  if (!moduleName) return static_cast<HMODULE>(ProgramHandle());
+  const std::u16string name = HostModuleName(moduleName);
+  std::string wanted;
+  if (HasFolder(name) && HostPathFromWindows(name, &wanted)) wanted = Canonical(wanted);
+  const std::u16string_view baseName = std::u16string_view(name).substr(name.find_last_of(u"\\/:") + 1);
+  ModuleTable& table = Modules();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  for (const LoadedModule& loaded : table.modules) {
+    const bool same = HasFolder(name)
+                          ? loaded.hostPath == wanted
+                          : CompareNoCase(Utf16FromUtf8(loaded.hostPath.substr(loaded.hostPath.find_last_of('/') + 1)),
+                                          baseName) == 0;
+    if (same) return static_cast<HMODULE>(loaded.handle);
+  }
+  Fail(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+// The Windows name of a module, cut to fit as GetModuleFileName does.
+template <class Char>
+DWORD CopyModuleName(const std::basic_string<Char>& name, Char* buffer, DWORD size) {
+  if (!buffer || size == 0) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  if (name.size() < size) {
+    std::copy(name.begin(), name.end(), buffer);
+    buffer[name.size()] = 0;
+    return static_cast<DWORD>(name.size());
+  }
+  std::copy(name.begin(), name.begin() + (size - 1), buffer);
+  buffer[size - 1] = 0;
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return size;
+}
+
+}  // namespace
+
+bool ModuleHostPath(HMODULE module, std::string* hostPath) {
+  return KnownModule(module, hostPath) || Fail(ERROR_INVALID_HANDLE);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+HMODULE LoadModuleW(LPCWSTR fileName, HANDLE file, DWORD /*flags*/, const void* addressInCaller) {
+  if (file) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return Load(fileName, addressInCaller);
+}
+
+HMODULE LoadModuleA(LPCSTR fileName, HANDLE file, DWORD flags, const void* addressInCaller) {
+  return LoadModuleW(WideFromAnsi(fileName).get(), file, flags, addressInCaller);
+}
+
+}  // namespace platform
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+  if (!platform::KnownModule(module, nullptr)) {
+    platform::Fail(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  // An ordinal is a name pointer whose high bits are zero; exports here have
+  // names only.
+  if (!procName || reinterpret_cast<uintptr_t>(procName) <= 0xFFFF) {
+    platform::Fail(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  void* handle = module ? static_cast<void*>(module) : platform::ProgramHandle();
+  void* symbol = dlsym(handle, procName);
+  if (!symbol) {
+    platform::Fail(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  // dlsym gives an object pointer; a function pointer is the same address.
+  FARPROC procedure;
+  static_assert(sizeof procedure == sizeof symbol);
+  std::memcpy(&procedure, &symbol, sizeof procedure);
+  return procedure;
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (!module || module == platform::ProgramHandle()) return TRUE;
+  platform::ModuleTable& table = platform::Modules();
+  {
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto it = std::find_if(table.modules.begin(), table.modules.end(),
+                           [&](const platform::LoadedModule& m) { return m.handle == module; });
+    if (it == table.modules.end()) return platform::Fail(ERROR_INVALID_HANDLE);
+    if (--it->loads == 0) table.modules.erase(it);
+  }
+  // Outside the lock: unloading runs the module's destructors, which may
+  // free other modules.
+  dlclose(module);
+  return TRUE;
+}
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) { return platform::FindLoaded(moduleName); }
+
+HMODULE GetModuleHandleA(LPCSTR moduleName) { return platform::FindLoaded(platform::WideFromAnsi(moduleName).get()); }
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+  std::string hostPath;
+  if (!platform::ModuleHostPath(module, &hostPath)) return 0;
+  return platform::CopyModuleName(platform::WindowsPathFromHost(hostPath), fileName, size);
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+  std::string hostPath;
+  if (!platform::ModuleHostPath(module, &hostPath)) return 0;
+  return platform::CopyModuleName(platform::AnsiFromUtf16(platform::WindowsPathFromHost(hostPath)), fileName, size);
+}

@@ -1,0 +1,5 @@
+target_sources(platform PRIVATE
+  mfc/cstring.cpp
+  mfc/cstringarray.cpp
+  mfc/usage_fault.cpp
+)

@@ -1,0 +1,41 @@
+// The registry functions in one character width (UTF-16 names, data as
+// stored), with handles, access rights, the Windows level and injected
+// faults applied. The A and W functions of registry.h are thin layers over
+// these that add their own buffer and size rules. Thread-safe.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/registry/key_tree.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
+
+namespace platform::registry {
+
+// Null names are passed as empty views; `subKey` null is the same as empty.
+LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM access, PHKEY result);
+LONG CreateKey(HKEY key, std::u16string_view subKey, std::u16string_view keyClass, REGSAM access, PHKEY result,
+               LPDWORD disposition);
+LONG CloseKey(HKEY key);
+// `data` null reads only the type and the stored size.
+LONG ReadValue(HKEY key, std::u16string_view name, DWORD* type, std::string* data, size_t* size);
+LONG WriteValue(HKEY key, std::u16string_view name, DWORD type, const void* data, size_t size);
+LONG RemoveValue(HKEY key, std::u16string_view name);
+LONG RemoveKey(HKEY key, std::u16string_view subKey);
+LONG ValueAt(HKEY key, DWORD index, StoredValue* value);
+LONG SubKeyAt(HKEY key, DWORD index, std::u16string* name, std::u16string* keyClass, FILETIME* lastWrite);
+LONG InfoOf(HKEY key, KeyInfo* info);
+LONG FlushKey(HKEY key);
+LONG NotifyChange(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous);
+LONG LoadHive(HKEY key, std::u16string_view subKey, std::u16string_view file);
+LONG UnloadHive(HKEY key, std::u16string_view subKey);
+LONG SaveHive(HKEY key, std::u16string_view file);
+
+// Reads, changes and writes one value as one atomic step (see
+// RegistryStore::UpdateValue), creating root\subKey when it is missing.
+LONG UpdateValueAt(HKEY root, std::u16string_view subKey, std::u16string_view name,
+                   const std::function<bool(bool exists, DWORD* type, std::string* data)>& update);
+
+}  // namespace platform::registry

@@ -1,0 +1,47 @@
+#include "platform/user/cursor.h"
+
+#include <mutex>
+
+#include "platform/base/error.h"
+
+namespace {
+
+struct StockCursor {
+  int id;
+};
+// Their addresses are the handles.
+StockCursor kStock[] = {{32512}, {32513}, {32514}, {32515}, {32516}, {32646}, {32648}, {32649}, {32650}};
+
+std::mutex mutex;
+HCURSOR current = reinterpret_cast<HCURSOR>(&kStock[0]);
+int displayCount = 0;
+
+HCURSOR Stock(HINSTANCE module, ULONG_PTR name) {
+  if (!module && (name >> 16) == 0)
+    for (StockCursor& cursor : kStock)
+      if (cursor.id == static_cast<int>(name)) return reinterpret_cast<HCURSOR>(&cursor);
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+}  // namespace
+
+HCURSOR LoadCursorA(HINSTANCE module, LPCSTR name) { return Stock(module, reinterpret_cast<ULONG_PTR>(name)); }
+HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name) { return Stock(module, reinterpret_cast<ULONG_PTR>(name)); }
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  std::lock_guard<std::mutex> lock(mutex);
+  HCURSOR previous = current;
+  current = cursor;
+  return previous;
+}
+
+HCURSOR GetCursor() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return current;
+}
+
+int ShowCursor(BOOL show) {
+  std::lock_guard<std::mutex> lock(mutex);
+  return show ? ++displayCount : --displayCount;
+}

@@ -1,0 +1,55 @@
+// Resources of a module: the version, and strings by number.
+//
+// A module carries its resources as one exported, read-only table, the
+// symbol "VqxResources" (the layout below), which the resource compiler
+// (resources/rcgen) generates from a readable source file. The table is found
+// with GetProcAddress, so resources work for any module handle, including a
+// library loaded only for its resources. Texts are stored in UTF-8 and given
+// out in the ANSI code page (A functions) or in UTF-16 (W functions).
+#pragma once
+
+#include "platform/base/types.h"
+
+#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#ifdef UNICODE
+#define MAKEINTRESOURCE MAKEINTRESOURCEW
+#else
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#endif
+#define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
+
+struct VqxResourceString {
+  UINT id;
+  const char* text;  // UTF-8
+};
+
+struct VqxResourceTable {
+  DWORD magic;  // kVqxResourceMagic
+  // The fixed version information: file and product version, each as two
+  // DWORDs (major << 16 | minor, build << 16 | revision).
+  DWORD fileVersionMS, fileVersionLS;
+  DWORD productVersionMS, productVersionLS;
+  UINT stringCount;
+  const VqxResourceString* strings;  // sorted by id
+};
+
+constexpr DWORD kVqxResourceMagic = 0x31525856;  // "VXR1"
+#define VQX_RESOURCE_TABLE_SYMBOL "VqxResources"
+
+// Copies string `id` of the module into `buffer` (at most size - 1
+// characters, always terminated) and returns its length; 0 when the module
+// has no such string (ERROR_RESOURCE_NAME_NOT_FOUND). A size of 0 with the
+// W form returns the length and, through `buffer` taken as LPWSTR*, a
+// read-only pointer into a copy that lives as long as the process.
+int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size);
+int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
+inline int LoadString(HINSTANCE m, UINT id, LPSTR b, int n) { return LoadStringA(m, id, b, n); }
+inline int LoadString(HINSTANCE m, UINT id, LPWSTR b, int n) { return LoadStringW(m, id, b, n); }
+
+namespace platform {
+// The resource table of a module, or null when it has none.
+const VqxResourceTable* ResourceTableOf(HINSTANCE module);
+// The UTF-8 text of string `id`, or null.
+const char* FindResourceString(HINSTANCE module, UINT id);
+}  // namespace platform

@@ -1,0 +1,6 @@
+target_sources(platform PRIVATE
+  user/cursor.cpp
+  user/messagebox.cpp
+  user/metrics.cpp
+  user/resources.cpp
+)

@@ -1,0 +1,42 @@
+// One entry of a font's table directory: the table's tag, checksum and
+// bytes, the byte order they are in, and whether the entry owns them.
+//
+// Owned data is a block from `new BYTE[]` (AllocTableBlock) that the entry
+// deletes; other data points into bytes that someone else keeps alive (the
+// font's file buffer, a collection, the caller of CTtf::AttachData).
+#pragma once
+
+#include <cstddef>
+
+#include "platform/base/types.h"
+
+// Blocks that a table entry may own; null when memory is short.
+BYTE* AllocTableBlock(size_t size);
+void FreeTableBlock(BYTE* block);
+
+class CTtfTable {
+ public:
+  CTtfTable() = default;
+  ~CTtfTable() { Free(); }
+  CTtfTable(const CTtfTable&) = delete;
+  CTtfTable& operator=(const CTtfTable&) = delete;
+
+  // Deletes owned data; data null, length 0, owned 0. The tag stays.
+  void Free();
+
+  // Takes tag, checkSum, length, native and owned of `source`. Owned data
+  // is duplicated ("could not copy CTtfTable data" when memory is short:
+  // the entry is then left without data and the result is 0); other data is
+  // re-pointed to the same offset from `newBase` as it had from `sourceBase`.
+  BOOL CopyFrom(const CTtfTable& source, const BYTE* sourceBase, BYTE* newBase);
+
+  // The tag equals these four characters.
+  bool HasTag(const char* tag4) const;
+
+  char tag[4] = {0, 0, 0, 0};
+  DWORD checkSum = 0;
+  BYTE* data = nullptr;
+  DWORD length = 0;
+  int native = 0;
+  int owned = 0;
+};

@@ -1,0 +1,46 @@
+// Questions about files and folders: existence, type, emptiness, whether a
+// file can be written, its size, and comparisons of two files.
+//
+// Paths are MAX_PATH buffers (see PathText.h). A "regular file" is an
+// existing file that is not a folder; a symbolic link counts as what it
+// points to. None of these functions changes anything on disk. Message
+// boxes go through the error reporter and only where a `report` flag or the
+// function's description says so. Any thread may call them.
+#pragma once
+
+#include "platform/base/types.h"
+
+// True for a regular file; otherwise false, with message 10016 (the path)
+// when `report` is set.
+bool FileExists(LPCTSTR path, bool report);
+// JoinPath(folder, name) then FileExists.
+bool FileExistsIn(LPCTSTR folder, LPCTSTR name, bool report);
+
+// False for a null or empty path or when its attributes cannot be read;
+// else whether it is a folder.
+bool IsDirectory(LPCTSTR path);
+
+// Whether the path itself, not what it points to, is a symbolic link.
+bool IsSymbolicLink(LPCTSTR path);
+
+// True when listing folder\*.* finds nothing but "." and ".."; false when it
+// finds an entry or the folder cannot be listed.
+bool IsFolderEmpty(LPCTSTR folder);
+
+// True when no regular file is there (one may be created), or when the file
+// can be opened for writing as it is. A read-only file is not writable: its
+// attributes are left alone, so a file the user protected stays protected.
+bool IsFileWritable(LPCTSTR path);
+bool IsFileWritableIn(LPCTSTR folder, LPCTSTR name);
+
+// The size of a regular file (its low 32 bits) into *size; message 10016
+// and false when there is no such file.
+bool GetFileSizeChecked(LPCTSTR path, DWORD* size);
+
+// Both are regular files and b was last written before a.
+bool IsNewerFile(LPCTSTR a, LPCTSTR b);
+
+// Both are regular files of equal size and, without `compareContents`, equal
+// last-write times; with it, equal bytes (mapped read-only, so two empty
+// files, which cannot be mapped, are never the same).
+bool IsSameFile(LPCTSTR a, LPCTSTR b, bool compareContents);

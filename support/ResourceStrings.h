@@ -1,0 +1,26 @@
+// Resource strings with numbered arguments, the way every user-visible
+// message of the product is built.
+//
+// A resource text (at most 1023 characters) holds ^1 to ^8 where the
+// arguments go. The caller passes the arguments as a list whose length the
+// function knows, so a text with more placeholders than the caller passed
+// can never read past the arguments: a placeholder without an argument, or a
+// null argument, inserts nothing. A ^ followed by anything but 1 to 8 (^0,
+// ^9, another character, the end of the text) is copied as it stands. In the
+// 8-bit build, when ProductInfo.DbcsUiFont is set, a double-byte character
+// is one character and its trail byte is never read as ^.
+//
+// The result is cut to the buffer (never half a double-byte character);
+// without a resource library, or when it lacks the string, it is empty.
+#pragma once
+
+#include <initializer_list>
+
+#include "platform/base/types.h"
+
+// Returns `out`.
+LPTSTR LoadStringArgsV(LPTSTR out, int size, UINT id, const LPCTSTR* arguments, int count);
+
+inline LPTSTR LoadStringArgs(LPTSTR out, int size, UINT id, std::initializer_list<LPCTSTR> arguments = {}) {
+  return LoadStringArgsV(out, size, id, arguments.begin(), static_cast<int>(arguments.size()));
+}

@@ -1,0 +1,19 @@
+# A module for the LoadLibrary tests, beside the test program in bin/.
+add_library(vqx_test_module MODULE kernel/test_module.cpp)
+set_target_properties(vqx_test_module PROPERTIES PREFIX "")
+target_link_libraries(vqx_test_module PRIVATE platform)
+
+vqx_add_test(test_platform_kernel SOURCES
+  kernel/environment_test.cpp
+  kernel/faults_test.cpp
+  kernel/file_operations_test.cpp
+  kernel/files_test.cpp
+  kernel/find_test.cpp
+  kernel/handles_test.cpp
+  kernel/kernel_fixture.cpp
+  kernel/mapping_test.cpp
+  kernel/module_test.cpp
+  kernel/paths_test.cpp
+  kernel/tempfile_test.cpp
+)
+add_dependencies(test_platform_kernel vqx_test_module)

@@ -1,0 +1,4 @@
+vqx_add_dual_test(test_platform_mfc SOURCES
+  mfc/cstring_test.cpp
+  mfc/cstringarray_test.cpp
+)

@@ -1,0 +1,3 @@
+vqx_add_test(test_platform_user SOURCES
+  user/messagebox_test.cpp
+)

@@ -1,0 +1,32 @@
+#include "tests/support/support_fixture.h"
+
+#include "platform/base/clock.h"
+#include "platform/kernel/module.h"
+#include "support/ProductInfo.h"
+
+namespace vqxtest {
+
+void SupportTest::SetUp() {
+  MachineTest::SetUp();
+  ResetProductInfo();
+}
+
+void SupportTest::TearDown() {
+  ResetProductInfo();
+  platform::UseRealClock();
+  MachineTest::TearDown();
+}
+
+void SupportTest::UseTestStrings() {
+  HMODULE strings = LoadLibraryA("vqxtest_strings.dll");
+  ASSERT_NE(strings, nullptr);
+  MutableProductInfo().ResourceInstance = strings;
+}
+
+void SupportTest::UseJapaneseSystem() {
+  UseProfile(ProfileNamed("winxp-932"));
+  MutableProductInfo().DbcsSystem = 1;
+  MutableProductInfo().DbcsUiFont = 1;
+}
+
+}  // namespace vqxtest
