@@ -29,7 +29,9 @@ int CCodePage::LoadFromFont(HDC hdc, CTtf* font) {
     }
     for (int i = 0; i < kCodePageSize; ++i) glyphs[i] = placed[i];
   } else {
-    for (int code = kCodePageFirstCode; code < 128; ++code) glyphs[code - kCodePageFirstCode] = font->CharToGlyph(code);
+    for (int code = kCodePageFirstCode; code < 128; ++code) {
+      glyphs[code - kCodePageFirstCode] = font->CharToGlyph(static_cast<WORD>(code));
+    }
   }
   for (int i = 0; i < kCodePageSize; ++i) {
     if (glyphs[i] != 0) characters[i] = font->GlyphToChar(glyphs[i]);

@@ -129,8 +129,11 @@ int CTtf::IsItalic() const {
 int CTtf::GetNameString(WORD platformId, WORD encodingId, WORD languageId, WORD nameId, void* out,
                         int outSize) const {
   if (name_.data == nullptr || out == nullptr || outSize < 2) return 0;
+  // Counts are checked again here: in a damaged font another table may
+  // overlap this one and have been turned after it was checked.
   const size_t count = LoadWord(name_.data + kNameCount);
   const size_t strings = LoadWord(name_.data + kNameStringOffset);
+  if ((name_.length - kNameHeaderSize) / kNameRecordSize < count) return 0;
   for (size_t i = 0; i < count; ++i) {
     const BYTE* record = name_.data + kNameHeaderSize + kNameRecordSize * i;
     if (LoadWord(record + kNamePlatform) != platformId || LoadWord(record + kNameEncoding) != encodingId ||

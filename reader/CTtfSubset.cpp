@@ -113,12 +113,16 @@ int CTtf::BuildSubsetPost(const WORD* glyphs, const WORD* newIds, int count, int
   // The name index of a source glyph; custom names the table does not hold,
   // and indices of 32768 and more, which the name list does not cover, get
   // the index of ".notdef".
+  // Bounds are checked again at use: in a damaged font an overlapping
+  // table may have been turned after post was checked.
   auto nameIndex = [&](WORD glyph) -> WORD {
-    if (glyph >= sourceGlyphs) return 0;
+    if (glyph >= sourceGlyphs || (post_.length - kPostNameIndex) / 2 <= glyph) return 0;
     const WORD index = LoadWord(post_.data + kPostNameIndex + 2 * glyph);
     if (index < kPostStandardNames) return index;
     const size_t k = index - kPostStandardNames;
-    return index < 0x8000 && k < glyphNameCount_ && glyphNames_[k] != nullptr ? index : 0;
+    if (index >= 0x8000 || k >= glyphNameCount_ || glyphNames_[k] == nullptr) return 0;
+    const size_t at = static_cast<size_t>(glyphNames_[k] - post_.data);
+    return post_.length - at > glyphNames_[k][0] ? index : 0;
   };
   size_t size = kPostNameIndex + 2 * (static_cast<size_t>(used) + 2);
   for (int c = 0; c < count; ++c) {
@@ -268,8 +272,9 @@ int CTtf::BuildSubsetCmap(const SubsetPlan& plan, int flags, SubsetBlocks& block
     }
     // The encoding of the source's first Windows subtable, else Unicode.
     WORD encoding = 1;
-    const WORD records = cmap_.data ? LoadWord(cmap_.data + kCmapNumTables) : 0;
-    for (WORD i = 0; i < records; ++i) {
+    size_t records = cmap_.data ? LoadWord(cmap_.data + kCmapNumTables) : 0;
+    if (records > (cmap_.length - kCmapHeaderSize) / kEncodingRecordSize) records = 0;
+    for (size_t i = 0; i < records; ++i) {
       const BYTE* record = cmap_.data + kCmapHeaderSize + kEncodingRecordSize * i;
       if (LoadWord(record + kEncodingPlatform) == 3) {
         encoding = LoadWord(record + kEncodingId);

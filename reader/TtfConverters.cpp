@@ -1,6 +1,8 @@
 // The byte-order converters of the TrueType structures.
 #include "reader/TtfConverters.h"
 
+#include <set>
+
 #include "reader/TtfLayout.h"
 #include "reader/TtfSwapper.h"
 
@@ -142,12 +144,14 @@ void WalkCmap(TtfSwapper& s, const void*) {
   s.Word(0);
   const size_t count = s.Word(kCmapNumTables);
   if (!s.Fits(kCmapHeaderSize, count * kEncodingRecordSize)) return s.Fail();
+  // Every record's subtable is walked (and so checked) once; records that
+  // share a subtable skip the walk only when it was a subtable's walk.
+  std::set<size_t> walked;
   for (size_t i = 0; i < count && s.Ok(); ++i) {
     const size_t record = kCmapHeaderSize + kEncodingRecordSize * i;
     s.Words(record, 2);
     const size_t subtable = s.Dword(record + kEncodingOffset);
-    // A subtable that an earlier record shares has been walked already.
-    if (s.Fits(subtable, 2) && s.Seen(subtable)) continue;
+    if (!walked.insert(subtable).second) continue;
     WalkCmapSubtable(s, subtable);
   }
 }

@@ -40,10 +40,6 @@ class TtfSwapper {
   void Words(size_t offset, size_t count);
   void Dwords(size_t offset, size_t count);
 
-  // Whether the byte at `offset` was turned (or, in a dry run, would have
-  // been) earlier in this walk.
-  bool Seen(size_t offset) const { return offset < size_ && done_[offset]; }
-
   void Fail() { ok_ = false; }
 
  private:

@@ -50,9 +50,7 @@ bool CDll::Load(LPCTSTR name, bool quiet) {
   return true;
 }
 
-FARPROC CDll::GetProcAddress(LPCSTR name) const {
-  return module_ ? ::GetProcAddress(module_, name) : nullptr;
-}
+FARPROC CDll::GetProcAddress(LPCSTR name) const { return module_ ? ::GetProcAddress(module_, name) : nullptr; }
 
 FARPROC CDll::GetProcAddress(WORD ordinal) const {
   // An ordinal travels as a name pointer whose high bits are zero.

@@ -142,7 +142,9 @@ bool CFileList::CopyEntry(int index, LPCTSTR folder, int mode) {
   if (!target[0]) return false;
   if (mode == 0 && FileExists(target, false)) return false;
   if (mode == 2 && FileExists(target, false) && IsSameFile(source, target, false)) return false;
-  return CopyFileReplacing(source, target);
+  if (!CopyFileReplacing(source, target)) return false;
+  SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
+  return true;
 }
 
 int CFileList::CopyTo(LPCTSTR folder, int mode) {

@@ -6,6 +6,7 @@
 #include "platform/base/memory.h"
 #include "platform/base/tstring.h"
 #include "support/ErrorReporter.h"
+#include "support/LittleEndian.h"
 
 CGlobalBuffer::CGlobalBuffer(const CGlobalBuffer& other) { CopyFrom(other); }
 
@@ -143,13 +144,14 @@ bool CGlobalBuffer::Append(const void* data, DWORD count) {
 bool CGlobalBuffer::AppendByte(BYTE value) { return Append(&value, 1); }
 
 bool CGlobalBuffer::AppendWord(WORD value) {
-  const BYTE bytes[2] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8)};
+  BYTE bytes[2];
+  StoreLittleEndian16(bytes, value);
   return Append(bytes, 2);
 }
 
 bool CGlobalBuffer::AppendDword(DWORD value) {
-  const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                         static_cast<BYTE>(value >> 24)};
+  BYTE bytes[4];
+  StoreLittleEndian32(bytes, value);
   return Append(bytes, 4);
 }
 

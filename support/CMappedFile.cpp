@@ -8,9 +8,9 @@ CMappedFile::~CMappedFile() { Close(); }
 
 void* CMappedFile::Open(LPCTSTR path, bool writable) {
   Close();
-  file_ = writable ? CreateFile(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)
-                   : CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+  file_ = writable
+              ? CreateFile(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+              : CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file_ == INVALID_HANDLE_VALUE) return nullptr;
   const DWORD size = GetFileSize(file_, nullptr);
   if (size != INVALID_FILE_SIZE && size != 0) {

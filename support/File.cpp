@@ -9,6 +9,7 @@
 #include "support/BoundedText.h"
 #include "support/ErrorReporter.h"
 #include "support/FileOperations.h"
+#include "support/LittleEndian.h"
 
 namespace {
 
@@ -183,13 +184,14 @@ bool File::Write(const void* data, DWORD count) {
 bool File::WriteByte(BYTE value) { return Write(&value, 1); }
 
 bool File::WriteWord(WORD value) {
-  const BYTE bytes[2] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8)};
+  BYTE bytes[2];
+  StoreLittleEndian16(bytes, value);
   return Write(bytes, 2);
 }
 
 bool File::WriteDword(DWORD value) {
-  const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                         static_cast<BYTE>(value >> 24)};
+  BYTE bytes[4];
+  StoreLittleEndian32(bytes, value);
   return Write(bytes, 4);
 }
 

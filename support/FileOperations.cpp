@@ -1,8 +1,6 @@
 // Operations on files and folders.
 #include "support/FileOperations.h"
 
-#include <cstring>
-
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/base/tstring.h"
@@ -95,8 +93,8 @@ bool CopyFileOver(LPCTSTR source, LPCTSTR destination, bool overwrite, bool quie
   return copied;
 }
 
-bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinationFolder,
-                            LPCTSTR destinationName, bool overwrite, bool quiet) {
+bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinationFolder, LPCTSTR destinationName,
+                            bool overwrite, bool quiet) {
   TCHAR source[MAX_PATH];
   TCHAR destination[MAX_PATH];
   JoinPath(sourceFolder, name, source);
@@ -131,6 +129,10 @@ bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowCla
     delete output;
   } else if (temp[0]) {
     ForceDeleteFile(temp, true);
+  } else {
+    // No temporary file beside the destination: its folder is missing or
+    // cannot be written.
+    ShowMessageById(kIdCopyFailed, {source, destination});
   }
   delete input;
   return copied;

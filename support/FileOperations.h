@@ -31,8 +31,8 @@ bool CopyFileOver(LPCTSTR source, LPCTSTR destination, bool overwrite, bool quie
 // False without a message when source folder\name is not a file or the
 // destination folder is not a folder; an empty or null destination name is
 // the source name; then CopyFileOver.
-bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinationFolder,
-                            LPCTSTR destinationName, bool overwrite, bool quiet);
+bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinationFolder, LPCTSTR destinationName,
+                            bool overwrite, bool quiet);
 
 // Copies source over destination, with message 10019 (source, destination)
 // on failure. Without a window class it is one CopyFile. With one, the copy

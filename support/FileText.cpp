@@ -9,6 +9,7 @@
 #include "support/BoundedText.h"
 #include "support/CGlobalBuffer.h"
 #include "support/File.h"
+#include "support/LittleEndian.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ bool File::ReadLength(bool afterWideMarker, BYTE first, DWORD* length, bool* wid
   }
   BYTE word[2];
   if (!Read(word, 2)) return false;
-  const WORD value = static_cast<WORD>(word[0] | (word[1] << 8));
+  const WORD value = LoadLittleEndian16(word);
   if (value == 0xFFFE && !afterWideMarker) {
     *wide = true;
     BYTE next = 0;
@@ -96,8 +97,7 @@ bool File::ReadLength(bool afterWideMarker, BYTE first, DWORD* length, bool* wid
   }
   BYTE dword[4];
   if (!Read(dword, 4)) return false;
-  *length = static_cast<DWORD>(dword[0]) | (static_cast<DWORD>(dword[1]) << 8) |
-            (static_cast<DWORD>(dword[2]) << 16) | (static_cast<DWORD>(dword[3]) << 24);
+  *length = LoadLittleEndian32(dword);
   if (*length != kLength64) return true;
   SetLastError(ERROR_INVALID_DATA);
   ReportFailure(kIdReadFailed);
@@ -124,7 +124,7 @@ bool File::ReadCountedString(LPSTR buffer, DWORD size) {
   std::vector<BYTE> bytes(static_cast<size_t>(kept) * 2);
   if (!Read(bytes.data(), kept * 2)) return false;
   std::vector<WCHAR> text(static_cast<size_t>(kept) + 1, 0);
-  for (DWORD i = 0; i < kept; ++i) text[i] = static_cast<WCHAR>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  for (DWORD i = 0; i < kept; ++i) text[i] = LoadLittleEndian16(&bytes[2 * i]);
   ConvertWideToAnsi(buffer, static_cast<int>(size < 0x7FFFFFFF ? size : 0x7FFFFFFF), text.data(), CP_ACP);
   // Two skips of the remaining units' bytes cannot overflow 32 bits.
   const DWORD rest = length - kept;

@@ -44,8 +44,10 @@ int ModulePath(HMODULE module, Char* out, int size) {
   if (size < 1) return 0;
   out[0] = 0;
   if (size < 2) return 0;
+  // At most size - 1 characters, terminated here whether or not the system
+  // terminated a cut name.
   const DWORD limit = static_cast<DWORD>(size - 1);
-  const DWORD length = GetModuleFileName(module, out, limit);
+  const DWORD length = GetModuleFileName(module, out, static_cast<DWORD>(size));
   out[length < limit ? length : limit] = 0;
   return length ? static_cast<int>(_tcslen(out)) : 0;
 }

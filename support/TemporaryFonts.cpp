@@ -8,6 +8,7 @@
 #include "platform/gdi/font_resources.h"
 #include "support/BoundedText.h"
 #include "support/FileOperations.h"
+#include "support/LittleEndian.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ class ListReader {
 
   bool ReadDword(DWORD* value) {
     if (size_ - position_ < 4) return false;
-    const BYTE* p = data_ + position_;
-    *value = static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-             (static_cast<DWORD>(p[3]) << 24);
+    *value = LoadLittleEndian32(data_ + position_);
     position_ += 4;
     return true;
   }

@@ -109,7 +109,12 @@ bool FindPrivate(const LOGFONTW& font, std::string* hostPath, int* index) {
 
 bool FindSystem(const LOGFONTW& font, std::string* hostPath, int* index) {
   static std::once_flag once;
-  std::call_once(once, [] { FcInit(); });
+  std::call_once(once, [] {
+    FcInit();
+    // Fontconfig keeps its configuration until FcFini; giving it back at
+    // exit keeps leak checkers quiet about it.
+    std::atexit([] { FcFini(); });
+  });
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
   const std::string face = Utf8FromUtf16(FaceNameOf(font));

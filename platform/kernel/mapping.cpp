@@ -191,8 +191,8 @@ BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush) {
   auto it = platform::ViewHolding(table, address);
   if (it == table.views.end()) return platform::Fail(ERROR_INVALID_ADDRESS);
   const uintptr_t end = it->first + it->second.length;
-  const uintptr_t last = numberOfBytesToFlush && numberOfBytesToFlush < end - address ? address + numberOfBytesToFlush
-                                                                                      : end;
+  const uintptr_t last =
+      numberOfBytesToFlush && numberOfBytesToFlush < end - address ? address + numberOfBytesToFlush : end;
   // msync wants a page-aligned start; the view's base is one.
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t start = it->first + (address - it->first) / page * page;

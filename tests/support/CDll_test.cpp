@@ -43,9 +43,7 @@ TEST_F(FileTest, AFailedLoadIsReportedUnlessQuietAndLeavesTheObjectEmpty) {
   EXPECT_EQ(dll.GetName(), nullptr);
   EXPECT_EQ(dll.GetPath(), nullptr);
   EXPECT_FALSE(dll.Load(TEXT("nothere.dll"), false));
-  const auto boxes = TakeBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("library|nothere.dll|.\n\n", 0), 0u) << boxes[0];
+  EXPECT_TRUE(OneBoxStartingWith("library|nothere.dll|.\n\n"));
   EXPECT_EQ(dll.UseCount().Get(), 1) << "only successful loads count";
 }
 

@@ -82,7 +82,10 @@ TEST_F(GlobalBufferTest, AppendsAreLittleEndian) {
   EXPECT_TRUE(buffer.AppendString("ab", true));
   EXPECT_TRUE(buffer.AppendString("cd", false));
   EXPECT_TRUE(buffer.AppendString(u"e", true));
-  EXPECT_EQ(Bytes(buffer), std::string("\x01\x02\x03\x04\x05\x06\x07" "ab\0cd" "e\0\0\0", 15));
+  EXPECT_EQ(Bytes(buffer), std::string("\x01\x02\x03\x04\x05\x06\x07"
+                                       "ab\0cd"
+                                       "e\0\0\0",
+                                       16));
 }
 
 TEST_F(GlobalBufferTest, AFailedGrowLeavesTheBufferUnusableButReleasable) {
@@ -119,7 +122,9 @@ TEST_F(GlobalBufferTest, AppendsSurviveABlockThatMovesOnEveryGrowth) {
     const DWORD sizeBefore = buffer.GetSize();
     const std::string piece = std::to_string(i) + ",";
     ASSERT_TRUE(buffer.Append(piece.data(), static_cast<DWORD>(piece.size())));
-    if (buffer.GetSize() != sizeBefore) EXPECT_NE(buffer.GetData(), before) << "grown at " << i;
+    if (buffer.GetSize() != sizeBefore) {
+      EXPECT_NE(buffer.GetData(), before) << "grown at " << i;
+    }
     expected += piece;
   }
   EXPECT_EQ(Bytes(buffer), expected);

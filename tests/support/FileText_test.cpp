@@ -7,6 +7,7 @@
 
 #include "platform/base/error.h"
 #include "platform/kernel/faults.h"
+#include "platform/kernel/files.h"
 #include "support/File.h"
 #include "tests/support/file_fixture.h"
 

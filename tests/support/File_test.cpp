@@ -15,10 +15,6 @@ using platform::FaultOp;
 using vqxtest::FileTest;
 using vqxtest::Utf8;
 
-bool StartsWith(const std::vector<std::string>& boxes, const std::string& prefix) {
-  return boxes.size() == 1 && boxes[0].rfind(prefix, 0) == 0;
-}
-
 TEST_F(FileTest, WrittenValuesReadBackLittleEndian) {
   File file(TEXT("C:\\t.bin"), File::kCreate | File::kAppend);
   ASSERT_TRUE(file.IsOpen());
@@ -52,7 +48,7 @@ TEST_F(FileTest, ReadingPastTheEndIsAFailure) {
   char buffer[8] = {};
   EXPECT_FALSE(file.Read(buffer, 5)) << "a short read is no success";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF));
-  EXPECT_TRUE(StartsWith(TakeBoxes(), "read|C:\\short.bin|.\n\n"));
+  EXPECT_TRUE(OneBoxStartingWith("read|C:\\short.bin|.\n\n"));
   EXPECT_TRUE(file.Seek(0, FILE_END));
   EXPECT_FALSE(file.Read(buffer, 1));
   EXPECT_TRUE(file.Read(buffer, 0));
@@ -62,7 +58,7 @@ TEST_F(FileTest, ReadingPastTheEndIsAFailure) {
 TEST_F(FileTest, FailedOpensAreReportedAndForgetThePath) {
   File file;
   EXPECT_FALSE(file.OpenRead(TEXT("C:\\none.bin")));
-  EXPECT_TRUE(StartsWith(TakeBoxes(), "open|C:\\none.bin|.\n\n"));
+  EXPECT_TRUE(OneBoxStartingWith("open|C:\\none.bin|.\n\n"));
   EXPECT_EQ(Utf8(file.GetPath()), "");
   EXPECT_TRUE(file.CloseAndDelete(false)) << "no kept path";
 
@@ -70,7 +66,7 @@ TEST_F(FileTest, FailedOpensAreReportedAndForgetThePath) {
   ASSERT_TRUE(file.OpenRead(TEXT("C:\\keep.bin")));
   platform::InjectFault({FaultOp::Open, u"other.bin", 0, ERROR_ACCESS_DENIED});
   EXPECT_FALSE(file.Create(TEXT("C:\\other.bin")));
-  EXPECT_TRUE(StartsWith(TakeBoxes(), "create|C:\\other.bin|.\n\n"));
+  EXPECT_TRUE(OneBoxStartingWith("create|C:\\other.bin|.\n\n"));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_TRUE(file.CloseAndDelete(false));
   EXPECT_EQ(Content("C:\\keep.bin"), "keep") << "a failed open must not leave the old path to delete";
@@ -81,7 +77,7 @@ TEST_F(FileTest, WriteFailuresAreReported) {
   platform::InjectFault({FaultOp::Write, u"w.bin", 2, ERROR_DISK_FULL});
   EXPECT_TRUE(file.WriteDword(1));
   EXPECT_FALSE(file.WriteDword(2));
-  EXPECT_TRUE(StartsWith(TakeBoxes(), "write|C:\\w.bin|.\n\n"));
+  EXPECT_TRUE(OneBoxStartingWith("write|C:\\w.bin|.\n\n"));
   EXPECT_TRUE(file.WriteDword(3));
   file.Close();
   EXPECT_EQ(Content("C:\\w.bin").size(), 8u);
@@ -110,7 +106,7 @@ TEST_F(FileTest, PositionStackHoldsFourPositions) {
 TEST_F(FileTest, SeekBeforeTheStartIsReported) {
   File file(TEXT("C:\\s.bin"), File::kCreate);
   EXPECT_FALSE(file.Seek(-1, FILE_BEGIN));
-  EXPECT_TRUE(StartsWith(TakeBoxes(), "seek|C:\\s.bin|.\n\n"));
+  EXPECT_TRUE(OneBoxStartingWith("seek|C:\\s.bin|.\n\n"));
 }
 
 TEST_F(FileTest, TruncateSetEndAndPadToEven) {
@@ -164,7 +160,7 @@ TEST_F(FileTest, NewFileGivesAnOpenFileOrNothing) {
   EXPECT_TRUE(file->IsOpen());
   delete file;
   EXPECT_EQ(NewFile(TEXT("C:\\none.txt"), 0), nullptr);
-  EXPECT_TRUE(StartsWith(TakeBoxes(), "open|C:\\none.txt|"));
+  EXPECT_TRUE(OneBoxStartingWith("open|C:\\none.txt|"));
 }
 
 TEST_F(FileTest, AttachAndDetachHandOverTheHandle) {
@@ -206,13 +202,13 @@ TEST_F(FileTest, CopyFromHandleStopsAtTheFirstFailure) {
   HANDLE source = CreateFile(TEXT("C:\\big.bin"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   platform::InjectFault({FaultOp::Read, u"big.bin", 2, ERROR_READ_FAULT});
   EXPECT_FALSE(out.CopyFromHandle(source, 0, 0xFFFFFFFF, nullptr));
-  EXPECT_TRUE(StartsWith(TakeBoxes(), "Call ReadFile failed.\n\n"));
+  EXPECT_TRUE(OneBoxStartingWith("Call ReadFile failed.\n\n"));
   platform::ClearFaults();
 
   out.Truncate();
   platform::InjectFault({FaultOp::Write, u"out.bin", 2, ERROR_DISK_FULL});
   EXPECT_FALSE(out.CopyFromHandle(source, 0, 0xFFFFFFFF, nullptr));
-  EXPECT_TRUE(StartsWith(TakeBoxes(), "write|C:\\out.bin|"));
+  EXPECT_TRUE(OneBoxStartingWith("write|C:\\out.bin|"));
   DWORD size = 0;
   out.GetSize(&size);
   EXPECT_EQ(size, 32767u) << "nothing is written after the failed write";

@@ -83,9 +83,7 @@ TEST_F(FolderTreeTest, ReportingRemovalStopsAtAFileThatStays) {
   PutTree();
   platform::InjectFault({FaultOp::Delete, u"C:\\src\\a.txt", 0, ERROR_SHARING_VIOLATION});
   EXPECT_FALSE(RemoveDirectoryTree(TEXT("C:\\src"), false));
-  const auto boxes = TakeBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("delete|C:\\src\\a.txt|.\n\n", 0), 0u) << boxes[0];
+  EXPECT_TRUE(OneBoxStartingWith("delete|C:\\src\\a.txt|.\n\n"));
   EXPECT_TRUE(Exists("C:\\src\\b.log")) << "names come in order; b.log comes after the failure";
 }
 
@@ -103,9 +101,7 @@ TEST_F(FolderTreeTest, AFolderThatCannotBeRemovedIsAFailure) {
   EXPECT_FALSE(RemoveDirectoryTree(TEXT("C:\\src"), true));
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_FALSE(RemoveDirectoryTree(TEXT("C:\\src"), false));
-  const auto boxes = TakeBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("delete|C:\\src|", 0), 0u) << boxes[0];
+  EXPECT_TRUE(OneBoxStartingWith("delete|C:\\src|"));
   EXPECT_TRUE(Exists("C:\\src"));
 }
 

@@ -31,10 +31,10 @@ void CheckJoins(const JoinCase* cases, size_t count) {
 
 TEST_F(FileTest, JoinPathAddsOneBackslashUnlessTheNameIsAPath) {
   const JoinCase cases[] = {
-      {"C:\\dir", "a.txt", "C:\\dir\\a.txt"},   {"C:\\dir\\", "a.txt", "C:\\dir\\a.txt"},
-      {"C:\\", "a.txt", "C:\\a.txt"},           {"", "a.txt", "a.txt"},
-      {"C:\\dir", "D:a.txt", "D:a.txt"},        {"C:\\dir", "sub\\a.txt", "sub\\a.txt"},
-      {"C:\\dir", "*.*", "C:\\dir\\*.*"},       {"\\\\srv\\share", "a", "\\\\srv\\share\\a"},
+      {"C:\\dir", "a.txt", "C:\\dir\\a.txt"}, {"C:\\dir\\", "a.txt", "C:\\dir\\a.txt"},
+      {"C:\\", "a.txt", "C:\\a.txt"},         {"", "a.txt", "a.txt"},
+      {"C:\\dir", "D:a.txt", "D:a.txt"},      {"C:\\dir", "sub\\a.txt", "sub\\a.txt"},
+      {"C:\\dir", "*.*", "C:\\dir\\*.*"},     {"\\\\srv\\share", "a", "\\\\srv\\share\\a"},
   };
   CheckJoins(cases, std::size(cases));
 }
@@ -111,7 +111,7 @@ TEST_F(FileTest, PathFolderComesFromTheFullPath) {
   } cases[] = {
       {"C:\\file.txt", "C:\\"},  // a file in the root keeps the root's backslash
       {"C:\\d\\f.txt", "C:\\d"},
-      {"C:\\d", "C:\\d"},        // a folder is its own folder
+      {"C:\\d", "C:\\d"},  // a folder is its own folder
       {"C:\\d\\", "C:\\d\\"},
       {"C:\\d\\..\\d\\f.txt", "C:\\d"},
       {"C:\\missing\\x.txt", "C:\\missing"},
@@ -168,9 +168,12 @@ TEST_F(FileTest, StripNtPathPrefixSkipsTheSystemsPrefixes) {
     const char* path;
     const char* rest;
   } cases[] = {
-      {"\\\\?\\UNC\\srv\\share", "srv\\share"}, {"\\\\?\\unc\\srv", "srv"},
-      {"!\\??\\C:\\x", "C:\\x"},                {"\\\\?\\C:\\x", "C:\\x"},
-      {"\\??\\C:\\x", "C:\\x"},                 {"C:\\x", "C:\\x"},
+      {"\\\\?\\UNC\\srv\\share", "srv\\share"},
+      {"\\\\?\\unc\\srv", "srv"},
+      {"!\\??\\C:\\x", "C:\\x"},
+      {"\\\\?\\C:\\x", "C:\\x"},
+      {"\\??\\C:\\x", "C:\\x"},
+      {"C:\\x", "C:\\x"},
       {"\\\\srv\\share", "\\\\srv\\share"},
   };
   for (const auto& c : cases) {

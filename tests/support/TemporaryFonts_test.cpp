@@ -35,10 +35,13 @@ class TemporaryFontsTest : public FileTest {
     ++count;
   }
   // Sets the count and hands the block over, as the reader does.
-  HGLOBAL TakeList(DWORD claimedCount) {
+  // With `exact`, the block ends where the list does.
+  HGLOBAL TakeList(DWORD claimedCount, bool exact = false) {
     BYTE* data = list.GetData();
     for (int i = 0; i < 4; ++i) data[i] = static_cast<BYTE>(claimedCount >> (8 * i));
-    return list.Detach();
+    const DWORD used = list.GetPos();
+    HGLOBAL block = list.Detach();
+    return exact ? GlobalReAlloc(block, used, 0) : block;
   }
   CGlobalBuffer list;
   DWORD count = 0;
@@ -86,7 +89,7 @@ TEST_F(TemporaryFontsTest, AListThatClaimsMoreThanItHoldsIsReadOnlyAsFarAsItGoes
   AddEntry(1, "", "C:\\Windows\\Temp\\~VQ0002.tmp");
   list.AppendDword(2);
   list.AppendString("cut face name without its end", false);
-  EXPECT_EQ(RemoveTemporaryFonts(TakeList(1000)), 1);
+  EXPECT_EQ(RemoveTemporaryFonts(TakeList(1000, true)), 1);
   EXPECT_FALSE(Exists("C:\\Windows\\Temp\\~VQ0002.tmp"));
 }
 

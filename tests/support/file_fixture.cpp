@@ -1,5 +1,6 @@
 #include "tests/support/file_fixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +76,13 @@ bool FileTest::IsReadOnly(const std::string& windowsPath) const {
 }
 
 void FileTest::PutLink(const std::string& windowsPath, const std::string& targetWindowsPath) const {
+  std::filesystem::create_directories(std::filesystem::path(HostPath(windowsPath)).parent_path());
   ASSERT_EQ(symlink(HostPath(targetWindowsPath).c_str(), HostPath(windowsPath).c_str()), 0) << windowsPath;
+}
+
+bool FileTest::OneBoxStartingWith(const std::string& prefix) const {
+  const std::vector<std::string> boxes = TakeBoxes();
+  return boxes.size() == 1 && boxes[0].rfind(prefix, 0) == 0;
 }
 
 std::vector<std::string> FileTest::TakeBoxes() const {

@@ -38,6 +38,9 @@ class FileTest : public SupportTest {
   // A symbolic link at `windowsPath` to the host path of `targetWindowsPath`.
   void PutLink(const std::string& windowsPath, const std::string& targetWindowsPath) const;
 
+  // Whether exactly one box was shown since the last TakeBoxes and its text
+  // starts with `prefix`; clears the log.
+  bool OneBoxStartingWith(const std::string& prefix) const;
   // The texts of the message boxes shown since SetUp (or the last call), in
   // order, and clears the log.
   std::vector<std::string> TakeBoxes() const;

@@ -8,8 +8,8 @@
 
 namespace {
 
-using vqxtest::MachineTest;
 using platform::MemoryFaultOp;
+using vqxtest::MachineTest;
 
 TEST_F(MachineTest, AnInjectedFaultFailsTheNthCallAndLeavesTheBlock) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);

@@ -1,0 +1,244 @@
+// Device contexts and fonts of the GDI stand-in: handles and selection,
+// logical-font descriptions, font data against the font files, placement
+// against FreeType, and the fonts added at run time.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/objects.h"
+#include "tests/common/machine_fixture.h"
+#include "tests/fixtures/TtfBuilder.h"
+
+namespace {
+
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kWqyMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t Big32(const std::vector<uint8_t>& b, size_t at) {
+  return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+class GdiFontTest : public vqxtest::MachineTest {
+ protected:
+  HDC DcWith(const char* face, LONG height = -16, BYTE charSet = DEFAULT_CHARSET) {
+    LOGFONTA description = {};
+    description.lfHeight = height;
+    description.lfCharSet = charSet;
+    std::strncpy(description.lfFaceName, face, LF_FACESIZE - 1);
+    font_ = CreateFontIndirectA(&description);
+    dc_ = CreateCompatibleDC(nullptr);
+    SelectObject(dc_, font_);
+    return dc_;
+  }
+  void TearDown() override {
+    if (dc_) DeleteDC(dc_);
+    if (font_) DeleteObject(font_);
+    MachineTest::TearDown();
+  }
+  HFONT font_ = nullptr;
+  HDC dc_ = nullptr;
+};
+
+TEST_F(GdiFontTest, DeviceContextsAndTheirKinds) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(GetObjectType(screen), static_cast<DWORD>(OBJ_DC));
+  EXPECT_EQ(GetObjectType(memory), static_cast<DWORD>(OBJ_MEMDC));
+  EXPECT_FALSE(DeleteDC(screen)) << "a screen DC is released, not deleted";
+  EXPECT_EQ(ReleaseDC(nullptr, memory), 0);
+  EXPECT_TRUE(DeleteDC(memory));
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+  EXPECT_EQ(GetObjectType(screen), 0u);
+  EXPECT_EQ(CreateCompatibleDC(screen), nullptr) << "a released DC is no DC";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(GdiFontTest, LogicalFontsDescribeThemselvesInBothForms) {
+  LOGFONTW wide = {};
+  wide.lfHeight = -24;
+  wide.lfWeight = FW_BOLD;
+  wide.lfItalic = 1;
+  wide.lfCharSet = SHIFTJIS_CHARSET;
+  std::memcpy(wide.lfFaceName, u"DejaVu Sans", sizeof u"DejaVu Sans");
+  HFONT font = CreateFontIndirectW(&wide);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+  EXPECT_EQ(GetObjectA(font, 0, nullptr), 60);
+  EXPECT_EQ(GetObjectW(font, 0, nullptr), 92);
+  LOGFONTA narrow;
+  ASSERT_EQ(GetObjectA(font, sizeof narrow, &narrow), 60);
+  EXPECT_EQ(narrow.lfHeight, -24);
+  EXPECT_EQ(narrow.lfWeight, FW_BOLD);
+  EXPECT_EQ(narrow.lfCharSet, SHIFTJIS_CHARSET);
+  EXPECT_STREQ(narrow.lfFaceName, "DejaVu Sans");
+  LOGFONTW back;
+  ASSERT_EQ(GetObjectW(font, sizeof back, &back), 92);
+  EXPECT_EQ(std::memcmp(&back, &wide, sizeof wide), 0);
+  LOGFONTA part;
+  EXPECT_EQ(GetObjectA(font, 8, &part), 8);
+  EXPECT_TRUE(DeleteObject(font));
+  EXPECT_FALSE(DeleteObject(font));
+  EXPECT_EQ(GetObjectA(font, sizeof narrow, &narrow), 0);
+  EXPECT_EQ(CreateFontIndirectA(nullptr), nullptr);
+}
+
+// A new DC has the stock font; selecting returns the font replaced; a font
+// deleted while selected stays usable in the DC.
+TEST_F(GdiFontTest, SelectionAndDeletionWhileSelected) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ stock = GetCurrentObject(dc, OBJ_FONT);
+  ASSERT_NE(stock, nullptr);
+  EXPECT_TRUE(DeleteObject(stock)) << "stock objects are never deleted";
+  EXPECT_EQ(GetObjectType(stock), static_cast<DWORD>(OBJ_FONT));
+  LOGFONTA description = {};
+  std::strcpy(description.lfFaceName, "DejaVu Sans");
+  HFONT font = CreateFontIndirectA(&description);
+  EXPECT_EQ(SelectObject(dc, font), stock);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font);
+  EXPECT_TRUE(DeleteObject(font));
+  EXPECT_NE(GetFontData(dc, 0, 0, nullptr, 0), GDI_ERROR);
+  EXPECT_EQ(SelectObject(dc, stock), font);
+  EXPECT_EQ(SelectObject(dc, dc), nullptr);
+  EXPECT_EQ(SelectObject(nullptr, stock), nullptr);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(GdiFontTest, FontDataIsTheFileAndItsTables) {
+  const std::vector<uint8_t> file = ReadFile(kDejaVuSans);
+  if (file.empty()) GTEST_SKIP() << "install fonts-dejavu-core";
+  HDC dc = DcWith("DejaVu Sans");
+  ASSERT_EQ(GetFontData(dc, 0, 0, nullptr, 0), file.size());
+  std::vector<uint8_t> whole(file.size());
+  ASSERT_EQ(GetFontData(dc, 0, 0, whole.data(), static_cast<DWORD>(whole.size())), file.size());
+  EXPECT_TRUE(whole == file);
+  uint8_t tail[8];
+  EXPECT_EQ(GetFontData(dc, 0, static_cast<DWORD>(file.size() - 4), tail, sizeof tail), 4u);
+  EXPECT_EQ(GetFontData(dc, 0, static_cast<DWORD>(file.size()), tail, sizeof tail), GDI_ERROR);
+
+  const DWORD cmapTag = VQX_FONT_TABLE('c', 'm', 'a', 'p');
+  const size_t tables = (file[4] << 8) | file[5];
+  for (size_t i = 0; i < tables; ++i) {
+    if (std::memcmp(&file[12 + 16 * i], "cmap", 4) != 0) continue;
+    const uint32_t offset = Big32(file, 12 + 16 * i + 8), length = Big32(file, 12 + 16 * i + 12);
+    ASSERT_EQ(GetFontData(dc, cmapTag, 0, nullptr, 0), length);
+    std::vector<uint8_t> cmap(length);
+    ASSERT_EQ(GetFontData(dc, cmapTag, 0, cmap.data(), length), length);
+    EXPECT_EQ(std::memcmp(cmap.data(), &file[offset], length), 0);
+    uint8_t part[4];
+    ASSERT_EQ(GetFontData(dc, cmapTag, 2, part, 4), 4u);
+    EXPECT_EQ(std::memcmp(part, &file[offset + 2], 4), 0);
+  }
+  EXPECT_EQ(GetFontData(dc, VQX_FONT_TABLE('z', 'z', 'z', 'z'), 0, nullptr, 0), GDI_ERROR);
+  EXPECT_EQ(GetFontData(dc, VQX_FONT_TABLE('t', 't', 'c', 'f'), 0, nullptr, 0), GDI_ERROR) << "not a collection";
+  EXPECT_EQ(GetFontData(nullptr, 0, 0, nullptr, 0), GDI_ERROR);
+
+  char face[LF_FACESIZE];
+  EXPECT_EQ(GetTextFaceA(dc, sizeof face, face), 12);
+  EXPECT_STREQ(face, "DejaVu Sans");
+  EXPECT_EQ(GetTextFaceA(dc, 4, face), 4);
+  EXPECT_STREQ(face, "Dej");
+  WCHAR wideFace[LF_FACESIZE];
+  EXPECT_EQ(GetTextFaceW(dc, LF_FACESIZE, wideFace), 12);
+  EXPECT_EQ(std::u16string(wideFace), u"DejaVu Sans");
+}
+
+// A member of a collection: table 0 starts at its own offset table (whose
+// offsets count from the file's start); "ttcf" gives the whole file.
+TEST_F(GdiFontTest, CollectionMemberData) {
+  const std::vector<uint8_t> file = ReadFile(kWqyMicroHei);
+  if (file.empty()) GTEST_SKIP() << "install fonts-wqy-microhei";
+  HDC dc = DcWith("WenQuanYi Micro Hei Mono");
+  const uint32_t member = Big32(file, 16);
+  ASSERT_EQ(GetFontData(dc, 0, 0, nullptr, 0), file.size() - member);
+  std::vector<uint8_t> head(64);
+  ASSERT_EQ(GetFontData(dc, 0, 0, head.data(), 64), 64u);
+  EXPECT_EQ(std::memcmp(head.data(), &file[member], 64), 0);
+  const DWORD ttcf = VQX_FONT_TABLE('t', 't', 'c', 'f');
+  ASSERT_EQ(GetFontData(dc, ttcf, 0, nullptr, 0), file.size());
+  ASSERT_EQ(GetFontData(dc, ttcf, 0, head.data(), 64), 64u);
+  EXPECT_EQ(std::memcmp(head.data(), file.data(), 64), 0);
+}
+
+TEST_F(GdiFontTest, PlacementUsesTheFontsCmap) {
+  const std::vector<uint8_t> file = ReadFile(kDejaVuSans);
+  if (file.empty()) GTEST_SKIP() << "install fonts-dejavu-core";
+  FT_Library library;
+  FT_Face face;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  ASSERT_EQ(FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), 0, &face), 0);
+  HDC dc = DcWith("DejaVu Sans", -2048, ANSI_CHARSET);
+  const std::u16string text = u"Az\u00E9\u20AC\u4E00";
+  WCHAR glyphs[5];
+  int dx[5];
+  GCP_RESULTSW results = {};
+  results.lStructSize = sizeof results;
+  results.lpGlyphs = glyphs;
+  results.nGlyphs = 5;
+  results.lpDx = dx;
+  const DWORD extent = GetCharacterPlacementW(dc, text.data(), 5, 0, &results, 0);
+  ASSERT_NE(extent, 0u);
+  EXPECT_EQ(results.nGlyphs, 5u);
+  int width = 0;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(glyphs[i], FT_Get_Char_Index(face, text[i])) << i;
+    width += dx[i];
+  }
+  EXPECT_EQ(glyphs[4], 0) << "DejaVu Sans has no CJK";
+  EXPECT_EQ(LOWORD(extent), width);
+  // The A form reads the text in the font's code page (1252 here).
+  const char codes[] = "Az\xE9\x80";
+  GCP_RESULTSA narrow = {};
+  narrow.lStructSize = sizeof narrow;
+  WCHAR narrowGlyphs[4];
+  narrow.lpGlyphs = narrowGlyphs;
+  narrow.nGlyphs = 4;
+  ASSERT_NE(GetCharacterPlacementA(dc, codes, 4, 0, &narrow, 0), 0u);
+  EXPECT_EQ(std::u16string(narrowGlyphs, 4), std::u16string(glyphs, 4));
+  EXPECT_EQ(GetFontLanguageInfo(dc) & GCP_DBCS, 0u);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+TEST_F(GdiFontTest, DoubleByteCharacterSetsAreReported) {
+  HDC dc = DcWith("DejaVu Sans", -16, SHIFTJIS_CHARSET);
+  EXPECT_NE(GetFontLanguageInfo(dc) & GCP_DBCS, 0u);
+  EXPECT_EQ(GetFontLanguageInfo(nullptr), static_cast<DWORD>(GCP_ERROR));
+}
+
+// Fonts added at run time are searched before the system's: a synthetic
+// font named like a system font wins while it is added.
+TEST_F(GdiFontTest, AddedFontsComeFirst) {
+  fixtures::FontSpec spec;
+  spec.names = {{3, 1, 0x409, 1, "DejaVu Sans"}};
+  const fixtures::Bytes synthetic = fixtures::MinimalFont(spec);
+  std::ofstream(HostPath("C:\\shadow.ttf"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(synthetic.data()), static_cast<std::streamsize>(synthetic.size()));
+  ASSERT_EQ(AddFontResourceA("C:\\shadow.ttf"), 1);
+  HDC dc = DcWith("dejavu sans");
+  EXPECT_EQ(GetFontData(dc, 0, 0, nullptr, 0), synthetic.size());
+  ASSERT_TRUE(RemoveFontResourceA("C:\\shadow.ttf"));
+  DeleteDC(dc_);
+  DeleteObject(font_);
+  dc_ = nullptr;
+  font_ = nullptr;
+  HDC after = DcWith("DejaVu Sans");
+  EXPECT_NE(GetFontData(after, 0, 0, nullptr, 0), synthetic.size());
+}
+
+}  // namespace
