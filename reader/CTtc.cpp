@@ -46,20 +46,20 @@ bool CTtc::Distinct(DWORD index) const {
 bool CTtc::Rebase(DWORD offset, bool restore) {
   BYTE* directory = data_ + offset;
   const DWORD available = size_ - offset;
-  if (!ConvertOffsetTable(directory, available, true, true)) return false;
+  if (!ConvertOffsetTable(directory, available, true, TtfTurn::ToNative)) return false;
   const WORD count = LoadWord(directory + kNumTables);
   for (WORD t = 0; t < count; ++t) {
     BYTE* field = directory + kOffsetTableSize + kTableRecordSize * t + kRecordOffset;
     // Modulo 2^32: a table before the offset table becomes a negative offset.
     StoreDword(field, restore ? LoadDword(field) + offset : LoadDword(field) - offset);
   }
-  ConvertOffsetTable(directory, available, true, false);
+  ConvertOffsetTable(directory, available, true, TtfTurn::ToFileOrder);
   return true;
 }
 
 int CTtc::Split() {
   if (data_ == nullptr || fonts_ != nullptr || !IsTrueTypeCollection(data_, size_)) return 0;
-  if (!ConvertCollectionHeader(data_, size_, true)) {
+  if (!ConvertCollectionHeader(data_, size_, TtfTurn::ToNative)) {
     ReportTtfError("CTtc::Split found a damaged collection header");
     return 0;
   }
@@ -75,7 +75,7 @@ int CTtc::Split() {
             size_ - offsets_[i] >= kOffsetTableSize + kTableRecordSize * SwappedWord(data_ + offsets_[i] + kNumTables);
     if (!valid) ReportTtfError("CTtc::Split found a damaged collection header");
   }
-  ConvertCollectionHeader(data_, size_, false);
+  ConvertCollectionHeader(data_, size_, TtfTurn::ToFileOrder);
   if (!valid) {
     delete[] fonts_;
     delete[] offsets_;

@@ -134,7 +134,7 @@ int CTtf::ReadTablesFromDC(HDC hdc) {
     ReportTtfApiError("GetFontData");
     return 0;
   }
-  ConvertOffsetTable(header, sizeof header, false, true);
+  ConvertOffsetTable(header, sizeof header, false, TtfTurn::ToNative);
   const WORD count = LoadWord(header + kNumTables);
   const DWORD size = static_cast<DWORD>(kOffsetTableSize + kTableRecordSize * count);
   directory_ = AllocTableBlock(size);
@@ -148,7 +148,7 @@ int CTtf::ReadTablesFromDC(HDC hdc) {
     ReportTtfApiError("GetFontData");
     return 0;
   }
-  ConvertOffsetTable(directory_, size, true, true);
+  ConvertOffsetTable(directory_, size, true, TtfTurn::ToNative);
   directoryNative_ = 1;
   if (!CreateTableArray(count, "CTtf::CTtf could not allocate CTtfTable array")) return 0;
   for (int i = 0; i < count; ++i) {
@@ -229,9 +229,9 @@ int CTtf::DirectoryCount() const {
   return directoryNative_ ? LoadWord(directory_ + kNumTables) : SwappedWord(directory_ + kNumTables);
 }
 
-bool CTtf::ConvertDirectory(bool toNative) {
+bool CTtf::ConvertDirectory(TtfTurn turn) {
   if (directory_ == nullptr) return false;
-  return ConvertOffsetTable(directory_, directorySize_, true, toNative);
+  return ConvertOffsetTable(directory_, directorySize_, true, turn);
 }
 
 int CTtf::ReportDamaged(const char* tag4) {
@@ -246,10 +246,10 @@ int CTtf::ReportDamaged(const char* tag4) {
 int CTtf::Parse() {
   if (directory_ == nullptr || IsCollection()) return 0;
   if (collectionMember_ && !directoryOwned_ && !OwnDirectory()) return 0;
-  if (!directoryNative_) {
-    if (!ConvertDirectory(true)) return ReportDamaged("dir ");
-    directoryNative_ = 1;
-  }
+  // A directory in native order already is checked again: in a damaged
+  // font a table may overlap it and have been turned since.
+  if (!ConvertDirectory(directoryNative_ ? TtfTurn::CheckNative : TtfTurn::ToNative)) return ReportDamaged("dir ");
+  directoryNative_ = 1;
   const int count = DirectoryCount();
   if (count == 0) return 1;
   ClearParsedState();
@@ -326,20 +326,20 @@ bool CTtf::PrivateCopy(CTtfTable* table) {
 void CTtf::ConvertTableToFileOrder(CTtfTable* table) {
   BYTE* data = table->data;
   const size_t length = table->length;
-  if (table->HasTag("cmap")) ConvertCmap(data, length, false);
-  else if (table->HasTag("head")) ConvertHead(data, length, false);
-  else if (table->HasTag("hhea")) ConvertHhea(data, length, false);
-  else if (table->HasTag("maxp")) ConvertMaxp(data, length, false);
-  else if (table->HasTag("name")) ConvertName(data, length, true, false);
-  else if (table->HasTag("OS/2")) ConvertOs2(data, length, false);
-  else if (table->HasTag("post")) ConvertPost(data, length, false);
+  if (table->HasTag("cmap")) ConvertCmap(data, length, TtfTurn::ToFileOrder);
+  else if (table->HasTag("head")) ConvertHead(data, length, TtfTurn::ToFileOrder);
+  else if (table->HasTag("hhea")) ConvertHhea(data, length, TtfTurn::ToFileOrder);
+  else if (table->HasTag("maxp")) ConvertMaxp(data, length, TtfTurn::ToFileOrder);
+  else if (table->HasTag("name")) ConvertName(data, length, true, TtfTurn::ToFileOrder);
+  else if (table->HasTag("OS/2")) ConvertOs2(data, length, TtfTurn::ToFileOrder);
+  else if (table->HasTag("post")) ConvertPost(data, length, TtfTurn::ToFileOrder);
   table->native = 0;
 }
 
 void CTtf::SetByteOrder(int native) {
   if (native != 0 || directory_ == nullptr) return;
   if (!directoryNative_) {
-    if (!ConvertDirectory(true)) return;
+    if (!ConvertDirectory(TtfTurn::ToNative)) return;
     directoryNative_ = 1;
   }
   // hmtx and loca first, with the counts they were turned with.
@@ -347,17 +347,17 @@ void CTtf::SetByteOrder(int native) {
     CTtfTable& table = tables_[i];
     if (table.data == nullptr || !table.native) continue;
     if (table.HasTag("hmtx") && table.data == hmtx_.data) {
-      ConvertHmtx(table.data, table.length, hmtxPairs_, hmtxBearings_, false);
+      ConvertHmtx(table.data, table.length, hmtxPairs_, hmtxBearings_, TtfTurn::ToFileOrder);
       table.native = 0;
     } else if (table.HasTag("loca") && table.data == loca_.data) {
-      ConvertLoca(table.data, table.length, locaEntries_, longLoca_, false);
+      ConvertLoca(table.data, table.length, locaEntries_, longLoca_, TtfTurn::ToFileOrder);
       table.native = 0;
     }
   }
   for (int i = 0; i < tableCount_; ++i) {
     if (tables_[i].data != nullptr && tables_[i].native) ConvertTableToFileOrder(&tables_[i]);
   }
-  ConvertDirectory(false);
+  ConvertDirectory(TtfTurn::ToFileOrder);
   directoryNative_ = 0;
 }
 

@@ -38,6 +38,7 @@
 #include "platform/base/types.h"
 #include "platform/gdi/font.h"
 #include "reader/CTtfTable.h"
+#include "reader/TtfConverters.h"
 #include "support/CGlobalBuffer.h"
 #include "reader/TtfSegmentCmap.h"
 
@@ -189,7 +190,7 @@ class CTtf {
   void ClearParsedState();
   int CreateTableArray(int count, const char* failureText);
   int DirectoryCount() const;
-  bool ConvertDirectory(bool toNative);
+  bool ConvertDirectory(TtfTurn turn);
   int ReportDamaged(const char* tag4);
   int ReadWholeFromDC(HDC hdc);
   int ReadTablesFromDC(HDC hdc);

@@ -13,15 +13,18 @@ using namespace ttf;
 
 namespace {
 
-// Turns a table to native order once; false when it is damaged.
-bool MakeNative(CTtfTable* table, bool (*convert)(BYTE*, size_t, bool)) {
-  if (table->native) return true;
-  if (!convert(table->data, table->length, true)) return false;
+// Turns a table to native order once; false when it is damaged. A table
+// in native order already is checked again, as the queries trust what was
+// checked: in a damaged font another table may overlap it and have been
+// turned since.
+bool MakeNative(CTtfTable* table, bool (*convert)(BYTE*, size_t, TtfTurn)) {
+  if (table->native) return convert(table->data, table->length, TtfTurn::CheckNative);
+  if (!convert(table->data, table->length, TtfTurn::ToNative)) return false;
   table->native = 1;
   return true;
 }
 
-bool ConvertNameWithStrings(BYTE* data, size_t size, bool toNative) { return ConvertName(data, size, true, toNative); }
+bool ConvertNameWithStrings(BYTE* data, size_t size, TtfTurn turn) { return ConvertName(data, size, true, turn); }
 
 // Limits on the GSUB walk: the structures visited and the pairs kept.
 constexpr size_t kMaxGsubSubtables = 1 << 16;
@@ -184,7 +187,7 @@ int CTtf::ParseLoca(CTtfTable* table) {
   const size_t entries = static_cast<size_t>(NumGlyphs()) + 1;
   if (table->length / (longForm ? 4 : 2) < entries) return ReportDamaged(table->tag);
   if (!table->native) {
-    if (!ConvertLoca(table->data, table->length, entries, longForm, true)) return ReportDamaged(table->tag);
+    if (!ConvertLoca(table->data, table->length, entries, longForm, TtfTurn::ToNative)) return ReportDamaged(table->tag);
     table->native = 1;
   }
   loca_ = {table->data, table->length};
@@ -205,7 +208,7 @@ int CTtf::ParseHmtx(CTtfTable* table) {
   const size_t room = (table->length - 4 * pairs) / 2;
   if (bearings > room) bearings = room;
   if (!table->native) {
-    if (!ConvertHmtx(table->data, table->length, pairs, bearings, true)) return ReportDamaged(table->tag);
+    if (!ConvertHmtx(table->data, table->length, pairs, bearings, TtfTurn::ToNative)) return ReportDamaged(table->tag);
     table->native = 1;
   }
   hmtx_ = {table->data, table->length};

@@ -181,34 +181,40 @@ void WalkLoca(TtfSwapper& s, const void* context) {
   }
 }
 
+// Runs a walk the way `turn` asks.
+bool Run(void (*walk)(TtfSwapper&, const void*), BYTE* data, size_t size, TtfTurn turn,
+         const void* context = nullptr) {
+  return RunConverter(walk, data, size, turn == TtfTurn::ToNative, turn != TtfTurn::CheckNative, context);
+}
+
 }  // namespace
 
-bool ConvertOffsetTable(BYTE* data, size_t size, bool withRecords, bool toNative) {
+bool ConvertOffsetTable(BYTE* data, size_t size, bool withRecords, TtfTurn turn) {
   if (size < kOffsetTableSize) return false;
-  return RunConverter(WalkOffsetTable, data, size, toNative, &withRecords);
+  return Run(WalkOffsetTable, data, size, turn, &withRecords);
 }
 
-bool ConvertCollectionHeader(BYTE* data, size_t size, bool toNative) {
-  return RunConverter(WalkCollectionHeader, data, size, toNative);
+bool ConvertCollectionHeader(BYTE* data, size_t size, TtfTurn turn) {
+  return Run(WalkCollectionHeader, data, size, turn);
 }
 
-bool ConvertHead(BYTE* data, size_t size, bool toNative) { return RunConverter(WalkHead, data, size, toNative); }
-bool ConvertHhea(BYTE* data, size_t size, bool toNative) { return RunConverter(WalkHhea, data, size, toNative); }
-bool ConvertMaxp(BYTE* data, size_t size, bool toNative) { return RunConverter(WalkMaxp, data, size, toNative); }
-bool ConvertOs2(BYTE* data, size_t size, bool toNative) { return RunConverter(WalkOs2, data, size, toNative); }
-bool ConvertPost(BYTE* data, size_t size, bool toNative) { return RunConverter(WalkPost, data, size, toNative); }
-bool ConvertCmap(BYTE* data, size_t size, bool toNative) { return RunConverter(WalkCmap, data, size, toNative); }
+bool ConvertHead(BYTE* data, size_t size, TtfTurn turn) { return Run(WalkHead, data, size, turn); }
+bool ConvertHhea(BYTE* data, size_t size, TtfTurn turn) { return Run(WalkHhea, data, size, turn); }
+bool ConvertMaxp(BYTE* data, size_t size, TtfTurn turn) { return Run(WalkMaxp, data, size, turn); }
+bool ConvertOs2(BYTE* data, size_t size, TtfTurn turn) { return Run(WalkOs2, data, size, turn); }
+bool ConvertPost(BYTE* data, size_t size, TtfTurn turn) { return Run(WalkPost, data, size, turn); }
+bool ConvertCmap(BYTE* data, size_t size, TtfTurn turn) { return Run(WalkCmap, data, size, turn); }
 
-bool ConvertName(BYTE* data, size_t size, bool withStrings, bool toNative) {
-  return RunConverter(WalkName, data, size, toNative, &withStrings);
+bool ConvertName(BYTE* data, size_t size, bool withStrings, TtfTurn turn) {
+  return Run(WalkName, data, size, turn, &withStrings);
 }
 
-bool ConvertHmtx(BYTE* data, size_t size, size_t pairs, size_t bearings, bool toNative) {
+bool ConvertHmtx(BYTE* data, size_t size, size_t pairs, size_t bearings, TtfTurn turn) {
   const MetricCounts counts{pairs, bearings};
-  return RunConverter(WalkHmtx, data, size, toNative, &counts);
+  return Run(WalkHmtx, data, size, turn, &counts);
 }
 
-bool ConvertLoca(BYTE* data, size_t size, size_t entries, bool longForm, bool toNative) {
+bool ConvertLoca(BYTE* data, size_t size, size_t entries, bool longForm, TtfTurn turn) {
   const LocaForm form{entries, longForm};
-  return RunConverter(WalkLoca, data, size, toNative, &form);
+  return Run(WalkLoca, data, size, turn, &form);
 }

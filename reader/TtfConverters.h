@@ -30,20 +30,26 @@
 
 #include "platform/base/types.h"
 
+// Which way a converter runs. CheckNative turns nothing: it walks a table
+// that is in native order already and tells whether its counts and offsets
+// still stay inside it (a table of a damaged font can be changed by the
+// turning of another table that overlaps it).
+enum class TtfTurn { ToNative, ToFileOrder, CheckNative };
+
 // More fonts than this in a collection header make it damaged.
 constexpr size_t kMaxCollectionFonts = 1024;
 // A format-4 subtable whose glyph runs reach more codes than a 16-bit cmap
 // can hold is damaged (its segments overlap).
 constexpr size_t kMaxCodesPerSubtable = 65536;
 
-bool ConvertOffsetTable(BYTE* data, size_t size, bool withRecords, bool toNative);
-bool ConvertCollectionHeader(BYTE* data, size_t size, bool toNative);
-bool ConvertHead(BYTE* data, size_t size, bool toNative);
-bool ConvertHhea(BYTE* data, size_t size, bool toNative);
-bool ConvertMaxp(BYTE* data, size_t size, bool toNative);
-bool ConvertOs2(BYTE* data, size_t size, bool toNative);
-bool ConvertPost(BYTE* data, size_t size, bool toNative);
-bool ConvertName(BYTE* data, size_t size, bool withStrings, bool toNative);
-bool ConvertCmap(BYTE* data, size_t size, bool toNative);
-bool ConvertHmtx(BYTE* data, size_t size, size_t pairs, size_t bearings, bool toNative);
-bool ConvertLoca(BYTE* data, size_t size, size_t entries, bool longForm, bool toNative);
+bool ConvertOffsetTable(BYTE* data, size_t size, bool withRecords, TtfTurn turn);
+bool ConvertCollectionHeader(BYTE* data, size_t size, TtfTurn turn);
+bool ConvertHead(BYTE* data, size_t size, TtfTurn turn);
+bool ConvertHhea(BYTE* data, size_t size, TtfTurn turn);
+bool ConvertMaxp(BYTE* data, size_t size, TtfTurn turn);
+bool ConvertOs2(BYTE* data, size_t size, TtfTurn turn);
+bool ConvertPost(BYTE* data, size_t size, TtfTurn turn);
+bool ConvertName(BYTE* data, size_t size, bool withStrings, TtfTurn turn);
+bool ConvertCmap(BYTE* data, size_t size, TtfTurn turn);
+bool ConvertHmtx(BYTE* data, size_t size, size_t pairs, size_t bearings, TtfTurn turn);
+bool ConvertLoca(BYTE* data, size_t size, size_t entries, bool longForm, TtfTurn turn);

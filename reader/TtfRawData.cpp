@@ -108,7 +108,7 @@ int EnumCmapChars(HDC hdc, WCHAR* characters, int capacity) {
   const DWORD size = GetFontData(hdc, cmapTag, 0, nullptr, 0);
   if (size == GDI_ERROR || size == 0) return 0;
   std::vector<BYTE> cmap(size);
-  if (GetFontData(hdc, cmapTag, 0, cmap.data(), size) != size || !ConvertCmap(cmap.data(), size, true)) return 0;
+  if (GetFontData(hdc, cmapTag, 0, cmap.data(), size) != size || !ConvertCmap(cmap.data(), size, TtfTurn::ToNative)) return 0;
   const BYTE* limit = cmap.data() + size;
   const WORD records = LoadWord(cmap.data() + kCmapNumTables);
   int count = 0;
@@ -141,7 +141,7 @@ int FindWindowsUnicodeCmap(const BYTE* data, size_t size, BYTE** copy, TtfSegmen
   BYTE* cmap = static_cast<BYTE*>(AllocMem(length, FALSE));
   if (cmap == nullptr) return 1;
   std::memcpy(cmap, data + offset, length);
-  if (ConvertCmap(cmap, length, true)) {
+  if (ConvertCmap(cmap, length, TtfTurn::ToNative)) {
     const WORD records = LoadWord(cmap + kCmapNumTables);
     for (WORD r = 0; r < records; ++r) {
       const BYTE* record = cmap + kCmapHeaderSize + kEncodingRecordSize * r;

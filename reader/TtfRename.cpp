@@ -82,7 +82,7 @@ int RenameFontInData(BYTE* data, size_t size, LPSTR oldName, int oldNameSize, LP
   if (data == nullptr || newName == nullptr || newNameSize < 1 || IsTrueTypeCollection(data, size)) return 0;
   BYTE* name = nullptr;
   size_t length = 0;
-  if (!FindNameTable(data, size, &name, &length) || !ConvertName(name, length, false, true)) return 0;
+  if (!FindNameTable(data, size, &name, &length) || !ConvertName(name, length, false, TtfTurn::ToNative)) return 0;
 
   std::string macFamily;
   std::u16string wideFamily;
@@ -112,7 +112,7 @@ int RenameFontInData(BYTE* data, size_t size, LPSTR oldName, int oldNameSize, LP
       StoreWord(r.record + kNameLength, static_cast<WORD>(written));
     }
   }
-  ConvertName(name, length, false, false);
+  ConvertName(name, length, false, TtfTurn::ToFileOrder);
 
   if (macFamily.empty() && wideFamily.empty()) return 0;
   const std::string family = wideFamily.empty() ? macFamily : platform::AnsiFromUtf16(wideFamily);

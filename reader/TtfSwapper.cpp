@@ -63,13 +63,13 @@ void TtfSwapper::Dwords(size_t offset, size_t count) {
   for (size_t i = 0; i < count && ok_; ++i) Dword(offset + 4 * i);
 }
 
-bool RunConverter(void (*walk)(TtfSwapper&, const void*), BYTE* data, size_t size, bool toNative,
+bool RunConverter(void (*walk)(TtfSwapper&, const void*), BYTE* data, size_t size, bool toNative, bool apply,
                   const void* context) {
   if (data == nullptr) return false;
   {
     TtfSwapper dry(data, size, toNative, false);
     walk(dry, context);
-    if (!dry.Ok()) return false;
+    if (!dry.Ok() || !apply) return dry.Ok();
   }
   TtfSwapper real(data, size, toNative, true);
   walk(real, context);

@@ -55,7 +55,7 @@ class TtfSwapper {
   std::vector<bool> done_;
 };
 
-// Runs `walk` dry over the table and, when that succeeds, for real.
-// `context` is handed to the walk unchanged.
-bool RunConverter(void (*walk)(TtfSwapper&, const void*), BYTE* data, size_t size, bool toNative,
+// Runs `walk` dry over the table and, when that succeeds and `apply` is
+// set, for real. `context` is handed to the walk unchanged.
+bool RunConverter(void (*walk)(TtfSwapper&, const void*), BYTE* data, size_t size, bool toNative, bool apply,
                   const void* context = nullptr);

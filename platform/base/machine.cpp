@@ -57,6 +57,8 @@ std::string WriteProfileText(const MachineProfile& p) {
       << "userName=" << p.userName << "\n"
       << "userSid=" << p.userSid << "\n"
       << "computerName=" << p.computerName << "\n"
+      << "privileges=" << p.privileges << "\n"
+      << "accounts=" << p.accounts << "\n"
       << "ansiCodePage=" << p.ansiCodePage << "\n"
       << "oemCodePage=" << p.oemCodePage << "\n"
       << "systemLocale=" << p.systemLocale << "\n"
@@ -93,6 +95,8 @@ MachineProfile ReadProfileText(std::istream& in) {
     else if (key == "userName") p.userName = value;
     else if (key == "userSid") p.userSid = value;
     else if (key == "computerName") p.computerName = value;
+    else if (key == "privileges") p.privileges = value;
+    else if (key == "accounts") p.accounts = value;
     else if (key == "ansiCodePage") number(value, p.ansiCodePage);
     else if (key == "oemCodePage") number(value, p.oemCodePage);
     else if (key == "systemLocale") number(value, p.systemLocale);

@@ -39,6 +39,15 @@ struct MachineProfile {
   std::string userName = "User";
   std::string userSid = "S-1-5-21-1004336348-1177238915-682003330-1003";
   std::string computerName = "VQXMACHINE";
+  // The privileges the user's token holds, by name, separated by commas;
+  // only SeChangeNotifyPrivilege starts enabled. The default user is an
+  // administrator.
+  std::string privileges =
+      "SeBackupPrivilege,SeChangeNotifyPrivilege,SeDebugPrivilege,SeLoadDriverPrivilege,SeRestorePrivilege,"
+      "SeSecurityPrivilege,SeShutdownPrivilege,SeSystemtimePrivilege,SeTakeOwnershipPrivilege";
+  // Further local accounts that LookupAccountSid knows besides the user and
+  // the well-known ones: "name:SID" entries separated by ';'.
+  std::string accounts;
 
   // Code pages and locales. A machine whose ANSI code page is 932, 936, 949
   // or 950 is a double-byte (DBCS) system.

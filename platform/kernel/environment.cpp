@@ -38,7 +38,14 @@ void Seed(std::vector<Variable>* variables) {
       {u"USERNAME", Utf16FromUtf8(machine.userName)},
       {u"COMPUTERNAME", Utf16FromUtf8(machine.computerName)},
   };
-  if (machine.IsNt()) variables->push_back({u"OS", u"Windows_NT"});
+  if (!machine.IsNt()) return;
+  variables->push_back({u"OS", u"Windows_NT"});
+  // The user's profile folder where each generation of NT puts it.
+  const std::u16string user = Utf16FromUtf8(machine.userName);
+  std::u16string profiles = windows.substr(0, 2) + u"\\Documents and Settings";
+  if (machine.majorVersion < 5) profiles = windows + u"\\Profiles";
+  if (machine.majorVersion >= 6) profiles = windows.substr(0, 2) + u"\\Users";
+  variables->push_back({u"USERPROFILE", profiles + u"\\" + user});
 }
 
 Environment& State() {

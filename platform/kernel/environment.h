@@ -5,7 +5,10 @@
 // means nothing to a Windows path). Each process starts with those the
 // machine profile gives: SystemRoot and windir (the Windows folder),
 // SystemDrive, TEMP and TMP (the temporary folder without its trailing
-// backslash), USERNAME, COMPUTERNAME, and OS ("Windows_NT") on the NT family.
+// backslash), USERNAME, COMPUTERNAME, and on the NT family OS ("Windows_NT")
+// and USERPROFILE (the user's folder: <Windows>\Profiles\<user> on NT 4.0,
+// <drive>\Documents and Settings\<user> on 2000 to 2003, <drive>\Users\<user>
+// later).
 // They are set up again whenever the machine root or profile changes, which
 // drops the process's own changes. Names are compared without case and keep
 // the spelling they were set with.

@@ -13,5 +13,6 @@ target_sources(platform PRIVATE
   kernel/module.cpp
   kernel/paths.cpp
   kernel/tempfile.cpp
+  kernel/version.cpp
   kernel/wildcard.cpp
 )

@@ -15,5 +15,6 @@ vqx_add_test(test_platform_kernel SOURCES
   kernel/module_test.cpp
   kernel/paths_test.cpp
   kernel/tempfile_test.cpp
+  kernel/version_test.cpp
 )
 add_dependencies(test_platform_kernel vqx_test_module)

@@ -1,3 +1,4 @@
 vqx_add_test(test_platform_user SOURCES
   user/messagebox_test.cpp
+  user/messages_test.cpp
 )

@@ -36,6 +36,26 @@ TEST_F(KernelTest, TheEnvironmentComesFromTheMachineProfile) {
   EXPECT_EQ(Get(u"OS"), u"<none>");
 }
 
+TEST_F(KernelTest, TheUserProfileFolderFollowsTheWindowsGeneration) {
+  const struct {
+    const char* profile;
+    const char16_t* folder;
+  } cases[] = {
+      {"nt4", u"C:\\Windows\\Profiles\\User"},
+      {"winxp", u"C:\\Documents and Settings\\User"},
+      {"win98", u"<none>"},
+  };
+  for (const auto& c : cases) {
+    UseProfile(vqxtest::ProfileNamed(c.profile));
+    EXPECT_EQ(Get(u"USERPROFILE"), c.folder) << c.profile;
+  }
+  platform::MachineProfile vista = vqxtest::ProfileNamed("winxp");
+  vista.majorVersion = 6;
+  vista.userName = "Ann";
+  UseProfile(vista);
+  EXPECT_EQ(Expand(u"%USERPROFILE%\\ntuser.dat"), u"C:\\Users\\Ann\\ntuser.dat");
+}
+
 TEST_F(KernelTest, SetAndRemoveVariables) {
   EXPECT_TRUE(SetEnvironmentVariableW(u"Product", u"vqx"));
   EXPECT_EQ(Get(u"PRODUCT"), u"vqx");

@@ -1,0 +1,145 @@
+// The write buffer of the PDF writer's files.
+#include "pdf/CBufferedFile.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <new>
+
+#include "platform/base/format.h"
+
+CBufferedFile::~CBufferedFile() { Close(); }
+
+bool CBufferedFile::Create(LPCTSTR name) {
+  Close();
+  if (!buffer_) buffer_.reset(new (std::nothrow) BYTE[kBufferSize]);
+  used_ = 0;
+  position_ = 0;
+  // Without the buffer every write goes straight to the file.
+  return file_.Create(name);
+}
+
+bool CBufferedFile::Close() {
+  if (!file_.IsOpen()) return true;
+  const bool flushed = Flush();
+  file_.Close();
+  used_ = 0;
+  position_ = 0;
+  return flushed;
+}
+
+bool CBufferedFile::CloseAndDelete(bool quiet) {
+  used_ = 0;
+  position_ = 0;
+  return file_.CloseAndDelete(quiet);
+}
+
+HANDLE CBufferedFile::GetFlushedHandle() { return Flush() ? file_.GetHandle() : nullptr; }
+
+bool CBufferedFile::Flush() {
+  if (used_ == 0) return true;
+  const DWORD count = used_;
+  used_ = 0;
+  if (!file_.Write(buffer_.get(), count)) {
+    Resync();
+    return false;
+  }
+  position_ += count;
+  return true;
+}
+
+// After a failure the file position is whatever the system left it at.
+bool CBufferedFile::Resync() {
+  used_ = 0;
+  DWORD position = 0;
+  if (!file_.Tell(&position)) return false;
+  position_ = position;
+  return true;
+}
+
+bool CBufferedFile::Write(const void* data, DWORD count) {
+  if (count == 0) return true;
+  if (buffer_ && count <= kBufferSize - used_) {
+    std::memcpy(buffer_.get() + used_, data, count);
+    used_ += count;
+    return true;
+  }
+  if (!Flush()) return false;
+  if (buffer_ && count < kBufferSize) {
+    std::memcpy(buffer_.get(), data, count);
+    used_ = count;
+    return true;
+  }
+  if (!file_.Write(data, count)) {
+    Resync();
+    return false;
+  }
+  position_ += count;
+  return true;
+}
+
+bool CBufferedFile::WriteString(LPCSTR text, int length) {
+  if (!text) return true;
+  const size_t count = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+  return Write(text, static_cast<DWORD>(count));
+}
+
+bool CBufferedFile::Printf(LPCSTR format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  char local[512];
+  int length = platform::FormatV(local, sizeof local, format, arguments, true);
+  bool written = false;
+  if (length >= 0 && length < static_cast<int>(sizeof local)) {
+    written = Write(local, static_cast<DWORD>(length));
+  } else if (length >= 0 && length <= File::kMaxPrintfText) {
+    std::unique_ptr<char[]> large(new (std::nothrow) char[static_cast<size_t>(length) + 1]);
+    if (large) {
+      platform::FormatV(large.get(), static_cast<size_t>(length) + 1, format, arguments, true);
+      written = Write(large.get(), static_cast<DWORD>(length));
+    }
+  }
+  va_end(arguments);
+  return written;
+}
+
+bool CBufferedFile::Tell(DWORD* position) {
+  *position = GetPosition();
+  return file_.IsOpen();
+}
+
+bool CBufferedFile::Seek(LONG offset, DWORD origin) {
+  if (!Flush()) return false;
+  if (!file_.Seek(offset, origin)) {
+    Resync();
+    return false;
+  }
+  return Resync();
+}
+
+bool CBufferedFile::Read(void* buffer, DWORD count) {
+  if (!Flush()) return false;
+  const bool read = file_.Read(buffer, count);
+  return Resync() && read;
+}
+
+bool CBufferedFile::GetSize(DWORD* size) { return Flush() && file_.GetSize(size); }
+
+bool CBufferedFile::SetEnd() { return Flush() && file_.SetEnd(); }
+
+bool CBufferedFile::Truncate() {
+  used_ = 0;
+  const bool cut = file_.Truncate();
+  return Resync() && cut;
+}
+
+bool CBufferedFile::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length) {
+  if (!Flush()) return false;
+  const bool copied = file_.CopyFromHandle(handle, offset, length, nullptr);
+  return Resync() && copied;
+}
+
+bool CBufferedFile::WriteAscii85(const void* data, DWORD count, int lineLength) {
+  if (!Flush()) return false;
+  const bool written = file_.WriteAscii85(data, count, lineLength);
+  return Resync() && written;
+}

@@ -1,0 +1,69 @@
+// CBufferedFile: a File with a write buffer in front of it, through which
+// the PDF writer writes its output and temporary files; many small
+// operator texts become a few large writes.
+//
+// The object owns its File and its buffer. Buffered bytes reach the file
+// before any read, seek, cut, copy or close; Tell and GetPosition count them.
+// Failures are reported by File (messages 10011, 10012, 10022, 10023 with
+// the path) and returned as false; after a failed write of the buffer the
+// bytes held in it are dropped. Positions are 32-bit. One thread at a time.
+#pragma once
+
+#include <memory>
+
+#include "platform/base/types.h"
+#include "support/File.h"
+
+class CBufferedFile {
+ public:
+  static constexpr DWORD kBufferSize = 64 * 1024;
+
+  CBufferedFile() = default;
+  ~CBufferedFile();
+  CBufferedFile(const CBufferedFile&) = delete;
+  CBufferedFile& operator=(const CBufferedFile&) = delete;
+
+  // Creates or truncates the file; a null or empty name creates a new
+  // temporary file. Closes what the object held first.
+  bool Create(LPCTSTR name);
+  // Writes what is buffered, then closes; false when that write failed.
+  bool Close();
+  // Drops what is buffered, closes and deletes the file (File::CloseAndDelete).
+  bool CloseAndDelete(bool quiet);
+  bool IsOpen() const { return file_.IsOpen(); }
+  LPCTSTR GetPath() const { return file_.GetPath(); }
+  // The handle with every buffered byte written to it, positioned where
+  // the next byte goes; null when the buffer cannot be written.
+  HANDLE GetFlushedHandle();
+
+  bool Flush();
+  bool Write(const void* data, DWORD count);
+  // `length` bytes of the text, or up to its NUL for a negative length.
+  bool WriteString(LPCSTR text, int length = -1);
+  // The printf-style text (floating-point conversions included) without its
+  // NUL. False, writing nothing, for a text over File::kMaxPrintfText bytes.
+  bool Printf(LPCSTR format, ...);
+  // The position of the next byte, buffered bytes counted.
+  DWORD GetPosition() const { return position_ + used_; }
+  bool Tell(DWORD* position);
+  // FILE_BEGIN, FILE_CURRENT or FILE_END, as File::Seek.
+  bool Seek(LONG offset, DWORD origin);
+  bool Read(void* buffer, DWORD count);
+  bool GetSize(DWORD* size);
+  // Cuts the file at the current position / to 0 bytes.
+  bool SetEnd();
+  bool Truncate();
+  // Writes `length` bytes of `handle` from `offset` (see File::CopyFromHandle).
+  bool CopyFromHandle(HANDLE handle, DWORD offset, DWORD length);
+  // ASCII base-85 as File::WriteAscii85.
+  bool WriteAscii85(const void* data, DWORD count, int lineLength);
+
+ private:
+  bool Resync();
+
+  File file_;
+  std::unique_ptr<BYTE[]> buffer_;
+  DWORD used_ = 0;
+  // The file position of the first buffered byte.
+  DWORD position_ = 0;
+};

@@ -1,0 +1,376 @@
+// CPdfFile: the PDF writer. Writes one document front to back into one
+// output file: the header with its version digits, the information
+// dictionary, the pages and their content streams, and at the finish the
+// page tree, the catalog, the outlines, the viewer preferences, the open
+// action, the encryption dictionary, the cross-reference table and the
+// trailer.
+//
+// Calling order: Open, the viewer settings, then per page StartPage ...
+// EndPage with drawing in between, then Finish; after any failure Abort,
+// which deletes the output. Open may be called again for the next document.
+//
+// Units: drawing calls take device units of the recorded job (converted to
+// points, y flipped at the paper height) or points (the *Pt forms). PDF
+// levels are WORDs, major << 8 | minor; 0 = automatic.
+//
+// Ownership: the writer owns its output file, its temporary image file and
+// its tables. The output is closed by Finish and by destruction and deleted
+// only by Abort (and by a failed Open); the temporary file is deleted by
+// Finish, Abort and the destructor.
+//
+// Every operation returns non-zero for success and 0 for failure unless
+// said otherwise; file failures have been reported by the file layer, and
+// the writer writes nothing more after one. One thread uses a writer; the
+// two process-wide flags are plain values read by that thread.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "pdf/CBufferedFile.h"
+#include "pdf/CPdfStream.h"
+#include "pdf/PdfGraphicsState.h"
+#include "platform/base/types.h"
+#include "platform/mfc/cstring.h"
+
+class CPdfOptions;
+
+class CPdfFile {
+ public:
+  // Called by Finish as (step, steps, context); 0 cancels the finish.
+  typedef int (*ProgressFunction)(DWORD step, DWORD steps, void* context);
+
+  static constexpr WORD kLevel12 = 0x0102;
+  static constexpr WORD kLevel13 = 0x0103;
+  static constexpr WORD kLevel14 = 0x0104;
+  static constexpr WORD kLevel15 = 0x0105;
+  // "q" levels a page may have open; a deeper save is refused.
+  static constexpr int kMaxSaveDepth = 4;
+  // ProcSet bits of a page.
+  static constexpr DWORD kProcSetPdf = 0x01;
+  static constexpr DWORD kProcSetText = 0x02;
+  static constexpr DWORD kProcSetImageB = 0x04;
+  static constexpr DWORD kProcSetImageC = 0x08;
+  static constexpr DWORD kProcSetImageI = 0x10;
+
+  // Process-wide: set while conversions run unattended (no level question),
+  // and once the level question has been asked (cleared whenever the user
+  // picks a PDF level).
+  static int Unattended;
+  static int LevelQuestionAsked;
+
+  CPdfFile();
+  virtual ~CPdfFile();
+  CPdfFile(const CPdfFile&) = delete;
+  CPdfFile& operator=(const CPdfFile&) = delete;
+
+  // --- Document ---------------------------------------------------------
+  // Creates the output (replacing a file of that name) and the temporary
+  // image file, computes the document ID and, with encryption, the keys,
+  // and writes the header and the information dictionary. On failure
+  // nothing is left on disk.
+  int Open(LPCTSTR path, const CPdfOptions& options);
+  // Completes the document (see the header comment); the output is closed
+  // also after a failure, which leaves it on disk for Abort.
+  int Finish(ProgressFunction progress, void* context);
+  // Closes and deletes the output and the temporary file, quietly.
+  int Abort();
+  // Declares that the document needs at least `level`. Automatic level:
+  // the header's version digits are patched in place. Fixed level: asks
+  // once per process (resource string 10466, unless unattended) whether to
+  // switch to automatic; otherwise 0 when the fixed level is too low.
+  int RequireLevel(WORD level);
+  WORD GetPdfLevel() const { return fixedLevel_ ? fixedLevel_ : requiredLevel_; }
+  WORD GetRequiredLevel() const { return requiredLevel_; }
+  WORD GetWrittenLevel() const { return writtenLevel_; }
+  // Bits; 0 without encryption.
+  int GetKeyLength() const { return keyLength_; }
+  // The number of finished pages: the index of the page being written.
+  int GetPageIndex() const { return pageCount_; }
+  // The 16-byte document ID.
+  const BYTE* GetDocumentId() const { return documentId_; }
+  DWORD GetSubsetTagCounter() const { return subsetTagCounter_; }
+
+  // --- Objects ----------------------------------------------------------
+  // The next free object number, taken.
+  int ReserveObject() { return nextObject_++; }
+  // Records the current position of the output (or of `file`) as the
+  // offset of `number` (a negative number takes the next one) and writes
+  // "n 0 obj\n"; returns the number, -1 on failure. Objects begun in the
+  // temporary image file are relocated when EndPage appends it.
+  int BeginObject(int number);
+  int BeginObjectIn(CBufferedFile& file, int number);
+  int EndObject();
+  int EndObjectIn(CBufferedFile& file);
+  DWORD GetObjectOffset(int number) const;
+  int GetObjectCount() const { return nextObject_; }
+  // Nothing for an empty value; else "/name ", the value as a PDF string
+  // (encrypted with `key` when it is not empty) and "\n".
+  int WriteInfoEntry(LPCSTR name, LPCSTR value, const CStringA& key);
+  int StepProgress();
+
+  CBufferedFile& GetOutput() { return output_; }
+  CPdfStream& GetOutputStream() { return outputStream_; }
+  CBufferedFile& GetTempFile() { return tempFile_; }
+  CPdfStream& GetTempStream() { return tempStream_; }
+
+  // --- Viewer settings (after Open, before the pages) ---------------------
+  // Mode 0 none, 1 UseOutlines, 2 UseThumbs, 3 UseOC (needs 1.5).
+  int SetPageMode(int mode);
+  // Kind 1 one page, 2 two pages; continuous; first page left.
+  void SetPageLayout(int kind, int continuous, int firstPageLeft);
+  // Needs 1.4 when on.
+  int SetDisplayDocTitle(int on);
+  void SetFullScreen(int on) { fullScreen_ = on; }
+  void SetHideMenubar(int on) { hideMenubar_ = on; }
+  void SetHideToolbar(int on) { hideToolbar_ = on; }
+  void SetHideWindowUI(int on) { hideWindowUI_ = on; }
+  void SetCenterWindow(int on) { centerWindow_ = on; }
+  void SetFitWindow(int on) { fitWindow_ = on; }
+  void SetOpenPage(int pageIndex) { openPage_ = pageIndex; }
+  // Kind 0 XYZ, 1 FitH, 2 FitV, 3 Fit, 4 XYZ with zoom `value` percent;
+  // for 1-3 a non-zero value selects the bounding-box form.
+  void SetOpenAction(int kind, int value);
+  void SetOutlinesOpen(int on) { outlinesOpen_ = on; }
+  // Selects the previous font back into the measuring DC and deletes the
+  // measuring font, when there are any.
+  void ReleaseMeasureFont();
+
+  // --- Strings ------------------------------------------------------------
+  // Writes an 8-bit text as a PDF string; `key` empty: no encryption.
+  int ConvertTextToPdf(LPCSTR text, const CStringA& key);
+  // Writes a UTF-16 text as a UTF-16 literal, encrypted with a key.
+  int ConvertTextToPdfW(LPCWSTR text, const CStringA& key);
+
+  // --- Security -------------------------------------------------------------
+  // Byte strings of the standard security handler for this document.
+  static CStringA PadPassword(const CStringA& password);
+  CStringA ComputeOwnerValue() const;
+  CStringA ComputeFileKey() const;
+  CStringA ComputeUserValue() const;
+  // Empty without encryption.
+  CStringA GetObjectKey(int number) const;
+  int GetPermissions() const { return permissions_; }
+
+  // --- Outlines ---------------------------------------------------------------
+  // Adds an outline item (title UTF-16 or, failing that, 8-bit; page index,
+  // possibly of a page not started yet; parent index or -1; y in device
+  // units from the top of a page `height` units high, 0 = top). Returns its
+  // index.
+  int AddOutline(LPCSTR title, LPCWSTR titleW, int page, int parent, int y, int height);
+  int GetOutlineCount() const { return static_cast<int>(outlines_.size()); }
+
+  // --- Images (the tables the page resources are written from) ---------------
+  // Takes the next image number and reserves its object; returns the
+  // object number and gives the image number.
+  int NewImageObject(int* imageNumber);
+  // Lists an image as used on the current page (once).
+  void AddPageImage(int imageNumber);
+  void AddProcSet(DWORD bits) { procSet_ |= bits; }
+
+  // --- Pages --------------------------------------------------------------------
+  // Paper and page (printable) rectangles in device units at `resolution`
+  // units per inch; the page's left and top place device (0, 0) on the paper.
+  int StartPage(const RECT& paper, const RECT& page, WORD resolution);
+  int EndPage();
+  double DeviceToPoints(int value) const;
+  void DevicePointToPdf(POINT point, double* x, double* y) const;
+  // x0, y0 from the left and top edges, x1, y1 from the right and bottom.
+  void DeviceRectToPdf(const RECT& rect, double box[4]) const;
+  const double* GetPageBox(int pageIndex) const;
+
+  // Path construction in device units and in points.
+  int MoveTo(POINT point);
+  int LineTo(POINT point);
+  int CurveTo(const POINT points[3]);
+  int Rectangle(const RECT& rect, bool endOfLine);
+  int Ellipse(const RECT& rect);
+  int MoveToPt(double x, double y);
+  int LineToPt(double x, double y);
+  int CurveToPt(double x1, double y1, double x2, double y2, double x3, double y3);
+  int RectanglePt(double x, double y, double width, double height, bool endOfLine);
+  // (x, y) the lower-left corner.
+  int EllipsePt(double x, double y, double width, double height);
+  // Fill mode 1 even-odd, anything else nonzero winding.
+  int Fill(int fillMode);
+  int Stroke(bool close);
+  int FillStroke(bool close, int fillMode);
+  int FillRectangle(const RECT& rect);
+
+  // Graphics state: each setter stores the wanted value; with `write` it
+  // writes at once when the value differs from the written state.
+  int SetLineCap(int cap, bool write = false);
+  int SetLineJoin(int join, bool write = false);
+  int SetMiterLimit(double limit, bool write = false);
+  void SetLineWidth(int width);
+  int SetLineWidthPt(double width, bool write = false);
+  void SetDash(int on, int off, int phase);
+  int SetDashPt(double on, double off, double phase, bool write = false);
+  int SetStrokeColor(COLORREF color, bool write = false);
+  int SetFillColor(COLORREF color, bool write = false);
+  void SetBrushColor(COLORREF color) { wanted_.BrushColor = color; }
+  void SetTextColor(COLORREF color) { wanted_.TextColor = color; }
+  // Writes what the next graphics (or, with `text`, text) operator needs.
+  int SyncGraphicsState(bool text);
+  const PdfGraphicsState& GetWantedState() const { return wanted_; }
+  const PdfGraphicsState& GetWrittenState() const { return written_; }
+  int GetSaveDepth() const { return saveDepth_; }
+
+  // "q" / "Q". A save beyond kMaxSaveDepth levels and a restore at depth 0
+  // are refused: 0, nothing written.
+  int SaveState();
+  int RestoreState();
+  // The clip lives in its own level: the previous clip level is closed and
+  // a new one opened. No rectangles: the clip is removed. Outside a page
+  // nothing is done.
+  int ClipToRects(const RECT* rects, int count, int fillMode);
+  int ResetClip() { return ClipToRects(nullptr, 0, 2); }
+  // Clipping to a path: BeginClipPath opens the clip level before the
+  // caller builds the path, ClipToCurrentPath then writes the clip
+  // operator; without BeginClipPath first it is refused, since no level
+  // change may stand inside a path.
+  int BeginClipPath();
+  int ClipToCurrentPath(int fillMode);
+
+  // Text objects: the wanted flag; with `write` "BT" / "ET" when needed.
+  int BeginText(bool write);
+  int EndText(bool write);
+
+  // Page colour class: 0 black and white, 1 grey, 2 colour.
+  void ClassifyRgb(BYTE red, BYTE green, BYTE blue);
+  void ClassifyColor(COLORREF color);
+  int GetColorClass() const { return colorClass_; }
+
+ private:
+  struct OutlineItem {
+    std::u16string title;
+    int page = -1;
+    double top = 0;
+    int y = 0;
+    int height = 0;
+    int parent = -1;
+    int previous = -1;
+    int next = -1;
+    int first = -1;
+    int last = -1;
+    int count = 0;
+  };
+
+  void ResetTables();
+  int CreateFiles(LPCTSTR path);
+  void ComputeDocumentId(LPCTSTR path, const CPdfOptions& options, const SYSTEMTIME& now);
+  int SetUpEncryption(const CPdfOptions& options);
+  int WriteHeaderAndInfo(const CPdfOptions& options, const SYSTEMTIME& now);
+  void CloseFilesAfterFailure();
+  int PatchVersionDigits();
+  int AskToRaiseLevel(WORD level);
+
+  int WritePageTree();
+  int WriteCatalog(int* outlineRoot, int* viewerPrefs, int* openAction);
+  int WriteViewerPreferences(int number);
+  int WriteOpenAction(int number);
+  int WriteEncryptionDictionary(int number);
+  int WriteCrossReference();
+  int WriteTrailer(DWORD xrefPosition, int encryptObject);
+  LPCSTR PageModeName() const;
+  LPCSTR PageLayoutName() const;
+  CStringA OpenActionDestination() const;
+  int OpenActionPageIndex() const;
+
+  double ComputeOutlineTop(int page, int y, int height) const;
+  int WriteOutlines(int root);
+  int WriteOutlineItem(int index, int root, int base, int actions);
+
+  int BeginPageContent();
+  int WritePageObject();
+  int AppendTempFile();
+  int WriteNumbers(std::initializer_list<double> values, LPCSTR suffix);
+  int WriteRectanglePath(const RECT& rect, LPCSTR suffix);
+  int WritePath(LPCSTR text);
+
+  // Document tables.
+  std::vector<DWORD> offsets_;
+  int nextObject_ = 1;
+  std::vector<DWORD> pageObjects_;
+  std::vector<double> pageBoxes_;  // four per page
+  int pageCount_ = 0;
+  std::vector<int> tempFileObjects_;
+  std::vector<int> imageObjects_;  // image n at n - 1
+  std::vector<int> pageImages_;
+  std::vector<OutlineItem> outlines_;
+  int outlineFirst_ = -1;
+  int outlineLast_ = -1;
+  int outlineVisible_ = 0;
+  int outlinesOpen_ = 0;
+  DWORD subsetTagCounter_ = 0;
+  int catalogObject_ = -1;
+  int infoObject_ = -1;
+  int pagesObject_ = -1;
+
+  // Files.
+  CBufferedFile output_;
+  CPdfStream outputStream_;
+  CBufferedFile tempFile_;
+  CPdfStream tempStream_;
+  int nesting_ = 0;
+
+  // Page.
+  RECT paper_ = {};
+  RECT page_ = {};
+  WORD resolution_ = 72;
+  double pageBox_[4] = {};
+  int pageObject_ = -1;
+  int contentObject_ = -1;
+  int lengthObject_ = -1;
+  DWORD procSet_ = 0;
+  int colorClass_ = 0;
+  PdfGraphicsState wanted_;
+  PdfGraphicsState written_;
+  int saveDepth_ = 0;
+  PdfGraphicsState saveStack_[kMaxSaveDepth];
+  bool clipPathPending_ = false;
+
+  // Measuring device context of the font layer.
+  HDC measureDC_ = nullptr;
+  HFONT measureFont_ = nullptr;
+  HGDIOBJ previousFont_ = nullptr;
+
+  // Security.
+  int keyLength_ = 0;
+  int permissions_ = 0;
+  WORD securityVersion_ = 0;
+  WORD securityRevision_ = 0;
+  CStringA ownerPassword_;
+  CStringA userPassword_;
+  CStringA fileKey_;
+  BYTE documentId_[16] = {};
+
+  // Levels.
+  WORD fixedLevel_ = 0;
+  WORD requiredLevel_ = 0;
+  WORD writtenLevel_ = 0;
+  DWORD versionOffset_ = 0;
+
+  // Viewer settings.
+  int layoutKind_ = 1;
+  int continuous_ = 0;
+  int firstPageLeft_ = 1;
+  int pageMode_ = 0;
+  int fullScreen_ = 0;
+  int displayDocTitle_ = 0;
+  int hideMenubar_ = 0;
+  int hideToolbar_ = 0;
+  int hideWindowUI_ = 0;
+  int centerWindow_ = 0;
+  int fitWindow_ = 0;
+  int openPage_ = 0;
+  int openActionKind_ = 0;
+  int openActionValue_ = 0;
+
+  // Progress of the finish.
+  ProgressFunction progress_ = nullptr;
+  DWORD progressStep_ = 0;
+  DWORD progressSteps_ = 0;
+  void* progressContext_ = nullptr;
+};

@@ -1,0 +1,133 @@
+// CPdfFile, page level: starting a page and its content stream, device to
+// point transforms, and the page object with its resources at the end.
+#include <algorithm>
+
+#include "pdf/CPdfFile.h"
+#include "support/NumberText.h"
+
+namespace {
+
+constexpr char kContentFilters[] = "/FlateDecode";
+
+}  // namespace
+
+int CPdfFile::StartPage(const RECT& paper, const RECT& page, WORD resolution) {
+  if (resolution == 0) resolution = 72;
+  // Whole points: the media box is the paper in integer arithmetic.
+  pageBox_[0] = static_cast<double>(paper.left * 72 / resolution);
+  pageBox_[1] = static_cast<double>(paper.top * 72 / resolution);
+  pageBox_[2] = static_cast<double>(paper.right * 72 / resolution);
+  pageBox_[3] = static_cast<double>(paper.bottom * 72 / resolution);
+  paper_ = paper;
+  page_ = page;
+  resolution_ = resolution;
+  return BeginPageContent();
+}
+
+int CPdfFile::BeginPageContent() {
+  contentObject_ = ReserveObject();
+  lengthObject_ = ReserveObject();
+  pageObject_ = ReserveObject();
+  pageObjects_.resize(static_cast<size_t>(pageCount_) + 1);
+  pageObjects_[static_cast<size_t>(pageCount_)] = static_cast<DWORD>(pageObject_);
+  pageBoxes_.resize(4 * (static_cast<size_t>(pageCount_) + 1));
+  std::copy(pageBox_, pageBox_ + 4, pageBoxes_.begin() + 4 * pageCount_);
+
+  wanted_.Reset();
+  written_.Reset();
+  saveDepth_ = 0;
+  clipPathPending_ = false;
+  tempFileObjects_.clear();
+  pageImages_.clear();
+  procSet_ = kProcSetPdf;
+  colorClass_ = 0;
+  ++nesting_;
+  if (BeginObject(contentObject_) < 0) return 0;
+  return outputStream_.Begin(true, lengthObject_, 0, kContentFilters);
+}
+
+const double* CPdfFile::GetPageBox(int pageIndex) const {
+  if (pageIndex < 0 || 4 * static_cast<size_t>(pageIndex) >= pageBoxes_.size()) return nullptr;
+  return &pageBoxes_[4 * static_cast<size_t>(pageIndex)];
+}
+
+double CPdfFile::DeviceToPoints(int value) const { return value * 72.0 / resolution_; }
+
+void CPdfFile::DevicePointToPdf(POINT point, double* x, double* y) const {
+  *x = DeviceToPoints(point.x + page_.left);
+  *y = DeviceToPoints(paper_.bottom - page_.top - point.y);
+}
+
+void CPdfFile::DeviceRectToPdf(const RECT& rect, double box[4]) const {
+  DevicePointToPdf(POINT{rect.left, rect.top}, &box[0], &box[1]);
+  DevicePointToPdf(POINT{rect.right, rect.bottom}, &box[2], &box[3]);
+}
+
+int CPdfFile::WritePageObject() {
+  char numbers[4][kPdfNumberTextSize];
+  for (int n = 0; n < 4; ++n) FormatPdfNumber(pageBox_[n], numbers[n], kPdfNumberTextSize);
+  if (BeginObject(pageObject_) < 0) return 0;
+  if (!output_.Printf("<<\n/Type /Page\n/Parent %d 0 R\n/MediaBox [%s %s %s %s]\n/Resources\n<<\n/ProcSet [",
+                      pagesObject_, numbers[0], numbers[1], numbers[2], numbers[3]))
+    return 0;
+  static const struct {
+    DWORD bit;
+    const char* name;
+  } kProcSets[] = {{kProcSetPdf, "/PDF"},
+                   {kProcSetText, "/Text"},
+                   {kProcSetImageB, "/ImageB"},
+                   {kProcSetImageC, "/ImageC"},
+                   {kProcSetImageI, "/ImageI"}};
+  for (const auto& procSet : kProcSets)
+    if ((procSet_ & procSet.bit) && !output_.WriteString(procSet.name)) return 0;
+  if (!output_.WriteString("]\n")) return 0;
+  if (!pageImages_.empty()) {
+    std::sort(pageImages_.begin(), pageImages_.end());
+    if (!output_.WriteString("/XObject\n<<\n")) return 0;
+    for (int image : pageImages_)
+      if (!output_.Printf("/im%d %d 0 R\n", image, imageObjects_[static_cast<size_t>(image) - 1])) return 0;
+    if (!output_.WriteString(">>\n")) return 0;
+  }
+  if (!output_.Printf(">>\n/Contents %d 0 R\n>>\n", contentObject_)) return 0;
+  return EndObject();
+}
+
+// The image objects of the page were written to the temporary file while
+// the content stream was open; they follow the page object in the output.
+int CPdfFile::AppendTempFile() {
+  if (tempFileObjects_.empty()) return 1;
+  const DWORD base = output_.GetPosition();
+  DWORD size = 0;
+  HANDLE temp = tempFile_.GetFlushedHandle();
+  if (!temp || !tempFile_.GetSize(&size) || !output_.CopyFromHandle(temp, 0, size) || !tempFile_.Truncate()) return 0;
+  for (int number : tempFileObjects_) offsets_[static_cast<size_t>(number)] += base;
+  tempFileObjects_.clear();
+  return 1;
+}
+
+int CPdfFile::EndPage() {
+  if (!EndText(true)) return 0;
+  while (saveDepth_ > 0)
+    if (!RestoreState()) return 0;
+  const CStringA key = GetObjectKey(contentObject_);
+  if (!outputStream_.End(0, key.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(key.GetString()),
+                         key.GetLength()))
+    return 0;
+  if (!WritePageObject() || !AppendTempFile()) return 0;
+  ++pageCount_;
+  --nesting_;
+  return 1;
+}
+
+int CPdfFile::NewImageObject(int* imageNumber) {
+  const int number = ReserveObject();
+  imageObjects_.push_back(number);
+  *imageNumber = static_cast<int>(imageObjects_.size());
+  return number;
+}
+
+void CPdfFile::AddPageImage(int imageNumber) {
+  if (imageNumber < 1 || static_cast<size_t>(imageNumber) > imageObjects_.size()) return;
+  if (std::find(pageImages_.begin(), pageImages_.end(), imageNumber) == pageImages_.end())
+    pageImages_.push_back(imageNumber);
+}

@@ -1,0 +1,90 @@
+// CPdfFile, path construction and painting operators.
+#include <cmath>
+#include <cstring>
+
+#include "pdf/CPdfFile.h"
+#include "support/NumberText.h"
+
+int CPdfFile::WriteNumbers(std::initializer_list<double> values, LPCSTR suffix) {
+  char line[6 * kPdfNumberTextSize + 16];
+  char* end = line;
+  for (double value : values) {
+    FormatPdfNumber(value, end, kPdfNumberTextSize);
+    end += std::strlen(end);
+    *end++ = ' ';
+  }
+  return output_.Write(line, static_cast<DWORD>(end - line)) && output_.WriteString(suffix) ? 1 : 0;
+}
+
+int CPdfFile::WritePath(LPCSTR text) {
+  return SyncGraphicsState(false) && output_.WriteString(text) ? 1 : 0;
+}
+
+int CPdfFile::MoveToPt(double x, double y) { return SyncGraphicsState(false) && WriteNumbers({x, y}, "m\n"); }
+
+int CPdfFile::LineToPt(double x, double y) { return SyncGraphicsState(false) && WriteNumbers({x, y}, "l\n"); }
+
+int CPdfFile::CurveToPt(double x1, double y1, double x2, double y2, double x3, double y3) {
+  return SyncGraphicsState(false) && WriteNumbers({x1, y1, x2, y2, x3, y3}, "c\n");
+}
+
+int CPdfFile::RectanglePt(double x, double y, double width, double height, bool endOfLine) {
+  return SyncGraphicsState(false) && WriteNumbers({x, y, width, height}, endOfLine ? "re\n" : "re ");
+}
+
+int CPdfFile::EllipsePt(double x, double y, double w, double h) {
+  // Control points at 2/9 and 7/9 of the box.
+  const double x29 = x + 2 * w / 9, x79 = x + 7 * w / 9, xm = x + w / 2, xr = x + w;
+  const double y29 = y + 2 * h / 9, y79 = y + 7 * h / 9, ym = y + h / 2, yt = y + h;
+  return MoveToPt(xr, ym) && CurveToPt(xr, y79, x79, yt, xm, yt) && CurveToPt(x29, yt, x, y79, x, ym) &&
+         CurveToPt(x, y29, x29, y, xm, y) && CurveToPt(x79, y, xr, y29, xr, ym);
+}
+
+int CPdfFile::MoveTo(POINT point) {
+  double x, y;
+  DevicePointToPdf(point, &x, &y);
+  return MoveToPt(x, y);
+}
+
+int CPdfFile::LineTo(POINT point) {
+  double x, y;
+  DevicePointToPdf(point, &x, &y);
+  return LineToPt(x, y);
+}
+
+int CPdfFile::CurveTo(const POINT points[3]) {
+  double c[6];
+  for (int n = 0; n < 3; ++n) DevicePointToPdf(points[n], &c[2 * n], &c[2 * n + 1]);
+  return CurveToPt(c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
+// The left edge, the lower edge, the width and the height of the PDF box.
+int CPdfFile::WriteRectanglePath(const RECT& rect, LPCSTR suffix) {
+  double box[4];
+  DeviceRectToPdf(rect, box);
+  return WriteNumbers({std::fmin(box[0], box[2]), std::fmin(box[1], box[3]), std::fabs(box[2] - box[0]),
+                       std::fabs(box[1] - box[3])},
+                      suffix);
+}
+
+int CPdfFile::Rectangle(const RECT& rect, bool endOfLine) {
+  return SyncGraphicsState(false) && WriteRectanglePath(rect, endOfLine ? "re\n" : "re ");
+}
+
+int CPdfFile::Ellipse(const RECT& rect) {
+  double box[4];
+  DeviceRectToPdf(rect, box);
+  return EllipsePt(std::fmin(box[0], box[2]), std::fmin(box[1], box[3]), std::fabs(box[2] - box[0]),
+                   std::fabs(box[1] - box[3]));
+}
+
+int CPdfFile::Fill(int fillMode) { return WritePath(fillMode == 1 ? "f*\n" : "f\n"); }
+
+int CPdfFile::Stroke(bool close) { return WritePath(close ? "s\n" : "S\n"); }
+
+int CPdfFile::FillStroke(bool close, int fillMode) {
+  if (close) return WritePath(fillMode == 1 ? "b*\n" : "b\n");
+  return WritePath(fillMode == 1 ? "B*\n" : "B\n");
+}
+
+int CPdfFile::FillRectangle(const RECT& rect) { return Rectangle(rect, false) && WritePath("f\n"); }

@@ -1,0 +1,166 @@
+// Stream objects of the PDF writer: dictionary entries, compression,
+// encryption and lengths.
+#include "pdf/CPdfStream.h"
+
+#include <cstring>
+
+#include "pdf/CBufferedFile.h"
+#include "pdf/CPdfFile.h"
+#include "pdf/CRc4.h"
+#include "platform/base/memory.h"
+#include "platform/kernel/files.h"
+#include "reader/CodecRegistry.h"
+#include "support/CGlobalBuffer.h"
+#include "support/File.h"
+#include "support/TextUtilities.h"
+
+namespace {
+
+constexpr DWORD kTailWindow = 256;
+
+bool Names(LPCSTR filters, LPCSTR name) { return filters && std::strstr(filters, name); }
+
+}  // namespace
+
+void CPdfStream::Bind(CPdfFile* writer, CBufferedFile* file) {
+  writer_ = writer;
+  file_ = file;
+  lengthObject_ = 0;
+  length1Object_ = 0;
+  dataStart_ = 0;
+  filters_.Empty();
+  encoded_ = false;
+}
+
+int CPdfStream::Begin(bool dictionary, int lengthObject, int length1Object, LPCSTR filters) {
+  if (dictionary && !file_->WriteString("<<\n")) return 0;
+  filters_.Empty();
+  encoded_ = false;
+  if (filters && *filters) {
+    const int names = CountChar(filters, static_cast<int>(std::strlen(filters)), '/', FALSE);
+    if (!file_->Printf(names > 1 ? "/Filter [%s]\n" : "/Filter %s\n", filters)) return 0;
+    filters_ = filters;
+  }
+  if (!file_->Printf("/Length %d 0 R\n", lengthObject)) return 0;
+  if (length1Object > 0 && !file_->Printf("/Length1 %d 0 R\n", length1Object)) return 0;
+  if (!file_->WriteString(">>\nstream\r\n")) return 0;
+  dataStart_ = file_->GetPosition();
+  lengthObject_ = lengthObject;
+  length1Object_ = length1Object;
+  return 1;
+}
+
+// Data as first written ends before its trailing line ends; encoded data
+// ends where it ends.
+int CPdfStream::FindDataEnd(DWORD* end) {
+  const DWORD position = file_->GetPosition();
+  *end = position;
+  if (encoded_) return 1;
+  BYTE tail[kTailWindow];
+  while (*end > dataStart_) {
+    const DWORD count = *end - dataStart_ < kTailWindow ? *end - dataStart_ : kTailWindow;
+    if (!file_->Seek(static_cast<LONG>(*end - count), FILE_BEGIN) || !file_->Read(tail, count)) return 0;
+    DWORD kept = count;
+    while (kept > 0 && (tail[kept - 1] == '\r' || tail[kept - 1] == '\n')) --kept;
+    *end -= count - kept;
+    if (kept > 0) break;
+  }
+  return file_->Seek(static_cast<LONG>(position), FILE_BEGIN) ? 1 : 0;
+}
+
+int CPdfStream::GetDataLength(DWORD* length) {
+  DWORD end = 0;
+  if (!FindDataEnd(&end)) return 0;
+  *length = end - dataStart_;
+  return 1;
+}
+
+int CPdfStream::Deflate(const void* data, DWORD size, bool ascii85) {
+  DWORD compressed = 0;
+  if (!ascii85) {
+    // Deflated straight into the stream: the data is already in memory,
+    // so overwriting its first copy in the file is safe.
+    HANDLE target = file_->GetFlushedHandle();
+    if (!target) return 0;
+    const BOOL done = CodecRegistry::CompressMemory(kZlibCodecId, data, size, target, &compressed);
+    return file_->Seek(0, FILE_CURRENT) && done ? 1 : 0;
+  }
+  File temp;
+  if (!temp.Create(nullptr)) return 0;
+  CGlobalBuffer block;
+  bool written = CodecRegistry::CompressMemory(kZlibCodecId, data, size, temp.GetHandle(), &compressed) &&
+                 (compressed == 0 || block.Alloc(compressed, GMEM_MOVEABLE, 0)) && temp.Seek(0, FILE_BEGIN) &&
+                 temp.Read(block.GetData(), compressed);
+  temp.CloseAndDelete(true);
+  written = written && file_->WriteAscii85(block.GetData(), compressed, kAscii85LineLength);
+  return written ? 1 : 0;
+}
+
+int CPdfStream::EncodeData(const void* data, DWORD size, LPCSTR filters) {
+  const bool ascii85 = Names(filters, "ASCII85Decode");
+  if (Names(filters, "FlateDecode")) {
+    if (!Deflate(data, size, ascii85)) return 0;
+    filters_.Empty();
+    encoded_ = true;
+    return 1;
+  }
+  if (ascii85) return file_->WriteAscii85(data, size, kAscii85LineLength) ? 1 : 0;
+  return file_->Write(data, size) ? 1 : 0;
+}
+
+int CPdfStream::CompressStoredData(DWORD length) {
+  CGlobalBuffer block;
+  if (!block.Alloc(length, GMEM_MOVEABLE, 0)) return 0;
+  if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN) || !file_->Read(block.GetData(), length)) return 0;
+  if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN)) return 0;
+  const CStringA filters = filters_;
+  return EncodeData(block.GetData(), length, filters);
+}
+
+int CPdfStream::EncryptStoredData(DWORD length, const BYTE* key, int keyLength) {
+  CGlobalBuffer block;
+  if (!block.Alloc(length, GMEM_MOVEABLE, 0)) return 0;
+  if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN) || !file_->Read(block.GetData(), length)) return 0;
+  CRc4 cipher(key, keyLength);
+  cipher.Process(block.GetData(), length, block.GetData());
+  if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN)) return 0;
+  return file_->Write(block.GetData(), length) ? 1 : 0;
+}
+
+int CPdfStream::WriteLengthObject(int number, DWORD value) {
+  if (writer_->BeginObjectIn(*file_, number) < 0) return 0;
+  return file_->Printf("%u\nendobj\n", value) ? 1 : 0;
+}
+
+int CPdfStream::End(DWORD length1, const BYTE* key, int keyLength) {
+  DWORD end = 0;
+  if (!FindDataEnd(&end)) return 0;
+  DWORD length = end - dataStart_;
+  bool rewritten = false;
+  if (length != 0 && !encoded_ && Names(filters_, "FlateDecode")) {
+    if (!CompressStoredData(length)) return 0;
+    length = file_->GetPosition() - dataStart_;
+    rewritten = true;
+  }
+  if (length != 0 && key && keyLength > 0) {
+    if (!EncryptStoredData(length, key, keyLength)) return 0;
+    rewritten = true;
+  }
+  if (rewritten && !file_->Seek(static_cast<LONG>(dataStart_ + length), FILE_BEGIN)) return 0;
+  // Data that ends at its last byte still needs the line end that comes
+  // before "endstream"; it is not part of the data.
+  if (length != 0 && file_->GetPosition() == dataStart_ + length && !file_->WriteString("\n")) return 0;
+  if (!file_->WriteString("endstream\nendobj\n")) return 0;
+  if (!WriteLengthObject(lengthObject_, length)) return 0;
+  if (length1Object_ > 0 && !WriteLengthObject(length1Object_, length1)) return 0;
+  encoded_ = false;
+  filters_.Empty();
+  return file_->SetEnd() ? 1 : 0;
+}
+
+int CPdfStream::Write(const void* data, DWORD size, bool dictionary, int lengthObject, int length1Object,
+                      LPCSTR filters, const BYTE* key, int keyLength) {
+  if (!Begin(dictionary, lengthObject, length1Object, filters)) return 0;
+  if (size != 0 && !EncodeData(data, size, filters)) return 0;
+  return End(size, key, keyLength);
+}

@@ -1,0 +1,77 @@
+// CPdfStream: writes the stream objects of the PDF writer (page contents,
+// font files, images): the filter and length entries of the dictionary,
+// then, at the end of the stream, compression and encryption of the data in
+// place and the length as an indirect object.
+//
+// One stream per file of a CPdfFile (its output and its temporary image
+// file); the writer binds it and owns both. Stream data is written to the
+// file by the caller (or by Write and EncodeData) and read back at the end.
+// A stream is compressed exactly once: data compressed by EncodeData is
+// "already encoded" and is neither compressed again nor cut at its line
+// ends; data written by the caller is compressed by End when the filter
+// list names FlateDecode. Compressed or encrypted data keeps every byte in
+// its length; data stored as first written does not count its trailing CR
+// and LF bytes.
+//
+// Every operation returns non-zero for success and 0 for failure; the
+// failing file operation has been reported. One thread at a time.
+#pragma once
+
+#include "platform/base/types.h"
+#include "platform/mfc/cstring.h"
+
+class CBufferedFile;
+class CPdfFile;
+
+class CPdfStream {
+ public:
+  // The characters per line of ASCII85 data.
+  static constexpr int kAscii85LineLength = 70;
+  // The codec of the writer's FlateDecode streams (zlib framing).
+  static constexpr DWORD kZlibCodecId = 3;
+
+  CPdfStream() = default;
+  CPdfStream(const CPdfStream&) = delete;
+  CPdfStream& operator=(const CPdfStream&) = delete;
+
+  void Bind(CPdfFile* writer, CBufferedFile* file);
+
+  // After the caller has begun the object (and, without `dictionary`,
+  // written "<<\n" and its own entries): "<<\n" with `dictionary`, the
+  // /Filter entry of `filters` ("/FlateDecode", "/ASCII85Decode
+  // /FlateDecode", null or empty for none), "/Length n 0 R", "/Length1 n 0
+  // R" when `length1Object` > 0, ">>\n" and "stream\r\n".
+  int Begin(bool dictionary, int lengthObject, int length1Object, LPCSTR filters);
+  // Ends the stream: compresses the data the caller wrote when the filters
+  // ask for it, encrypts it with RC4 under `key` (null: no encryption),
+  // writes "endstream", "endobj", the length object and, when there is
+  // one, the Length1 object with `length1`, and cuts the file behind them.
+  int End(DWORD length1, const BYTE* key, int keyLength);
+  // A whole stream from one block: Begin, EncodeData, End with the block's
+  // size as the Length1 value.
+  int Write(const void* data, DWORD size, bool dictionary, int lengthObject, int length1Object, LPCSTR filters,
+            const BYTE* key, int keyLength);
+  // The stream's data length so far, as End would count it.
+  int GetDataLength(DWORD* length);
+  // Writes a block at the current position: deflated (zlib framing) when
+  // `filters` names FlateDecode, then in ASCII85 when it also names
+  // ASCII85Decode; ASCII85 alone writes the block in ASCII85; any other
+  // list writes it unchanged. After compressing, the stream counts as
+  // already encoded.
+  int EncodeData(const void* data, DWORD size, LPCSTR filters);
+
+ private:
+  int FindDataEnd(DWORD* end);
+  int CompressStoredData(DWORD length);
+  int EncryptStoredData(DWORD length, const BYTE* key, int keyLength);
+  int Deflate(const void* data, DWORD size, bool ascii85);
+  int WriteLengthObject(int number, DWORD value);
+
+  CPdfFile* writer_ = nullptr;
+  CBufferedFile* file_ = nullptr;
+  int lengthObject_ = 0;
+  int length1Object_ = 0;
+  DWORD dataStart_ = 0;
+  CStringA filters_;
+  bool encoded_ = false;
+};

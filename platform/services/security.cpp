@@ -1,0 +1,260 @@
+// The process token and its privileges.
+#include "platform/services/security.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/codepage.h"
+#include "platform/base/error.h"
+#include "platform/base/machine.h"
+#include "platform/kernel/handles.h"
+#include "platform/services/local_system.h"
+
+namespace platform::services {
+
+bool IsLocalSystemName(std::u16string_view name) {
+  if (name.empty()) return true;
+  if (name.size() > 2 && name[0] == u'\\' && name[1] == u'\\') name.remove_prefix(2);
+  return CompareNoCase(name, Utf16FromUtf8(Machine().computerName)) == 0;
+}
+
+}  // namespace platform::services
+
+namespace {
+
+struct PrivilegeName {
+  const char16_t* name;
+  DWORD luid;
+};
+
+// Windows' numbering of the privileges.
+const PrivilegeName kPrivileges[] = {
+    {u"SeCreateTokenPrivilege", 2},          {u"SeAssignPrimaryTokenPrivilege", 3},
+    {u"SeLockMemoryPrivilege", 4},           {u"SeIncreaseQuotaPrivilege", 5},
+    {u"SeMachineAccountPrivilege", 6},       {u"SeTcbPrivilege", 7},
+    {u"SeSecurityPrivilege", 8},             {u"SeTakeOwnershipPrivilege", 9},
+    {u"SeLoadDriverPrivilege", 10},          {u"SeSystemProfilePrivilege", 11},
+    {u"SeSystemtimePrivilege", 12},          {u"SeProfileSingleProcessPrivilege", 13},
+    {u"SeIncreaseBasePriorityPrivilege", 14}, {u"SeCreatePagefilePrivilege", 15},
+    {u"SeCreatePermanentPrivilege", 16},     {u"SeBackupPrivilege", 17},
+    {u"SeRestorePrivilege", 18},             {u"SeShutdownPrivilege", 19},
+    {u"SeDebugPrivilege", 20},               {u"SeAuditPrivilege", 21},
+    {u"SeSystemEnvironmentPrivilege", 22},   {u"SeChangeNotifyPrivilege", 23},
+    {u"SeRemoteShutdownPrivilege", 24},      {u"SeUndockPrivilege", 25},
+    {u"SeSyncAgentPrivilege", 26},           {u"SeEnableDelegationPrivilege", 27},
+    {u"SeManageVolumePrivilege", 28},        {u"SeImpersonatePrivilege", 29},
+    {u"SeCreateGlobalPrivilege", 30},
+};
+constexpr DWORD kChangeNotifyLuid = 23;
+
+bool FindPrivilege(std::u16string_view name, DWORD* luid) {
+  for (const PrivilegeName& p : kPrivileges) {
+    if (platform::CompareNoCase(name, p.name) == 0) {
+      *luid = p.luid;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsKnownLuid(const LUID& luid) {
+  if (luid.HighPart != 0) return false;
+  for (const PrivilegeName& p : kPrivileges)
+    if (p.luid == luid.LowPart) return true;
+  return false;
+}
+
+// The process's primary token: the privileges it holds, in LUID order.
+struct ProcessToken {
+  std::mutex mutex;
+  std::vector<LUID_AND_ATTRIBUTES> privileges;
+  bool ready = false;
+};
+
+ProcessToken& Token() {
+  static ProcessToken* token = [] {
+    auto* created = new ProcessToken;  // never destroyed: used until exit
+    platform::OnMachineChanged([created] {
+      std::lock_guard<std::mutex> lock(created->mutex);
+      created->ready = false;
+    });
+    return created;
+  }();
+  return *token;
+}
+
+// Needs the lock held.
+std::vector<LUID_AND_ATTRIBUTES>& HeldPrivileges(ProcessToken& token) {
+  if (token.ready) return token.privileges;
+  token.privileges.clear();
+  const std::string& list = platform::Machine().privileges;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    DWORD luid = 0;
+    if (FindPrivilege(platform::Utf16FromUtf8(list.substr(start, end - start)), &luid)) {
+      bool present = false;
+      for (const auto& held : token.privileges) present = present || held.Luid.LowPart == luid;
+      if (!present) {
+        const DWORD attributes =
+            luid == kChangeNotifyLuid ? SE_PRIVILEGE_ENABLED | SE_PRIVILEGE_ENABLED_BY_DEFAULT : 0;
+        token.privileges.push_back({{luid, 0}, attributes});
+      }
+    }
+    start = end + 1;
+  }
+  std::sort(token.privileges.begin(), token.privileges.end(),
+            [](const auto& a, const auto& b) { return a.Luid.LowPart < b.Luid.LowPart; });
+  token.ready = true;
+  return token.privileges;
+}
+
+class TokenObject : public platform::KernelObject {
+ public:
+  explicit TokenObject(DWORD access) : KernelObject(platform::ObjectKind::Token), access_(access) {}
+  DWORD Access() const { return access_; }
+
+ private:
+  DWORD access_;
+};
+
+bool NoTokensHere() {
+  if (platform::Machine().IsNt()) return false;
+  platform::Fail(ERROR_CALL_NOT_IMPLEMENTED);
+  return true;
+}
+
+// The token behind a handle when it grants `access`, else null with the
+// last error set.
+std::shared_ptr<TokenObject> OpenedToken(HANDLE handle, DWORD access) {
+  auto token = platform::LookupHandleAs<TokenObject>(handle, platform::ObjectKind::Token);
+  if (!token) return nullptr;
+  if ((token->Access() & access) != access) {
+    platform::Fail(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return token;
+}
+
+DWORD PrivilegesSize(DWORD count) {
+  return static_cast<DWORD>(offsetof(TOKEN_PRIVILEGES, Privileges) + count * sizeof(LUID_AND_ATTRIBUTES));
+}
+
+BOOL LookupPrivilege(std::u16string_view systemName, const std::u16string& name, PLUID luid) {
+  if (NoTokensHere()) return FALSE;
+  if (!luid) return platform::Fail(ERROR_INVALID_PARAMETER);
+  if (!platform::services::IsLocalSystemName(systemName)) return platform::Fail(RPC_S_SERVER_UNAVAILABLE);
+  DWORD value = 0;
+  if (!FindPrivilege(name, &value)) return platform::Fail(ERROR_NO_SUCH_PRIVILEGE);
+  luid->LowPart = value;
+  luid->HighPart = 0;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token) {
+  if (NoTokensHere()) return FALSE;
+  if (!token) return platform::Fail(ERROR_INVALID_PARAMETER);
+  *token = nullptr;
+  if (process != GetCurrentProcess()) {
+    if (platform::LookupHandle(process, platform::ObjectKind::Process)) return platform::Fail(ERROR_NOT_SUPPORTED);
+    return platform::Fail(ERROR_INVALID_HANDLE);
+  }
+  HANDLE handle = platform::InsertHandle(std::make_shared<TokenObject>(access));
+  if (!handle) return FALSE;
+  *token = handle;
+  return TRUE;
+}
+
+BOOL OpenThreadToken(HANDLE thread, DWORD, BOOL, PHANDLE token) {
+  if (NoTokensHere()) return FALSE;
+  if (!token) return platform::Fail(ERROR_INVALID_PARAMETER);
+  *token = nullptr;
+  if (thread != GetCurrentThread() && !platform::LookupHandle(thread, platform::ObjectKind::Thread)) return FALSE;
+  return platform::Fail(ERROR_NO_TOKEN);
+}
+
+BOOL LookupPrivilegeValueA(LPCSTR systemName, LPCSTR name, PLUID luid) {
+  if (!name) return platform::Fail(ERROR_INVALID_PARAMETER);
+  return LookupPrivilege(systemName ? platform::Utf16FromAnsi(systemName) : std::u16string(),
+                         platform::Utf16FromAnsi(name), luid);
+}
+
+BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid) {
+  if (!name) return platform::Fail(ERROR_INVALID_PARAMETER);
+  return LookupPrivilege(systemName ? std::u16string(systemName) : std::u16string(), name, luid);
+}
+
+BOOL AdjustTokenPrivileges(HANDLE handle, BOOL disableAll, PTOKEN_PRIVILEGES newState, DWORD bufferLength,
+                           PTOKEN_PRIVILEGES previousState, LPDWORD returnLength) {
+  if (NoTokensHere()) return FALSE;
+  if (!OpenedToken(handle, TOKEN_ADJUST_PRIVILEGES)) return FALSE;
+  if (!disableAll && !newState) return platform::Fail(ERROR_INVALID_PARAMETER);
+  if (previousState && !returnLength) return platform::Fail(ERROR_INVALID_PARAMETER);
+  if (!disableAll) {
+    const LUID_AND_ATTRIBUTES* wanted = newState->Privileges;
+    for (DWORD i = 0; i < newState->PrivilegeCount; ++i)
+      if (!IsKnownLuid(wanted[i].Luid)) return platform::Fail(ERROR_NO_SUCH_PRIVILEGE);
+  }
+
+  ProcessToken& token = Token();
+  std::lock_guard<std::mutex> lock(token.mutex);
+  std::vector<LUID_AND_ATTRIBUTES>& held = HeldPrivileges(token);
+  // First the plan, so that a previous-state buffer that is too small
+  // leaves the token as it was.
+  std::vector<std::pair<size_t, DWORD>> changes;  // index in `held`, new enabled bit
+  bool allAssigned = true;
+  if (disableAll) {
+    for (size_t h = 0; h < held.size(); ++h)
+      if (held[h].Attributes & SE_PRIVILEGE_ENABLED) changes.push_back({h, 0});
+  } else {
+    const LUID_AND_ATTRIBUTES* entries = newState->Privileges;
+    for (DWORD i = 0; i < newState->PrivilegeCount; ++i) {
+      const LUID_AND_ATTRIBUTES& wanted = entries[i];
+      size_t h = 0;
+      while (h < held.size() && held[h].Luid.LowPart != wanted.Luid.LowPart) ++h;
+      if (h == held.size()) {
+        allAssigned = false;
+        continue;
+      }
+      const DWORD enabled = wanted.Attributes & SE_PRIVILEGE_ENABLED;
+      if ((held[h].Attributes & SE_PRIVILEGE_ENABLED) != enabled) changes.push_back({h, enabled});
+    }
+  }
+  if (previousState) {
+    const DWORD needed = PrivilegesSize(static_cast<DWORD>(changes.size()));
+    *returnLength = needed;
+    if (bufferLength < needed) return platform::Fail(ERROR_INSUFFICIENT_BUFFER);
+    previousState->PrivilegeCount = static_cast<DWORD>(changes.size());
+    LUID_AND_ATTRIBUTES* entries = previousState->Privileges;
+    for (size_t c = 0; c < changes.size(); ++c) entries[c] = held[changes[c].first];
+  }
+  for (const auto& [index, enabled] : changes)
+    held[index].Attributes = (held[index].Attributes & ~static_cast<DWORD>(SE_PRIVILEGE_ENABLED)) | enabled;
+  SetLastError(allAssigned ? ERROR_SUCCESS : ERROR_NOT_ALL_ASSIGNED);
+  return TRUE;
+}
+
+BOOL GetTokenInformation(HANDLE handle, TOKEN_INFORMATION_CLASS informationClass, LPVOID information, DWORD length,
+                         LPDWORD returnLength) {
+  if (NoTokensHere()) return FALSE;
+  if (!OpenedToken(handle, TOKEN_QUERY)) return FALSE;
+  if (informationClass != TokenPrivileges || !returnLength) return platform::Fail(ERROR_INVALID_PARAMETER);
+  ProcessToken& token = Token();
+  std::lock_guard<std::mutex> lock(token.mutex);
+  const std::vector<LUID_AND_ATTRIBUTES>& held = HeldPrivileges(token);
+  const DWORD needed = PrivilegesSize(static_cast<DWORD>(held.size()));
+  *returnLength = needed;
+  if (!information || length < needed) return platform::Fail(ERROR_INSUFFICIENT_BUFFER);
+  auto* out = static_cast<TOKEN_PRIVILEGES*>(information);
+  out->PrivilegeCount = static_cast<DWORD>(held.size());
+  if (!held.empty()) std::memcpy(out->Privileges, held.data(), held.size() * sizeof(LUID_AND_ATTRIBUTES));
+  return TRUE;
+}

@@ -1,0 +1,124 @@
+// Access tokens and their privileges: OpenProcessToken, OpenThreadToken,
+// LookupPrivilegeValue, AdjustTokenPrivileges and GetTokenInformation.
+//
+// The process has one primary token, shared by every handle to it, whose
+// privileges are those the machine profile gives the user
+// (MachineProfile::privileges); SeChangeNotifyPrivilege starts enabled, the
+// others disabled. The token is set up again, with the profile's list,
+// whenever the machine root or profile changes. Threads never impersonate
+// here, so no thread has a token of its own.
+//
+// On Windows 9x (machine profile) there are no tokens: every function fails
+// with ERROR_CALL_NOT_IMPLEMENTED.
+//
+// Failure returns FALSE with the last error set. Thread-safe.
+#pragma once
+
+#include "platform/base/types.h"
+
+typedef HANDLE* PHANDLE;
+
+struct LUID {
+  DWORD LowPart;
+  LONG HighPart;
+};
+typedef LUID* PLUID;
+
+struct LUID_AND_ATTRIBUTES {
+  LUID Luid;
+  DWORD Attributes;
+};
+
+// Declared with one entry, as on Windows; callers that pass more allocate
+// room for PrivilegeCount entries.
+struct TOKEN_PRIVILEGES {
+  DWORD PrivilegeCount;
+  LUID_AND_ATTRIBUTES Privileges[1];
+};
+typedef TOKEN_PRIVILEGES* PTOKEN_PRIVILEGES;
+
+static_assert(sizeof(LUID) == 8 && sizeof(LUID_AND_ATTRIBUTES) == 12 && sizeof(TOKEN_PRIVILEGES) == 16,
+              "Windows layouts");
+
+#define SE_PRIVILEGE_ENABLED_BY_DEFAULT 0x00000001
+#define SE_PRIVILEGE_ENABLED 0x00000002
+#define SE_PRIVILEGE_REMOVED 0x00000004
+#define SE_PRIVILEGE_USED_FOR_ACCESS 0x80000000
+
+#define TOKEN_ASSIGN_PRIMARY 0x0001
+#define TOKEN_DUPLICATE 0x0002
+#define TOKEN_IMPERSONATE 0x0004
+#define TOKEN_QUERY 0x0008
+#define TOKEN_QUERY_SOURCE 0x0010
+#define TOKEN_ADJUST_PRIVILEGES 0x0020
+#define TOKEN_ADJUST_GROUPS 0x0040
+#define TOKEN_ADJUST_DEFAULT 0x0080
+#define TOKEN_ADJUST_SESSIONID 0x0100
+
+#define SE_BACKUP_NAME TEXT("SeBackupPrivilege")
+#define SE_CHANGE_NOTIFY_NAME TEXT("SeChangeNotifyPrivilege")
+#define SE_DEBUG_NAME TEXT("SeDebugPrivilege")
+#define SE_LOAD_DRIVER_NAME TEXT("SeLoadDriverPrivilege")
+#define SE_RESTORE_NAME TEXT("SeRestorePrivilege")
+#define SE_SECURITY_NAME TEXT("SeSecurityPrivilege")
+#define SE_SHUTDOWN_NAME TEXT("SeShutdownPrivilege")
+#define SE_SYSTEMTIME_NAME TEXT("SeSystemtimePrivilege")
+#define SE_TAKE_OWNERSHIP_NAME TEXT("SeTakeOwnershipPrivilege")
+#define SE_TCB_NAME TEXT("SeTcbPrivilege")
+
+enum TOKEN_INFORMATION_CLASS {
+  TokenUser = 1,
+  TokenGroups,
+  TokenPrivileges,
+  TokenOwner,
+  TokenPrimaryGroup,
+  TokenDefaultDacl,
+  TokenSource,
+  TokenType,
+  TokenImpersonationLevel,
+  TokenStatistics,
+  TokenRestrictedSids,
+  TokenSessionId,
+};
+
+// Only GetCurrentProcess() has a token that can be opened here; another
+// process handle gives ERROR_NOT_SUPPORTED, anything else
+// ERROR_INVALID_HANDLE. The handle carries `access`: adjusting needs
+// TOKEN_ADJUST_PRIVILEGES, querying TOKEN_QUERY (else ERROR_ACCESS_DENIED).
+// Close it with CloseHandle.
+BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
+// GetCurrentThread() (or a thread handle) has no token of its own:
+// ERROR_NO_TOKEN.
+BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL openAsSelf, PHANDLE token);
+
+// The LUID of a privilege name (compared without case), as Windows numbers
+// them; ERROR_NO_SUCH_PRIVILEGE for an unknown name. `systemName` must be
+// null, empty or this computer's name (RPC_S_SERVER_UNAVAILABLE otherwise).
+BOOL LookupPrivilegeValueA(LPCSTR systemName, LPCSTR name, PLUID luid);
+BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid);
+
+// Enables (SE_PRIVILEGE_ENABLED) or disables (0) each privilege of
+// `newState`, or disables them all with `disableAll`. `previousState`
+// (optional, `bufferLength` bytes) receives the earlier attributes of the
+// privileges that changed; when it is too small nothing changes and the call
+// fails with ERROR_INSUFFICIENT_BUFFER, the size needed in *returnLength.
+// As on Windows, the call succeeds when the token does not hold some of the
+// privileges named, and then leaves ERROR_NOT_ALL_ASSIGNED as the last error
+// (ERROR_SUCCESS otherwise): callers must check it. A LUID that names no
+// privilege gives ERROR_NO_SUCH_PRIVILEGE.
+BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, PTOKEN_PRIVILEGES newState, DWORD bufferLength,
+                           PTOKEN_PRIVILEGES previousState, LPDWORD returnLength);
+
+// Only TokenPrivileges: the privileges the token holds, with their
+// attributes. A buffer that is too small gives ERROR_INSUFFICIENT_BUFFER and
+// the size needed in *returnLength. Other classes give
+// ERROR_INVALID_PARAMETER.
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information, DWORD length,
+                         LPDWORD returnLength);
+
+inline BOOL LookupPrivilegeValue(LPCSTR s, LPCSTR n, PLUID l) { return LookupPrivilegeValueA(s, n, l); }
+inline BOOL LookupPrivilegeValue(LPCWSTR s, LPCWSTR n, PLUID l) { return LookupPrivilegeValueW(s, n, l); }
+// A null system name with a literal name of the build's TCHAR.
+static inline BOOL LookupPrivilegeValue(std::nullptr_t, LPCTSTR n, PLUID l) {
+  return LookupPrivilegeValue(static_cast<LPCTSTR>(nullptr), n, l);
+}

@@ -1,0 +1,4 @@
+target_sources(platform PRIVATE
+  services/accounts.cpp
+  services/security.cpp
+)

@@ -1,0 +1,38 @@
+// Sending messages with a time-out: SendMessageTimeout.
+//
+// There are no windows on this machine yet: a broadcast reaches every
+// top-level window, of which there are none, so it succeeds at once, as it
+// does on Windows when no window is there; a message to any other window
+// fails with ERROR_INVALID_WINDOW_HANDLE. Thread-safe.
+#pragma once
+
+#include "platform/base/types.h"
+
+#define HWND_BROADCAST (reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0xFFFF)))
+
+#define WM_NULL 0x0000
+#define WM_WININICHANGE 0x001A
+#define WM_SETTINGCHANGE WM_WININICHANGE
+#define WM_DEVMODECHANGE 0x001B
+
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+#define SMTO_NOTIMEOUTIFNOTHUNG 0x0008
+
+typedef DWORD_PTR* PDWORD_PTR;
+
+// Non-zero when the message was delivered (for a broadcast: to every
+// top-level window) within `timeout` milliseconds; *result (optional)
+// receives the result, 0 for a broadcast.
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                            PDWORD_PTR result);
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
+                            PDWORD_PTR result);
+inline LRESULT SendMessageTimeout(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT f, UINT t, PDWORD_PTR r) {
+#ifdef UNICODE
+  return SendMessageTimeoutW(w, m, wp, lp, f, t, r);
+#else
+  return SendMessageTimeoutA(w, m, wp, lp, f, t, r);
+#endif
+}

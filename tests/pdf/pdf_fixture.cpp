@@ -1,0 +1,129 @@
+#include "tests/pdf/pdf_fixture.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/base/clock.h"
+#include "platform/kernel/module.h"
+#include "platform/user/messagebox.h"
+#include "support/ProductInfo.h"
+
+namespace vqxtest {
+
+const RECT PdfTest::kLetterPaper = {0, 0, 5100, 6600};
+const RECT PdfTest::kLetterPage = {0, 0, 5100, 6600};
+
+ToolResult RunTool(const std::string& command) {
+  ToolResult result;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string ReadHostFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Inflate(const std::string& data, bool* ok) {
+  z_stream z{};
+  *ok = false;
+  if (inflateInit(&z) != Z_OK) return {};
+  std::string out;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  int result;
+  do {
+    char buffer[16384];
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    result = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  } while (result == Z_OK);
+  inflateEnd(&z);
+  *ok = result == Z_STREAM_END && z.avail_in == 0;
+  return *ok ? out : std::string();
+}
+
+void PdfTest::SetUp() {
+  MachineTest::SetUp();
+  ResetProductInfo();
+  ProductInfoRecord& product = MutableProductInfo();
+  lstrcpy(product.AppTitle, "Vellumpage");
+  lstrcpy(product.UrlHome, "http://www.quillmark.example");
+  HMODULE strings = LoadLibraryA("vqxtest_pdf_strings.dll");
+  ASSERT_NE(strings, nullptr);
+  product.ResourceInstance = strings;
+  platform::SetTestLocalTime(SYSTEMTIME{2024, 3, 2, 12, 14, 30, 5, 250});
+  CPdfFile::Unattended = 0;
+  CPdfFile::LevelQuestionAsked = 0;
+}
+
+void PdfTest::TearDown() {
+  ResetProductInfo();
+  platform::UseRealClock();
+  MachineTest::TearDown();
+}
+
+std::string PdfTest::PdfPath(const std::string& name) { return "C:\\out\\" + name; }
+
+int PdfTest::WriteDocument(const std::string& name, const CPdfOptions& options, int pages,
+                           const std::function<void(CPdfFile&)>& draw) {
+  CPdfFile writer;
+  return WriteDocument(writer, name, options, pages, draw);
+}
+
+int PdfTest::WriteDocument(CPdfFile& writer, const std::string& name, const CPdfOptions& options, int pages,
+                           const std::function<void(CPdfFile&)>& draw) {
+  CreateDirectoryA("C:\\out", nullptr);
+  if (!writer.Open(PdfPath(name).c_str(), options)) return 0;
+  for (int n = 0; n < pages; ++n) {
+    if (!writer.StartPage(kLetterPaper, kLetterPage, 600)) return 0;
+    if (draw) draw(writer);
+    if (!writer.EndPage()) return 0;
+  }
+  return writer.Finish(nullptr, nullptr);
+}
+
+void PdfTest::ExpectQpdfClean(const std::string& name, const std::string& password) {
+  std::string command = "qpdf --check ";
+  if (!password.empty()) command += "--password='" + password + "' ";
+  const ToolResult check = RunTool(command + "'" + HostPdfPath(name) + "'");
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  EXPECT_EQ(check.output.find("WARNING"), std::string::npos) << check.output;
+}
+
+std::string PdfTest::ObjectText(const std::string& name, int number) const {
+  const std::string file = ReadHostFile(HostPdfPath(name));
+  const std::string head = "\n" + std::to_string(number) + " 0 obj\n";
+  const size_t start = file.find(head);
+  if (start == std::string::npos) return {};
+  const size_t end = file.find("endobj\n", start);
+  return file.substr(start + 1, end == std::string::npos ? std::string::npos : end + 7 - start - 1);
+}
+
+std::string PdfTest::PageContent(const std::string& name, int contentObject) const {
+  const std::string object = ObjectText(name, contentObject);
+  const size_t lengthAt = object.find("/Length ");
+  if (lengthAt == std::string::npos) return {};
+  const int lengthObject = std::stoi(object.substr(lengthAt + 8));
+  const std::string lengthText = ObjectText(name, lengthObject);
+  const size_t length = std::stoul(lengthText.substr(lengthText.find('\n') + 1));
+  const size_t data = object.find("stream\r\n") + 8;
+  bool ok = false;
+  const std::string content = Inflate(object.substr(data, length), &ok);
+  EXPECT_TRUE(ok) << "content stream of object " << contentObject << " does not inflate";
+  return content;
+}
+
+}  // namespace vqxtest

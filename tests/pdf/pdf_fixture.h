@@ -1,0 +1,56 @@
+// The machine, product and clock of a PDF writer test, and the independent
+// tools that check the files it writes: qpdf, poppler and mupdf run as
+// programs, zlib inflates content streams.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pdf/CPdfFile.h"
+#include "pdf/CPdfOptions.h"
+#include "tests/common/machine_fixture.h"
+
+namespace vqxtest {
+
+struct ToolResult {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error
+};
+
+// Runs a command line through the shell; for the test tools only.
+ToolResult RunTool(const std::string& command);
+std::string ReadHostFile(const std::string& hostPath);
+// zlib's inflate of a whole zlib stream; empty with `ok` false on an error.
+std::string Inflate(const std::string& data, bool* ok);
+
+class PdfTest : public MachineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // "C:\out\<name>" and its host path.
+  static std::string PdfPath(const std::string& name);
+  std::string HostPdfPath(const std::string& name) const { return HostPath(PdfPath(name)); }
+
+  // Opens `name` with `options`, writes `pages` pages of letter paper at 600
+  // dpi, calling `draw` inside each, and finishes. Returns the Finish result
+  // (0 when any step failed).
+  int WriteDocument(const std::string& name, const CPdfOptions& options, int pages,
+                    const std::function<void(CPdfFile&)>& draw = {});
+  int WriteDocument(CPdfFile& writer, const std::string& name, const CPdfOptions& options, int pages,
+                    const std::function<void(CPdfFile&)>& draw = {});
+
+  // qpdf --check: exit code 0 and no warning.
+  void ExpectQpdfClean(const std::string& name, const std::string& password = "");
+  // The text of indirect object `number` of a file the writer wrote
+  // unencrypted, from "n 0 obj" to "endobj".
+  std::string ObjectText(const std::string& name, int number) const;
+  // The inflated content stream of the first page (object 4).
+  std::string PageContent(const std::string& name, int contentObject = 4) const;
+
+  static const RECT kLetterPaper;
+  static const RECT kLetterPage;
+};
+
+}  // namespace vqxtest

@@ -1,0 +1,4 @@
+vqx_add_test(test_platform_services SOURCES
+  services/accounts_test.cpp
+  services/security_test.cpp
+)
