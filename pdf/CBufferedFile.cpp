@@ -14,6 +14,7 @@ bool CBufferedFile::Create(LPCTSTR name) {
   if (!buffer_) buffer_.reset(new (std::nothrow) BYTE[kBufferSize]);
   used_ = 0;
   position_ = 0;
+  end_ = 0;
   // Without the buffer every write goes straight to the file.
   return file_.Create(name);
 }
@@ -30,6 +31,7 @@ bool CBufferedFile::Close() {
 bool CBufferedFile::CloseAndDelete(bool quiet) {
   used_ = 0;
   position_ = 0;
+  end_ = 0;
   return file_.CloseAndDelete(quiet);
 }
 
@@ -43,8 +45,23 @@ bool CBufferedFile::Flush() {
     Resync();
     return false;
   }
-  position_ += count;
+  AdvanceAfterWrite(count);
   return true;
+}
+
+void CBufferedFile::AdvanceAfterWrite(DWORD count) {
+  position_ += count;
+  if (position_ > end_) end_ = position_;
+}
+
+const BYTE* CBufferedFile::GetBuffered(DWORD position, DWORD count) const {
+  if (!buffer_ || position < position_ || position - position_ > used_ || count > used_ - (position - position_))
+    return nullptr;
+  return buffer_.get() + (position - position_);
+}
+
+void CBufferedFile::DropBuffered(DWORD position) {
+  if (GetBuffered(position, 0)) used_ = position - position_;
 }
 
 // After a failure the file position is whatever the system left it at.
@@ -73,7 +90,7 @@ bool CBufferedFile::Write(const void* data, DWORD count) {
     Resync();
     return false;
   }
-  position_ += count;
+  AdvanceAfterWrite(count);
   return true;
 }
 
@@ -124,22 +141,33 @@ bool CBufferedFile::Read(void* buffer, DWORD count) {
 
 bool CBufferedFile::GetSize(DWORD* size) { return Flush() && file_.GetSize(size); }
 
-bool CBufferedFile::SetEnd() { return Flush() && file_.SetEnd(); }
+bool CBufferedFile::SetEnd() {
+  if (!Flush()) return false;
+  if (position_ >= end_) return true;
+  if (!file_.SetEnd()) return false;
+  end_ = position_;
+  return true;
+}
 
 bool CBufferedFile::Truncate() {
   used_ = 0;
   const bool cut = file_.Truncate();
+  if (cut) end_ = 0;
   return Resync() && cut;
 }
 
 bool CBufferedFile::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length) {
   if (!Flush()) return false;
   const bool copied = file_.CopyFromHandle(handle, offset, length, nullptr);
-  return Resync() && copied;
+  const bool synced = Resync();
+  if (position_ > end_) end_ = position_;
+  return synced && copied;
 }
 
 bool CBufferedFile::WriteAscii85(const void* data, DWORD count, int lineLength) {
   if (!Flush()) return false;
   const bool written = file_.WriteAscii85(data, count, lineLength);
-  return Resync() && written;
+  const bool synced = Resync();
+  if (position_ > end_) end_ = position_;
+  return synced && written;
 }

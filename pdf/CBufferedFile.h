@@ -6,7 +6,9 @@
 // before any read, seek, cut, copy or close; Tell and GetPosition count them.
 // Failures are reported by File (messages 10011, 10012, 10022, 10023 with
 // the path) and returned as false; after a failed write of the buffer the
-// bytes held in it are dropped. Positions are 32-bit. One thread at a time.
+// bytes held in it are dropped. The object knows the file's size, so that
+// cutting the file where it already ends costs nothing. Positions are
+// 32-bit. One thread at a time.
 #pragma once
 
 #include <memory>
@@ -58,6 +60,17 @@ class CBufferedFile {
   // ASCII base-85 as File::WriteAscii85.
   bool WriteAscii85(const void* data, DWORD count, int lineLength);
 
+  // The `count` bytes from file position `position` while they are all
+  // still in the buffer (not yet written to the file), else null. Valid
+  // until the next call that writes, reads, seeks or closes.
+  const BYTE* GetBuffered(DWORD position, DWORD count) const;
+  // Forgets the buffered bytes from `position` on, which must be buffered
+  // (GetBuffered); the file position moves back there.
+  void DropBuffered(DWORD position);
+  // After `count` bytes were written through GetFlushedHandle's handle at
+  // the current position: counts them.
+  void AdvanceAfterWrite(DWORD count);
+
  private:
   bool Resync();
 
@@ -66,4 +79,6 @@ class CBufferedFile {
   DWORD used_ = 0;
   // The file position of the first buffered byte.
   DWORD position_ = 0;
+  // The size of the file as written so far (buffered bytes not counted).
+  DWORD end_ = 0;
 };

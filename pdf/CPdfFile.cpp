@@ -109,8 +109,8 @@ void CPdfFile::ComputeDocumentId(LPCTSTR path, const CPdfOptions& options, const
   std::string input(path);
   for (const CStringA* text : {&options.Title, &options.Subject, &options.Author, &options.Keywords, &creator})
     input.append(text->GetString(), static_cast<size_t>(text->GetLength()));
-  for (WORD field : {now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute, now.wSecond,
-                     now.wMilliseconds})
+  for (WORD field :
+       {now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds})
     AppendLittleEndian(input, field);
   input.append(producer.GetString(), static_cast<size_t>(producer.GetLength()));
   CMd5(input.data(), static_cast<int>(input.size()), documentId_);

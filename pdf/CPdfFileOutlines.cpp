@@ -48,7 +48,8 @@ int CPdfFile::AddOutline(LPCSTR title, LPCWSTR titleW, int page, int parent, int
   item.previous = last;
   last = index;
   if (outlinesOpen_) {
-    for (int p = parent; p >= 0; p = outlines_[static_cast<size_t>(p)].parent) ++outlines_[static_cast<size_t>(p)].count;
+    for (int p = parent; p >= 0; p = outlines_[static_cast<size_t>(p)].parent)
+      ++outlines_[static_cast<size_t>(p)].count;
     ++outlineVisible_;
   } else if (parent >= 0) {
     ++outlines_[static_cast<size_t>(parent)].count;
@@ -95,8 +96,7 @@ int CPdfFile::WriteOutlines(int root) {
   const int actions = nextObject_;
   nextObject_ += count;
   if (BeginObject(root) < 0) return 0;
-  if (!output_.Printf("<<\n/Type /Outlines\n/First %d 0 R\n/Last %d 0 R\n", base + outlineFirst_,
-                      base + outlineLast_))
+  if (!output_.Printf("<<\n/Type /Outlines\n/First %d 0 R\n/Last %d 0 R\n", base + outlineFirst_, base + outlineLast_))
     return 0;
   if (outlineVisible_ > 0 && !output_.Printf("/Count %d\n", outlineVisible_)) return 0;
   if (!output_.WriteString(">>\n") || !EndObject()) return 0;
@@ -107,7 +107,8 @@ int CPdfFile::WriteOutlines(int root) {
     char top[kPdfNumberTextSize];
     FormatPdfNumber(item.top, top, kPdfNumberTextSize);
     if (BeginObject(actions + n) < 0 ||
-        !output_.Printf("<<\n/S /GoTo\n/D [%u 0 R /FitH %s]\n>>\n", pageObjects_[static_cast<size_t>(item.page)], top) ||
+        !output_.Printf("<<\n/S /GoTo\n/D [%u 0 R /FitH %s]\n>>\n", pageObjects_[static_cast<size_t>(item.page)],
+                        top) ||
         !EndObject())
       return 0;
   }

@@ -110,8 +110,7 @@ int CPdfFile::EndPage() {
   while (saveDepth_ > 0)
     if (!RestoreState()) return 0;
   const CStringA key = GetObjectKey(contentObject_);
-  if (!outputStream_.End(0, key.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(key.GetString()),
-                         key.GetLength()))
+  if (!outputStream_.End(0, key.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(key.GetString()), key.GetLength()))
     return 0;
   if (!WritePageObject() || !AppendTempFile()) return 0;
   ++pageCount_;

@@ -16,9 +16,7 @@ int CPdfFile::WriteNumbers(std::initializer_list<double> values, LPCSTR suffix) 
   return output_.Write(line, static_cast<DWORD>(end - line)) && output_.WriteString(suffix) ? 1 : 0;
 }
 
-int CPdfFile::WritePath(LPCSTR text) {
-  return SyncGraphicsState(false) && output_.WriteString(text) ? 1 : 0;
-}
+int CPdfFile::WritePath(LPCSTR text) { return SyncGraphicsState(false) && output_.WriteString(text) ? 1 : 0; }
 
 int CPdfFile::MoveToPt(double x, double y) { return SyncGraphicsState(false) && WriteNumbers({x, y}, "m\n"); }
 
@@ -62,9 +60,9 @@ int CPdfFile::CurveTo(const POINT points[3]) {
 int CPdfFile::WriteRectanglePath(const RECT& rect, LPCSTR suffix) {
   double box[4];
   DeviceRectToPdf(rect, box);
-  return WriteNumbers({std::fmin(box[0], box[2]), std::fmin(box[1], box[3]), std::fabs(box[2] - box[0]),
-                       std::fabs(box[1] - box[3])},
-                      suffix);
+  return WriteNumbers(
+      {std::fmin(box[0], box[2]), std::fmin(box[1], box[3]), std::fabs(box[2] - box[0]), std::fabs(box[1] - box[3])},
+      suffix);
 }
 
 int CPdfFile::Rectangle(const RECT& rect, bool endOfLine) {

@@ -98,9 +98,8 @@ int CPdfFile::WriteEncryptionDictionary(int number) {
   if (!output_.Printf("/P %d\n", permissions_)) return 0;
   const CStringA owner = MakePdfLiteralBytes(ComputeOwnerValue());
   const CStringA user = MakePdfLiteralBytes(ComputeUserValue());
-  if (!output_.WriteString("/O ") || !output_.WriteString(owner, owner.GetLength()) ||
-      !output_.WriteString("\n/U ") || !output_.WriteString(user, user.GetLength()) ||
-      !output_.WriteString("\n>>\n"))
+  if (!output_.WriteString("/O ") || !output_.WriteString(owner, owner.GetLength()) || !output_.WriteString("\n/U ") ||
+      !output_.WriteString(user, user.GetLength()) || !output_.WriteString("\n>>\n"))
     return 0;
   return EndObject();
 }

@@ -153,8 +153,8 @@ int CPdfFile::ClipToRects(const RECT* rects, int count, int fillMode) {
     for (int n = 0; n < count; ++n) {
       double b[4];
       DeviceRectToPdf(rects[n], b);
-      if (!WriteNumbers({b[0], b[1]}, "m ") || !WriteNumbers({b[2], b[1]}, "l ") ||
-          !WriteNumbers({b[2], b[3]}, "l ") || !WriteNumbers({b[0], b[3]}, "l "))
+      if (!WriteNumbers({b[0], b[1]}, "m ") || !WriteNumbers({b[2], b[1]}, "l ") || !WriteNumbers({b[2], b[3]}, "l ") ||
+          !WriteNumbers({b[0], b[3]}, "l "))
         return 0;
     }
   }

@@ -10,7 +10,9 @@
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
 #include "reader/CodecRegistry.h"
+#include "reader/ZlibCodec.h"
 #include "support/CGlobalBuffer.h"
+#include "support/ErrorReporter.h"
 #include "support/File.h"
 #include "support/TextUtilities.h"
 
@@ -56,6 +58,10 @@ int CPdfStream::FindDataEnd(DWORD* end) {
   const DWORD position = file_->GetPosition();
   *end = position;
   if (encoded_) return 1;
+  if (const BYTE* data = file_->GetBuffered(dataStart_, position - dataStart_)) {
+    while (*end > dataStart_ && (data[*end - 1 - dataStart_] == '\r' || data[*end - 1 - dataStart_] == '\n')) --*end;
+    return 1;
+  }
   BYTE tail[kTailWindow];
   while (*end > dataStart_) {
     const DWORD count = *end - dataStart_ < kTailWindow ? *end - dataStart_ : kTailWindow;
@@ -76,19 +82,28 @@ int CPdfStream::GetDataLength(DWORD* length) {
 }
 
 int CPdfStream::Deflate(const void* data, DWORD size, bool ascii85) {
+  // The registry answers an unknown codec without a message.
+  if (!TheCodecRegistry.FindCodec(kCodecZlib)) {
+    ShowInternalError("CPdfStream::EncodeData: no zlib codec is registered");
+    return 0;
+  }
   DWORD compressed = 0;
   if (!ascii85) {
     // Deflated straight into the stream: the data is already in memory,
     // so overwriting its first copy in the file is safe.
     HANDLE target = file_->GetFlushedHandle();
     if (!target) return 0;
-    const BOOL done = CodecRegistry::CompressMemory(kZlibCodecId, data, size, target, &compressed);
-    return file_->Seek(0, FILE_CURRENT) && done ? 1 : 0;
+    if (!TheCodecRegistry.CompressMemory(kCodecZlib, data, size, target, &compressed)) {
+      file_->Seek(0, FILE_CURRENT);
+      return 0;
+    }
+    file_->AdvanceAfterWrite(compressed);
+    return 1;
   }
   File temp;
   if (!temp.Create(nullptr)) return 0;
   CGlobalBuffer block;
-  bool written = CodecRegistry::CompressMemory(kZlibCodecId, data, size, temp.GetHandle(), &compressed) &&
+  bool written = TheCodecRegistry.CompressMemory(kCodecZlib, data, size, temp.GetHandle(), &compressed) &&
                  (compressed == 0 || block.Alloc(compressed, GMEM_MOVEABLE, 0)) && temp.Seek(0, FILE_BEGIN) &&
                  temp.Read(block.GetData(), compressed);
   temp.CloseAndDelete(true);
@@ -109,11 +124,16 @@ int CPdfStream::EncodeData(const void* data, DWORD size, LPCSTR filters) {
 }
 
 int CPdfStream::CompressStoredData(DWORD length) {
+  const CStringA filters = filters_;
+  // Data still in the write buffer never reaches the file uncompressed.
+  if (const BYTE* data = file_->GetBuffered(dataStart_, length)) {
+    file_->DropBuffered(dataStart_);
+    return EncodeData(data, length, filters);
+  }
   CGlobalBuffer block;
   if (!block.Alloc(length, GMEM_MOVEABLE, 0)) return 0;
   if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN) || !file_->Read(block.GetData(), length)) return 0;
   if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN)) return 0;
-  const CStringA filters = filters_;
   return EncodeData(block.GetData(), length, filters);
 }
 
@@ -146,7 +166,9 @@ int CPdfStream::End(DWORD length1, const BYTE* key, int keyLength) {
     if (!EncryptStoredData(length, key, keyLength)) return 0;
     rewritten = true;
   }
-  if (rewritten && !file_->Seek(static_cast<LONG>(dataStart_ + length), FILE_BEGIN)) return 0;
+  if (rewritten && file_->GetPosition() != dataStart_ + length &&
+      !file_->Seek(static_cast<LONG>(dataStart_ + length), FILE_BEGIN))
+    return 0;
   // Data that ends at its last byte still needs the line end that comes
   // before "endstream"; it is not part of the data.
   if (length != 0 && file_->GetPosition() == dataStart_ + length && !file_->WriteString("\n")) return 0;

@@ -11,7 +11,8 @@
 // ends; data written by the caller is compressed by End when the filter
 // list names FlateDecode. Compressed or encrypted data keeps every byte in
 // its length; data stored as first written does not count its trailing CR
-// and LF bytes.
+// and LF bytes. Deflating needs the zlib codec (ZlibCodec, id 3) in
+// TheCodecRegistry; without it a stream fails with an internal error.
 //
 // Every operation returns non-zero for success and 0 for failure; the
 // failing file operation has been reported. One thread at a time.
@@ -27,8 +28,6 @@ class CPdfStream {
  public:
   // The characters per line of ASCII85 data.
   static constexpr int kAscii85LineLength = 70;
-  // The codec of the writer's FlateDecode streams (zlib framing).
-  static constexpr DWORD kZlibCodecId = 3;
 
   CPdfStream() = default;
   CPdfStream(const CPdfStream&) = delete;

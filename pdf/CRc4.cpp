@@ -20,9 +20,7 @@ void CRc4::SetKey(const BYTE* key, int length) {
   }
 }
 
-void CRc4::SetKey(const CStringA& key) {
-  SetKey(reinterpret_cast<const BYTE*>(key.GetString()), key.GetLength());
-}
+void CRc4::SetKey(const CStringA& key) { SetKey(reinterpret_cast<const BYTE*>(key.GetString()), key.GetLength()); }
 
 void CRc4::Process(const BYTE* input, DWORD size, BYTE* output) {
   BYTE i = i_, j = j_;

@@ -14,6 +14,4 @@ void PdfGraphicsState::Reset() {
   MiterLimit = 10.0;
 }
 
-bool PdfGraphicsState::IsPlainText() const {
-  return TextAngle == 0.0 && std::fabs(HScale - 1.0) <= 1e-6 && Slant == 0;
-}
+bool PdfGraphicsState::IsPlainText() const { return TextAngle == 0.0 && std::fabs(HScale - 1.0) <= 1e-6 && Slant == 0; }

@@ -120,13 +120,14 @@ inline bool IsDocumentRecord(BYTE opcode) {
 }
 
 // A decoded record header. `length` is the body length as stored (the
-// compressed length when `codec` is not 0); `uncompressedLength` is known
-// from format 10 on for compressed bodies and is 0 otherwise. The next
-// record starts at bodyOffset + length.
+// compressed length when `codec` is not 0); `uncompressedLength` is
+// recorded (uncompressedKnown) from format 10 on for compressed bodies and
+// is 0 otherwise. The next record starts at bodyOffset + length.
 struct RecordHeader {
   BYTE opcode = 0;
   BYTE sizeCode = 0;
   BYTE codec = kCodecStored;
+  bool uncompressedKnown = false;
   DWORD length = 0;
   DWORD uncompressedLength = 0;
   DWORD headerOffset = 0;
@@ -174,15 +175,15 @@ constexpr SRect kEmptyContentRect = {32767, 32767, -32768, -32768};
 
 #pragma pack(push, 1)
 struct TocHeader {
-  WORD format;             // 5 in a native TOC
-  DWORD flags;             // kTocIdsAreOffsets, kTocAllDeleted
-  DWORD largestRecord;     // largest uncompressed body up to and including the TOC
-  DWORD brushCount;        // OpBrush records
-  DWORD fontCount;         // OpFont records
-  DWORD embeddedFontCount; // OpEmbeddedFont records
-  DWORD largestSubpath;    // points in the largest subpath of a path or clip-path record
-  DWORD largestClipList;   // rectangles in the largest OpClipRects record
-  WORD resolution;         // dots per inch of every page coordinate
+  WORD format;              // 5 in a native TOC
+  DWORD flags;              // kTocIdsAreOffsets, kTocAllDeleted
+  DWORD largestRecord;      // largest uncompressed body up to and including the TOC
+  DWORD brushCount;         // OpBrush records
+  DWORD fontCount;          // OpFont records
+  DWORD embeddedFontCount;  // OpEmbeddedFont records
+  DWORD largestSubpath;     // points in the largest subpath of a path or clip-path record
+  DWORD largestClipList;    // rectangles in the largest OpClipRects record
+  WORD resolution;          // dots per inch of every page coordinate
   SRect portraitContent;
   SRect landscapeContent;
   DWORD pageCount;

@@ -171,6 +171,12 @@ class CRegistryKey {
   int DeleteNumbered(int number);
 
  private:
+  // Zero bytes kept after the data, so that text read from a value ends in
+  // two NUL characters whatever the stored data holds.
+  static constexpr DWORD kTextGuard = 3 * sizeof(TCHAR);
+  // No buffer is sized beyond this, whatever the registry claims.
+  static constexpr unsigned long long kMaxBufferBytes = 0x7FFFFFF0ull;
+
   int OpenV(HKEY root, DWORD access, bool create, LPCTSTR format, va_list arguments);
   void ForgetPath();
   void ResetInfo();
@@ -180,9 +186,12 @@ class CRegistryKey {
   // Sets the optional outputs of a read into the data buffer.
   static void SetOutputs(const BYTE* data, DWORD type, DWORD size, const BYTE** dataOut, DWORD* typeOut,
                          DWORD* sizeOut);
-  // Steps the value enumeration until a value of `type` (of 4 bytes for
+  // Steps the value enumeration (from its start when `restart`, forwards
+  // for a positive direction) until a value of `type` (of 4 bytes for
   // REG_DWORD) or the end.
-  LPCTSTR TypedStep(LPCTSTR name, int direction, DWORD type, const BYTE** data);
+  LPCTSTR TypedStep(bool restart, int direction, DWORD type, const BYTE** data);
+  LPCTSTR StringStep(bool restart, int direction, LPCTSTR* text);
+  LPCTSTR DwordStep(bool restart, int direction, DWORD* value);
 
   LPTSTR path_ = nullptr;
   HKEY root_ = nullptr;

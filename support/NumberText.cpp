@@ -1,8 +1,9 @@
 // Number texts of the PDF writer and of file sizes.
 #include "support/NumberText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdarg>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -16,43 +17,74 @@ namespace {
 constexpr UINT kKilobytesId = 10075;
 constexpr UINT kMegabytesId = 10076;
 
-// The C library's floating-point formatting, in the "C" locale whatever
-// the process's locale is, so the point is always '.'.
-int FormatFloat(TCHAR* out, size_t size, const TCHAR* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  const int length = platform::FormatV(out, size, format, arguments, true);
-  va_end(arguments);
+// The length of the text without trailing '0' characters after a point,
+// and without the point when nothing follows it.
+size_t CutTrailingZeros(const char* text, size_t length) {
+  if (!std::memchr(text, '.', length)) return length;
+  while (length > 0 && text[length - 1] == '0') --length;
+  if (length > 0 && text[length - 1] == '.') --length;
   return length;
 }
 
-void CutTrailingZeros(LPTSTR text) {
-  if (!_tcschr(text, TEXT('.'))) return;
-  size_t length = _tcslen(text);
-  while (length > 0 && text[length - 1] == TEXT('0')) text[--length] = 0;
-  if (length > 0 && text[length - 1] == TEXT('.')) text[--length] = 0;
+// "%.*f" of a value of moderate size with integer arithmetic: the value
+// times 10^precision, rounded to the nearest integer. The product carries
+// at most half a unit in its last place of error, so the rounding goes the
+// way exact decimal rounding goes whenever the product is further than that
+// from a tie; near a tie (and for large values) the answer is false and
+// the exact conversion decides.
+bool FormatFixedFast(double value, int precision, char* out, size_t* length) {
+  static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static const long long kIntPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  if (precision > 9) return false;
+  const double scaled = std::fabs(value) * kPowers[precision];
+  if (!(scaled < 1e15)) return false;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) <= scaled * 0x1p-51 + 0x1p-60) return false;
+  const long long units = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+  char* p = out;
+  if (std::signbit(value)) *p++ = '-';
+  const std::to_chars_result integer = std::to_chars(p, p + 24, units / kIntPowers[precision]);
+  p = integer.ptr;
+  *p++ = '.';
+  long long decimals = units % kIntPowers[precision];
+  for (int n = precision - 1; n >= 0; --n, decimals /= 10) p[n] = static_cast<char>('0' + decimals % 10);
+  *length = static_cast<size_t>(p + precision - out);
+  return true;
 }
 
 }  // namespace
 
+// std::to_chars gives the digits of "%.*f" exactly, in no locale (the point
+// is always '.'), and many times faster than printf: the PDF writer formats
+// every coordinate of every page through here.
 LPTSTR FormatPdfNumberPrecision(double value, int precision, LPTSTR out, int size) {
   if (!out || size < 1) return out;
   out[0] = 0;
   if (!std::isfinite(value)) value = 0;
   if (precision < 1) precision = 1;
-  TCHAR local[64];
-  std::unique_ptr<TCHAR[]> large;
-  LPTSTR text = local;
-  const int length = FormatFloat(local, 64, TEXT("%.*f"), precision, value);
-  if (length < 0) return out;
-  if (length >= 64) {
-    large.reset(new (std::nothrow) TCHAR[length + 1]);
+  char local[64];
+  std::unique_ptr<char[]> large;
+  char* text = local;
+  size_t fastLength = 0;
+  std::to_chars_result result{local, std::errc()};
+  if (FormatFixedFast(value, precision, local, &fastLength))
+    result.ptr = local + fastLength;
+  else
+    result = std::to_chars(local, local + sizeof local, value, std::chars_format::fixed, precision);
+  if (result.ec != std::errc()) {
+    // Up to 309 digits before the point of the largest double.
+    const size_t room = static_cast<size_t>(precision) + 320;
+    large.reset(new (std::nothrow) char[room]);
     if (!large) return out;
     text = large.get();
-    FormatFloat(text, length + 1, TEXT("%.*f"), precision, value);
+    result = std::to_chars(text, text + room, value, std::chars_format::fixed, precision);
+    if (result.ec != std::errc()) return out;
   }
-  CutTrailingZeros(text);
-  if (_tcslen(text) < static_cast<size_t>(size)) _tcscpy(out, text);
+  const size_t length = CutTrailingZeros(text, static_cast<size_t>(result.ptr - text));
+  if (length >= static_cast<size_t>(size)) return out;
+  for (size_t n = 0; n < length; ++n) out[n] = static_cast<TCHAR>(text[n]);
+  out[length] = 0;
   return out;
 }
 

@@ -80,7 +80,8 @@ bool EnablePrivilege(LPCTSTR name, bool enable) {
     return false;
   // The call succeeds even when the account lacks the privilege; only the
   // last error tells.
-  const bool done = AdjustTokenPrivileges(token, FALSE, &change, 0, nullptr, nullptr) && GetLastError() == ERROR_SUCCESS;
+  const bool done =
+      AdjustTokenPrivileges(token, FALSE, &change, 0, nullptr, nullptr) && GetLastError() == ERROR_SUCCESS;
   CloseHandle(token);
   return done;
 }

@@ -58,9 +58,12 @@ bool ParseNumber(std::u16string_view part, ULONGLONG limit, ULONGLONG* value) {
   ULONGLONG result = 0;
   for (char16_t c : part) {
     int digit = -1;
-    if (c >= u'0' && c <= u'9') digit = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
     if (digit < 0) return false;
     result = result * base + static_cast<ULONGLONG>(digit);
     if (result > limit) return false;
@@ -241,8 +244,8 @@ BOOL ConvertStringSidToSidW(LPCWSTR text, PSID* sid) {
   return AllocateSid(text, sid);
 }
 
-BOOL LookupAccountSidA(LPCSTR systemName, PSID sid, LPSTR name, LPDWORD nameLength, LPSTR domain,
-                       LPDWORD domainLength, PSID_NAME_USE use) {
+BOOL LookupAccountSidA(LPCSTR systemName, PSID sid, LPSTR name, LPDWORD nameLength, LPSTR domain, LPDWORD domainLength,
+                       PSID_NAME_USE use) {
   Account account;
   if (!LookUp(systemName ? platform::Utf16FromAnsi(systemName) : std::u16string(), sid, nameLength, domainLength,
               &account))

@@ -69,8 +69,8 @@ BOOL ConvertStringSidToSidW(LPCWSTR text, PSID* sid);
 // ERROR_INVALID_SID for an invalid SID, ERROR_NONE_MAPPED for one that names
 // no account here. Windows 9x (machine profile) has no accounts:
 // ERROR_CALL_NOT_IMPLEMENTED.
-BOOL LookupAccountSidA(LPCSTR systemName, PSID sid, LPSTR name, LPDWORD nameLength, LPSTR domain,
-                       LPDWORD domainLength, PSID_NAME_USE use);
+BOOL LookupAccountSidA(LPCSTR systemName, PSID sid, LPSTR name, LPDWORD nameLength, LPSTR domain, LPDWORD domainLength,
+                       PSID_NAME_USE use);
 BOOL LookupAccountSidW(LPCWSTR systemName, PSID sid, LPWSTR name, LPDWORD nameLength, LPWSTR domain,
                        LPDWORD domainLength, PSID_NAME_USE use);
 

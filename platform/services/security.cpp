@@ -34,20 +34,34 @@ struct PrivilegeName {
 
 // Windows' numbering of the privileges.
 const PrivilegeName kPrivileges[] = {
-    {u"SeCreateTokenPrivilege", 2},          {u"SeAssignPrimaryTokenPrivilege", 3},
-    {u"SeLockMemoryPrivilege", 4},           {u"SeIncreaseQuotaPrivilege", 5},
-    {u"SeMachineAccountPrivilege", 6},       {u"SeTcbPrivilege", 7},
-    {u"SeSecurityPrivilege", 8},             {u"SeTakeOwnershipPrivilege", 9},
-    {u"SeLoadDriverPrivilege", 10},          {u"SeSystemProfilePrivilege", 11},
-    {u"SeSystemtimePrivilege", 12},          {u"SeProfileSingleProcessPrivilege", 13},
-    {u"SeIncreaseBasePriorityPrivilege", 14}, {u"SeCreatePagefilePrivilege", 15},
-    {u"SeCreatePermanentPrivilege", 16},     {u"SeBackupPrivilege", 17},
-    {u"SeRestorePrivilege", 18},             {u"SeShutdownPrivilege", 19},
-    {u"SeDebugPrivilege", 20},               {u"SeAuditPrivilege", 21},
-    {u"SeSystemEnvironmentPrivilege", 22},   {u"SeChangeNotifyPrivilege", 23},
-    {u"SeRemoteShutdownPrivilege", 24},      {u"SeUndockPrivilege", 25},
-    {u"SeSyncAgentPrivilege", 26},           {u"SeEnableDelegationPrivilege", 27},
-    {u"SeManageVolumePrivilege", 28},        {u"SeImpersonatePrivilege", 29},
+    {u"SeCreateTokenPrivilege", 2},
+    {u"SeAssignPrimaryTokenPrivilege", 3},
+    {u"SeLockMemoryPrivilege", 4},
+    {u"SeIncreaseQuotaPrivilege", 5},
+    {u"SeMachineAccountPrivilege", 6},
+    {u"SeTcbPrivilege", 7},
+    {u"SeSecurityPrivilege", 8},
+    {u"SeTakeOwnershipPrivilege", 9},
+    {u"SeLoadDriverPrivilege", 10},
+    {u"SeSystemProfilePrivilege", 11},
+    {u"SeSystemtimePrivilege", 12},
+    {u"SeProfileSingleProcessPrivilege", 13},
+    {u"SeIncreaseBasePriorityPrivilege", 14},
+    {u"SeCreatePagefilePrivilege", 15},
+    {u"SeCreatePermanentPrivilege", 16},
+    {u"SeBackupPrivilege", 17},
+    {u"SeRestorePrivilege", 18},
+    {u"SeShutdownPrivilege", 19},
+    {u"SeDebugPrivilege", 20},
+    {u"SeAuditPrivilege", 21},
+    {u"SeSystemEnvironmentPrivilege", 22},
+    {u"SeChangeNotifyPrivilege", 23},
+    {u"SeRemoteShutdownPrivilege", 24},
+    {u"SeUndockPrivilege", 25},
+    {u"SeSyncAgentPrivilege", 26},
+    {u"SeEnableDelegationPrivilege", 27},
+    {u"SeManageVolumePrivilege", 28},
+    {u"SeImpersonatePrivilege", 29},
     {u"SeCreateGlobalPrivilege", 30},
 };
 constexpr DWORD kChangeNotifyLuid = 23;
@@ -102,8 +116,7 @@ std::vector<LUID_AND_ATTRIBUTES>& HeldPrivileges(ProcessToken& token) {
       bool present = false;
       for (const auto& held : token.privileges) present = present || held.Luid.LowPart == luid;
       if (!present) {
-        const DWORD attributes =
-            luid == kChangeNotifyLuid ? SE_PRIVILEGE_ENABLED | SE_PRIVILEGE_ENABLED_BY_DEFAULT : 0;
+        const DWORD attributes = luid == kChangeNotifyLuid ? SE_PRIVILEGE_ENABLED | SE_PRIVILEGE_ENABLED_BY_DEFAULT : 0;
         token.privileges.push_back({{luid, 0}, attributes});
       }
     }

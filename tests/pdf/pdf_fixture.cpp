@@ -1,5 +1,6 @@
 #include "tests/pdf/pdf_fixture.h"
 
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include "platform/base/clock.h"
 #include "platform/kernel/module.h"
 #include "platform/user/messagebox.h"
+#include "reader/CodecRegistry.h"
+#include "reader/ZlibCodec.h"
 #include "support/ProductInfo.h"
 
 namespace vqxtest {
@@ -35,6 +38,17 @@ std::string ReadHostFile(const std::string& hostPath) {
   return text.str();
 }
 
+std::string HexBytes(const CStringA& bytes, bool upperCase) {
+  const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string out;
+  for (int n = 0; n < bytes.GetLength(); ++n) {
+    const unsigned char b = static_cast<unsigned char>(bytes[n]);
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
 std::string Inflate(const std::string& data, bool* ok) {
   z_stream z{};
   *ok = false;
@@ -57,6 +71,9 @@ std::string Inflate(const std::string& data, bool* ok) {
 
 void PdfTest::SetUp() {
   MachineTest::SetUp();
+  // What the viewer library's start-up does for the writer.
+  static ZlibCodec zlibCodec;
+  if (!TheCodecRegistry.FindCodec(kCodecZlib)) TheCodecRegistry.AddCodec(&zlibCodec);
   ResetProductInfo();
   ProductInfoRecord& product = MutableProductInfo();
   lstrcpy(product.AppTitle, "Vellumpage");

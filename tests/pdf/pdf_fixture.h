@@ -9,6 +9,9 @@
 
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
+#include "platform/base/clock.h"
+#include "platform/base/codepage.h"
+#include "platform/kernel/files.h"
 #include "tests/common/machine_fixture.h"
 
 namespace vqxtest {
@@ -21,6 +24,8 @@ struct ToolResult {
 // Runs a command line through the shell; for the test tools only.
 ToolResult RunTool(const std::string& command);
 std::string ReadHostFile(const std::string& hostPath);
+// Two hexadecimal digits per byte.
+std::string HexBytes(const CStringA& bytes, bool upperCase);
 // zlib's inflate of a whole zlib stream; empty with `ok` false on an error.
 std::string Inflate(const std::string& data, bool* ok);
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/support_fixture.h"
 
@@ -31,6 +34,35 @@ TEST_F(NumberTextTest, PdfNumbersLoseTrailingZeros) {
   }
   TCHAR out[32];
   EXPECT_EQ(tstring(FormatPdfNumber(3.14159265, out, 32)), TEXT("3.141593"));
+}
+
+// The digits must be those of the C library's "%.*f" (then cut), also for
+// values next to a rounding tie, which decimal fractions in binary are.
+TEST_F(NumberTextTest, PdfNumbersMatchTheCLibrarysRounding) {
+  std::mt19937_64 random(1252);
+  std::vector<double> values;
+  for (int n = 0; n < 20000; ++n) {
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80)) *
+                     (n % 2 ? -1 : 1));
+    // Device units at the usual resolutions, and halves of the last decimal.
+    values.push_back(static_cast<double>(random() % 100000) * 72.0 / (n % 3 ? 600 : 300));
+    values.push_back(static_cast<double>(random() % 10000000) / 1e6 + 5e-7);
+    values.push_back(static_cast<double>(random() % 10000) / 1e3 + 5e-4);
+  }
+  for (double value : values) {
+    for (int precision : {3, 6}) {
+      char expected[400];
+      std::snprintf(expected, sizeof expected, "%.*f", precision, value);
+      std::string text = expected;
+      if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+      }
+      TCHAR out[kPdfNumberTextSize];
+      FormatPdfNumberPrecision(value, precision, out, kPdfNumberTextSize);
+      ASSERT_EQ(tstring(out), tstring(text.begin(), text.end())) << value << " " << precision;
+    }
+  }
 }
 
 TEST_F(NumberTextTest, PdfNumbersAreAlwaysNumbersAndStayInTheirBuffer) {

@@ -54,8 +54,15 @@ TEST_F(MachineTest, SidTextRoundTripsThroughTheBinaryForm) {
 }
 
 TEST_F(MachineTest, TextsThatAreNoSidAreRefused) {
-  const char* bad[] = {"", "S-1", "S-2-5-18", "X-1-5-18", "S-1-5--18", "S-1-5-4294967296", "S-1-5-18-",
-                       "S-1-281474976710656-1", "S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16"};
+  const char* bad[] = {"",
+                       "S-1",
+                       "S-2-5-18",
+                       "X-1-5-18",
+                       "S-1-5--18",
+                       "S-1-5-4294967296",
+                       "S-1-5-18-",
+                       "S-1-281474976710656-1",
+                       "S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16"};
   for (const char* text : bad) {
     PSID sid = nullptr;
     EXPECT_FALSE(ConvertStringSidToSidA(text, &sid)) << text;

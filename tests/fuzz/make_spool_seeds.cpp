@@ -1,0 +1,72 @@
+// Writes the seed files of the spool-file fuzz target into a folder: jobs
+// of the builder in every format version, TOC form and trailer form, with
+// compressed records and every page record the decoders read.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/SpoolBuilder.h"
+#include "tests/fixtures/SpoolJobs.h"
+
+using namespace fixtures;
+
+namespace {
+
+void Write(const std::string& folder, const std::string& name, const Bytes& bytes) {
+  std::ofstream out(folder + "/" + name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Job(uint32_t version, TocLayout toc, TrailerLayout trailerLayout, bool compress) {
+  JobOptions options;
+  options.formatVersion = version;
+  options.toc = toc;
+  options.compress = compress;
+  SpoolBuilder b(options);
+  b.StartDoc();
+  b.Brush(0, 0x00FF00);
+  b.StartPage();
+  std::vector<Rect16> rects;
+  for (int16_t i = 0; i < 40; ++i) {
+    rects.push_back(Rect16{i, i, static_cast<int16_t>(i + 9), static_cast<int16_t>(i + 9)});
+  }
+  b.ClipRects(rects);
+  b.Path(op::FillPath, 0, {Subpath{0x0B, {Point16{0, 0}, Point16{0, 10}, Point16{20, 10}, Point16{20, 0}}}});
+  const std::vector<Subpath> many(70, Subpath{0x03, {Point16{1, 1}, Point16{5, 1}, Point16{5, 9}}});
+  b.PathEx(op::FillPathEx, 1, many);
+  b.Shape(7, {Point16{1, 2}, Point16{30, 40}, Point16{5, 5}});
+  b.FillRect(0x5A, Rect16{1, 2, 3, 4});
+  b.SaveClip();
+  b.ClipReset();
+  b.RestoreClip();
+  b.EndPage(Rect16{0, 0, 40, 49});
+  b.BlankPage();
+  b.StartPageEx(PageSetup(), 0x81, -2);
+  b.EndPage();
+  b.EndDoc();
+  TrailerContents trailer = OnePageTrailer();
+  trailer.layout = trailerLayout;
+  trailer.embFaceNames = {{{"~VQX0001", "Serif"}}};
+  return b.Finish(trailer);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_spool_seeds FOLDER\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  Write(folder, "one-page.spl", OnePageJob());
+  Write(folder, "v12-compressed.spl", Job(12, TocLayout::Auto, TrailerLayout::Auto, true));
+  Write(folder, "v10-bare.spl", Job(10, TocLayout::Auto, TrailerLayout::BareOffset, true));
+  Write(folder, "v9-compressed.spl", Job(9, TocLayout::Auto, TrailerLayout::Auto, true));
+  Write(folder, "v8-format3.spl", Job(8, TocLayout::Format3, TrailerLayout::Auto, true));
+  Write(folder, "v7-format4.spl", Job(7, TocLayout::Format4, TrailerLayout::Auto, false));
+  Write(folder, "v6-format2.spl", Job(6, TocLayout::Format2, TrailerLayout::Auto, false));
+  Write(folder, "v4-no-format.spl", Job(4, TocLayout::Auto, TrailerLayout::Auto, false));
+  Write(folder, "gzip-member.gz", GzipMember(OnePageJob()));
+  return 0;
+}

@@ -1,0 +1,186 @@
+// libFuzzer target of the spool-file format: the bytes as a spool file
+// (record framing and decoding, compressed bodies, trailer in both forms,
+// TOC in every form, the page records' bodies) and as compressed regions
+// for the record codecs.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/kernel/files.h"
+#include "platform/user/messagebox.h"
+#include "reader/CRecordStream.h"
+#include "reader/CodecRegistry.h"
+#include "reader/PageRecords.h"
+#include "reader/PathPoints.h"
+#include "reader/SpoolBodies.h"
+#include "reader/SpoolToc.h"
+#include "reader/SpoolTrailer.h"
+#include "reader/VqPath.h"
+#include "support/ProductInfo.h"
+
+namespace {
+
+constexpr size_t kMaxRecords = 4096;
+constexpr DWORD kMaxPoints = 4096;
+
+class NullShapes : public CShapeTarget {
+ public:
+  int DrawArc(const SPoint*) override { return 1; }
+  int DrawChord(const SPoint*) override { return 1; }
+  int DrawEllipse(const SPoint*) override { return 1; }
+  int DrawEllipseAlt(const SPoint*) override { return 1; }
+  int DrawPie(const SPoint*) override { return 1; }
+  int DrawRectangle(const SPoint*) override { return 1; }
+  int DrawRoundRect(const SPoint*) override { return 1; }
+};
+
+void WalkSubpaths(VqSubpathCursor cursor, bool compact) {
+  VqSubpath subpath;
+  std::vector<POINT> points;
+  while (NextSubpath(&cursor, &subpath)) {
+    compact ? IsRectSubpathEx(subpath, nullptr) : IsRectSubpath(subpath, nullptr);
+    if (subpath.pointCount > kMaxPoints) continue;
+    points.resize(subpath.pointCount + 2u);
+    WidenSubpathPoints(subpath, points.data());
+    MergeCollinearPoints(points.data(), subpath.pointCount, points.data());
+  }
+}
+
+// The page-record bodies, decoded as the player will.
+void DecodeBody(BYTE opcode, const BYTE* body, DWORD length) {
+  switch (opcode) {
+    case OpClipPath:
+    case OpStrokePath:
+    case OpFillPath:
+    case OpStrokeFillPath: {
+      VqPath path;
+      if (DecodeVqPath(body, length, &path)) {
+        VqPathSize(&path);
+        WalkSubpaths(FirstSubpath(&path), false);
+      }
+      break;
+    }
+    case OpClipPathEx:
+    case OpStrokePathEx:
+    case OpFillPathEx:
+    case OpStrokeFillPathEx: {
+      VqPathEx path;
+      if (DecodeVqPathEx(body, length, &path)) {
+        VqPathExSize(&path);
+        WalkSubpaths(FirstSubpath(&path), true);
+      }
+      break;
+    }
+    case OpShape: {
+      NullShapes shapes;
+      DispatchShape(body, length, &shapes);
+      break;
+    }
+    case OpFillRect: {
+      BYTE rop = 0;
+      SRect rect;
+      DecodeFillRect(body, length, &rop, &rect);
+      break;
+    }
+    case OpClipRects: {
+      std::vector<SRect> rects(ClipRectCount(length));
+      DecodeClipRects(body, length, rects.data());
+      break;
+    }
+    case OpStartPageEx: {
+      BYTE start[3];
+      DecodeStartPageEx(body, length, start);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Loads every TOC the trailer holds, as the file object will.
+class TocIntake : public CTrailerVisitor {
+ public:
+  explicit TocIntake(CRecordStream& stream) : stream_(stream) {}
+  ~TocIntake() override { FreeToc(toc_); }
+  bool OnTrailerRecord(const SpoolRecord& record) override {
+    if (record.header.opcode != OpToc) return true;
+    FreeToc(toc_);
+    toc_ = nullptr;
+    DWORD size = 0;
+    if (LoadToc(record.body, record.length, stream_, &toc_, &size) != TocStatus::Ok) return false;
+    stream_.SetLargestRecord(toc_->largestRecord);
+    for (DWORD i = 0; i < toc_->pageCount; ++i) {
+      if (TocEntries(toc_)[i].offset == 0) FillBlankPageEntry(toc_, i);
+    }
+    return true;
+  }
+
+ private:
+  CRecordStream& stream_;
+  TocHeader* toc_ = nullptr;
+};
+
+void ReadSpoolFile(HANDLE file, const uint8_t* data, size_t size) {
+  VersionRecord version;
+  DWORD formatVersion = 12;
+  if (size >= 6 && data[4] == OpVersion && data[5] <= size - 6 && DecodeVersionRecord(data + 6, data[5], &version)) {
+    formatVersion = version.FormatVersion();
+  }
+  CRecordStream stream(file, formatVersion);
+  if (stream.Init() != RecordStatus::Ok) return;
+  TocIntake intake(stream);
+  ReadTrailer(stream, intake);
+  DWORD start = 0;
+  FindTrailerStart(stream, &start);
+  stream.SetPosition(4);
+  for (size_t i = 0; i < kMaxRecords; ++i) {
+    SpoolRecord record;
+    if (stream.ReadRecord(&record) != RecordStatus::Ok) break;
+    DecodeBody(record.header.opcode, record.body, record.length);
+  }
+}
+
+void Decompress(HANDLE file, DWORD size) {
+  static std::vector<BYTE> buffer(1 << 16);
+  for (DWORD codec : {1u, 2u}) {
+    DWORD produced = 0;
+    TheCodecRegistry.DecompressToMemory(codec, file, 0, size, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                        &produced);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A machine root of its own, never the real home folder; boxes answer by
+  // themselves.
+  static std::string root = "/tmp/vqx-fuzz-spool-" + std::to_string(getpid());
+  setenv("VQX_ROOT", root.c_str(), 1);
+  MutableProductInfo().Silent = 1;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  for (BYTE opcode : {OpStrokePath, OpStrokePathEx, OpShape, OpFillRect, OpClipRects}) {
+    DecodeBody(opcode, data, static_cast<DWORD>(size));
+  }
+  RecordHeader header;
+  for (DWORD formatVersion : {7u, 9u, 12u}) DecodeRecordHeader(data, size, 0, formatVersion, &header);
+
+  // One file for the whole run, rewritten for every input.
+  static HANDLE file = CreateFileA("C:\\fuzz.spl", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  DWORD written = 0;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  if (WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size && SetEndOfFile(file)) {
+    ReadSpoolFile(file, data, size);
+    Decompress(file, static_cast<DWORD>(size));
+  }
+  platform::ClearMessageBoxLog();
+  return 0;
+}

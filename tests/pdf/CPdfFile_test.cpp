@@ -1,0 +1,285 @@
+#include "pdf/CPdfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "platform/kernel/faults.h"
+#include "platform/kernel/files.h"
+#include "platform/user/messagebox.h"
+#include "tests/pdf/pdf_fixture.h"
+
+namespace vqxtest {
+namespace {
+
+bool Exists(const std::string& hostPath) { return !ReadHostFile(hostPath).empty(); }
+
+class CPdfFileTest : public PdfTest {
+ protected:
+  std::string File(const std::string& name) const { return ReadHostFile(HostPdfPath(name)); }
+};
+
+TEST_F(CPdfFileTest, DefaultDocumentIsCompleteAndValid) {
+  CPdfOptions options;
+  options.Title = "Quarterly (draft)";
+  options.Author = "A. Writer";
+  ASSERT_EQ(WriteDocument("default.pdf", options, 2), 1);
+  ExpectQpdfClean("default.pdf");
+  const std::string file = File("default.pdf");
+  EXPECT_EQ(file.substr(0, 16), "%PDF-1.2\n%\xC0\xC8\xCC\xD2\r\n");
+
+  const ToolResult info = RunTool("pdfinfo '" + HostPdfPath("default.pdf") + "'");
+  ASSERT_EQ(info.exitCode, 0) << info.output;
+  EXPECT_NE(info.output.find("Title:           Quarterly (draft)"), std::string::npos) << info.output;
+  EXPECT_NE(info.output.find("Creator:         Vellumpage www.quillmark.example"), std::string::npos);
+  EXPECT_NE(info.output.find("Producer:        Vellumpage 1.64 (Windows XP)"), std::string::npos);
+  EXPECT_NE(info.output.find("Pages:           2"), std::string::npos);
+  EXPECT_NE(info.output.find("Encrypted:       no"), std::string::npos);
+  EXPECT_NE(ObjectText("default.pdf", 1).find("/CreationDate (D:20240312143005)"), std::string::npos);
+
+  const std::string catalog = ObjectText("default.pdf", 2);
+  EXPECT_NE(catalog.find("/PageLayout /SinglePage\n"), std::string::npos) << catalog;
+  EXPECT_EQ(catalog.find("/PageMode"), std::string::npos);
+  EXPECT_EQ(catalog.find("/OpenAction"), std::string::npos);
+  EXPECT_EQ(file.find("/Encrypt"), std::string::npos);
+
+  // Trailer: two equal IDs of 32 hex digits, and as many xref entries as /Size.
+  std::smatch id;
+  ASSERT_TRUE(std::regex_search(file, id, std::regex("/ID \\[<([0-9A-F]{32})><([0-9A-F]{32})>\\]")));
+  EXPECT_EQ(id[1], id[2]);
+  std::smatch size, xref;
+  ASSERT_TRUE(std::regex_search(file, size, std::regex("/Size (\\d+)\n")));
+  ASSERT_TRUE(std::regex_search(file, xref, std::regex("xref\n0 (\\d+)\n((?:\\d{10} \\d{5} [fn]\r\n)+)trailer")));
+  EXPECT_EQ(size[1], xref[1]);
+  EXPECT_EQ(xref[2].length(), 20 * std::stoul(xref[1]));
+  EXPECT_EQ(xref[2].str().substr(0, 20), "0000000000 65535 f\r\n");
+}
+
+TEST_F(CPdfFileTest, VersionDigitsRiseWithTheFeaturesUsed) {
+  const struct {
+    const char* name;
+    WORD fixedLevel;
+    int pageMode;
+    int displayDocTitle;
+    const char* header;
+  } cases[] = {
+      {"plain", 0, 0, 0, "%PDF-1.2"},           {"doctitle", 0, 0, 1, "%PDF-1.4"},     {"useoc", 0, 3, 0, "%PDF-1.5"},
+      {"useoc-and-title", 0, 3, 1, "%PDF-1.5"}, {"fixed13", 0x0103, 0, 0, "%PDF-1.3"},
+  };
+  for (const auto& c : cases) {
+    CPdfOptions options;
+    options.PdfLevel = c.fixedLevel;
+    CPdfFile writer;
+    const std::string name = std::string(c.name) + ".pdf";
+    ASSERT_EQ(WriteDocument(writer, name, options, 1,
+                            [&](CPdfFile& w) {
+                              if (w.GetPageIndex() > 0) return;
+                              EXPECT_TRUE(w.SetPageMode(c.pageMode));
+                              EXPECT_TRUE(w.SetDisplayDocTitle(c.displayDocTitle));
+                            }),
+              1);
+    EXPECT_EQ(File(name).substr(0, 8), c.header) << c.name;
+    ExpectQpdfClean(name);
+  }
+}
+
+TEST_F(CPdfFileTest, FixedLevelTooLowAsksOnceAndHonoursTheAnswer) {
+  CPdfOptions options;
+  options.PdfLevel = 0x0103;
+  options.Secure = 1;
+  options.KeyLength = 128;
+
+  platform::ScriptMessageBoxAnswers({IDYES});
+  ASSERT_EQ(WriteDocument("yes.pdf", options, 1), 1);
+  EXPECT_EQ(File("yes.pdf").substr(0, 8), "%PDF-1.4");
+  ASSERT_EQ(platform::MessageBoxLog().size(), 1u);
+  EXPECT_EQ(platform::MessageBoxLog()[0].text, "level|1.4|1.3|");
+
+  // Asked once per process: the next refusal comes without a question.
+  CPdfFile::LevelQuestionAsked = 0;
+  platform::ScriptMessageBoxAnswers({IDNO});
+  CPdfFile writer;
+  EXPECT_EQ(writer.Open(PdfPath("no.pdf").c_str(), options), 0);
+  EXPECT_FALSE(Exists(HostPdfPath("no.pdf")));
+  ASSERT_EQ(platform::MessageBoxLog().size(), 3u);
+  EXPECT_EQ(platform::MessageBoxLog()[2].text, "nopdf|the requested PDF level 1.3 does not allow 128-bit encryption.|");
+  EXPECT_EQ(writer.Open(PdfPath("again.pdf").c_str(), options), 0);
+  EXPECT_EQ(platform::MessageBoxLog().size(), 4u);
+
+  // Unattended conversions never ask.
+  CPdfFile::LevelQuestionAsked = 0;
+  CPdfFile::Unattended = 1;
+  EXPECT_EQ(writer.Open(PdfPath("quiet.pdf").c_str(), options), 0);
+  EXPECT_EQ(platform::MessageBoxLog().size(), 5u);
+  CPdfFile::Unattended = 0;
+}
+
+TEST_F(CPdfFileTest, PageTreeListsEightKidsALine) {
+  ASSERT_EQ(WriteDocument("pages.pdf", CPdfOptions(), 17), 1);
+  ExpectQpdfClean("pages.pdf");
+  const std::string tree = ObjectText("pages.pdf", 3);
+  std::smatch kids;
+  ASSERT_TRUE(std::regex_search(tree, kids, std::regex("/Kids \\[([^\\]]*)\\]\n")));
+  const std::string list = kids[1];
+  const std::regex line("((?:\\d+ 0 R ?)+)(\n|$)");
+  std::vector<int> perLine;
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), line); it != std::sregex_iterator(); ++it) {
+    const std::string refs = (*it)[1];
+    perLine.push_back(static_cast<int>(std::count(refs.begin(), refs.end(), 'R')));
+  }
+  EXPECT_EQ(perLine, (std::vector<int>{8, 8, 1}));
+  EXPECT_NE(tree.find("/Count 17\n"), std::string::npos);
+}
+
+TEST_F(CPdfFileTest, CatalogPageModeAndViewerPreferences) {
+  const struct {
+    const char* name;
+    int pageMode;
+    int fullScreen;
+    bool outlines;
+    const char* catalogMode;
+    const char* nonFullScreenMode;
+  } cases[] = {
+      {"thumbs", 2, 0, false, "/PageMode /UseThumbs\n", nullptr},
+      {"outlines", 2, 0, true, "/PageMode /UseOutlines\n", nullptr},
+      {"fullscreen", 2, 1, false, "/PageMode /FullScreen\n", "/NonFullScreenPageMode /UseThumbs\n"},
+      {"fullscreen-outlines", 0, 1, true, "/PageMode /FullScreen\n", "/NonFullScreenPageMode /UseOutlines\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.name) + ".pdf";
+    CPdfFile writer;
+    ASSERT_EQ(WriteDocument(writer, name, CPdfOptions(), 1,
+                            [&](CPdfFile& w) {
+                              w.SetPageMode(c.pageMode);
+                              w.SetFullScreen(c.fullScreen);
+                              w.SetHideToolbar(1);
+                              if (c.outlines) w.AddOutline("Chapter", nullptr, 0, -1, 0, 6600);
+                            }),
+              1);
+    ExpectQpdfClean(name);
+    const std::string catalog = ObjectText(name, 2);
+    EXPECT_NE(catalog.find(c.catalogMode), std::string::npos) << c.name << "\n" << catalog;
+    EXPECT_EQ(catalog.find("/Outlines") != std::string::npos, c.outlines) << c.name;
+    std::smatch prefs;
+    ASSERT_TRUE(std::regex_search(catalog, prefs, std::regex("/ViewerPreferences (\\d+) 0 R")));
+    const std::string preferences = ObjectText(name, std::stoi(prefs[1]));
+    EXPECT_NE(preferences.find("/HideToolbar true\n"), std::string::npos);
+    if (c.nonFullScreenMode)
+      EXPECT_NE(preferences.find(c.nonFullScreenMode), std::string::npos) << c.name;
+    else
+      EXPECT_EQ(preferences.find("NonFullScreen"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(CPdfFileTest, OpenActionDestinations) {
+  const struct {
+    int page;
+    int kind;
+    int value;
+    const char* destination;  // null: no open action
+  } cases[] = {
+      {0, 0, 0, nullptr},
+      {1, 0, 0, "/D [9 0 R /XYZ null null null] /S /GoTo"},
+      {0, 1, 0, "/D [6 0 R /FitH null] /S /GoTo"},
+      {0, 1, 1, "/D [6 0 R /FitBH null] /S /GoTo"},
+      {1, 2, 0, "/D [9 0 R /FitV null] /S /GoTo"},
+      {0, 3, 7, "/D [6 0 R /FitB null] /S /GoTo"},
+      {1, 4, 125, "/D [9 0 R /XYZ null null 1.25] /S /GoTo"},
+      // A page beyond the document opens its last page.
+      {5, 3, 0, "/D [9 0 R /Fit null] /S /GoTo"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    const std::string name = "open" + std::to_string(index++) + ".pdf";
+    CPdfFile writer;
+    ASSERT_EQ(WriteDocument(writer, name, CPdfOptions(), 2,
+                            [&](CPdfFile& w) {
+                              w.SetOpenPage(c.page);
+                              w.SetOpenAction(c.kind, c.value);
+                            }),
+              1);
+    const std::string catalog = ObjectText(name, 2);
+    std::smatch action;
+    if (!c.destination) {
+      EXPECT_EQ(catalog.find("/OpenAction"), std::string::npos) << name;
+      continue;
+    }
+    ASSERT_TRUE(std::regex_search(catalog, action, std::regex("/OpenAction (\\d+) 0 R"))) << catalog;
+    EXPECT_NE(ObjectText(name, std::stoi(action[1])).find(c.destination), std::string::npos)
+        << name << ObjectText(name, std::stoi(action[1]));
+  }
+  // An independent reader resolves the last one to the second page.
+  const ToolResult shown = RunTool("mutool show '" + HostPdfPath("open7.pdf") + "' trailer/Root/OpenAction/D");
+  EXPECT_EQ(shown.exitCode, 0) << shown.output;
+  EXPECT_NE(shown.output.find("9 0 R"), std::string::npos) << shown.output;
+}
+
+TEST_F(CPdfFileTest, OutlinesLinkTheirItems) {
+  CPdfOptions options;
+  CPdfFile writer;
+  writer.SetOutlinesOpen(0);
+  ASSERT_EQ(WriteDocument(writer, "outline.pdf", options, 2,
+                          [&](CPdfFile& w) {
+                            if (w.GetPageIndex() != 0) return;
+                            const int part = w.AddOutline("Part (one)", nullptr, 0, -1, 0, 6600);
+                            w.AddOutline(nullptr, u"Section \u00E9", 0, part, 3300, 6600);
+                            // An item for the page that comes next.
+                            w.AddOutline("Later", nullptr, 1, part, 0, 6600);
+                          }),
+            1);
+  ExpectQpdfClean("outline.pdf");
+  const ToolResult tree = RunTool("mutool show '" + HostPdfPath("outline.pdf") + "' outline");
+  ASSERT_EQ(tree.exitCode, 0) << tree.output;
+  EXPECT_NE(tree.output.find("Part (one)"), std::string::npos) << tree.output;
+  EXPECT_NE(tree.output.find("Section \xC3\xA9"), std::string::npos) << tree.output;
+  EXPECT_NE(tree.output.find("Later"), std::string::npos) << tree.output;
+  const std::string file = File("outline.pdf");
+  // Closed outlines: the parent counts its children negatively.
+  EXPECT_NE(file.find("/Count -2\n"), std::string::npos);
+  // Top of the page: the page height plus 8; middle: half of it.
+  EXPECT_NE(file.find("/FitH 800]"), std::string::npos);
+  EXPECT_NE(file.find("/FitH 396]"), std::string::npos);
+}
+
+TEST_F(CPdfFileTest, FailedWriteFailsAndAbortLeavesNothing) {
+  CPdfFile writer;
+  CreateDirectoryA("C:\\out", nullptr);
+  ASSERT_TRUE(writer.Open(PdfPath("broken.pdf").c_str(), CPdfOptions()));
+  ASSERT_TRUE(writer.StartPage(kLetterPaper, kLetterPage, 600));
+  ASSERT_TRUE(writer.EndPage());
+  platform::Fault fault;
+  fault.op = platform::FaultOp::Write;
+  fault.path = u"broken.pdf";
+  platform::InjectFault(fault);
+  EXPECT_EQ(writer.Finish(nullptr, nullptr), 0);
+  platform::ClearFaults();
+  EXPECT_TRUE(Exists(HostPdfPath("broken.pdf")));
+  EXPECT_FALSE(platform::MessageBoxLog().empty());
+  writer.Abort();
+  EXPECT_FALSE(Exists(HostPdfPath("broken.pdf")));
+}
+
+TEST_F(CPdfFileTest, ProgressCanCancelTheFinish) {
+  struct Counter {
+    int calls = 0;
+    int allowed = 0;
+  } counter;
+  auto progress = [](DWORD, DWORD, void* context) -> int {
+    Counter* c = static_cast<Counter*>(context);
+    return ++c->calls <= c->allowed;
+  };
+  CPdfFile writer;
+  CreateDirectoryA("C:\\out", nullptr);
+  for (int allowed : {2, 1}) {
+    counter = Counter{0, allowed};
+    ASSERT_TRUE(writer.Open(PdfPath("progress.pdf").c_str(), CPdfOptions()));
+    ASSERT_TRUE(writer.StartPage(kLetterPaper, kLetterPage, 600));
+    ASSERT_TRUE(writer.EndPage());
+    EXPECT_EQ(writer.Finish(progress, &counter), allowed == 2 ? 1 : 0);
+    EXPECT_EQ(counter.calls, 2);
+  }
+}
+
+}  // namespace
+}  // namespace vqxtest
