@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "reader/ByteSpanReader.h"
+#include "reader/SpanReader.h"
 #include "reader/CTtf.h"
 #include "reader/TtfByteOrder.h"
 #include "reader/TtfConverters.h"
@@ -241,7 +241,7 @@ struct VerticalRun {
 // read through the bounded reader; structures outside the table are skipped.
 template <class Visit>
 void WalkVerticalRuns(const BYTE* data, size_t length, Visit visit) {
-  ByteSpanReader r(data, length);
+  BeSpanReader r(data, length);
   const size_t features = r.U16At(6);
   const size_t lookups = r.U16At(8);
   if (!r.Ok()) return;
@@ -262,7 +262,7 @@ void WalkVerticalRuns(const BYTE* data, size_t length, Visit visit) {
       for (size_t s = 0; s < subtables && r.Ok(); ++s) {
         if (++visited > kMaxGsubSubtables) return;
         const size_t subtable = lookup + r.U16At(lookup + 6 + 2 * s);
-        ByteSpanReader probe(data, length);
+        BeSpanReader probe(data, length);
         if (probe.U16At(subtable) != 2) continue;
         const size_t coverage = subtable + probe.U16At(subtable + 2);
         const size_t glyphCount = probe.U16At(subtable + 4);

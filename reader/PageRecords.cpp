@@ -1,7 +1,8 @@
 // OpShape, OpFillRect and OpClipRects.
 #include "reader/PageRecords.h"
 
-#include "reader/LeSpanReader.h"
+#include "reader/SpanReader.h"
+#include "reader/SpoolGeometry.h"
 
 int ShapePointCount(BYTE subtype) {
   switch (subtype) {
@@ -25,7 +26,7 @@ bool DecodeShape(const BYTE* body, DWORD length, ShapeRecord* out) {
   LeSpanReader in(body, length);
   out->subtype = in.U8();
   out->pointCount = ShapePointCount(out->subtype);
-  for (int i = 0; i < out->pointCount; ++i) out->points[i] = in.ReadSPoint();
+  for (int i = 0; i < out->pointCount; ++i) out->points[i] = ReadSPoint(in);
   return in.Ok() && out->pointCount != 0;
 }
 
@@ -53,7 +54,7 @@ int DispatchShape(const BYTE* body, DWORD length, CShapeTarget* target) {
 bool DecodeFillRect(const BYTE* body, DWORD length, BYTE* rop3, SRect* rect) {
   LeSpanReader in(body, length);
   *rop3 = in.U8();
-  *rect = in.ReadSRect();
+  *rect = ReadSRect(in);
   return in.Ok();
 }
 
@@ -68,6 +69,6 @@ DWORD ClipRectCount(DWORD length) { return length / kSRectSize; }
 DWORD DecodeClipRects(const BYTE* body, DWORD length, SRect* out) {
   const DWORD count = ClipRectCount(length);
   LeSpanReader in(body, static_cast<size_t>(count) * kSRectSize);
-  for (DWORD i = 0; i < count; ++i) out[i] = in.ReadSRect();
+  for (DWORD i = 0; i < count; ++i) out[i] = ReadSRect(in);
   return count;
 }

@@ -1,7 +1,7 @@
 // Record framing: header decoding and encoding.
 #include "reader/RecordFraming.h"
 
-#include "reader/LeSpanReader.h"
+#include "reader/SpanReader.h"
 #include "support/LittleEndian.h"
 
 RecordStatus DecodeRecordHeader(const BYTE* bytes, size_t available, DWORD headerOffset, DWORD formatVersion,

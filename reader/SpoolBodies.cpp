@@ -2,7 +2,7 @@
 // fix-ups.
 #include "reader/SpoolBodies.h"
 
-#include "reader/LeSpanReader.h"
+#include "reader/SpanReader.h"
 
 bool DecodeVersionRecord(const BYTE* body, DWORD length, VersionRecord* out) {
   *out = VersionRecord();

@@ -64,3 +64,27 @@ void UnionSRect(const SRect* a, const SRect* b, SRect* out) {
                         Larger(a->bottom, b->bottom)};
   *out = result;
 }
+
+SRect ReadSRect(LeSpanReader& in) {
+  if (!in.Has(8)) {
+    in.Fail();
+    return SRect{0, 0, 0, 0};
+  }
+  SRect rect;
+  rect.left = in.S16();
+  rect.top = in.S16();
+  rect.right = in.S16();
+  rect.bottom = in.S16();
+  return rect;
+}
+
+SPoint ReadSPoint(LeSpanReader& in) {
+  if (!in.Has(4)) {
+    in.Fail();
+    return SPoint{0, 0};
+  }
+  SPoint point;
+  point.x = in.S16();
+  point.y = in.S16();
+  return point;
+}

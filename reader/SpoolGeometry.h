@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "reader/SpanReader.h"
 #include "reader/SpoolFormat.h"
 
 void SPointToPoint(const SPoint* in, POINT* out);
@@ -24,3 +25,8 @@ bool IntersectSRect(const SRect* a, const SRect* b, SRect* out);
 // Smaller left and top, larger right and bottom; empty rectangles get no
 // special case, so the empty content rectangle is a neutral start.
 void UnionSRect(const SRect* a, const SRect* b, SRect* out);
+
+// Reads a rectangle (four int16) or a point (two) of a record; zeros, and
+// the reader failed, when the record holds too few bytes.
+SRect ReadSRect(LeSpanReader& in);
+SPoint ReadSPoint(LeSpanReader& in);

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "reader/CRecordStream.h"
-#include "reader/LeSpanReader.h"
+#include "reader/SpanReader.h"
+#include "reader/SpoolGeometry.h"
 
 namespace {
 
@@ -97,10 +98,10 @@ TocStatus ReadPageDescription(CRecordStream& stream, TocPageEntry* entry) {
   LeSpanReader in(record.body, record.length);
   entry->paperId = in.U16();
   entry->orientation = in.U8();
-  const SRect paper = in.ReadSRect();
+  const SRect paper = ReadSRect(in);
   entry->paperWidth = static_cast<SHORT>(paper.right - paper.left);
   entry->paperLength = static_cast<SHORT>(paper.bottom - paper.top);
-  entry->pageRect = in.ReadSRect();
+  entry->pageRect = ReadSRect(in);
   return TocStatus::Ok;
 }
 
@@ -108,8 +109,8 @@ void ConvertOldHeader(const OldTocForm& form, LeSpanReader& in, TocHeader* toc) 
   toc->format = kNativeTocFormat;
   in.Skip(form.dwordsAt);
   for (int i = 0; i < form.dwordCount; ++i) SetNativeDword(toc, form.firstNative + i, in.U32());
-  toc->portraitContent = in.ReadSRect();
-  toc->landscapeContent = form.rectCount == 2 ? in.ReadSRect() : toc->portraitContent;
+  toc->portraitContent = ReadSRect(in);
+  toc->landscapeContent = form.rectCount == 2 ? ReadSRect(in) : toc->portraitContent;
 }
 
 // Converts the checked copy of an older TOC body.
@@ -134,7 +135,7 @@ TocStatus ConvertOldToc(const OldTocForm& form, const BYTE* body, DWORD length, 
   for (DWORD i = 0; status == TocStatus::Ok && i < pageCount; ++i) {
     LeSpanReader in(body + form.headerSize + static_cast<size_t>(i) * form.entrySize, form.entrySize);
     entries[i].offset = in.U32();
-    entries[i].contentRect = in.ReadSRect();
+    entries[i].contentRect = ReadSRect(in);
     in.Skip(8);
     if (form.entryFlags) entries[i].flags = in.U8();
     if (entries[i].offset == 0) {

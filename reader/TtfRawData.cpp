@@ -8,7 +8,7 @@
 #include "platform/base/codepage.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
-#include "reader/ByteSpanReader.h"
+#include "reader/SpanReader.h"
 #include "reader/TtfByteOrder.h"
 #include "reader/TtfConverters.h"
 #include "reader/TtfLayout.h"
@@ -27,7 +27,7 @@ void EmptyOutputs(LPSTR ansiOut, LPWSTR wideOut) {
 // The table record of `tag` in a font's directory: its offset and length,
 // checked against the font's bytes.
 bool FindTableRecord(const BYTE* data, size_t size, const char* tag, size_t* offset, size_t* length) {
-  ByteSpanReader r(data, size);
+  BeSpanReader r(data, size);
   const size_t count = r.U16At(kNumTables);
   if (!r.Ok() || !r.Fits(kOffsetTableSize, kTableRecordSize * count)) return false;
   for (size_t i = 0; i < count; ++i) {

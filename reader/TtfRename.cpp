@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/base/codepage.h"
-#include "reader/ByteSpanReader.h"
+#include "reader/SpanReader.h"
 #include "reader/TtfByteOrder.h"
 #include "reader/TtfConverters.h"
 #include "reader/TtfLayout.h"
@@ -26,7 +26,7 @@ struct RenamedRecord {
 };
 
 bool FindNameTable(BYTE* data, size_t size, BYTE** table, size_t* length) {
-  ByteSpanReader r(data, size);
+  BeSpanReader r(data, size);
   const size_t count = r.U16At(kNumTables);
   if (!r.Ok() || !r.Fits(kOffsetTableSize, kTableRecordSize * count)) return false;
   for (size_t i = 0; i < count; ++i) {

@@ -1,7 +1,8 @@
 // VqPath and VqPathEx: decoding, sizes, subpaths and rectangle subpaths.
 #include "reader/VqPath.h"
 
-#include "reader/LeSpanReader.h"
+#include "reader/SpanReader.h"
+#include "reader/SpoolGeometry.h"
 #include "support/LittleEndian.h"
 
 namespace {
@@ -56,7 +57,7 @@ WORD LargestOf(VqSubpathCursor cursor) {
 bool DecodeVqPath(const BYTE* body, DWORD length, VqPath* out) {
   *out = VqPath();
   LeSpanReader in(body, length);
-  out->bounds = in.ReadSRect();
+  out->bounds = ReadSRect(in);
   out->flags = in.U8();
   out->subpathCount = in.U16();
   out->subpaths = in.Take(0);
