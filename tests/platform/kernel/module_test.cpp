@@ -114,7 +114,8 @@ TEST_F(KernelTest, ProgramNameIsCutToTheBuffer) {
   char16_t small[5];
   SetLastError(0);
   EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 5u);
-  EXPECT_EQ(std::u16string(small), u"Z:\\w");
+  // The first four characters of the program's path, wherever the build is.
+  EXPECT_EQ(std::u16string(small), std::u16string(path, path + 4));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
