@@ -1,24 +1,34 @@
 // The PDF writer against zlib: a 1,000-page document of vector content
 // (filled rectangles, lines of several widths and colours, ellipses, clips)
 // written through CPdfFile, and the same content-stream bytes deflated with
-// zlib at the writer's level and window (default level, 4 KB window), in
-// the same run. The goal is at most 1.3 times the zlib time, and heap in
-// use that grows with the page count by no more than the tables (the
-// cross-reference offsets and the page list, a few dozen bytes a page).
+// zlib at the writer's level and window (default level, 4 KB window), one
+// stream per page, in the same run. The goal is at most 1.3 times the zlib
+// time, and heap that grows with the page count by no more than the
+// writer's tables.
 //
-// Both sides open a zlib stream per page, whose state (about 150 KB) the
-// allocator takes from the top of the heap and, by default, gives back to
-// the system at every free; the page faults that follow cost more than the
-// writer's own work and vary from run to run. The allocator's trimming is
-// therefore switched off for the whole run (both sides alike), and the
-// figure with the default allocator settings is printed as well.
+// Fairness: the zlib side does the least zlib needs for separate streams
+// (one deflate state, reset for every stream, output to memory). Both sides
+// run with the allocator's default settings. glibc raises its trim and mmap
+// thresholds for good once a large block (over 128 KB) that it mapped is
+// freed, after which freeing never hands memory back to the system; the
+// benchmark therefore keeps every large buffer of its own for the whole
+// run, so that neither side runs in a state the other did not have. Rounds
+// alternate the two sides, and every round gives its own ratio.
+//
+// Memory: the writer writes 1,000 and 2,000 pages; the heap in use at the
+// end of each (mallinfo2) and the growth of the resident set during each
+// (the peak is reset through /proc/self/clear_refs where the kernel allows
+// it) are compared.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,15 +41,43 @@
 namespace {
 
 constexpr int kPages = 1000;
-constexpr int kRuns = 5;
+constexpr int kRounds = 7;
 constexpr double kGoal = 1.3;
+// The writer keeps, per page, the offsets of three objects, the page's
+// object number and its box (four doubles): 48 bytes; vectors that grow by
+// doubling may hold up to twice that.
+constexpr double kTableBytesPerPage = 100;
+constexpr size_t kLargestStream = 1 << 20;
 constexpr const char* kPath = "C:\\bench.pdf";
 
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+long MinorFaults() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// A "VmXxx:" value of /proc/self/status in KB, or -1.
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t length = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
+  }
+  return -1;
+}
+
+// Resets VmHWM to the current resident set; false where not allowed.
+bool ResetPeakRss() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
 
 void DrawPage(CPdfFile& pdf, int page) {
   for (int n = 0; n < 60; ++n) {
@@ -67,95 +105,111 @@ void DrawPage(CPdfFile& pdf, int page) {
 
 struct WriterRun {
   double seconds = 0;
-  size_t heapAt100 = 0, heapAtEnd = 0;
+  long faults = 0;
+  size_t heapAtEnd = 0;  // before Finish, which frees the tables
   bool ok = false;
 };
 
-WriterRun WriteDocument() {
+WriterRun WriteDocument(int pages) {
   WriterRun run;
   CPdfFile pdf;
   const RECT paper{0, 0, 5100, 6600};
+  const long faults = MinorFaults();
   const Clock::time_point start = Clock::now();
   run.ok = pdf.Open(kPath, CPdfOptions());
-  for (int page = 0; run.ok && page < kPages; ++page) {
+  for (int page = 0; run.ok && page < pages; ++page) {
     run.ok = pdf.StartPage(paper, paper, 600);
     DrawPage(pdf, page);
     run.ok = run.ok && pdf.EndPage();
-    if (page == 99) run.heapAt100 = HeapInUse();
   }
-  run.heapAtEnd = HeapInUse();
+  run.heapAtEnd = mallinfo2().uordblks;
   run.ok = run.ok && pdf.Finish(nullptr, nullptr);
   run.seconds = Seconds(start);
+  run.faults = MinorFaults() - faults;
   return run;
 }
 
-// The content streams of the written file, inflated (not timed).
-std::vector<std::string> ContentStreams(const std::string& file) {
+// The zlib side's input and its buffers, all kept for the whole run.
+struct ZlibSide {
+  std::string file;
+  std::vector<unsigned char> scratch = std::vector<unsigned char>(kLargestStream);
   std::vector<std::string> streams;
+  std::vector<unsigned char> output = std::vector<unsigned char>(kLargestStream);
+  size_t contentBytes = 0;
+};
+
+bool ReadWholeFile(const std::string& path, std::string* out) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  std::FILE* in = error ? nullptr : std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  out->resize(size);
+  const bool read = std::fread(out->data(), 1, size, in) == size;
+  std::fclose(in);
+  return read;
+}
+
+// The content streams of the written file, inflated (not timed).
+void ContentStreams(ZlibSide& side) {
   size_t at = 0;
+  const std::string& file = side.file;
   while ((at = file.find("/Filter /FlateDecode\n/Length ", at)) != std::string::npos) {
     const size_t data = file.find("stream\r\n", at) + 8;
     const size_t end = file.find("endstream", data);
-    std::string out(1 << 20, '\0');
-    uLongf size = out.size();
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(&file[data]),
-                   end - data) == Z_OK) {
-      out.resize(size);
-      streams.push_back(out);
+    uLongf size = side.scratch.size();
+    if (uncompress(side.scratch.data(), &size, reinterpret_cast<const Bytef*>(&file[data]), end - data) == Z_OK) {
+      side.streams.emplace_back(reinterpret_cast<const char*>(side.scratch.data()), size);
+      side.contentBytes += size;
     }
     at = end;
   }
-  return streams;
 }
 
-double DeflateAll(const std::vector<std::string>& streams, size_t* total) {
+struct ZlibRun {
+  double seconds = 0;
+  long faults = 0;
+  size_t deflated = 0;
+};
+
+ZlibRun DeflateAll(ZlibSide& side) {
+  ZlibRun run;
+  const long faults = MinorFaults();
   const Clock::time_point start = Clock::now();
-  std::vector<unsigned char> out(1 << 20);
-  *total = 0;
-  for (const std::string& s : streams) {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY);
+  z_stream z{};
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY);
+  for (const std::string& s : side.streams) {
+    deflateReset(&z);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data()));
     z.avail_in = static_cast<uInt>(s.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
+    z.next_out = side.output.data();
+    z.avail_out = static_cast<uInt>(side.output.size());
     deflate(&z, Z_FINISH);
-    *total += z.total_out;
-    deflateEnd(&z);
+    run.deflated += z.total_out;
   }
-  return Seconds(start);
+  deflateEnd(&z);
+  run.seconds = Seconds(start);
+  run.faults = MinorFaults() - faults;
+  return run;
+}
+
+struct MemoryRun {
+  size_t heapAtEnd = 0;
+  long rssGrowthKb = -1;  // -1: the peak could not be reset
+  bool ok = false;
+};
+
+MemoryRun MeasureMemory(int pages) {
+  MemoryRun memory;
+  const bool reset = ResetPeakRss();
+  const long before = StatusKb("VmRSS:");
+  const WriterRun run = WriteDocument(pages);
+  if (reset && before >= 0) memory.rssGrowthKb = StatusKb("VmHWM:") - before;
+  memory.heapAtEnd = run.heapAtEnd;
+  memory.ok = run.ok;
+  return memory;
 }
 
 }  // namespace
-
-struct Figures {
-  WriterRun writer;
-  double zlibSeconds = 0;
-  std::vector<std::string> streams;
-  std::string file;
-};
-
-bool Measure(const std::string& root, Figures& figures) {
-  for (int run = 0; run < kRuns; ++run) {
-    const WriterRun result = WriteDocument();
-    if (!result.ok) return false;
-    if (run == 0 || result.seconds < figures.writer.seconds) figures.writer = result;
-  }
-  std::FILE* in = std::fopen((root + "/c/bench.pdf").c_str(), "rb");
-  if (!in) return false;
-  char buffer[65536];
-  size_t got;
-  figures.file.clear();
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) figures.file.append(buffer, got);
-  std::fclose(in);
-  figures.streams = ContentStreams(figures.file);
-  size_t deflated = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    const double seconds = DeflateAll(figures.streams, &deflated);
-    if (run == 0 || seconds < figures.zlibSeconds) figures.zlibSeconds = seconds;
-  }
-  return true;
-}
 
 int main() {
   const std::string root = std::filesystem::temp_directory_path() / "vqx-bench-pdf";
@@ -164,33 +218,56 @@ int main() {
   static ZlibCodec zlibCodec;
   TheCodecRegistry.AddCodec(&zlibCodec);
 
-  Figures defaults;
-  if (!Measure(root, defaults)) {
+  // The first run writes the file the zlib side takes its streams from.
+  ZlibSide side;
+  if (!WriteDocument(kPages).ok || !ReadWholeFile(root + "/c/bench.pdf", &side.file)) {
     std::printf("writing the document failed\n");
     return 1;
   }
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  Figures figures;
-  if (!Measure(root, figures)) {
+  ContentStreams(side);
+  WriterRun bestWriter;
+  ZlibRun bestZlib;
+  double lowest = 0, highest = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const WriterRun writer = WriteDocument(kPages);
+    const ZlibRun zlib = DeflateAll(side);
+    if (!writer.ok) {
+      std::printf("writing the document failed\n");
+      return 1;
+    }
+    const double ratio = writer.seconds / zlib.seconds;
+    std::printf("round %d: writer %.3f s (%ld page faults), zlib %.3f s (%ld page faults), ratio %.2f\n", round + 1,
+                writer.seconds, writer.faults, zlib.seconds, zlib.faults, ratio);
+    lowest = round == 0 ? ratio : std::min(lowest, ratio);
+    highest = round == 0 ? ratio : std::max(highest, ratio);
+    if (round == 0 || writer.seconds < bestWriter.seconds) bestWriter = writer;
+    if (round == 0 || zlib.seconds < bestZlib.seconds) bestZlib = zlib;
+  }
+  const double ratio = bestWriter.seconds / bestZlib.seconds;
+
+  const MemoryRun single = MeasureMemory(kPages);
+  const MemoryRun twice = MeasureMemory(2 * kPages);
+  if (!single.ok || !twice.ok) {
     std::printf("writing the document failed\n");
     return 1;
   }
-  size_t contentBytes = 0, deflated = 0;
-  for (const std::string& s : figures.streams) contentBytes += s.size();
-  DeflateAll(figures.streams, &deflated);
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  const WriterRun& best = figures.writer;
-  const double ratio = best.seconds / figures.zlibSeconds;
-  const double growth = (static_cast<double>(best.heapAtEnd) - static_cast<double>(best.heapAt100)) / (kPages - 100);
+  const double growth =
+      (static_cast<double>(twice.heapAtEnd) - static_cast<double>(single.heapAtEnd)) / static_cast<double>(kPages);
+
   std::printf("pages %d, content streams %zu, content %zu bytes, deflated %zu bytes, file %zu bytes\n", kPages,
-              figures.streams.size(), contentBytes, deflated, figures.file.size());
-  std::printf("default allocator: writer %.3f s, zlib %.3f s, ratio %.2f\n", defaults.writer.seconds,
-              defaults.zlibSeconds, defaults.writer.seconds / defaults.zlibSeconds);
-  std::printf("heap kept: writer %.3f s, zlib %.3f s, ratio %.2f (goal %.1f)\n", best.seconds, figures.zlibSeconds,
-              ratio, kGoal);
-  std::printf("heap in use: %zu bytes at page 100, %zu at page %d: %.1f bytes a page; peak RSS %ld KB\n",
-              best.heapAt100, best.heapAtEnd, kPages, growth, usage.ru_maxrss);
+              side.streams.size(), side.contentBytes, bestZlib.deflated, side.file.size());
+  std::printf("best of %d: writer %.3f s, zlib %.3f s, ratio %.2f (rounds %.2f-%.2f; goal %.1f)\n", kRounds,
+              bestWriter.seconds, bestZlib.seconds, ratio, lowest, highest, kGoal);
+  std::printf("heap in use before the finish: %zu bytes at %d pages, %zu at %d: %.1f bytes a page (limit %.0f)\n",
+              single.heapAtEnd, kPages, twice.heapAtEnd, 2 * kPages, growth, kTableBytesPerPage);
+  if (single.rssGrowthKb >= 0) {
+    std::printf("resident set growth while writing: %ld KB at %d pages, %ld KB at %d pages\n", single.rssGrowthKb,
+                kPages, twice.rssGrowthKb, 2 * kPages);
+  } else {
+    std::printf("resident set growth while writing: not measured (the peak cannot be reset here)\n");
+  }
   std::filesystem::remove_all(root);
-  return ratio <= kGoal && figures.streams.size() == kPages ? 0 : 1;
+  const bool fast = ratio <= kGoal;
+  const bool lean = growth <= kTableBytesPerPage;
+  return fast && lean && side.streams.size() == kPages ? 0 : 1;
 }

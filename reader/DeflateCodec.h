@@ -8,7 +8,8 @@
 // finished) and "DeflateCodec::DecompressToFile: size differs" through
 // ShowInternalError; failed system calls ("GetFileSize", "SetFilePointer",
 // "ReadFile", "WriteFile") through ShowApiError. The codec holds no state
-// between calls; any thread may use it.
+// between calls; any thread may use it. (The wgz layer keeps a finished
+// deflate state per thread for the next compression: WgzStream.h.)
 #pragma once
 
 #include "reader/RecordCodec.h"

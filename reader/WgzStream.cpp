@@ -24,6 +24,7 @@ struct WgzStream {
   int type;
   DWORD written;  // write streams: bytes written to the file
   bool zlibReady;
+  bool finished;  // write streams: deflate has ended the data
 };
 
 namespace {
@@ -59,6 +60,59 @@ void Destroy(WgzStream* stream) {
   std::free(stream->output);
   std::free(stream);
 }
+
+// A write stream that ended cleanly is kept, zlib state and output buffer
+// included, for the next write stream of its type on the same thread.
+// Setting deflate up takes about 150 KB (type 2) or 260 KB (types 0 and 1);
+// allocating and freeing that for every stream cost more than deflating a
+// page of PDF content, because the allocator handed it back to the system
+// each time. Per thread, so that streams never share a state across
+// threads; the kept streams are freed when their thread ends.
+class KeptWriteStreams {
+ public:
+  KeptWriteStreams() = default;
+  KeptWriteStreams(const KeptWriteStreams&) = delete;
+  KeptWriteStreams& operator=(const KeptWriteStreams&) = delete;
+  ~KeptWriteStreams() {
+    for (WgzStream* stream : streams_) {
+      if (stream) Destroy(stream);
+    }
+  }
+
+  // The kept stream of the type, ready to deflate from the start, or null.
+  WgzStream* Take(int type) {
+    if (!Kept(type)) return nullptr;
+    WgzStream* stream = streams_[type];
+    streams_[type] = nullptr;
+    return stream;
+  }
+
+  // Keeps a finished write stream when no other of its type is kept; false
+  // (the caller frees it) when it is not kept.
+  bool Keep(WgzStream* stream) {
+    if (!Kept(stream->type) || streams_[stream->type] != nullptr || !stream->finished) return false;
+    if (deflateReset(&stream->zlib) != Z_OK) return false;
+    stream->file = nullptr;
+    stream->error = Z_OK;
+    stream->written = 0;
+    stream->finished = false;
+    stream->crc = crc32(0L, Z_NULL, 0);
+    stream->zlib.next_in = Z_NULL;
+    stream->zlib.avail_in = 0;
+    stream->zlib.next_out = stream->output;
+    stream->zlib.avail_out = kWgzBufferSize;
+    streams_[stream->type] = stream;
+    return true;
+  }
+
+ private:
+  // Other types are window bits chosen by the caller; they are not kept.
+  static bool Kept(int type) { return type >= kWgzRawDeflate && type <= kWgzZlib; }
+
+  WgzStream* streams_[kWgzZlib + 1] = {};
+};
+
+thread_local KeptWriteStreams keptWriteStreams;
 
 // The file pointer as a 64-bit position; false when it cannot be taken.
 bool CurrentPosition(HANDLE file, ULONGLONG* position) {
@@ -230,6 +284,7 @@ int FinishWrite(WgzStream* stream) {
   for (;;) {
     if (!FlushOutput(stream)) return stream->error;
     const int result = deflate(&stream->zlib, Z_FINISH);
+    stream->finished = result == Z_STREAM_END;
     if (result == Z_STREAM_END || result == Z_BUF_ERROR) break;
     if (result != Z_OK) return stream->error = result;
   }
@@ -246,6 +301,23 @@ int FinishWrite(WgzStream* stream) {
   }
   stream->error = Z_OK;
   return Z_OK;
+}
+
+WgzStream* NewWriteStream(int type) {
+  auto* stream = static_cast<WgzStream*>(std::calloc(1, sizeof(WgzStream)));
+  if (stream == nullptr) return nullptr;
+  stream->crc = crc32(0L, Z_NULL, 0);
+  stream->type = type;
+  stream->output = static_cast<BYTE*>(std::malloc(kWgzBufferSize));
+  if (stream->output == nullptr ||
+      deflateInit2(&stream->zlib, Z_DEFAULT_COMPRESSION, Z_DEFLATED, WindowBits(type), 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    Destroy(stream);
+    return nullptr;
+  }
+  stream->zlibReady = true;
+  stream->zlib.next_out = stream->output;
+  stream->zlib.avail_out = kWgzBufferSize;
+  return stream;
 }
 
 }  // namespace
@@ -276,20 +348,10 @@ WgzStream* wgzOpenRead(HANDLE file, DWORD offset, DWORD endOffset, int type) {
 
 WgzStream* wgzOpenWrite(HANDLE file, int type) {
   if (file == nullptr || file == INVALID_HANDLE_VALUE) return nullptr;
-  auto* stream = static_cast<WgzStream*>(std::calloc(1, sizeof(WgzStream)));
+  WgzStream* stream = keptWriteStreams.Take(type);
+  if (stream == nullptr) stream = NewWriteStream(type);
   if (stream == nullptr) return nullptr;
-  stream->crc = crc32(0L, Z_NULL, 0);
-  stream->type = type;
   stream->file = file;
-  stream->output = static_cast<BYTE*>(std::malloc(kWgzBufferSize));
-  if (stream->output == nullptr ||
-      deflateInit2(&stream->zlib, Z_DEFAULT_COMPRESSION, Z_DEFLATED, WindowBits(type), 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    Destroy(stream);
-    return nullptr;
-  }
-  stream->zlibReady = true;
-  stream->zlib.next_out = stream->output;
-  stream->zlib.avail_out = kWgzBufferSize;
   if (type == kWgzGzip && !WriteOutput(stream, kGzipHeader, sizeof kGzipHeader)) {
     Destroy(stream);
     return nullptr;
@@ -317,7 +379,8 @@ int wgzRead(WgzStream* stream, void* buffer, unsigned length) {
       EndGzipMember(stream);
     }
   }
-  stream->crc = crc32(stream->crc, start, static_cast<uInt>(z.next_out - start));
+  // Only the gzip framing has a CRC; zlib checks its own framing's Adler-32.
+  if (stream->type == kWgzGzip) stream->crc = crc32(stream->crc, start, static_cast<uInt>(z.next_out - start));
   const unsigned produced = length - z.avail_out;
   if (produced == 0 && stream->error < 0) return -1;
   return static_cast<int>(produced);
@@ -336,7 +399,7 @@ int wgzWrite(WgzStream* stream, const void* buffer, unsigned length) {
     if (stream->error != Z_OK || z.avail_in == 0) break;
   }
   const unsigned taken = length - z.avail_in;
-  stream->crc = crc32(stream->crc, static_cast<const Bytef*>(buffer), taken);
+  if (stream->type == kWgzGzip) stream->crc = crc32(stream->crc, static_cast<const Bytef*>(buffer), taken);
   z.next_in = Z_NULL;
   z.avail_in = 0;
   return static_cast<int>(taken);
@@ -348,6 +411,7 @@ int wgzClose(WgzStream* stream, DWORD* bytesIn, DWORD* bytesOut) {
   if (bytesIn) *bytesIn = static_cast<DWORD>(stream->zlib.total_in);
   if (bytesOut) *bytesOut = stream->reading ? static_cast<DWORD>(stream->zlib.total_out) : stream->written;
   if (result == Z_OK && stream->error < 0) result = stream->error;
+  if (result == Z_OK && !stream->reading && keptWriteStreams.Keep(stream)) return Z_OK;
   if (result == Z_OK) {
     result = stream->reading ? inflateEnd(&stream->zlib) : deflateEnd(&stream->zlib);
     stream->zlibReady = false;

@@ -3,12 +3,20 @@
 // framings (stream types):
 //   0 raw deflate (window bits -15),
 //   1 gzip: raw deflate with the 10-byte header and the CRC-32/length
-//     trailer done by the stream (header 1F 8B 08 00 00000000 00 0B),
+//     trailer done by the stream (header 1F 8B 08 00 00000000 00 0B); the
+//     only type for which the stream computes a CRC,
 //   2 zlib (window bits 12, header and checksum by zlib);
 // any other type is given to zlib unchanged as its window bits.
 //
 // The stream never closes the file handle; it moves the file pointer as it
 // reads or writes. One stream is used by one thread at a time.
+//
+// Memory: a write stream of type 0, 1 or 2 that closes without an error is
+// not freed but kept, with its deflate state and buffer (about 280 KB for
+// types 0 and 1, 170 KB for type 2), for the next write stream of the same
+// type opened on the same thread; each thread keeps at most one per type,
+// and frees them when it ends. Streams open at the same time never share a
+// state.
 //
 // Reading ends at the end of the deflate (or zlib) data; nothing after it is
 // read, except that a gzip region may hold several members one after the

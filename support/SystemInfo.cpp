@@ -1,10 +1,11 @@
-// The Windows level and version, and token privileges.
+// The Windows level and version, the computer name, and token privileges.
 #include "support/SystemInfo.h"
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/base/locale.h"
+#include "platform/kernel/computer_name.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/version.h"
 #include "platform/services/security.h"
@@ -65,6 +66,15 @@ void GetOsName(LPTSTR out) {
     const int length = lstrlen(out);
     wnsprintf(out + length, kOsNameSize - length, TEXT(" %s"), language);
   }
+}
+
+int GetComputerNameText(LPTSTR out) {
+  DWORD size = kComputerNameSize;
+  if (!GetComputerName(out, &size)) {
+    out[0] = 0;
+    return 0;
+  }
+  return static_cast<int>(size);
 }
 
 bool EnablePrivilege(LPCTSTR name, bool enable) {

@@ -1,5 +1,6 @@
 // What the library asks of the operating system about itself: its Windows
-// level and version, and the privileges of the running process.
+// level and version, the computer's name, and the privileges of the
+// running process.
 //
 // Nothing here reports to the user. Any thread may call these functions.
 #pragma once
@@ -22,6 +23,13 @@ constexpr int kOsNameSize = 128;
 // unless that is "English"; empty on a system of neither family. `out`
 // holds kOsNameSize units.
 void GetOsName(LPTSTR out);
+
+// The size of GetComputerNameText's buffer, terminator included.
+constexpr int kComputerNameSize = 16;
+// The computer's name (GetComputerName: at most 15 characters) into `out`
+// of kComputerNameSize units; its length, or 0 with `out` empty when the
+// name cannot be had.
+int GetComputerNameText(LPTSTR out);
 
 // Enables or disables one privilege ("SeRestorePrivilege", ...) of the
 // calling thread's token, or of the process's when the thread has none.

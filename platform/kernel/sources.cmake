@@ -1,5 +1,6 @@
 target_sources(platform PRIVATE
   kernel/attributes.cpp
+  kernel/computer_name.cpp
   kernel/environment.cpp
   kernel/faults.cpp
   kernel/file_object.cpp
@@ -10,6 +11,7 @@ target_sources(platform PRIVATE
   kernel/handles.cpp
   kernel/host_io.cpp
   kernel/mapping.cpp
+  kernel/memory_probe.cpp
   kernel/module.cpp
   kernel/paths.cpp
   kernel/tempfile.cpp

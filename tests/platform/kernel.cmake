@@ -4,6 +4,7 @@ set_target_properties(vqx_test_module PROPERTIES PREFIX "")
 target_link_libraries(vqx_test_module PRIVATE platform)
 
 vqx_add_test(test_platform_kernel SOURCES
+  kernel/computer_name_test.cpp
   kernel/environment_test.cpp
   kernel/faults_test.cpp
   kernel/file_operations_test.cpp
@@ -12,6 +13,7 @@ vqx_add_test(test_platform_kernel SOURCES
   kernel/handles_test.cpp
   kernel/kernel_fixture.cpp
   kernel/mapping_test.cpp
+  kernel/memory_probe_test.cpp
   kernel/module_test.cpp
   kernel/paths_test.cpp
   kernel/tempfile_test.cpp

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/kernel/handles.h"
+#include "platform/mfc/cstring.h"
 #include "platform/services/security.h"
 #include "support/ProductInfo.h"
 #include "tests/support/support_fixture.h"
@@ -82,6 +83,15 @@ TEST_F(SupportTest, PrivilegesAreEnabledOnlyWhenHeld) {
   UseProfile(vqxtest::ProfileNamed("win98"));
   MutableProductInfo().NtLevel = 0;
   EXPECT_TRUE(EnablePrivilege(TEXT("SeRestorePrivilege"), true)) << "Windows 9x has no privileges to refuse";
+}
+
+TEST_F(SupportTest, TheComputerNameIsTheMachinesNetBiosName) {
+  platform::MachineProfile profile = vqxtest::ProfileNamed("winxp");
+  profile.computerName = "accounts-desk-042";
+  UseProfile(profile);
+  TCHAR name[kComputerNameSize];
+  EXPECT_EQ(GetComputerNameText(name), 15);
+  EXPECT_EQ(CString(name), CString(TEXT("ACCOUNTS-DESK-0")));
 }
 
 }  // namespace
