@@ -18,8 +18,11 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# A sample job from the spool-file builder, read back by the reader (its
+# pages, names and records, a page edit, a collection), in a machine of
+# its own under /tmp.
 demo: build
-	@echo "Nothing to show yet: the demo arrives with the spool-file reader."
+	@$(BUILD)/bin/vqx_demo
 
 # The sanitizer build of the tests (AddressSanitizer and UBSan).
 asan: deps
@@ -33,7 +36,7 @@ FUZZ_SECONDS ?= 30
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DVQX_FUZZ=ON -DVQX_TESTS=OFF -DVQX_BENCH=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_ttf make_ttf_seeds fuzz_spool make_spool_seeds
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_ttf make_ttf_seeds fuzz_spool make_spool_seeds fuzz_vqfile
 	@rm -rf build-fuzz/corpus-ttf && mkdir -p build-fuzz/corpus-ttf build-fuzz/artifacts
 	@build-fuzz/bin/make_ttf_seeds build-fuzz/corpus-ttf
 	@build-fuzz/bin/fuzz_ttf -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 \
@@ -46,6 +49,10 @@ fuzz: deps
 	  -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 build-fuzz/corpus-spool \
 	  >build-fuzz/fuzz_spool.log 2>&1 || { tail -n 60 build-fuzz/fuzz_spool.log; exit 1; }
 	@echo "fuzz_spool: $$(grep -m1 'stat::number_of_executed_units' build-fuzz/fuzz_spool.log | awk '{print $$2}') inputs in $(FUZZ_SECONDS) s, no failure"
+	@build-fuzz/bin/fuzz_vqfile -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 \
+	  -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 build-fuzz/corpus-spool \
+	  >build-fuzz/fuzz_vqfile.log 2>&1 || { tail -n 60 build-fuzz/fuzz_vqfile.log; exit 1; }
+	@echo "fuzz_vqfile: $$(grep -m1 'stat::number_of_executed_units' build-fuzz/fuzz_vqfile.log | awk '{print $$2}') inputs in $(FUZZ_SECONDS) s, no failure"
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

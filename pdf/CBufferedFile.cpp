@@ -142,6 +142,8 @@ bool CBufferedFile::Read(void* buffer, DWORD count) {
 bool CBufferedFile::GetSize(DWORD* size) { return Flush() && file_.GetSize(size); }
 
 bool CBufferedFile::SetEnd() {
+  // Nothing behind the position: the buffered bytes may stay where they are.
+  if (GetPosition() >= end_) return true;
   if (!Flush()) return false;
   if (position_ >= end_) return true;
   if (!file_.SetEnd()) return false;

@@ -3,7 +3,8 @@
 // operator texts become a few large writes.
 //
 // The object owns its File and its buffer. Buffered bytes reach the file
-// before any read, seek, cut, copy or close; Tell and GetPosition count them.
+// before any read, seek, copy or close and before a cut that shortens the
+// file; Tell and GetPosition count them.
 // Failures are reported by File (messages 10011, 10012, 10022, 10023 with
 // the path) and returned as false; after a failed write of the buffer the
 // bytes held in it are dropped. The object knows the file's size, so that

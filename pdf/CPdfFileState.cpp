@@ -71,7 +71,7 @@ int CPdfFile::SetStrokeColor(COLORREF color, bool write) {
   wanted_.StrokeColor = color;
   if (!write || written_.StrokeColor == color) return 1;
   char text[kPdfColorTextSize];
-  if (!output_.Printf("%s RG ", FormatPdfColor(color, text))) return 0;
+  if (!output_.WriteString(FormatPdfColor(color, text)) || !output_.WriteString(" RG ")) return 0;
   ClassifyColor(color);
   written_.StrokeColor = color;
   return 1;
@@ -81,7 +81,7 @@ int CPdfFile::SetFillColor(COLORREF color, bool write) {
   wanted_.FillColor = color;
   if (!write || written_.FillColor == color) return 1;
   char text[kPdfColorTextSize];
-  if (!output_.Printf("%s rg ", FormatPdfColor(color, text))) return 0;
+  if (!output_.WriteString(FormatPdfColor(color, text)) || !output_.WriteString(" rg ")) return 0;
   ClassifyColor(color);
   written_.FillColor = color;
   return 1;

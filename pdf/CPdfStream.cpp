@@ -19,6 +19,7 @@
 namespace {
 
 constexpr DWORD kTailWindow = 256;
+static_assert(CPdfStream::kLargestMemoryDeflate == CBufferedFile::kBufferSize);
 
 bool Names(LPCSTR filters, LPCSTR name) { return filters && std::strstr(filters, name); }
 
@@ -87,6 +88,11 @@ int CPdfStream::Deflate(const void* data, DWORD size, bool ascii85) {
     ShowInternalError("CPdfStream::EncodeData: no zlib codec is registered");
     return 0;
   }
+  // Page contents are deflated in memory and go out through the file's
+  // buffer with the rest of the page: no write of their own, no temporary
+  // file. Larger blocks (fonts, images) would need as large a buffer.
+  const DWORD bound = size <= kLargestMemoryDeflate ? TheCodecRegistry.GetCompressBound(kCodecZlib, size) : 0;
+  if (bound != 0) return DeflateInMemory(data, size, bound, ascii85);
   DWORD compressed = 0;
   if (!ascii85) {
     // Deflated straight into the stream: the data is already in memory,
@@ -108,6 +114,17 @@ int CPdfStream::Deflate(const void* data, DWORD size, bool ascii85) {
                  temp.Read(block.GetData(), compressed);
   temp.CloseAndDelete(true);
   written = written && file_->WriteAscii85(block.GetData(), compressed, kAscii85LineLength);
+  return written ? 1 : 0;
+}
+
+int CPdfStream::DeflateInMemory(const void* data, DWORD size, DWORD bound, bool ascii85) {
+  if (!deflated_.Alloc(bound, GMEM_MOVEABLE, 0)) return 0;
+  DWORD compressed = 0;
+  if (!TheCodecRegistry.CompressToBuffer(kCodecZlib, data, size, deflated_.GetData(), bound, &compressed)) return 0;
+  // The data may lie in the file's buffer where the output goes; it has
+  // been read by now.
+  const bool written = ascii85 ? file_->WriteAscii85(deflated_.GetData(), compressed, kAscii85LineLength)
+                               : file_->Write(deflated_.GetData(), compressed);
   return written ? 1 : 0;
 }
 

@@ -12,7 +12,9 @@
 // list names FlateDecode. Compressed or encrypted data keeps every byte in
 // its length; data stored as first written does not count its trailing CR
 // and LF bytes. Deflating needs the zlib codec (ZlibCodec, id 3) in
-// TheCodecRegistry; without it a stream fails with an internal error.
+// TheCodecRegistry; without it a stream fails with an internal error. The
+// stream keeps a buffer for deflating blocks of up to 64 KB in memory
+// (about 75 KB once such a block was deflated).
 //
 // Every operation returns non-zero for success and 0 for failure; the
 // failing file operation has been reported. One thread at a time.
@@ -20,6 +22,7 @@
 
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
+#include "support/CGlobalBuffer.h"
 
 class CBufferedFile;
 class CPdfFile;
@@ -28,6 +31,9 @@ class CPdfStream {
  public:
   // The characters per line of ASCII85 data.
   static constexpr int kAscii85LineLength = 70;
+  // Blocks up to this size (the file's write buffer) are deflated in memory;
+  // larger ones straight into the file.
+  static constexpr DWORD kLargestMemoryDeflate = 64 * 1024;
 
   CPdfStream() = default;
   CPdfStream(const CPdfStream&) = delete;
@@ -64,6 +70,7 @@ class CPdfStream {
   int CompressStoredData(DWORD length);
   int EncryptStoredData(DWORD length, const BYTE* key, int keyLength);
   int Deflate(const void* data, DWORD size, bool ascii85);
+  int DeflateInMemory(const void* data, DWORD size, DWORD bound, bool ascii85);
   int WriteLengthObject(int number, DWORD value);
 
   CPdfFile* writer_ = nullptr;
@@ -73,4 +80,7 @@ class CPdfStream {
   DWORD dataStart_ = 0;
   CStringA filters_;
   bool encoded_ = false;
+  // The deflated data of blocks up to kLargestMemoryDeflate bytes; kept
+  // from one stream to the next.
+  CGlobalBuffer deflated_;
 };

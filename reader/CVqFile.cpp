@@ -7,6 +7,7 @@
 #include "platform/base/error.h"
 #include "platform/gdi/dc.h"
 #include "platform/kernel/files.h"
+#include "reader/CRecordInflater.h"
 #include "reader/CollectionEntries.h"
 #include "reader/SpoolBodies.h"
 #include "reader/SpoolToc.h"
@@ -93,6 +94,8 @@ int CVqFile::Open(LPCSTR path, int readWrite, int deleteOnClose, DWORD* collecti
     return 0;
   }
   file_ = file;
+  position_ = pointer_ = 0;
+  pointerKnown_ = true;
   deleteMode_ = deleteOnClose ? 2 : 0;
   CopyStringBounded(path_, MAX_PATH, path);
   DWORD high = 0;
@@ -113,7 +116,13 @@ int CVqFile::Open(LPCSTR path, int readWrite, int deleteOnClose, DWORD* collecti
   BYTE signature[4];
   if (!Read(signature, sizeof signature)) return Fail();
   const DWORD magic = LoadLittleEndian32(signature);
-  if (magic == kCollectionSignature) return OpenCollection(collectionCount);
+  if (magic == kCollectionSignature) {
+    if (openingMember_) {
+      ReportError(kErrorFormat, path_, "a collection holds another collection");
+      return Fail();
+    }
+    return OpenCollection(collectionCount);
+  }
   if (magic != kSpoolSignature) {
     ReportError(kErrorFormat, path_, "the file signature is incorrect");
     return Fail();
@@ -143,7 +152,12 @@ int CVqFile::OpenCollection(DWORD* collectionCount) {
   // Deleting the collection once member 0 is out would lose the others:
   // only a collection of one member goes with delete-on-close.
   if (count > 1) deleteMode_ = 0;
-  return Open(member, readWrite_, 1, nullptr);
+  // A member is a spool file: one that is a collection again is refused
+  // rather than opened level after level.
+  openingMember_ = true;
+  const int opened = Open(member, readWrite_, 1, nullptr);
+  openingMember_ = false;
+  return opened;
 }
 
 int CVqFile::ReadVersion() {

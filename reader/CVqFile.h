@@ -24,14 +24,18 @@
 // does not open), and returned as 0; callers do not report again. The
 // object has no lock: one thread at a time.
 //
-// File position. The object reads ahead (kReadAheadSize bytes) and keeps the
-// handle's file pointer where its own reading stands whenever one of its
-// public operations returns, and it takes the position from the handle when
-// one starts, so that code which moves the pointer through the handle (a
-// record hook, the JPEG decoder) is honoured. What it caches is not re-read:
+// File position. The object keeps its own position and reads ahead
+// (kReadAheadSize bytes), so that reading a record costs no system call in
+// the common case. The handle's file pointer is set to the object's
+// position where code goes on reading through the handle: after Seek, Read
+// and Write, after a record read that leaves part of its body unread (the
+// JPEG decoder reads the stream from there), and before a record hook runs;
+// the position is taken back from the handle after the hook, which may move
+// it. Elsewhere the pointer is wherever the read-ahead left it: code that
+// reads through the handle seeks first. What is cached is not re-read:
 // bytes another writer changes in place after this object read them are not
-// seen (only a trailer rewrite changes bytes in place, and this object reads
-// its trailer when it opens).
+// seen (only a trailer rewrite changes bytes in place, and this object
+// reads its trailer when it opens).
 #pragma once
 
 #include <memory>
@@ -45,6 +49,7 @@
 #include "support/CGlobalBuffer.h"
 #include "support/Xdm.h"
 
+class CRecordInflater;
 class CRecordStream;
 
 // The read modes of ReadRecordHeader.
@@ -364,6 +369,9 @@ class CVqFile {
   bool LoadPosition();
   bool StorePosition();
   bool ReadAhead(void* buffer, DWORD count);
+  bool FillAhead();
+  // The bytes read ahead from the position on (reading more when none are).
+  bool PeekAhead(const BYTE** bytes, DWORD* available);
   bool ReadDirect(void* buffer, DWORD count);
   void DropReadAhead();
   int ReportReadFailure(bool endOfFile);
@@ -377,6 +385,7 @@ class CVqFile {
   bool SizeBufferFor(const RecordHeader& header, RecordDescriptor* record);
   int ReadPartForPlaying(RecordDescriptor* record);
   int InflateBody(RecordDescriptor* record);
+  bool InflateRawBody(RecordDescriptor* record, DWORD limit, DWORD* produced);
   int ReportRecordStatus(int status, const RecordHeader& header);
   int ReportTocStatus(int status);
   int PlayTrailerRecord(RecordDescriptor* record);
@@ -443,8 +452,10 @@ class CVqFile {
   RawString rawJobName_, rawModuleName_, rawOpaqueString_, rawPrintToFile_;
   // Records of the old trailer that a rewrite carries over, each whole.
   std::vector<std::vector<BYTE>> carried_;
-  CGlobalBuffer* image_ = nullptr;       // the trailer being built, else null
+  CGlobalBuffer* image_ = nullptr;  // the trailer being built, else null
 
+  // Opening member 0 of a collection (not cleared by closing).
+  bool openingMember_ = false;
   // Opening: the deleted-state rewrite waits for the whole trailer.
   bool opening_ = false;
   bool rewriteDue_ = false;
@@ -458,6 +469,7 @@ class CVqFile {
   bool pointerKnown_ = false;
   DWORD fileSize_ = 0;
   std::unique_ptr<BYTE[]> readAhead_;
+  std::unique_ptr<CRecordInflater> inflater_;
   DWORD aheadStart_ = 0;
   DWORD aheadLength_ = 0;
 

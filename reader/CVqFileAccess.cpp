@@ -55,30 +55,48 @@ bool CVqFile::ReadDirect(void* buffer, DWORD count) {
   return true;
 }
 
+bool CVqFile::FillAhead() {
+  if (!readAhead_) readAhead_.reset(new (std::nothrow) BYTE[kReadAheadSize]);
+  if (!readAhead_) {
+    ReportBufferFailure(kReadAheadSize);
+    return false;
+  }
+  if (!StorePosition()) return false;
+  DWORD got = 0;
+  const BOOL ok = ReadFile(file_, readAhead_.get(), kReadAheadSize, &got, nullptr);
+  pointerKnown_ = ok != FALSE;
+  pointer_ = position_ + got;
+  DropReadAhead();
+  if (!ok) return ReportReadFailure(false);
+  if (got == 0) return ReportReadFailure(true);
+  aheadStart_ = position_;
+  aheadLength_ = got;
+  return true;
+}
+
+bool CVqFile::PeekAhead(const BYTE** bytes, DWORD* available) {
+  const bool cached = position_ >= aheadStart_ && position_ - aheadStart_ < aheadLength_;
+  if (!cached && !FillAhead()) return false;
+  const DWORD offset = position_ - aheadStart_;
+  *bytes = readAhead_.get() + offset;
+  *available = aheadLength_ - offset;
+  return true;
+}
+
 bool CVqFile::ReadAhead(void* buffer, DWORD count) {
   BYTE* out = static_cast<BYTE*>(buffer);
   while (count > 0) {
-    if (position_ >= aheadStart_ && position_ - aheadStart_ < aheadLength_) {
-      const DWORD offset = position_ - aheadStart_;
-      const DWORD piece = count < aheadLength_ - offset ? count : aheadLength_ - offset;
-      std::memcpy(out, readAhead_.get() + offset, piece);
-      out += piece;
-      position_ += piece;
-      count -= piece;
-      continue;
-    }
-    if (!readAhead_) readAhead_.reset(new (std::nothrow) BYTE[kReadAheadSize]);
-    if (count >= kReadAheadSize || !readAhead_) return ReadDirect(out, count);
-    if (!StorePosition()) return false;
-    DWORD got = 0;
-    const BOOL ok = ReadFile(file_, readAhead_.get(), kReadAheadSize, &got, nullptr);
-    pointerKnown_ = ok != FALSE;
-    pointer_ = position_ + got;
-    DropReadAhead();
-    if (!ok) return ReportReadFailure(false);
-    if (got == 0) return ReportReadFailure(true);
-    aheadStart_ = position_;
-    aheadLength_ = got;
+    const bool cached = position_ >= aheadStart_ && position_ - aheadStart_ < aheadLength_;
+    // A long read goes straight into its buffer.
+    if (!cached && count >= kReadAheadSize) return ReadDirect(out, count);
+    const BYTE* bytes = nullptr;
+    DWORD available = 0;
+    if (!PeekAhead(&bytes, &available)) return false;
+    const DWORD piece = count < available ? count : available;
+    std::memcpy(out, bytes, piece);
+    out += piece;
+    position_ += piece;
+    count -= piece;
   }
   return true;
 }
@@ -96,15 +114,16 @@ int CVqFile::Seek(LONG distance, DWORD method) {
 }
 
 int CVqFile::Tell(DWORD* position, DWORD subtract) {
-  if (!LoadPosition()) return 0;
+  if (file_ == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    ReportError(kErrorPosition, path_, GetLastErrorText());
+    return 0;
+  }
   *position = position_ - subtract;
   return 1;
 }
 
-int CVqFile::Read(void* buffer, DWORD count) {
-  if (!LoadPosition()) return 0;
-  return ReadAhead(buffer, count) && StorePosition() ? 1 : 0;
-}
+int CVqFile::Read(void* buffer, DWORD count) { return ReadAhead(buffer, count) && StorePosition() ? 1 : 0; }
 
 bool CVqFile::WriteAt(DWORD offset, const void* data, DWORD count) {
   DropReadAhead();
@@ -123,10 +142,7 @@ bool CVqFile::WriteAt(DWORD offset, const void* data, DWORD count) {
   return true;
 }
 
-int CVqFile::Write(const void* buffer, DWORD count) {
-  if (!LoadPosition()) return 0;
-  return WriteAt(position_, buffer, count) ? 1 : 0;
-}
+int CVqFile::Write(const void* buffer, DWORD count) { return WriteAt(position_, buffer, count) ? 1 : 0; }
 
 int CVqFile::WriteByte(DWORD value) {
   const BYTE byte = static_cast<BYTE>(value);

@@ -176,7 +176,15 @@ int CVqFile::PlayRecords(int mode, int page) {
         break;
       }
       const RecordHook hook = reinterpret_cast<RecordHook>(callbacks_[0]);
-      const int verdict = hook ? hook(this, &record_, callbackUsers_[0]) : FilterRecord(&record_);
+      int verdict = HookPlay;
+      if (hook) {
+        // The hook may move the pointer through the handle.
+        if (!StorePosition()) break;
+        verdict = hook(this, &record_, callbackUsers_[0]);
+        if (!LoadPosition()) break;
+      } else {
+        verdict = FilterRecord(&record_);
+      }
       if (verdict == HookStop) break;
       if (verdict == HookReread) continue;
       if (verdict != HookSkip) {
@@ -199,7 +207,8 @@ int CVqFile::AttachToc(TocHeader* toc, int size) {
   toc_ = toc;
   tocSize_ = static_cast<DWORD>(size);
   // A file cannot ask for more than any record can inflate to.
-  const DWORD largest = toc->largestRecord < kMaxInflatedRecord ? toc->largestRecord : kMaxInflatedRecord;
+  const DWORD claimed = toc->largestRecord;
+  const DWORD largest = claimed < kMaxInflatedRecord ? claimed : kMaxInflatedRecord;
   if (!ReserveRecordBuffer(largest + kRecordSpare)) return 0;
   int rewritten = 0;
   return UpdateDeletedState(1, &rewritten);

@@ -8,6 +8,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
+#include "reader/CRecordInflater.h"
 #include "reader/CRecordStream.h"
 #include "reader/CodecRegistry.h"
 #include "reader/CompressedRecords.h"
@@ -171,7 +172,6 @@ bool CVqFile::SizeBufferFor(const RecordHeader& header, RecordDescriptor* record
 
 int CVqFile::ReadRecordHeader(RecordDescriptor* record, int mode) {
   *record = RecordDescriptor{};
-  if (!LoadPosition()) return 0;
   RecordHeader header;
   if (!ReadHeaderBytes(&header)) return 0;
   record->opcode = header.opcode;
@@ -189,7 +189,8 @@ int CVqFile::ReadRecordHeader(RecordDescriptor* record, int mode) {
   } else if (mode != ReadHeaderOnly) {
     read = ReadRecordBody(record, record->remaining);
   }
-  return read && StorePosition() ? 1 : 0;
+  // Code that reads the rest through the handle finds the pointer there.
+  return read && (record->remaining == 0 || StorePosition()) ? 1 : 0;
 }
 
 int CVqFile::ReadPartForPlaying(RecordDescriptor* record) {
@@ -230,7 +231,7 @@ int CVqFile::ReadRecordBody(RecordDescriptor* record, DWORD count) {
   record->consumed += count;
   record->remaining -= count;
   std::memset(record->data + record->consumed, 0, kRecordSpare);
-  return StorePosition() ? 1 : 0;
+  return record->remaining == 0 || StorePosition() ? 1 : 0;
 }
 
 int CVqFile::InflateBody(RecordDescriptor* record) {
@@ -252,11 +253,17 @@ int CVqFile::InflateBody(RecordDescriptor* record) {
     return 0;
   }
   DWORD produced = 0;
-  pointerKnown_ = false;
-  // The codec reports a damaged stream itself.
-  if (!codec->DecompressToMemory(file_, record->bodyOffset, record->storedLength, record->data, limit + 1,
-                                 &produced)) {
-    return 0;
+  if (record->codec == kCodecRawDeflate) {
+    // What writers write: inflated here from the bytes read ahead, with no
+    // allocation per record.
+    if (!InflateRawBody(record, limit, &produced)) return 0;
+  } else {
+    pointerKnown_ = false;
+    // The codec reports a damaged stream itself.
+    if (!codec->DecompressToMemory(file_, record->bodyOffset, record->storedLength, record->data, limit + 1,
+                                   &produced)) {
+      return 0;
+    }
   }
   if (produced > limit || (header.uncompressedKnown && produced != header.uncompressedLength)) {
     return ReportRecordStatus(static_cast<int>(RecordStatus::DataError), header);
@@ -265,14 +272,41 @@ int CVqFile::InflateBody(RecordDescriptor* record) {
   record->remaining = 0;
   std::memset(record->data + produced, 0, kRecordSpare);
   position_ = record->bodyOffset + record->storedLength;
-  return StorePosition() ? 1 : 0;
+  return 1;
+}
+
+bool CVqFile::InflateRawBody(RecordDescriptor* record, DWORD limit, DWORD* produced) {
+  *produced = 0;
+  if (!inflater_) inflater_.reset(new (std::nothrow) CRecordInflater);
+  if (!inflater_ || !inflater_->Start(record->data, limit + 1)) {
+    ReportError(kErrorAllocation, "could not allocate the inflate state", nullptr);
+    return false;
+  }
+  position_ = record->bodyOffset;
+  DWORD left = record->storedLength;
+  CRecordInflater::Step step = CRecordInflater::Step::NeedInput;
+  while (step == CRecordInflater::Step::NeedInput && left > 0) {
+    const BYTE* bytes = nullptr;
+    DWORD available = 0;
+    if (!PeekAhead(&bytes, &available)) return false;
+    DWORD used = 0;
+    step = inflater_->Feed(bytes, left < available ? left : available, &used);
+    position_ += used;
+    left -= used;
+  }
+  *produced = inflater_->Produced();
+  if (step == CRecordInflater::Step::Full) return true;  // more than the limit: refused by the caller
+  if (step != CRecordInflater::Step::Ended) {
+    ReportRecordStatus(static_cast<int>(RecordStatus::DataError), HeaderOf(*record, formatVersion_));
+    return false;
+  }
+  return true;
 }
 
 int CVqFile::SkipRecordRest(RecordDescriptor* record) {
   if (record->remaining == 0) return 1;
   position_ = record->bodyOffset + record->storedLength;
-  pointerKnown_ = false;
-  return StorePosition() ? 1 : 0;
+  return 1;
 }
 
 // --- The trailer and the TOC ------------------------------------------------------

@@ -103,7 +103,6 @@ int CVqFile::ExpandRleDib(BYTE* bitmapInfo) {
   if (bitsAt > bufferCapacity_ || bufferCapacity_ - bitsAt < size) return 0;
   StoreLittleEndian32(bitmapInfo + kCompressionAt, BI_RGB);
   StoreLittleEndian32(bitmapInfo + kSizeImageAt, 0);
-  if (!LoadPosition()) return 0;
   const int expanded = ExpandRleRuns(buffer_ + bitsAt, stride, static_cast<DWORD>(header.biHeight), rle4);
   return expanded && StorePosition() ? 1 : 0;
 }

@@ -32,6 +32,17 @@ int CodecRegistry::CompressMemory(DWORD id, const void* data, DWORD size, HANDLE
   return codec ? codec->CompressMemory(data, size, target, compressedSize) : 0;
 }
 
+DWORD CodecRegistry::GetCompressBound(DWORD id, DWORD size) {
+  RecordCodec* codec = FindCodec(id);
+  return codec ? codec->GetCompressBound(size) : 0;
+}
+
+int CodecRegistry::CompressToBuffer(DWORD id, const void* data, DWORD size, void* buffer, DWORD bufferSize,
+                                    DWORD* compressedSize) {
+  RecordCodec* codec = FindCodec(id);
+  return codec ? codec->CompressToBuffer(data, size, buffer, bufferSize, compressedSize) : 0;
+}
+
 int CodecRegistry::CompressFile(DWORD id, HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
                                 CProgressWnd* progress) {
   RecordCodec* codec = FindCodec(id);

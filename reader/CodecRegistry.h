@@ -27,6 +27,8 @@ class CodecRegistry {
   DWORD GetCount() const { return count_; }
 
   int CompressMemory(DWORD id, const void* data, DWORD size, HANDLE target, DWORD* compressedSize);
+  DWORD GetCompressBound(DWORD id, DWORD size);
+  int CompressToBuffer(DWORD id, const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* compressedSize);
   int CompressFile(DWORD id, HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
                    CProgressWnd* progress);
   int DecompressToMemory(DWORD id, HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,

@@ -67,6 +67,21 @@ int DeflateCodec::CompressMemory(const void* data, DWORD size, HANDLE target, DW
   return CloseWriteStream(stream, written, compressedSize) ? 1 : 0;
 }
 
+DWORD DeflateCodec::GetCompressBound(DWORD size) { return wgzBufferBound(streamType_, size); }
+
+int DeflateCodec::CompressToBuffer(const void* data, DWORD size, void* buffer, DWORD bufferSize,
+                                   DWORD* compressedSize) {
+  SetOutput(compressedSize, 0);
+  if (size == 0) return 1;
+  DWORD written = 0;
+  if (wgzDeflateToBuffer(streamType_, data, size, buffer, bufferSize, &written) != 0) {
+    ShowInternalError(TEXT("wgzDeflateToBuffer failed"));
+    return 0;
+  }
+  SetOutput(compressedSize, written);
+  return 1;
+}
+
 int DeflateCodec::CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize, CProgressWnd*) {
   SetOutput(sourceSize, 0);
   SetOutput(compressedSize, 0);

@@ -1,8 +1,9 @@
 // DeflateCodec: a record codec over wgz streams of one stream type
 // (WgzStream.h); GzipCodec and RawDeflateCodec only choose id and type.
 //
-// Data moves in pieces of at most kCodecPieceSize bytes. Failures are
-// reported once, here: "wgzOpenWrite failed", "wgzWrite failed",
+// Data moves in pieces of at most kCodecPieceSize bytes (from memory into
+// memory in one piece). Failures are reported once, here: "wgzOpenWrite
+// failed", "wgzWrite failed", "wgzDeflateToBuffer failed",
 // "wgzOpenRead failed", "wgzRead failed" (also for data that is damaged or
 // ends early), "wgzClose failed" (the compressed data could not be
 // finished) and "DeflateCodec::DecompressToFile: size differs" through
@@ -23,6 +24,8 @@ class DeflateCodec : public RecordCodec {
   int GetStreamType() const { return streamType_; }
 
   int CompressMemory(const void* data, DWORD size, HANDLE target, DWORD* compressedSize) override;
+  DWORD GetCompressBound(DWORD size) override;
+  int CompressToBuffer(const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* compressedSize) override;
   int CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
                    CProgressWnd* progress) override;
   int DecompressToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,

@@ -28,6 +28,15 @@ class RecordCodec {
   // *compressedSize receives the bytes written there (all of them, framing
   // included). A size of 0 writes nothing and succeeds.
   virtual int CompressMemory(const void* data, DWORD size, HANDLE target, DWORD* compressedSize);
+  // The size of a buffer that always holds what CompressToBuffer makes of
+  // `size` bytes; 0 when the codec cannot compress into memory (nothing is
+  // reported).
+  virtual DWORD GetCompressBound(DWORD size);
+  // Compresses `size` bytes into the buffer, the same bytes CompressMemory
+  // writes to a file; *compressedSize receives the bytes placed. Output
+  // that does not fit fails; GetCompressBound(size) bytes always suffice.
+  // A size of 0 places nothing and succeeds.
+  virtual int CompressToBuffer(const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* compressedSize);
   // Compresses the whole source file into the target at its position.
   virtual int CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
                            CProgressWnd* progress);

@@ -19,8 +19,8 @@ struct RecordDescriptor {
   DWORD remaining;
   DWORD headerOffset;
   DWORD bodyOffset;
-  BYTE* data;  // the record buffer; at least 4 zero bytes follow what was read
-  BYTE codec;  // 0 stored
+  BYTE* data;                // the record buffer; at least 4 zero bytes follow what was read
+  BYTE codec;                // 0 stored
   DWORD uncompressedLength;  // from the header (format 10 and later, codec not 0), else 0
   DWORD storedLength;        // the body as stored in the file
 };

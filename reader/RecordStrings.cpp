@@ -39,8 +39,8 @@ bool CRecordStrings::NextString(LPSTR out, int size) {
     return true;
   }
   std::u16string wide(raw.size() / 2, u'\0');
-  for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<char16_t>(LoadLittleEndian16(
-      reinterpret_cast<const BYTE*>(raw.data()) + 2 * i));
+  for (size_t i = 0; i < wide.size(); ++i)
+    wide[i] = static_cast<char16_t>(LoadLittleEndian16(reinterpret_cast<const BYTE*>(raw.data()) + 2 * i));
   ConvertWideToAnsi(out, size, wide.c_str(), CP_ACP);
   return true;
 }

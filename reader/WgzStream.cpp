@@ -30,6 +30,7 @@ struct WgzStream {
 namespace {
 
 constexpr BYTE kGzipHeader[10] = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 11};
+constexpr DWORD kGzipTrailerSize = 8;
 constexpr int kGzipFlagReserved = 0xE0;
 constexpr int kGzipFlagExtra = 0x04;
 constexpr int kGzipFlagName = 0x08;
@@ -61,7 +62,11 @@ void Destroy(WgzStream* stream) {
   std::free(stream);
 }
 
-// A write stream that ended cleanly is kept, zlib state and output buffer
+// The types whose write streams are kept; any other type is window bits
+// chosen by the caller.
+bool IsKeptType(int type) { return type >= kWgzRawDeflate && type <= kWgzZlib; }
+
+// A write stream whose use has ended is kept, zlib state and output buffer
 // included, for the next write stream of its type on the same thread.
 // Setting deflate up takes about 150 KB (type 2) or 260 KB (types 0 and 1);
 // allocating and freeing that for every stream cost more than deflating a
@@ -74,41 +79,29 @@ class KeptWriteStreams {
   KeptWriteStreams(const KeptWriteStreams&) = delete;
   KeptWriteStreams& operator=(const KeptWriteStreams&) = delete;
   ~KeptWriteStreams() {
-    for (WgzStream* stream : streams_) {
+    for (WgzStream*& stream : streams_) {
       if (stream) Destroy(stream);
+      stream = nullptr;
     }
   }
 
   // The kept stream of the type, ready to deflate from the start, or null.
   WgzStream* Take(int type) {
-    if (!Kept(type)) return nullptr;
+    if (!IsKeptType(type)) return nullptr;
     WgzStream* stream = streams_[type];
     streams_[type] = nullptr;
     return stream;
   }
 
-  // Keeps a finished write stream when no other of its type is kept; false
-  // (the caller frees it) when it is not kept.
-  bool Keep(WgzStream* stream) {
-    if (!Kept(stream->type) || streams_[stream->type] != nullptr || !stream->finished) return false;
-    if (deflateReset(&stream->zlib) != Z_OK) return false;
-    stream->file = nullptr;
-    stream->error = Z_OK;
-    stream->written = 0;
-    stream->finished = false;
-    stream->crc = crc32(0L, Z_NULL, 0);
-    stream->zlib.next_in = Z_NULL;
-    stream->zlib.avail_in = 0;
-    stream->zlib.next_out = stream->output;
-    stream->zlib.avail_out = kWgzBufferSize;
+  // Keeps a write stream that is ready to deflate from the start, unless
+  // one of its type is kept already; false: the caller frees it.
+  bool Put(WgzStream* stream) {
+    if (!IsKeptType(stream->type) || streams_[stream->type] != nullptr) return false;
     streams_[stream->type] = stream;
     return true;
   }
 
  private:
-  // Other types are window bits chosen by the caller; they are not kept.
-  static bool Kept(int type) { return type >= kWgzRawDeflate && type <= kWgzZlib; }
-
   WgzStream* streams_[kWgzZlib + 1] = {};
 };
 
@@ -277,6 +270,13 @@ bool FlushOutput(WgzStream* stream) {
   return true;
 }
 
+void PutGzipTrailer(BYTE* out, DWORD crc, DWORD length) {
+  for (int i = 0; i < 4; ++i) {
+    out[i] = static_cast<BYTE>(crc >> (8 * i));
+    out[4 + i] = static_cast<BYTE>(length >> (8 * i));
+  }
+}
+
 // Runs deflate with Z_FINISH until it reports the end, writing the buffer
 // out before every call; at least one finishing call always runs.
 int FinishWrite(WgzStream* stream) {
@@ -290,13 +290,8 @@ int FinishWrite(WgzStream* stream) {
   }
   if (!FlushOutput(stream)) return stream->error;
   if (stream->type == kWgzGzip) {
-    BYTE trailer[8];
-    const DWORD crc = static_cast<DWORD>(stream->crc);
-    const DWORD length = static_cast<DWORD>(stream->zlib.total_in);
-    for (int i = 0; i < 4; ++i) {
-      trailer[i] = static_cast<BYTE>(crc >> (8 * i));
-      trailer[4 + i] = static_cast<BYTE>(length >> (8 * i));
-    }
+    BYTE trailer[kGzipTrailerSize];
+    PutGzipTrailer(trailer, static_cast<DWORD>(stream->crc), static_cast<DWORD>(stream->zlib.total_in));
     if (!WriteOutput(stream, trailer, sizeof trailer)) return stream->error;
   }
   stream->error = Z_OK;
@@ -318,6 +313,31 @@ WgzStream* NewWriteStream(int type) {
   stream->zlib.next_out = stream->output;
   stream->zlib.avail_out = kWgzBufferSize;
   return stream;
+}
+
+// A write stream of the type, ready to deflate from the start: the thread's
+// kept one, or a new one; null when memory is short.
+WgzStream* TakeWriteStream(int type) {
+  WgzStream* stream = keptWriteStreams.Take(type);
+  return stream ? stream : NewWriteStream(type);
+}
+
+// Ends the use of a write stream: resets it and keeps it for the thread's
+// next one, or frees it.
+void ReleaseWriteStream(WgzStream* stream) {
+  if (deflateReset(&stream->zlib) == Z_OK) {
+    stream->file = nullptr;
+    stream->error = Z_OK;
+    stream->written = 0;
+    stream->finished = false;
+    stream->crc = crc32(0L, Z_NULL, 0);
+    stream->zlib.next_in = Z_NULL;
+    stream->zlib.avail_in = 0;
+    stream->zlib.next_out = stream->output;
+    stream->zlib.avail_out = kWgzBufferSize;
+    if (keptWriteStreams.Put(stream)) return;
+  }
+  Destroy(stream);
 }
 
 }  // namespace
@@ -348,8 +368,7 @@ WgzStream* wgzOpenRead(HANDLE file, DWORD offset, DWORD endOffset, int type) {
 
 WgzStream* wgzOpenWrite(HANDLE file, int type) {
   if (file == nullptr || file == INVALID_HANDLE_VALUE) return nullptr;
-  WgzStream* stream = keptWriteStreams.Take(type);
-  if (stream == nullptr) stream = NewWriteStream(type);
+  WgzStream* stream = TakeWriteStream(type);
   if (stream == nullptr) return nullptr;
   stream->file = file;
   if (type == kWgzGzip && !WriteOutput(stream, kGzipHeader, sizeof kGzipHeader)) {
@@ -411,11 +430,55 @@ int wgzClose(WgzStream* stream, DWORD* bytesIn, DWORD* bytesOut) {
   if (bytesIn) *bytesIn = static_cast<DWORD>(stream->zlib.total_in);
   if (bytesOut) *bytesOut = stream->reading ? static_cast<DWORD>(stream->zlib.total_out) : stream->written;
   if (result == Z_OK && stream->error < 0) result = stream->error;
-  if (result == Z_OK && !stream->reading && keptWriteStreams.Keep(stream)) return Z_OK;
+  if (result == Z_OK && !stream->reading && stream->finished) {
+    ReleaseWriteStream(stream);
+    return Z_OK;
+  }
   if (result == Z_OK) {
     result = stream->reading ? inflateEnd(&stream->zlib) : deflateEnd(&stream->zlib);
     stream->zlibReady = false;
   }
   Destroy(stream);
   return result;
+}
+
+DWORD wgzBufferBound(int type, DWORD size) {
+  if (!IsKeptType(type)) return 0;
+  WgzStream* stream = TakeWriteStream(type);
+  if (stream == nullptr) return 0;
+  uLong bound = deflateBound(&stream->zlib, size);
+  if (type == kWgzGzip) bound += sizeof kGzipHeader + kGzipTrailerSize;
+  // Untouched: it needs no reset.
+  if (!keptWriteStreams.Put(stream)) Destroy(stream);
+  return bound > 0xFFFFFFFF ? 0 : static_cast<DWORD>(bound);
+}
+
+int wgzDeflateToBuffer(int type, const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* written) {
+  if (written) *written = 0;
+  if (!IsKeptType(type) || (size > 0 && data == nullptr) || (bufferSize > 0 && buffer == nullptr))
+    return Z_STREAM_ERROR;
+  const DWORD header = type == kWgzGzip ? sizeof kGzipHeader : 0;
+  const DWORD framing = type == kWgzGzip ? header + kGzipTrailerSize : 0;
+  if (bufferSize < framing) return Z_BUF_ERROR;
+  WgzStream* stream = TakeWriteStream(type);
+  if (stream == nullptr) return Z_MEM_ERROR;
+  BYTE* out = static_cast<BYTE*>(buffer);
+  if (header > 0) std::memcpy(out, kGzipHeader, header);
+  z_stream& z = stream->zlib;
+  z.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+  z.avail_in = size;
+  z.next_out = out + header;
+  z.avail_out = bufferSize - framing;
+  const int result = deflate(&z, Z_FINISH);
+  DWORD placed = header + static_cast<DWORD>(z.total_out);
+  ReleaseWriteStream(stream);
+  // Z_OK or Z_BUF_ERROR: deflate ran out of room before the end.
+  if (result != Z_STREAM_END) return result == Z_OK ? Z_BUF_ERROR : result;
+  if (type == kWgzGzip) {
+    PutGzipTrailer(out + placed, static_cast<DWORD>(crc32(crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(data), size)),
+                   size);
+    placed += kGzipTrailerSize;
+  }
+  if (written) *written = placed;
+  return Z_OK;
 }

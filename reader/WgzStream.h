@@ -13,10 +13,10 @@
 //
 // Memory: a write stream of type 0, 1 or 2 that closes without an error is
 // not freed but kept, with its deflate state and buffer (about 280 KB for
-// types 0 and 1, 170 KB for type 2), for the next write stream of the same
-// type opened on the same thread; each thread keeps at most one per type,
-// and frees them when it ends. Streams open at the same time never share a
-// state.
+// types 0 and 1, 170 KB for type 2), for the next write stream or
+// wgzDeflateToBuffer of the same type on the same thread; each thread keeps
+// at most one per type, and frees them when it ends. Streams open at the
+// same time never share a state.
 //
 // Reading ends at the end of the deflate (or zlib) data; nothing after it is
 // read, except that a gzip region may hold several members one after the
@@ -58,8 +58,23 @@ int wgzRead(WgzStream* stream, void* buffer, unsigned length);
 // stream or a read stream.
 int wgzWrite(WgzStream* stream, const void* buffer, unsigned length);
 // Finishes a write stream (flushes the deflate data and writes the gzip
-// trailer), gives the counts (either pointer may be null) and frees the
-// stream. 0, or a negative zlib code: the stream's error (Z_ERRNO -1 for a
-// file error, Z_DATA_ERROR -3 for damaged data) or zlib's when it ends the
-// stream. -2 for no stream.
+// trailer), gives the counts (either pointer may be null) and ends the
+// stream (it is freed or kept, see Memory above). 0, or a negative zlib
+// code: the stream's error (Z_ERRNO -1 for a file error, Z_DATA_ERROR -3
+// for damaged data) or zlib's when it ends the stream. -2 for no stream.
 int wgzClose(WgzStream* stream, DWORD* bytesIn, DWORD* bytesOut);
+
+// Deflating from memory into memory in one call, types 0, 1 and 2 only;
+// the bytes are those a write stream of the type writes for the same data,
+// framing included. Any thread.
+//
+// The size of a buffer that always holds the output for `size` bytes of
+// input; 0 for another type, when memory is short, or when the size does
+// not fit 32 bits.
+DWORD wgzBufferBound(int type, DWORD size);
+// Deflates `size` bytes into the buffer; *written (may be null) receives
+// the bytes placed. 0, or a negative zlib code with *written 0:
+// Z_BUF_ERROR (-5) when the output does not fit in `bufferSize` bytes,
+// Z_STREAM_ERROR (-2) for another type or a null pointer with a non-zero
+// size, Z_MEM_ERROR (-4) when memory is short.
+int wgzDeflateToBuffer(int type, const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* written);

@@ -26,12 +26,12 @@ size_t CutTrailingZeros(const char* text, size_t length) {
   return length;
 }
 
-// "%.*f" of a value of moderate size with integer arithmetic: the value
-// times 10^precision, rounded to the nearest integer. The product carries
-// at most half a unit in its last place of error, so the rounding goes the
-// way exact decimal rounding goes whenever the product is further than that
-// from a tie; near a tie (and for large values) the answer is false and
-// the exact conversion decides.
+// "%.*f" of a value of moderate size, with its trailing zeros already cut,
+// by integer arithmetic: the value times 10^precision, rounded to the
+// nearest integer. The product carries at most half a unit in its last
+// place of error, so the rounding goes the way exact decimal rounding goes
+// whenever the product is further than that from a tie; near a tie (and for
+// large values) the answer is false and the exact conversion decides.
 bool FormatFixedFast(double value, int precision, char* out, size_t* length) {
   static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   static const long long kIntPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
@@ -44,12 +44,16 @@ bool FormatFixedFast(double value, int precision, char* out, size_t* length) {
   const long long units = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
   char* p = out;
   if (std::signbit(value)) *p++ = '-';
-  const std::to_chars_result integer = std::to_chars(p, p + 24, units / kIntPowers[precision]);
-  p = integer.ptr;
-  *p++ = '.';
+  p = std::to_chars(p, p + 24, units / kIntPowers[precision]).ptr;
   long long decimals = units % kIntPowers[precision];
-  for (int n = precision - 1; n >= 0; --n, decimals /= 10) p[n] = static_cast<char>('0' + decimals % 10);
-  *length = static_cast<size_t>(p + precision - out);
+  if (decimals != 0) {
+    int digits = precision;
+    for (; decimals % 10 == 0; decimals /= 10) --digits;
+    *p++ = '.';
+    for (int n = digits - 1; n >= 0; --n, decimals /= 10) p[n] = static_cast<char>('0' + decimals % 10);
+    p += digits;
+  }
+  *length = static_cast<size_t>(p - out);
   return true;
 }
 
@@ -66,22 +70,20 @@ LPTSTR FormatPdfNumberPrecision(double value, int precision, LPTSTR out, int siz
   char local[64];
   std::unique_ptr<char[]> large;
   char* text = local;
-  size_t fastLength = 0;
-  std::to_chars_result result{local, std::errc()};
-  if (FormatFixedFast(value, precision, local, &fastLength))
-    result.ptr = local + fastLength;
-  else
-    result = std::to_chars(local, local + sizeof local, value, std::chars_format::fixed, precision);
-  if (result.ec != std::errc()) {
-    // Up to 309 digits before the point of the largest double.
-    const size_t room = static_cast<size_t>(precision) + 320;
-    large.reset(new (std::nothrow) char[room]);
-    if (!large) return out;
-    text = large.get();
-    result = std::to_chars(text, text + room, value, std::chars_format::fixed, precision);
-    if (result.ec != std::errc()) return out;
+  size_t length = 0;
+  if (!FormatFixedFast(value, precision, local, &length)) {
+    std::to_chars_result result = std::to_chars(local, local + sizeof local, value, std::chars_format::fixed, precision);
+    if (result.ec != std::errc()) {
+      // Up to 309 digits before the point of the largest double.
+      const size_t room = static_cast<size_t>(precision) + 320;
+      large.reset(new (std::nothrow) char[room]);
+      if (!large) return out;
+      text = large.get();
+      result = std::to_chars(text, text + room, value, std::chars_format::fixed, precision);
+      if (result.ec != std::errc()) return out;
+    }
+    length = CutTrailingZeros(text, static_cast<size_t>(result.ptr - text));
   }
-  const size_t length = CutTrailingZeros(text, static_cast<size_t>(result.ptr - text));
   if (length >= static_cast<size_t>(size)) return out;
   for (size_t n = 0; n < length; ++n) out[n] = static_cast<TCHAR>(text[n]);
   out[length] = 0;

@@ -1,11 +1,13 @@
 // Writes the seed files of the spool-file fuzz target into a folder: jobs
 // of the builder in every format version, TOC form and trailer form, with
-// compressed records and every page record the decoders read.
+// compressed records and every page record the decoders read, and
+// collections of them.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/CollectionBuilder.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/fixtures/SpoolJobs.h"
 
@@ -68,5 +70,8 @@ int main(int argc, char** argv) {
   Write(folder, "v6-format2.spl", Job(6, TocLayout::Format2, TrailerLayout::Auto, false));
   Write(folder, "v4-no-format.spl", Job(4, TocLayout::Auto, TrailerLayout::Auto, false));
   Write(folder, "gzip-member.gz", GzipMember(OnePageJob()));
+  Write(folder, "collection-v1.vqc",
+        BuildCollection(1, {{OnePageJob(), 0, {}}, {OnePageJob(), 0, std::vector<uint32_t>{0}}}));
+  Write(folder, "collection-v2.vqc", BuildCollection(2, {{OnePageJob(), 2, {}}, {OnePageJob(), 1, {}}}));
   return 0;
 }

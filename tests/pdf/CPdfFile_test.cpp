@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -13,7 +14,10 @@
 namespace vqxtest {
 namespace {
 
-bool Exists(const std::string& hostPath) { return !ReadHostFile(hostPath).empty(); }
+// Existence, not content: the output of a failed finish may still be empty
+// on disk (everything was in the write buffer), and an empty leftover is a
+// leftover all the same.
+bool Exists(const std::string& hostPath) { return std::filesystem::exists(hostPath); }
 
 class CPdfFileTest : public PdfTest {
  protected:

@@ -75,6 +75,14 @@ std::string DataWhoseDeflateEndsIn(unsigned char last) {
 TEST_F(CPdfStreamTest, EveryStreamDecodesToWhatWasWritten) {
   std::string binary;
   for (int n = 0; n < 5000; ++n) binary += static_cast<char>((n * 131) ^ (n >> 3));
+  // Blocks up to the write buffer's size are deflated in memory, larger
+  // ones into the file (and through a temporary file for ASCII85).
+  std::string largest;
+  for (DWORD n = 0; n < CPdfStream::kLargestMemoryDeflate; ++n) largest += static_cast<char>((n * 131) ^ (n >> 5));
+  const std::string large = largest + binary;
+  std::string operators;
+  for (int n = 0; operators.size() <= CPdfStream::kLargestMemoryDeflate; ++n)
+    operators += std::to_string(n % 612) + " " + std::to_string(n % 792) + " m 100 100 l S\n";
   const std::string endsInLineFeed = DataWhoseDeflateEndsIn(0x0A);
   const std::string endsInReturn = DataWhoseDeflateEndsIn(0x0D);
   ASSERT_FALSE(endsInLineFeed.empty());
@@ -88,6 +96,10 @@ TEST_F(CPdfStreamTest, EveryStreamDecodesToWhatWasWritten) {
       {binary, "/ASCII85Decode", true},
       {binary, "/ASCII85Decode /FlateDecode", true},
       {"plain text\r\n", "", false},
+      {largest, "/FlateDecode", true},
+      {large, "/FlateDecode", true},
+      {large, "/ASCII85Decode /FlateDecode", true},
+      {operators, "/FlateDecode", false},
   };
   WriteStreams(cases);
 
@@ -100,6 +112,10 @@ TEST_F(CPdfStreamTest, EveryStreamDecodesToWhatWasWritten) {
   EXPECT_EQ(Filtered(cases[5].object), binary);
   EXPECT_EQ(Filtered(cases[6].object), binary);
   EXPECT_EQ(Filtered(cases[7].object), "plain text");
+  EXPECT_EQ(Filtered(cases[8].object), largest);
+  EXPECT_EQ(Filtered(cases[9].object), large);
+  EXPECT_EQ(Filtered(cases[10].object), large);
+  EXPECT_EQ(Filtered(cases[11].object), operators.substr(0, operators.size() - 1));
 
   // A whole block carries its size as Length1, next to its length object.
   EXPECT_EQ(StoredLength(cases[2].length + 1), 5000);

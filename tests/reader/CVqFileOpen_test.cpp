@@ -128,34 +128,33 @@ TEST_P(OpenRefusalTest, IsReportedAndLeavesTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, OpenRefusalTest,
-    ::testing::Values(
-        Refusal{"wrong_signature", [] { return Patched(OnePage(), 0, 0x58495551); }, 6,
-                "the file signature is incorrect"},
-        Refusal{"version_body_of_3",
-                [] {
-                  Bytes bytes = {'Q', 'U', 'I', 'L', 1, 3, 12, 0, 0};
-                  return bytes;
-                },
-                6, "missing or incorrect version number"},
-        Refusal{"first_record_not_version", [] { return Patched(OnePage(), 4, 0x0C000402); }, 6,
-                "missing or incorrect version number"},
-        Refusal{"failed_writing_v12",
-                [] {
-                  Bytes bytes = OnePage();
-                  PatchDword(bytes, bytes.size() - 4, 0xFFFFFFFF);
-                  return bytes;
-                },
-                6, "not recorded completely"},
-        Refusal{"failed_writing_v8",
-                [] {
-                  TrailerContents trailer = OnePageTrailer();
-                  trailer.failedMarker = true;
-                  return OnePageJob(Version(8), trailer);
-                },
-                6, "not recorded completely"},
-        Refusal{"trailer_cut_off", [] { return Truncated(OnePage(), 300); }, 6, "document trailer"},
-        Refusal{"toc_promising_pages", TocPromisingPages, 6, "does not hold the pages it counts"},
-        Refusal{"looping_back_link", LoopingChain, 6, "document trailer is damaged"}),
+    ::testing::Values(Refusal{"wrong_signature", [] { return Patched(OnePage(), 0, 0x58495551); }, 6,
+                              "the file signature is incorrect"},
+                      Refusal{"version_body_of_3",
+                              [] {
+                                Bytes bytes = {'Q', 'U', 'I', 'L', 1, 3, 12, 0, 0};
+                                return bytes;
+                              },
+                              6, "missing or incorrect version number"},
+                      Refusal{"first_record_not_version", [] { return Patched(OnePage(), 4, 0x0C000402); }, 6,
+                              "missing or incorrect version number"},
+                      Refusal{"failed_writing_v12",
+                              [] {
+                                Bytes bytes = OnePage();
+                                PatchDword(bytes, bytes.size() - 4, 0xFFFFFFFF);
+                                return bytes;
+                              },
+                              6, "not recorded completely"},
+                      Refusal{"failed_writing_v8",
+                              [] {
+                                TrailerContents trailer = OnePageTrailer();
+                                trailer.failedMarker = true;
+                                return OnePageJob(Version(8), trailer);
+                              },
+                              6, "not recorded completely"},
+                      Refusal{"trailer_cut_off", [] { return Truncated(OnePage(), 300); }, 6, "document trailer"},
+                      Refusal{"toc_promising_pages", TocPromisingPages, 6, "does not hold the pages it counts"},
+                      Refusal{"looping_back_link", LoopingChain, 6, "document trailer is damaged"}),
     [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
 
 TEST_F(VqFileTest, AFileThatDoesNotOpenIsReportedWithItsName) {

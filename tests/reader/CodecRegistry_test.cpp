@@ -32,7 +32,16 @@ TEST_F(CodecRegistryTest, OperationsForwardByIdAndRefuseUnknownIdsQuietly) {
   EXPECT_EQ(TheCodecRegistry.DecompressToMemory(2, file, 0, compressed, back.data(), 3000, &produced), 1);
   EXPECT_EQ(back, data);
 
+  fixtures::Bytes buffer(TheCodecRegistry.GetCompressBound(2, 3000));
+  ASSERT_EQ(TheCodecRegistry.CompressToBuffer(2, data.data(), 3000, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                              &compressed),
+            1);
+  buffer.resize(compressed);
+  EXPECT_EQ(buffer, fixtures::RawDeflate(data));
+
   EXPECT_EQ(TheCodecRegistry.CompressMemory(3, data.data(), 3000, file, &compressed), 0);
+  EXPECT_EQ(TheCodecRegistry.GetCompressBound(3, 3000), 0u);
+  EXPECT_EQ(TheCodecRegistry.CompressToBuffer(3, data.data(), 3000, back.data(), 3000, &compressed), 0);
   EXPECT_EQ(TheCodecRegistry.CompressFile(3, file, file, &compressed, &compressed, nullptr), 0);
   EXPECT_EQ(TheCodecRegistry.DecompressToMemory(3, file, 0, 10, back.data(), 10, &produced), 0);
   EXPECT_EQ(TheCodecRegistry.DecompressToFile(3, file, 0, 10, file, &produced, 0, nullptr), 0);
@@ -56,6 +65,8 @@ TEST(CodecRegistry, BaseCodecImplementsNothing) {
   DWORD size = 0;
   EXPECT_EQ(base.GetId(), 0u);
   EXPECT_EQ(base.CompressMemory(buffer, 4, nullptr, &size), 0);
+  EXPECT_EQ(base.GetCompressBound(4), 0u);
+  EXPECT_EQ(base.CompressToBuffer(buffer, 4, buffer, 4, &size), 0);
   EXPECT_EQ(base.CompressFile(nullptr, nullptr, &size, &size, nullptr), 0);
   EXPECT_EQ(base.DecompressToMemory(nullptr, 0, 4, buffer, 4, &size), 0);
   EXPECT_EQ(base.DecompressToFile(nullptr, 0, 4, nullptr, &size, 0, nullptr), 0);

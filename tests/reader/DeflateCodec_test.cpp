@@ -1,5 +1,6 @@
 // The record codecs over memory and files: stored sizes that match the
-// file, round trips, and every failure reported once and returned as 0.
+// file, round trips, memory into memory with the bytes of the file route,
+// and every failure reported once and returned as 0.
 #include "reader/DeflateCodec.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "platform/user/messagebox.h"
 #include "reader/GzipCodec.h"
 #include "reader/RawDeflateCodec.h"
+#include "reader/ZlibCodec.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
@@ -43,6 +45,34 @@ TEST_F(DeflateCodecTest, CompressedSizeIsWhatTheFileHolds) {
     EXPECT_EQ(back, data);
   }
   EXPECT_EQ(ReportCount(), 0u);
+}
+
+TEST_F(DeflateCodecTest, BufferHoldsWhatTheFileRouteWrites) {
+  ZlibCodec zlib;
+  const Bytes data = vqxtest::CompressibleBytes(70000);
+  const DWORD size = static_cast<DWORD>(data.size());
+  for (DeflateCodec* codec :
+       {static_cast<DeflateCodec*>(&gzip_), static_cast<DeflateCodec*>(&raw_), static_cast<DeflateCodec*>(&zlib)}) {
+    HANDLE file = CreateEmpty("C:\\member.bin");
+    DWORD stored = 0;
+    ASSERT_EQ(codec->CompressMemory(data.data(), size, file, &stored), 1);
+    Bytes buffer(codec->GetCompressBound(size));
+    DWORD placed = 0;
+    ASSERT_EQ(codec->CompressToBuffer(data.data(), size, buffer.data(), static_cast<DWORD>(buffer.size()), &placed), 1);
+    buffer.resize(placed);
+    EXPECT_EQ(buffer, Contents("C:\\member.bin")) << "codec " << codec->GetId();
+  }
+  EXPECT_EQ(ReportCount(), 0u);
+
+  char tiny[8];
+  DWORD placed = 99;
+  EXPECT_EQ(raw_.CompressToBuffer("", 0, tiny, 0, &placed), 1);
+  EXPECT_EQ(placed, 0u);
+  placed = 99;
+  EXPECT_EQ(raw_.CompressToBuffer(data.data(), size, tiny, sizeof tiny, &placed), 0);
+  EXPECT_EQ(placed, 0u);
+  EXPECT_TRUE(Reported("wgzDeflateToBuffer failed"));
+  EXPECT_EQ(ReportCount(), 1u);
 }
 
 TEST_F(DeflateCodecTest, EmptyDataAndEmptyRegions) {

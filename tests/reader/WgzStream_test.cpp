@@ -1,7 +1,8 @@
 // The wgz stream: round trips in every framing checked against zlib's own
-// inflate, the gzip framing's members and headers, and the failures that
-// must never read as success (a region cut short, a damaged member, a file
-// that cannot be read or written).
+// inflate, the gzip framing's members and headers, the failures that must
+// never read as success (a region cut short, a damaged member, a file that
+// cannot be read or written), and the deflate state kept from one output
+// to the next, which must never show in an output.
 #include "reader/WgzStream.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -20,6 +22,35 @@
 using fixtures::Bytes;
 
 namespace {
+
+// zlib's own deflate of the data by a state of its own, in the type's
+// framing: what every output of the wgz layer must equal byte for byte.
+Bytes FreshDeflate(int type, const Bytes& data) {
+  if (type == kWgzRawDeflate) return fixtures::RawDeflate(data);
+  if (type == kWgzGzip) return fixtures::GzipMember(data);
+  z_stream z = {};
+  EXPECT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes out(deflateBound(&z, static_cast<uLong>(data.size())));
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The data deflated into a buffer of the bound's size.
+Bytes ToBuffer(int type, const Bytes& data) {
+  Bytes out(wgzBufferBound(type, static_cast<DWORD>(data.size())));
+  DWORD written = 0;
+  EXPECT_EQ(wgzDeflateToBuffer(type, data.data(), static_cast<DWORD>(data.size()), out.data(),
+                               static_cast<DWORD>(out.size()), &written),
+            0);
+  out.resize(written);
+  return out;
+}
 
 class WgzStreamTest : public vqxtest::SpoolTest {
  protected:
@@ -261,6 +292,152 @@ TEST_F(WgzStreamTest, WrongStreamKinds) {
   wgzClose(reader, nullptr, nullptr);
   EXPECT_EQ(wgzOpenRead(INVALID_HANDLE_VALUE, 0, 10, kWgzRawDeflate), nullptr);
   EXPECT_EQ(wgzOpenWrite(nullptr, kWgzGzip), nullptr);
+}
+
+// --- The kept deflate state ---------------------------------------------------
+
+// Whatever the thread deflated before (other types, other routes, other
+// sizes), each output is what a fresh zlib state makes of its data.
+TEST_F(WgzStreamTest, EveryOutputIsWhatAFreshStateMakes) {
+  const Bytes big = vqxtest::CompressibleBytes(100000);
+  const Bytes noise = vqxtest::RandomBytes(20000, 8);
+  const Bytes small = vqxtest::CompressibleBytes(700);
+  const Bytes none;
+  struct Step {
+    const char* name;
+    int type;
+    const Bytes* data;
+    bool buffer;
+  };
+  const Step steps[] = {
+      {"zlib stream", kWgzZlib, &big, false},
+      {"zlib buffer after a zlib stream", kWgzZlib, &small, true},
+      {"zlib stream after a zlib buffer", kWgzZlib, &noise, false},
+      {"empty zlib stream", kWgzZlib, &none, false},
+      {"zlib stream after an empty one", kWgzZlib, &small, false},
+      {"raw buffer", kWgzRawDeflate, &big, true},
+      {"raw stream after a raw buffer", kWgzRawDeflate, &small, false},
+      {"gzip stream", kWgzGzip, &noise, false},
+      {"gzip buffer after a gzip stream", kWgzGzip, &small, true},
+      {"gzip stream after a gzip buffer", kWgzGzip, &big, false},
+      {"zlib buffer at the end", kWgzZlib, &big, true},
+  };
+  for (const Step& step : steps) {
+    DWORD in = 0;
+    DWORD out = 0;
+    const Bytes got = step.buffer ? ToBuffer(step.type, *step.data) : WriteThrough(step.type, *step.data, &in, &out);
+    EXPECT_EQ(got, FreshDeflate(step.type, *step.data)) << step.name;
+  }
+}
+
+// Streams that end badly, and streams open side by side, leave nothing in
+// the state the next output starts from.
+TEST_F(WgzStreamTest, FailedAndOverlappingStreamsLeaveNothingBehind) {
+  const Bytes first = vqxtest::CompressibleBytes(30000);
+  const Bytes second = vqxtest::RandomBytes(9000, 12);
+  DWORD in = 0;
+  DWORD out = 0;
+
+  // A write that fails midway: the next stream of the type is clean.
+  HANDLE full = CreateEmpty("C:\\full.bin");
+  WgzStream* failing = wgzOpenWrite(full, kWgzZlib);
+  platform::InjectFault({platform::FaultOp::Write, u"full.bin", 1, ERROR_DISK_FULL});
+  const Bytes noise = vqxtest::RandomBytes(100000, 3);
+  EXPECT_LT(wgzWrite(failing, noise.data(), static_cast<unsigned>(noise.size())), static_cast<int>(noise.size()));
+  EXPECT_EQ(wgzClose(failing, nullptr, nullptr), Z_ERRNO);
+  EXPECT_EQ(WriteThrough(kWgzZlib, first, &in, &out), FreshDeflate(kWgzZlib, first));
+
+  // A buffer too small: nothing placed, and the next output is clean.
+  Bytes tight(100);
+  DWORD written = 99;
+  EXPECT_EQ(wgzDeflateToBuffer(kWgzZlib, noise.data(), static_cast<DWORD>(noise.size()), tight.data(), 100, &written),
+            Z_BUF_ERROR);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(ToBuffer(kWgzZlib, second), FreshDeflate(kWgzZlib, second));
+
+  // Two streams of one type open at once, written in turns.
+  HANDLE a = CreateEmpty("C:\\a.bin");
+  HANDLE b = CreateEmpty("C:\\b.bin");
+  WgzStream* outer = wgzOpenWrite(a, kWgzZlib);
+  WgzStream* inner = wgzOpenWrite(b, kWgzZlib);
+  ASSERT_NE(outer, inner);
+  for (size_t done = 0; done < first.size(); done += 3000) {
+    const unsigned n = static_cast<unsigned>(std::min<size_t>(3000, first.size() - done));
+    EXPECT_EQ(wgzWrite(outer, first.data() + done, n), static_cast<int>(n));
+    if (done < second.size()) {
+      const unsigned m = static_cast<unsigned>(std::min<size_t>(3000, second.size() - done));
+      EXPECT_EQ(wgzWrite(inner, second.data() + done, m), static_cast<int>(m));
+    }
+  }
+  // Closed in the order they were opened, not nested.
+  EXPECT_EQ(wgzClose(outer, nullptr, nullptr), 0);
+  EXPECT_EQ(wgzClose(inner, nullptr, nullptr), 0);
+  EXPECT_EQ(Contents("C:\\a.bin"), FreshDeflate(kWgzZlib, first));
+  EXPECT_EQ(Contents("C:\\b.bin"), FreshDeflate(kWgzZlib, second));
+  EXPECT_EQ(ToBuffer(kWgzZlib, second), FreshDeflate(kWgzZlib, second));
+}
+
+// Threads deflating at the same time never share a state.
+TEST_F(WgzStreamTest, ThreadsDeflateSideBySide) {
+  // Small inputs, so that the threads take and give back their states
+  // often.
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 400;
+  std::vector<Bytes> inputs;
+  std::vector<Bytes> expected;
+  for (int t = 0; t < kThreads; ++t) {
+    inputs.push_back(t % 2 ? vqxtest::RandomBytes(300, static_cast<uint32_t>(t))
+                           : vqxtest::CompressibleBytes(900 + 99 * t));
+    expected.push_back(FreshDeflate(kWgzZlib, inputs.back()));
+  }
+  std::vector<int> matches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        // Each thread also moves between two inputs, so that a state shared
+        // with another thread or left over from the last round would show.
+        const int which = (t + round) % kThreads;
+        Bytes out(wgzBufferBound(kWgzZlib, static_cast<DWORD>(inputs[which].size())));
+        DWORD written = 0;
+        if (wgzDeflateToBuffer(kWgzZlib, inputs[which].data(), static_cast<DWORD>(inputs[which].size()), out.data(),
+                               static_cast<DWORD>(out.size()), &written) == 0) {
+          out.resize(written);
+          if (out == expected[which]) ++matches[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(matches[t], kRounds) << "thread " << t;
+}
+
+// The bound holds data that does not compress at all; the buffer route
+// refuses what it cannot do.
+TEST_F(WgzStreamTest, BufferBoundAndRefusals) {
+  for (int type : {kWgzRawDeflate, kWgzGzip, kWgzZlib}) {
+    for (size_t size : {size_t(0), size_t(1), size_t(65536), size_t(300000)}) {
+      const Bytes data = vqxtest::RandomBytes(size, static_cast<uint32_t>(size));
+      const Bytes expected = FreshDeflate(type, data);
+      const DWORD bound = wgzBufferBound(type, static_cast<DWORD>(size));
+      EXPECT_GE(bound, expected.size()) << "type " << type << ", " << size << " bytes";
+      EXPECT_EQ(ToBuffer(type, data), expected) << "type " << type << ", " << size << " bytes";
+      // One byte short of the output is too small.
+      Bytes shortBuffer(expected.size() - 1);
+      DWORD written = 1;
+      EXPECT_EQ(wgzDeflateToBuffer(type, data.data(), static_cast<DWORD>(size), shortBuffer.data(),
+                                   static_cast<DWORD>(shortBuffer.size()), &written),
+                Z_BUF_ERROR)
+          << "type " << type << ", " << size << " bytes";
+      EXPECT_EQ(written, 0u);
+    }
+  }
+  char buffer[64];
+  DWORD written = 0;
+  EXPECT_EQ(wgzBufferBound(-15, 100), 0u) << "window bits as the type are not for buffers";
+  EXPECT_EQ(wgzDeflateToBuffer(-15, "abc", 3, buffer, sizeof buffer, &written), Z_STREAM_ERROR);
+  EXPECT_EQ(wgzDeflateToBuffer(kWgzZlib, nullptr, 3, buffer, sizeof buffer, &written), Z_STREAM_ERROR);
+  EXPECT_EQ(wgzDeflateToBuffer(kWgzGzip, "abc", 3, buffer, 17, &written), Z_BUF_ERROR) << "no room for the framing";
 }
 
 }  // namespace

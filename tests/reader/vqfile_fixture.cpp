@@ -103,6 +103,18 @@ fixtures::Bytes PagesJob(const fixtures::JobOptions& options, int pages, const f
   return builder.Finish(trailer);
 }
 
+fixtures::Bytes OnePageWith(const std::function<void(fixtures::SpoolBuilder&)>& records, size_t* first,
+                            const fixtures::JobOptions& options, const fixtures::TrailerContents& trailer) {
+  fixtures::SpoolBuilder builder(options);
+  builder.StartDoc();
+  builder.StartPage();
+  *first = builder.Position();
+  records(builder);
+  builder.EndPage();
+  builder.EndDoc();
+  return builder.Finish(trailer);
+}
+
 void PatchDword(fixtures::Bytes& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
 }

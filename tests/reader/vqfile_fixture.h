@@ -3,6 +3,7 @@
 // file object itself plays, and the jobs the tests share.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ class VqFileTest : public SpoolTest {
 // in `deleted` are deleted in the TOC.
 fixtures::Bytes PagesJob(const fixtures::JobOptions& options, int pages, const fixtures::TrailerContents& trailer,
                          const std::vector<int>& deleted = {}, size_t fill = 0);
+
+// A one-page job whose page holds what `records` writes; *first receives
+// the offset of the first of them.
+fixtures::Bytes OnePageWith(const std::function<void(fixtures::SpoolBuilder&)>& records, size_t* first,
+                            const fixtures::JobOptions& options = {}, const fixtures::TrailerContents& trailer = {});
 
 // Patches a little-endian DWORD.
 void PatchDword(fixtures::Bytes& bytes, size_t at, uint32_t value);

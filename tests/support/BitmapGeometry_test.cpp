@@ -22,12 +22,12 @@ TEST(BitmapGeometry, ColoursStrideAndSizeFollowTheHeader) {
     DWORD colours, palette, stride, size;
   } cases[] = {
       {Header(3, 2, 1), 2, 8, 4, 8},
-      {Header(33, 2, 1), 2, 8, 8, 16},           // 33 bits need a second DWORD
+      {Header(33, 2, 1), 2, 8, 8, 16},  // 33 bits need a second DWORD
       {Header(3, 2, 4), 16, 64, 4, 8},
       {Header(5, 3, 8), 256, 1024, 8, 24},
-      {Header(5, 3, 24), 0, 0, 16, 48},           // no colour table above 15 bits
+      {Header(5, 3, 24), 0, 0, 16, 48},  // no colour table above 15 bits
       {Header(5, 3, 16), 0, 0, 12, 36},
-      {Header(5, -3, 32), 0, 0, 20, 60},          // top-down: as many rows
+      {Header(5, -3, 32), 0, 0, 20, 60},                 // top-down: as many rows
       {Header(7, 4, 8, BI_RLE8, 19), 256, 1024, 8, 19},  // compressed: the stored size
   };
   for (const auto& c : cases) {
@@ -46,12 +46,12 @@ TEST(BitmapGeometry, ColoursStrideAndSizeFollowTheHeader) {
 
 TEST(BitmapGeometry, GeometryThatDoesNotFitIsRefusedNotWrapped) {
   const BITMAPINFOHEADER refused[] = {
-      Header(0, 10, 8),                  // no width
+      Header(0, 10, 8),  // no width
       Header(-4, 10, 8),
-      Header(4, 10, 0),                  // no bit count
+      Header(4, 10, 0),  // no bit count
       Header(4, 10, 48),
-      Header(0x7FFFFFFF, 1, 32),         // a row of 8 GB
-      Header(0x10000, 0x10000, 32),      // 16 GB in all
+      Header(0x7FFFFFFF, 1, 32),     // a row of 8 GB
+      Header(0x10000, 0x10000, 32),  // 16 GB in all
       Header(0x10000, -0x10000, 32),
   };
   for (const BITMAPINFOHEADER& header : refused) {

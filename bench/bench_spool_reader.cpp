@@ -1,0 +1,189 @@
+// The spool-file reader against its limit: a generated 1,000-page job (24
+// text runs, a path, a fill, draw states and a 24-bit image per page, with the
+// records above 253 bytes deflated as the driver writes them) opened with
+// CVqFile and every record read whole, from the version record to the end
+// of the trailer; against only reading the file into memory and inflating
+// its compressed bodies with zlib. The goal is at most 1.5 times the limit.
+//
+// Fairness: the limit does the least there is to do: one read of the whole
+// file through the same platform layer, a walk of the record headers in
+// memory, and one inflate state reset for every compressed body, into one
+// buffer. The reader opens the file (version, trailer, TOC) and reads each
+// record as the player does. Rounds alternate the two sides; each round
+// gives its own ratio, and the median is the figure.
+#include <stdlib.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/machine.h"
+#include "platform/kernel/files.h"
+#include "reader/CVqFile.h"
+#include "tests/fixtures/SpoolBuilder.h"
+#include "tests/fixtures/SpoolJobs.h"
+
+namespace {
+
+constexpr int kPages = 1000;
+constexpr int kRounds = 9;
+constexpr double kGoal = 1.5;
+constexpr const char* kPath = "C:\\bench.spl";
+
+using Clock = std::chrono::steady_clock;
+using fixtures::Bytes;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The 24 lines of 70 characters of page `page`.
+std::vector<std::u16string> PageLines(int page) {
+  std::vector<std::u16string> lines(24);
+  for (int line = 0; line < 24; ++line) {
+    for (int i = 0; i < 70; ++i) lines[line].push_back(static_cast<char16_t>(u'a' + (page + line * 7 + i * 3) % 26));
+  }
+  return lines;
+}
+
+Bytes MakeJob() {
+  fixtures::JobOptions options;
+  options.compress = true;
+  fixtures::SpoolBuilder builder(options);
+  builder.StartDoc();
+  const uint32_t brush = builder.Brush(0, 0x3366CC);
+  const uint32_t font = builder.Font(fixtures::FontRecord());
+  Bytes bits(48 * 48 * 3);
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>((i / 3) % 48 * 5 + i % 3 * 40);
+  const Bytes dib = fixtures::PackedDib(48, 48, 24, {}, bits);
+  for (int page = 0; page < kPages; ++page) {
+    fixtures::WriteTextPage(builder, fixtures::PageSetup(), brush, font, PageLines(page), dib);
+  }
+  builder.EndDoc();
+  fixtures::TrailerContents trailer;
+  trailer.jobName = "Benchmark";
+  trailer.moduleName = "bench";
+  return builder.Finish(trailer);
+}
+
+struct Totals {
+  size_t records = 0;
+  size_t bytes = 0;  // body bytes after inflating
+};
+
+// The reader: open, then every record read whole.
+Totals ReadWithReader() {
+  Totals totals;
+  CVqFile file(FALSE, FALSE);
+  if (!file.Open(kPath, 0, 0, nullptr) || !file.Seek(4, FILE_BEGIN)) return totals;
+  const DWORD size = file.GetFileSize();
+  RecordDescriptor record{};
+  DWORD at = 4;
+  while (at < size && file.ReadRecordHeader(&record, ReadWholeRecord)) {
+    ++totals.records;
+    totals.bytes += record.consumed;
+    at = record.bodyOffset + record.storedLength;
+  }
+  return totals;
+}
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+
+// The limit: the file in one read, the headers walked in memory (format 12:
+// codec byte and both lengths after size code 255), compressed bodies
+// inflated with one reset inflate state.
+Totals ReadAndInflate(z_stream* z, std::vector<uint8_t>& file, std::vector<uint8_t>& out) {
+  Totals totals;
+  HANDLE handle = CreateFileA(kPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD got = 0;
+  const BOOL read = ReadFile(handle, file.data(), static_cast<DWORD>(file.size()), &got, nullptr);
+  CloseHandle(handle);
+  if (!read || got != file.size()) return totals;
+  size_t at = 4;
+  while (at + 2 <= got) {
+    const uint8_t sizeCode = file[at + 1];
+    size_t head = 2;
+    uint32_t length = sizeCode;
+    uint8_t codec = 0;
+    uint32_t inflated = 0;
+    if (sizeCode == 254) {
+      length = file[at + 2] | (file[at + 3] << 8);
+      head = 4;
+    } else if (sizeCode == 255) {
+      codec = file[at + 2];
+      length = Le32(&file[at + 3]);
+      head = 7;
+      if (codec) {
+        inflated = Le32(&file[at + 7]);
+        head = 11;
+      }
+    }
+    ++totals.records;
+    if (codec) {
+      inflateReset(z);
+      z->next_in = &file[at + head];
+      z->avail_in = length;
+      z->next_out = out.data();
+      z->avail_out = static_cast<uInt>(std::min<size_t>(inflated, out.size()));
+      inflate(z, Z_FINISH);
+      totals.bytes += z->total_out;
+    } else {
+      totals.bytes += length;
+    }
+    at += head + length;
+  }
+  return totals;
+}
+
+}  // namespace
+
+int main() {
+  char folder[] = "/tmp/vqx-bench-spool-XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  platform::SetMachineRoot(folder);
+  const Bytes job = MakeJob();
+  HANDLE handle = CreateFileA(kPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(handle, job.data(), static_cast<DWORD>(job.size()), &written, nullptr);
+  CloseHandle(handle);
+
+  z_stream z{};
+  inflateInit2(&z, -15);
+  std::vector<uint8_t> file(job.size());
+  std::vector<uint8_t> out(1 << 20);
+  std::vector<double> ratios;
+  double bestReader = 1e9, bestLimit = 1e9;
+  Totals reader, limit;
+  for (int round = 0; round < kRounds; ++round) {
+    Clock::time_point start = Clock::now();
+    limit = ReadAndInflate(&z, file, out);
+    const double limitTime = Seconds(start);
+    start = Clock::now();
+    reader = ReadWithReader();
+    const double readerTime = Seconds(start);
+    ratios.push_back(readerTime / limitTime);
+    bestReader = std::min(bestReader, readerTime);
+    bestLimit = std::min(bestLimit, limitTime);
+  }
+  inflateEnd(&z);
+  std::filesystem::remove_all(folder);
+
+  std::sort(ratios.begin(), ratios.end());
+  const double median = ratios[ratios.size() / 2];
+  std::printf("job: %d pages, %zu bytes, %zu records, %zu body bytes after inflating\n", kPages, job.size(),
+              reader.records, reader.bytes);
+  if (reader.records != limit.records || reader.bytes != limit.bytes) {
+    std::printf("FAIL: the two sides read different records (%zu/%zu records, %zu/%zu bytes)\n", reader.records,
+                limit.records, reader.bytes, limit.bytes);
+    return 1;
+  }
+  std::printf("limit (read + inflate): best %.2f ms; reader (open + every record): best %.2f ms\n", bestLimit * 1e3,
+              bestReader * 1e3);
+  std::printf("ratio per round: min %.2f, median %.2f, max %.2f (goal: at most %.1f)\n", ratios.front(), median,
+              ratios.back(), kGoal);
+  std::printf("%s\n", median <= kGoal ? "PASS" : "FAIL");
+  return median <= kGoal ? 0 : 1;
+}

@@ -1,0 +1,205 @@
+// The demo behind `make demo`: a sample print job recorded with the
+// spool-file builder of the tests, read back by the spool-file reader in a
+// machine of its own under a temporary folder, and shown: the job's names,
+// its pages and their sizes, every record, then a page edit that rewrites
+// the trailer and a collection of two jobs.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/machine.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
+#include "reader/CCollectionFile.h"
+#include "reader/CVqFile.h"
+#include "tests/fixtures/CollectionBuilder.h"
+#include "tests/fixtures/SpoolBuilder.h"
+#include "tests/fixtures/SpoolJobs.h"
+
+namespace {
+
+using fixtures::Bytes;
+
+// clang-format off
+const char* const kOpcodeNames[] = {
+    "OpEndData", "OpVersion", "OpStartDoc", "OpEndDoc", nullptr,
+    "OpStartPage", "OpEndPage", "OpBrush", "OpEmbeddedFontOld", "OpFont",
+    "OpClipReset", "OpClipPath", "OpClipRects", "OpDrawStateShort", "OpFillRect",
+    "OpStrokePath", "OpFillPath", "OpStrokeFillPath", "OpDib", "OpTextState",
+    "OpText", "OpToc", "OpOpaqueString", "OpJobName", "OpModuleName",
+    "OpAppDataOld", "OpShape", "OpDeviceBitmap", "OpEmbeddedFont", "OpPrintToFile",
+    "OpTextEx", "OpJpeg", "OpFixups", "OpClipPathEx", "OpStrokePathEx",
+    "OpFillPathEx", "OpStrokeFillPathEx", nullptr, "OpTrailerEnd", "OpDrawState",
+    "OpEmbFaceNames", "OpSaveClip", "OpRestoreClip", "OpAppData", "OpStartPageEx",
+    "OpStringTable"};
+// clang-format on
+
+std::string OpcodeName(BYTE opcode) {
+  const size_t count = sizeof kOpcodeNames / sizeof kOpcodeNames[0];
+  if (opcode < count && kOpcodeNames[opcode]) return kOpcodeNames[opcode];
+  return "(unassigned " + std::to_string(opcode) + ")";
+}
+
+std::string PaperName(short id) {
+  switch (id) {
+    case 1:
+      return "Letter";
+    case 5:
+      return "Legal";
+    case 9:
+      return "A4";
+    case 11:
+      return "A5";
+    default:
+      return id >= 256 ? "custom" : "paper " + std::to_string(id);
+  }
+}
+
+// A heading and a few lines of text, a rule, a filled band and a small
+// picture, as an application would print them.
+void WriteLetterPage(fixtures::SpoolBuilder& b, uint32_t brush, uint32_t font, const fixtures::PageSetup& page,
+                     const char16_t* heading) {
+  std::vector<std::u16string> lines = {heading};
+  lines.resize(6, u"The quick brown fox jumps over the lazy dog, line by line.");
+  Bytes bits(32 * 32 * 3);
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>(i * 7 % 251);
+  fixtures::WriteTextPage(b, page, brush, font, lines, fixtures::PackedDib(32, 32, 24, {}, bits));
+}
+
+Bytes SampleJob(const std::string& name) {
+  fixtures::JobOptions options;
+  options.compress = true;
+  fixtures::SpoolBuilder b(options);
+  b.StartDoc();
+  const uint32_t brush = b.Brush(0, 0x00C08040);
+  const uint32_t font = b.Font(fixtures::FontRecord());
+  WriteLetterPage(b, brush, font, fixtures::PageSetup(), u"Quarterly report");
+  fixtures::PageSetup a4;
+  a4.paperId = 9;
+  a4.orientation = 2;
+  a4.paperWidth = 3508;
+  a4.paperLength = 2480;
+  a4.pageRect = fixtures::Rect16{50, 50, 3458, 2430};
+  WriteLetterPage(b, brush, font, a4, u"Figures, landscape");
+  WriteLetterPage(b, brush, font, fixtures::PageSetup(), u"Appendix");
+  b.EndDoc();
+  fixtures::TrailerContents trailer;
+  trailer.jobName = name;
+  trailer.moduleName = "WINWORD";
+  trailer.embFaceNames = {{{"~VQX1A2B", "DejaVu Sans"}}};
+  return b.Finish(trailer);
+}
+
+bool WriteMachineFile(const char* path, const Bytes& bytes) {
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return ok && written == bytes.size();
+}
+
+void ShowPages(CVqFile& file) {
+  const WORD dpi = file.GetResolution();
+  std::printf("Pages: %d, %d of them not deleted; %u dpi\n", file.GetNumPages(1), file.GetNumPages(0), dpi);
+  for (int page = 0; page < file.GetNumPages(1); ++page) {
+    short id = 0;
+    int size[2] = {};
+    file.GetPaperSize(page, &id, size);
+    RECT printable;
+    file.GetPageRect(page, &printable);
+    std::printf("  page %d: %-7s %-9s %5d x %-5d px (%.2f x %.2f in), printable (%ld,%ld)-(%ld,%ld)%s%s\n", page + 1,
+                PaperName(id).c_str(), file.GetOrientation(page) == 2 ? "landscape" : "portrait", size[0], size[1],
+                dpi ? size[0] / double(dpi) : 0.0, dpi ? size[1] / double(dpi) : 0.0, long{printable.left},
+                long{printable.top}, long{printable.right}, long{printable.bottom},
+                file.IsBlankPage(page) ? ", blank" : "", file.IsDeletedPage(page) ? ", deleted" : "");
+  }
+}
+
+void ShowRecords(CVqFile& file) {
+  std::printf("Records, as the reader reads them (a compressed body shows its stored and inflated size):\n");
+  std::printf("  %8s  %-18s %8s %8s\n", "offset", "opcode", "stored", "body");
+  const DWORD size = file.GetFileSize();
+  if (!file.Seek(4, FILE_BEGIN)) return;
+  RecordDescriptor record{};
+  DWORD at = 4;
+  while (at < size && file.ReadRecordHeader(&record, ReadWholeRecord)) {
+    std::printf("  %8lu  %-18s %8lu %8lu%s\n", static_cast<unsigned long>(record.headerOffset),
+                OpcodeName(record.opcode).c_str(), static_cast<unsigned long>(record.storedLength),
+                static_cast<unsigned long>(record.consumed), record.codec ? "  (deflated)" : "");
+    at = record.bodyOffset + record.storedLength;
+  }
+}
+
+int Run() {
+  const char* path = "C:\\Jobs\\sample.spl";
+  CreateDirectoryA("C:\\Jobs", nullptr);
+  const Bytes job = SampleJob("Quarterly report");
+  if (!WriteMachineFile(path, job)) return 1;
+
+  CVqFile file(FALSE, FALSE);
+  if (!file.Open(path, 0, 0, nullptr)) return 1;
+  std::printf("Job file %s: %lu bytes, format %lu, driver %u, %s strings\n", path,
+              static_cast<unsigned long>(file.GetFileSize()), static_cast<unsigned long>(file.GetFileVersion()),
+              file.GetDriverVersion(), file.IsUnicode() ? "UTF-16" : "8-bit");
+  std::printf("Job name \"%s\", printed by %s on %s\n\n", file.GetJobName(), file.GetModuleName(),
+              file.GetComputerName());
+  ShowPages(file);
+  std::printf("\n");
+  ShowRecords(file);
+  file.Close();
+
+  std::printf(
+      "\nEditing: page 2 deleted, a blank page inserted at the end, the job renamed;\n"
+      "the trailer is rewritten in place and the file read again:\n");
+  if (!file.Open(path, 1, 0, nullptr) || !file.DeletePage(1) || !file.InsertPage(99) ||
+      !file.SetJobName("Quarterly report (edited)")) {
+    return 1;
+  }
+  file.Close();
+  if (!file.Open(path, 0, 0, nullptr)) return 1;
+  std::printf("Job name \"%s\", %lu bytes\n", file.GetJobName(), static_cast<unsigned long>(file.GetFileSize()));
+  ShowPages(file);
+  file.Close();
+
+  std::printf("\nA collection of two jobs (the second one deflated):\n");
+  const char* collectionPath = "C:\\Jobs\\two.vqc";
+  if (!WriteMachineFile(collectionPath, fixtures::BuildCollection(
+                                            2, {{SampleJob("First job"), 0, {}}, {SampleJob("Second job"), 2, {}}}))) {
+    return 1;
+  }
+  DWORD count = 0;
+  if (!file.Open(collectionPath, 0, 0, &count)) return 1;
+  CCollectionFile collection;
+  collection.Attach(&file);
+  for (DWORD i = 0; i < count; ++i) {
+    if (!collection.OpenEntry(i, 0, 1)) return 1;
+    std::printf("  member %lu: \"%s\", %d pages\n", static_cast<unsigned long>(i), file.GetJobName(),
+                file.GetNumPages(1));
+    file.Close();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  char folder[] = "/tmp/vqx-demo-XXXXXX";
+  if (!mkdtemp(folder)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  // A machine of its own: nothing of the user's machine root is touched.
+  platform::SetMachineRoot(folder);
+  std::printf(
+      "Vellumpage demo: a sample job recorded with the spool-file builder, read by the spool-file reader\n"
+      "(machine root %s, removed afterwards)\n\n",
+      folder);
+  const int result = Run();
+  std::filesystem::remove_all(folder);
+  if (result != 0) std::fprintf(stderr, "The demo failed (run with VQX_MESSAGEBOX=console to see why).\n");
+  return result;
+}

@@ -1,0 +1,84 @@
+// libFuzzer target of the spool-file object: the bytes as a file opened
+// read-write (version, trailer, TOC, the deferred repair), every record
+// read as the player reads it (with the RLE expansion of DIB bits), every
+// page played, a page edit with its trailer rewrite, and the bytes as a
+// collection whose first members are extracted and opened.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/kernel/files.h"
+#include "platform/user/messagebox.h"
+#include "reader/CCollectionFile.h"
+#include "reader/CVqFile.h"
+#include "support/ProductInfo.h"
+
+namespace {
+
+constexpr const char* kPath = "C:\\fuzz.spl";
+constexpr int kMaxRecords = 4096;
+constexpr int kMaxPages = 64;
+constexpr DWORD kMaxMembers = 3;
+
+void ReadEveryRecord(CVqFile& file) {
+  if (!file.Seek(4, FILE_BEGIN)) return;
+  RecordDescriptor record{};
+  for (int i = 0; i < kMaxRecords && file.ReadRecordHeader(&record, ReadForPlaying); ++i) {
+    if (record.opcode == OpDib && record.remaining > 0 && record.consumed >= 57) file.ExpandRleDib(record.data + 17);
+    if (!file.SkipRecordRest(&record)) break;
+  }
+}
+
+void UseFile(CVqFile& file) {
+  ReadEveryRecord(file);
+  const int pages = file.GetNumPages(1);
+  for (int page = 0; page < pages && page < kMaxPages; ++page) file.PlayRecords(PlayModePage, page);
+  file.PlayRecords(PlayModeTrailer, 0);
+  // Edits only in memory but one, whose rewrite (with its flushes) is slow.
+  file.SetReadWrite(0);
+  file.DeletePage(0);
+  file.UndeletePage(0);
+  file.SetReadWrite(1);
+  file.InsertPage(1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A machine root of its own, never the real home folder; boxes answer by
+  // themselves.
+  static std::string root = "/tmp/vqx-fuzz-vqfile-" + std::to_string(getpid());
+  setenv("VQX_ROOT", root.c_str(), 1);
+  MutableProductInfo().Silent = 1;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  HANDLE out = CreateFileA(kPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return 0;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(out, data, static_cast<DWORD>(size), &written, nullptr);
+  CloseHandle(out);
+  if (!ok) return 0;
+
+  CVqFile file(FALSE, FALSE);
+  DWORD members = 0;
+  if (file.Open(kPath, 1, 0, &members)) {
+    if (members == 0) {
+      UseFile(file);
+    } else {
+      CCollectionFile collection;
+      collection.Attach(&file);
+      for (DWORD i = 0; i < members && i < kMaxMembers; ++i) {
+        if (collection.OpenEntry(i, 1, 1)) UseFile(file);
+        file.Close();
+      }
+    }
+  }
+  file.Close();
+  platform::ClearMessageBoxLog();
+  return 0;
+}
