@@ -358,7 +358,6 @@ class CVqFile {
  private:
   struct RawString;
   class TrailerVisitor;
-  friend class TrailerVisitor;
 
   int OpenCollection(DWORD* collectionCount);
   int ReadVersion();
