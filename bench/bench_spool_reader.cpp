@@ -40,35 +40,6 @@ using fixtures::Bytes;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// The 24 lines of 70 characters of page `page`.
-std::vector<std::u16string> PageLines(int page) {
-  std::vector<std::u16string> lines(24);
-  for (int line = 0; line < 24; ++line) {
-    for (int i = 0; i < 70; ++i) lines[line].push_back(static_cast<char16_t>(u'a' + (page + line * 7 + i * 3) % 26));
-  }
-  return lines;
-}
-
-Bytes MakeJob() {
-  fixtures::JobOptions options;
-  options.compress = true;
-  fixtures::SpoolBuilder builder(options);
-  builder.StartDoc();
-  const uint32_t brush = builder.Brush(0, 0x3366CC);
-  const uint32_t font = builder.Font(fixtures::FontRecord());
-  Bytes bits(48 * 48 * 3);
-  for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>((i / 3) % 48 * 5 + i % 3 * 40);
-  const Bytes dib = fixtures::PackedDib(48, 48, 24, {}, bits);
-  for (int page = 0; page < kPages; ++page) {
-    fixtures::WriteTextPage(builder, fixtures::PageSetup(), brush, font, PageLines(page), dib);
-  }
-  builder.EndDoc();
-  fixtures::TrailerContents trailer;
-  trailer.jobName = "Benchmark";
-  trailer.moduleName = "bench";
-  return builder.Finish(trailer);
-}
-
 struct Totals {
   size_t records = 0;
   size_t bytes = 0;  // body bytes after inflating
@@ -144,7 +115,7 @@ int main() {
   char folder[] = "/tmp/vqx-bench-spool-XXXXXX";
   if (!mkdtemp(folder)) return 1;
   platform::SetMachineRoot(folder);
-  const Bytes job = MakeJob();
+  const Bytes job = fixtures::TextPagesJob(kPages);
   HANDLE handle = CreateFileA(kPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(handle, job.data(), static_cast<DWORD>(job.size()), &written, nullptr);

@@ -1,8 +1,9 @@
 // The demo behind `make demo`: a sample print job recorded with the
 // spool-file builder of the tests, read back by the spool-file reader in a
 // machine of its own under a temporary folder, and shown: the job's names,
-// its pages and their sizes, every record, then a page edit that rewrites
-// the trailer and a collection of two jobs.
+// its pages and their sizes, every record, the operations the page player
+// hands a back end for the first page, then a page edit that rewrites the
+// trailer and a collection of two jobs.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "platform/kernel/paths.h"
 #include "reader/CCollectionFile.h"
 #include "reader/CVqFile.h"
+#include "tests/fixtures/CRecordingPlayer.h"
 #include "tests/fixtures/CollectionBuilder.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/fixtures/SpoolJobs.h"
@@ -93,6 +95,23 @@ Bytes SampleJob(const std::string& name) {
   return b.Finish(trailer);
 }
 
+// What a back end receives when the player plays the first page: one line
+// per operation, with its arguments in spool units.
+bool ShowPlayedPage(const char* path) {
+  vqxtest::CRecordingPlayer player;
+  if (!player.Open(path, 0, 0, nullptr)) return false;
+  player.log.clear();  // what opening played: the trailer
+  const int played = player.PlayRecords(PlayModePage, 0);
+  std::printf("Page 1, played: the operations a back end receives\n");
+  for (const std::string& line : player.log) {
+    if (line == "ResetDrawState") continue;
+    // Text runs list every character and advance: the start is enough here.
+    const size_t kShown = 110;
+    std::printf("  %s%s\n", line.substr(0, kShown).c_str(), line.size() > kShown ? " ..." : "");
+  }
+  return played != 0;
+}
+
 bool WriteMachineFile(const char* path, const Bytes& bytes) {
   HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -151,6 +170,8 @@ int Run() {
   std::printf("\n");
   ShowRecords(file);
   file.Close();
+  std::printf("\n");
+  if (!ShowPlayedPage(path)) return 1;
 
   std::printf(
       "\nEditing: page 2 deleted, a blank page inserted at the end, the job renamed;\n"

@@ -8,6 +8,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/kernel/files.h"
 #include "reader/CRecordInflater.h"
+#include "reader/CTtf.h"
 #include "reader/CollectionEntries.h"
 #include "reader/SpoolBodies.h"
 #include "reader/SpoolToc.h"
@@ -42,8 +43,9 @@ CVqFile::CVqFile(BOOL screenDc, BOOL trueType) : file_(INVALID_HANDLE_VALUE), tr
 }
 
 CVqFile::~CVqFile() {
-  if (referenceDc_) ReleaseDC(nullptr, referenceDc_);
+  // Close first: it selects the text font out of the reference DC.
   Close();
+  if (referenceDc_) ReleaseDC(nullptr, referenceDc_);
   if (tempFontList_) RemoveTemporaryFonts(tempFontList_);
 }
 
@@ -201,6 +203,18 @@ void CVqFile::Close() {
   FreeRecordBuffer();
   FreeToc(toc_);
   toc_ = nullptr;
+  // The player's tables and points belong to the file; the text font was
+  // made from an entry of the font table.
+  ReleaseTextFont();
+  currentFontIndex_ = -1;
+  // Offsets kept for the XOR reduction and the clip replay name places in
+  // this file only.
+  ResetXorState();
+  lastClipOffset_ = 0;
+  brushes_.Free();
+  fonts_.Free();
+  points_.reset();
+  pointCapacity_ = 0;
   Reset();
 }
 

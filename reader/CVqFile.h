@@ -4,20 +4,22 @@
 // document and its pages, edits the page list and rewrites the trailer, and
 // reports every failure through one virtual operation, ReportError.
 //
-// It is also the base of the page player: CVqPlayer derives from it and adds
-// nothing, and the back ends (the GDI renderer, the PDF converter) derive
-// from CVqPlayer. The virtual operations declared here are those of the
-// player interface that the file object itself needs (document records,
-// page start and end, trailer end, the record filter, AttachToc), in the
-// interface's order; the drawing, object, state and text operations belong
-// to the player and are added with it. PlayRecords is the playback loop;
-// records whose operation the object does not have yet are not skipped:
-// playing one is reported (code 7) and fails.
+// It is also the page player: it declares the 59 operations of the player
+// interface in their fixed order, with the base bodies (the drawing
+// operations do nothing and succeed), and keeps the player's state: the
+// drawing and text states, the brush and font tables, the point buffer, the
+// page mapping and the XOR reduction. CVqPlayer derives from it and adds
+// nothing; the back ends (the GDI renderer, the PDF converter) derive from
+// CVqPlayer. PlayRecords is the playback loop. A record that does not hold
+// what its opcode needs, or that names an object the file does not define,
+// ends playback where it stands and is reported (code 6): the records
+// before it are played, no byte outside a record is read.
 //
 // Ownership: the object owns the file handle (closed by Close, unless
 // handed out by DetachFileHandle), the TOC, the record buffer, the
-// application data, the read-ahead buffer, the reference DC and the list of
-// temporary fonts. Strings are 8-bit, in the ANSI code page.
+// application data, the read-ahead buffer, the object tables, the point
+// buffer, the reference DC with the text font selected into it, and the list
+// of temporary fonts. Strings are 8-bit, in the ANSI code page.
 //
 // Failures are reported where they happen, through ReportError (codes 1 to
 // 7, see ReportError) or the error reporter (message 10021 for a file that
@@ -44,13 +46,21 @@
 
 #include "platform/base/types.h"
 #include "platform/mfc/cstringarray.h"
+#include "reader/ByteRange.h"
+#include "reader/CBrushTable.h"
+#include "reader/CFontTable.h"
+#include "reader/CVqClip.h"
+#include "reader/DrawState.h"
 #include "reader/RecordDescriptor.h"
 #include "reader/SpoolFormat.h"
+#include "reader/TextRecords.h"
+#include "reader/VqPath.h"
 #include "support/CGlobalBuffer.h"
 #include "support/Xdm.h"
 
 class CRecordInflater;
 class CRecordStream;
+class CTtf;
 
 // The read modes of ReadRecordHeader.
 enum RecordReadMode {
@@ -81,6 +91,13 @@ class CVqFile;
 // A callback of slot 0 or 1 as stored; slot 0 is a RecordHook.
 typedef void (*VqCallbackProc)();
 typedef int (*RecordHook)(CVqFile* file, RecordDescriptor* record, DWORD user);
+// The callback of slot 1: called by DrawTextRun with every run; its result
+// is not looked at.
+typedef int (*TextHook)(CVqFile* file, TextRunInfo* run, DWORD user);
+
+// Object records load other object records (a font its embedded font) at
+// most this deep.
+constexpr int kMaxObjectLoadDepth = 2;
 
 // Bytes kept after every body read, zeroed, so that a string that fills
 // the body is still terminated (also a UTF-16 one of odd length).
@@ -298,15 +315,163 @@ class CVqFile {
   // OpStartPageEx: the page-start bytes from the body, then StartPage.
   int OnStartPageEx(const BYTE* body, DWORD length);
 
-  // --- Operations of the player interface, in its order -------------------------
+  // --- The player: switches, points and the page mapping ---------------------------
 
+  // The XOR reduction (XOR-mask-XOR sequences drawn once, clipped: see
+  // ReduceXorSequence); on when the object is made; kept across opens.
+  void EnableXorReduction(int enable) { xorReduction_ = enable ? 1 : 0; }
+  int IsXorReductionEnabled() const { return xorReduction_; }
+  // Respacing: on, a text run is drawn with one DrawTextRun; off, one call
+  // per character. On when the object is made.
+  void SetRespaceText(int respace) { respaceText_ = respace ? 1 : 0; }
+  // Run merging (OnTextEx): off when the object is made.
+  void SetMergeTextRuns(int merge) { mergeTextRuns_ = merge ? 1 : 0; }
+
+  // The point buffer holds at least `count` POINTs; 1, or 0 after reporting
+  // code 1 (the capacity is then 0). Never shrinks while the file is open.
+  int ReservePoints(int count);
+  // The points widened into the point buffer, with room for two more; null
+  // when the buffer cannot grow (reported).
+  POINT* LoadPoints(const SPoint* points, int count);
+  POINT* LoadPoints(const VqSubpath& subpath);
+  int GetPointCapacity() const { return pointCapacity_; }
+
+  // Spool units to device units by the mapping SetPageMapping set. MulDiv
+  // rounds; with keepNonZero a non-zero length that scales to 0 becomes 1.
+  int ScaleX(int n, BOOL keepNonZero) const;
+  int ScaleY(int n, BOOL keepNonZero) const;
+  int MapX(int x) const;
+  int MapY(int y) const;
+  // Both members as lengths (no origin).
+  void ScaleSize(POINT* size) const;
+  void MapPoint(POINT* point) const;
+  // The four edges; with keepNonEmpty an edge pair in order before mapping
+  // (left < right, top < bottom) that is not after it becomes one unit wide
+  // or high.
+  void MapRect(RECT* rect, BOOL keepNonEmpty) const;
+  // A device length back in spool units.
+  int UnscaleX(int n) const;
+  const RECT& GetDeviceRect() const { return mapping_.device; }
+  BOOL IsScaling() const { return mapping_.scaling; }
+
+  // Where page `page` goes on `target` by fit mode (1 the paper, 2 the
+  // printable area, 3 the page's content, 4 the document's content with
+  // margins), without changing the mapping in force: `placement` receives
+  // the source rectangle (spool units), `device` the device rectangle it is
+  // scaled and centred to. Both are cleared for a page out of range or
+  // blank, for an unknown fit mode, and when the source has no area (fit
+  // mode 3 on a page without content). On a page no more than six inches
+  // wide or high, fit mode 4 keeps a third of the page as its margin
+  // instead of three inches; without a TOC resolution one pass is made.
+  void ScalePage(int page, const RECT* target, int fitMode, RECT* placement, RECT* device);
+
+  // --- Drawing state and objects ----------------------------------------------------
+
+  const DrawState& GetDrawState() const { return drawState_; }
+  const TextState& GetTextState() const { return textState_; }
+  const CBrushTable& GetBrushTable() const { return brushes_; }
+  const CFontTable& GetFontTable() const { return fonts_; }
+  // The entry with the id (the whole DWORD); `index` (may be null) gets its
+  // position or -1.
+  const BrushEntry* FindBrush(DWORD id, int* index) const { return brushes_.Find(id, index); }
+  FontEntry* FindFont(DWORD id, int* index) { return fonts_.Find(id, index); }
+  // The colour of a brush reference: stock 0-4, a direct colour, or a solid
+  // brush of the table; 0 (and colour 0) for anything else.
+  int GetBrushColor(DWORD reference, COLORREF* colour) const;
+  // 1 when the object pre-pass has run, the reference is no file offset, or
+  // the object is in its table; otherwise LoadObjectAt of the offset.
+  int LoadBrushRef(DWORD reference);
+  int LoadFontRef(DWORD reference);
+  // Plays the object record at a file offset (OpBrush, OpFont and the
+  // embedded fonts) without disturbing the record being played: its body
+  // and the file position are as before. 0 for another record, a read that
+  // fails, or object loads nested deeper than kMaxObjectLoadDepth.
+  int LoadObjectAt(DWORD offset);
+  // The object pre-pass of VqParseObjects: the tables are emptied unless
+  // they hold the TOC's counts, the temporary fonts are removed, and the
+  // objects are played again (PlayRecords mode 1).
+  int ParseObjects();
+  int AreObjectsLoaded() const { return objectsLoaded_; }
+  // The offset of the last clip record played; 0 after ResetDrawState.
+  DWORD GetLastClipOffset() const { return lastClipOffset_; }
+
+  // --- Fonts and text ------------------------------------------------------------------
+
+  // The current font of the text state; null (index -1) when none.
+  FontEntry* GetCurrentFont() { return currentFontIndex_ < 0 ? nullptr : &fonts_.At(currentFontIndex_); }
+  int GetCurrentFontIndex() const { return currentFontIndex_; }
+  // lfClipPrecision 0x80 in a file of format version 6 or later, and from
+  // version 7 byte 4 of the face-name field 0 and bit 0 of byte 6 set: the
+  // face-name field names an embedded font by its id.
+  bool IsEmbeddedFontA(const LOGFONTA* font) const;
+  bool IsEmbeddedFontW(const LOGFONTW* font) const;
+  // 1 when the font with the id is installed; otherwise, for an id with bit
+  // 29, LoadObjectAt of its record; otherwise 0.
+  int EnsureEmbeddedFont(DWORD id);
+  // Puts '@' before a face name that does not start with one (a field of
+  // LF_FACESIZE keeps 31 characters).
+  static void MakeVerticalFaceName(LPSTR face);
+  // The TempFontList lookup (TempFontList.h) on this file's list; `out`
+  // holds LF_FACESIZE bytes.
+  int LookupTempFont(DWORD id, LPCSTR name, int which, LPSTR out) const;
+  // Fills the measured fields of an entry once (code page, escapement
+  // matrix and, with a reference DC whose selected font is the entry's,
+  // language flags, space glyph and width, text metrics, line height); with
+  // TrueType reading on, reloads the TrueType object of the reference DC's
+  // font on every call.
+  void PrepareFontEntry(FontEntry* entry);
+  // Creates the current font entry's font and selects it into the
+  // reference DC, releasing the previous one; ReleaseTextFont selects the
+  // replaced font back and deletes the created one.
+  void SelectTextFont();
+  void ReleaseTextFont();
+  HDC GetReferenceDc() const { return referenceDc_; }
+  // The TrueType data of the current font (TrueType reading on); null
+  // otherwise. Empty when it could not be read.
+  CTtf* GetTrueTypeFont() const { return trueTypeFont_.get(); }
+
+  // --- XOR reduction -------------------------------------------------------------------
+
+  // What to do with the record just read, which the loop hands over for
+  // image, clip, path, shape and fill records and, while a sequence is
+  // open, for every record from the end of its first XOR drawing on: 1 play
+  // it, 0 do not, -1 an error (playback ends; reported where a read
+  // failed). A record to be played may have been changed in the record
+  // buffer: the raster-operation byte of the second XOR drawing (SRCPAINT,
+  // PATCOPY), the palette and bits of a mono mask DIB. 0 after a clip
+  // replay leaves the position at the record's header and nothing unread,
+  // so that the loop reads it again. Reads ahead within the page, at most
+  // once over each stretch of records (a failed look-ahead leaves a range
+  // that starts none again until the page ends).
+  int ReduceXorSequence(RecordDescriptor* record);
+  // The clip operation for a collected clip (ClipToPage when it is empty).
+  int ApplyClip(const CVqClip& clip);
+
+  // --- Operations of the player interface, in its order -------------------------
+  //
+  // Every operation but SetPageMapping and ResetDrawState returns nonzero
+  // when the record was handled; 0 ends playback, which does not report it
+  // again: an operation that fails for a reason the user must see reports
+  // it itself. Bodies are in the record buffer, valid until the next record
+  // is read; coordinates are spool units (device pixels at the document's
+  // resolution). The drawing operations of this class do nothing and
+  // succeed. Where the interface passes a body, the playback loop has
+  // checked that it holds what the operation reads; the lengths given with
+  // some bodies are for the back ends' own checks.
+
+  // The spool-to-device mapping for a page rectangle (spool units) and a
+  // device rectangle: see ScaleX and the other transforms.
+  virtual void SetPageMapping(const RECT* page, const RECT* device);
   // code, description (may be null), system text (may be null): shows
   // "VqFile error <code> occurred in CVqFile." with both texts in an error
   // box; returns 1.
   virtual int ReportError(int code, LPCSTR description, LPCSTR systemText);
-  // Resets the drawing state at page boundaries. The file object holds no
-  // drawing state; the player's is reset by its override.
+  // The drawing state, the text state, the current font and the XOR
+  // reduction to their page defaults (also at every page start and end);
+  // clears the offset of the last clip record.
   virtual void ResetDrawState();
+  virtual int RestoreClip();
+  virtual int SaveClip();
   virtual int StoreAppData(DWORD key, const BYTE* data, int size);
   // Body: DWORD key, data. Shorter than the key: dropped.
   virtual int OnAppData(const BYTE* body, DWORD length);
@@ -318,6 +483,53 @@ class CVqFile {
   virtual int OnOpaqueString(const void* string);
   virtual int StoreOpaqueString(LPCSTR text);
   virtual int ClipToPage();
+  // The decoded path (VqPath.h) of OpClipPath / OpClipPathEx.
+  virtual int ClipToPath(const VqPath* path);
+  virtual int ClipToPathEx(const VqPathEx* path);
+  // `count` rectangles (body length / 8), little-endian SRects in file
+  // order; the host is little-endian, so they read as SRect.
+  virtual int ClipToRects(const SRect* rects, int count);
+  // Adds the brush to the brush table (a brush whose id is there already:
+  // nothing, success). A table that is full, because the file has more
+  // brushes than its TOC counts, keeps what it has: reported once per file
+  // (code 6), success.
+  virtual int OnBrush(const BYTE* body, DWORD length);
+  // The ANSI form of an OpFont body (FontEntry.h), its first `length` bytes
+  // (at most 96): the size and escapement from the transform (a complete
+  // description whose lfHeight and lfWidth are 0), the face name of an
+  // embedded font resolved, then a new entry of the font table. A full
+  // table: as OnBrush.
+  virtual int StoreFont(BYTE* description, int length);
+  // OpFont: StoreFont of the body, UTF-16 bodies converted to the ANSI form
+  // first; nothing when the id is in the table.
+  virtual int OnFont(const BYTE* body, DWORD length);
+  // OpShape subtypes 1-4: four points (bounding box, start and end radial
+  // points) for arcs, chords and pies, two (bounding box) for ellipses.
+  virtual int DrawArc(const SPoint* points);
+  virtual int DrawChord(const SPoint* points);
+  virtual int DrawEllipse(const SPoint* points);
+  virtual int DrawEllipseAlt(const SPoint* points);
+  // Merges the change into the current drawing state and loads the brushes
+  // its references name (LoadBrushRef); 0 when one can be neither found
+  // nor loaded (reported).
+  virtual int SetDrawState(const DrawState* change);
+  virtual int DrawPie(const SPoint* points);
+  // Two corners.
+  virtual int DrawRectangle(const SPoint* points);
+  // Two corners, then the corner ellipse's width and height (a size).
+  virtual int DrawRoundRect(const SPoint* points);
+  // OpStrokePath, OpFillPath, OpStrokeFillPath and their Ex forms.
+  virtual int DrawPath(BYTE opcode, const VqPath* path);
+  virtual int DrawPathEx(BYTE opcode, const VqPathEx* path);
+  // OpShape: the operation of its subtype with the points after the
+  // subtype byte; 0 for an unknown subtype or a body too short for its
+  // points.
+  virtual int OnShape(const BYTE* body, DWORD length);
+  // OpEmbeddedFont (font id and size from the body) and OpEmbeddedFontOld
+  // (font id 0): `size` bytes of a TrueType file at `data`. Installing the
+  // font as a temporary font resource is not done by this base: it succeeds
+  // without installing, and the fonts that name it keep an empty face name.
+  virtual int OnEmbeddedFont(DWORD fontId, DWORD size, const BYTE* data);
   virtual int AddEmbFaceName(LPCSTR uniqueName, LPCSTR ownName);
   // OpEmbFaceNames of the current record: remembers the first such record's
   // offset, then AddEmbFaceName per pair up to an empty first name or the
@@ -335,15 +547,55 @@ class CVqFile {
   virtual int OnPrintToFile(const void* string);
   virtual int OnStringTable(const BYTE* body, DWORD length);
   virtual int StoreStringTable(const BYTE* pairs, int length);
+  // OpFillRect, 9 bytes: the ROP3 index, then the SRect to fill with the
+  // fill brush.
+  virtual int FillRect(const BYTE* body);
+  virtual int OnRestoreClip();
+  virtual int OnSaveClip();
   virtual int StartDoc();
   // The page-start bytes: flags and an int16 (OpStartPageEx), or zeros.
   virtual int StartPage(const BYTE* pageStart);
-  // The body: placement (17), the file's BITMAP (24), the bits. The file's
-  // 4-byte bmBits cannot hold an address here; the bits are at body + 41.
-  virtual int DrawDeviceBitmap(BYTE* body);
+  // OpDeviceBitmap: the placement (17 bytes: ROP3 index, source SRect,
+  // destination SRect), the file's BITMAP (24 bytes), the bits. The file's
+  // 4-byte bmBits cannot hold an address: `bits` (body + 41) is passed
+  // instead, and the loop has checked that bmWidthBytes x bmHeight bytes of
+  // bits are in the body.
+  virtual int DrawDeviceBitmap(BYTE* body, BYTE* bits);
+  // OpDib: the placement, then a packed DIB; `length` is what the buffer
+  // holds of the body (a DIB whose bits are run-length encoded has them
+  // still in the file: see ExpandRleDib). At least the placement and the
+  // BITMAPINFOHEADER are there.
+  virtual int DrawDib(BYTE* body, DWORD length);
+  // OpJpeg: the placement; `unread` bytes of the JPEG stream follow in the
+  // file at the current position.
+  virtual int DrawJpeg(const BYTE* placement, DWORD unread);
+  // OpText as ANSI text: `count` bytes, the position, one advance per byte.
+  virtual int DrawTextAnsi(LPCSTR text, int count, const SPoint* position, const int* widths);
+  // OpText: decodes the body (UTF-16 text converted in the text code page)
+  // and calls DrawTextAnsi; 0 for a body that does not hold its run
+  // (reported).
+  virtual int OnText(BYTE* body, DWORD length);
+  // One run of a text record: the ANSI characters with their advances, the
+  // UTF-16 characters or the glyph ids with theirs (absent parts null and
+  // 0). Texts are terminated after their counts. The base hands the run to
+  // the text hook (callback slot 1) and returns 1.
+  virtual int DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCount, const int* ansiWidths, LPCWSTR wide,
+                          WORD wideCount, const int* wideWidths, const WORD* glyphs);
+  // A decoded OpTextEx body as DrawTextRun calls: one for the run when
+  // respacing is on, else one per character; 0 for a body that does not
+  // hold its run (reported).
+  virtual int PlayTextRecord(BYTE* body, DWORD length);
+  // OpTextEx: with run merging on, the following OpTextEx records of the
+  // same baseline join the run first (they are consumed: no hook sees
+  // them); then PlayTextRecord.
+  virtual int OnTextEx(BYTE* body, DWORD length);
+  // OpTextState: merges the change into the text state; a font reference is
+  // loaded, found and selected (the record fails, reported, when the font
+  // is not there).
+  virtual int SetTextState(const BYTE* body, DWORD length);
   // Adopts a native TOC block (owned from now on, also on failure), sizes
-  // the record buffer for its largest record and recounts the deleted
-  // pages.
+  // the record buffer for its largest record, the brush and font tables and
+  // the point buffer, and recounts the deleted pages.
   virtual int AttachToc(TocHeader* toc, int size);
 
  protected:
@@ -354,6 +606,18 @@ class CVqFile {
   void RecordText(const void* string, LPSTR out, int size) const;
   // The current record (playback and trailer reading set it).
   RecordDescriptor record_{};
+
+  // The advances of a run as the width buffers hold them: ANSI advances
+  // copied, except that with a double-byte current font a lead byte that is
+  // not the last byte takes its trail byte's advance too and the trail byte
+  // gets 0; the advances of converted text (`advanceCount`, one per UTF-16
+  // character) each on the first byte of its converted character, 0 on
+  // trail bytes (characters by the text code page) and on bytes past the
+  // advances; plain copies of `count` advances. Lead bytes are those of the
+  // text code page.
+  void ExpandAnsiWidths(LPCSTR text, int count, const BYTE* advances, int* out) const;
+  void ExpandConvertedWidths(LPCSTR converted, int length, const BYTE* advances, int advanceCount, int* out) const;
+  static void WidenWidths(int count, const BYTE* advances, int* out);
 
  private:
   struct RawString;
@@ -390,11 +654,112 @@ class CVqFile {
   int PlayTrailerRecord(RecordDescriptor* record);
   void KeepRawString(const RecordDescriptor* record);
 
-  // Playback (CVqFilePlayback.cpp).
+  // Playback (CVqFilePlayback.cpp): the loop, and one handler per opcode
+  // that checks the body and calls the operation.
+  using RecordHandler = int (CVqFile::*)(RecordDescriptor* record);
+  static RecordHandler HandlerOf(BYTE opcode);
   int StartPlaying(int mode, int page, DWORD* endOffset);
   int PlayRecord(int mode, RecordDescriptor* record, int* result, bool* done);
   int PlayPageStart(int mode, RecordDescriptor* record);
+  bool TakesXorReduction(const RecordDescriptor* record) const;
   int ReportUnplayable(const RecordDescriptor* record);
+  // Reports (code 6) a record whose body does not hold what its opcode
+  // needs; returns 0.
+  int ReportBadRecord(const RecordDescriptor* record, LPCSTR what);
+  int HandleNothing(RecordDescriptor* record);
+  int HandleBrush(RecordDescriptor* record);
+  int HandleEmbeddedFontOld(RecordDescriptor* record);
+  int HandleFont(RecordDescriptor* record);
+  int HandleEmbeddedFont(RecordDescriptor* record);
+  int HandleEmbFaceNames(RecordDescriptor* record);
+  int HandleClipReset(RecordDescriptor* record);
+  int HandleClipPath(RecordDescriptor* record);
+  int HandleClipRects(RecordDescriptor* record);
+  int HandleClipPathEx(RecordDescriptor* record);
+  int HandleDrawState(RecordDescriptor* record);
+  int HandleFillRect(RecordDescriptor* record);
+  int HandlePath(RecordDescriptor* record);
+  int HandlePathEx(RecordDescriptor* record);
+  int HandleShape(RecordDescriptor* record);
+  int HandleDib(RecordDescriptor* record);
+  int HandleDeviceBitmap(RecordDescriptor* record);
+  int HandleJpeg(RecordDescriptor* record);
+  int HandleTextState(RecordDescriptor* record);
+  int HandleText(RecordDescriptor* record);
+  int HandleTextEx(RecordDescriptor* record);
+  int HandleSaveClip(RecordDescriptor* record);
+  int HandleRestoreClip(RecordDescriptor* record);
+  int HandleDocumentRecord(RecordDescriptor* record);
+  // Plays a clip record (the loop and the XOR reduction's replay).
+  int PlayClipRecord(RecordDescriptor* record);
+
+  // Reading a record elsewhere in the file without disturbing the one being
+  // played: the position, the record buffer (detached, so that the next
+  // read makes a new one) and where the last record read ends.
+  struct ReadState {
+    DWORD position;
+    BYTE* buffer;
+    HGLOBAL block;
+    DWORD capacity;
+    DWORD lastRecordEnd;
+  };
+  void SaveReadState(ReadState* state);
+  int RestoreReadState(const ReadState& state);
+
+  // Drawing state and objects (CVqFileObjects.cpp).
+  int AllocateObjectTables();
+  int ReportTableFull(LPCSTR what);
+  int ReportMissingObject(DWORD reference, LPCSTR what);
+  int PlayObjectRecord(RecordDescriptor* record);
+
+  // Fonts (CVqFileFonts.cpp).
+  int ConvertWideFont(const BYTE* body, DWORD length, BYTE* out);
+  void ResolveEmbeddedFace(FontDescription* description);
+  int SelectFontOfState(DWORD reference);
+
+  // Text (CVqFileText.cpp).
+  int MergeTextRuns(BYTE* body, DWORD length);
+  // The run's characters one DrawTextRun each; `ansi` is its ANSI text in
+  // the body, terminated.
+  int PlaySplitRun(const TextExInfo& run, LPSTR ansi);
+  // The current font is a double-byte font.
+  bool IsDbcsTextFont() const;
+  // The UTF-16 units and glyph ids of a run in the aligned buffers.
+  void CopyRunUnits(const TextExInfo& run);
+
+  // Mapping (CVqFileMapping.cpp).
+  void WidenFitMargins(const RECT& paper, RECT* source) const;
+
+  // XOR reduction (CVqFileXor.cpp). ResetXorState restores the clip saves a
+  // sequence still holds open (a hook skipped its end, playback stopped in
+  // it), then empties the state; ResetDrawState calls it.
+  struct XorState {
+    ByteRange first;
+    ByteRange mask;
+    ByteRange second;
+    ByteRange noReduction;
+    int kind;
+    COLORREF colour;
+    CVqClip clip;
+    int savesOpen;       // SaveClips made for the sequence and not restored
+    bool clipApplied;    // the mask's clip is in force
+    bool secondStarted;  // the first record of the second drawing was met
+  };
+  struct XorScan;
+  void ResetXorState();
+  int UnwindXorSaves();
+  int XorInMask(RecordDescriptor* record);
+  int ApplyXorClip();
+  int XorInSecond(RecordDescriptor* record);
+  int CloseXorSequence(RecordDescriptor* record);
+  int DetectXorSequence(RecordDescriptor* record);
+  int FindXorSequence(int kind, const RecordDescriptor* record);
+  int ReadLookAheadRecord(XorScan* scan);
+  int NextLookAheadRecord(XorScan* scan);
+  int LookAheadFirstRange(int kind, XorScan* scan);
+  int LookAheadMaskRange(int kind, XorScan* scan);
+  int CompareXorRanges();
+  void RecolourMaskDib(RecordDescriptor* record);
 
   // The rewrite (CVqFileRewrite.cpp).
   bool BuildTrailer(DWORD base, CGlobalBuffer* image, DWORD* faceNames);
@@ -476,4 +841,38 @@ class CVqFile {
   HDC referenceDc_ = nullptr;
   BOOL trueType_ = FALSE;
   HGLOBAL tempFontList_ = nullptr;
+
+  // The player's state (kept with the file object, reset with it).
+  DrawState drawState_{};
+  TextState textState_{};
+  CBrushTable brushes_;
+  CFontTable fonts_;
+  int currentFontIndex_ = -1;
+  int objectLoadDepth_ = 0;
+  bool tableFullReported_ = false;
+  DWORD lastClipOffset_ = 0;
+  HFONT textFont_ = nullptr;
+  HGDIOBJ replacedFont_ = nullptr;
+  std::unique_ptr<CTtf> trueTypeFont_;
+  std::unique_ptr<POINT[]> points_;
+  int pointCapacity_ = 0;
+  struct PageMapping {
+    RECT device;
+    BOOL scaling;
+    LONG sourceX, sourceY, sourceWidth, sourceHeight;
+    LONG deviceX, deviceY, deviceWidth, deviceHeight;
+  };
+  PageMapping mapping_{};
+  XorState xor_{};
+  // Switches of the object (not reset by closing).
+  int xorReduction_ = 1;
+  int respaceText_ = 1;
+  int mergeTextRuns_ = 0;
+  // The width buffers and aligned copies of a run's units.
+  static constexpr int kAnsiWidthCount = 512;
+  static constexpr int kWideWidthCount = 256;
+  int ansiWidths_[kAnsiWidthCount];
+  int wideWidths_[kWideWidthCount];
+  WCHAR wideUnits_[kWideWidthCount + 1];
+  WORD glyphUnits_[kWideWidthCount + 1];
 };

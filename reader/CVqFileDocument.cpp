@@ -281,4 +281,4 @@ bool CVqFile::GetAppData(DWORD key, const BYTE** data, DWORD* size) const {
 
 // --- The device bitmap -----------------------------------------------------------------
 
-int CVqFile::DrawDeviceBitmap(BYTE*) { return 1; }
+int CVqFile::DrawDeviceBitmap(BYTE*, BYTE*) { return 1; }

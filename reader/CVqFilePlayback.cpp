@@ -16,8 +16,6 @@ namespace {
 // The longest face name an OpEmbFaceNames pair carries over.
 constexpr int kFaceNameSize = 128;
 
-bool IsUnassigned(BYTE opcode) { return opcode == 4 || opcode == OpFixups || opcode == 37 || opcode > OpStringTable; }
-
 bool IsObjectRecord(BYTE opcode) {
   return opcode == OpBrush || opcode == OpEmbeddedFontOld || opcode == OpFont || opcode == OpEmbeddedFont;
 }
@@ -98,6 +96,85 @@ int CVqFile::PlayPageStart(int mode, RecordDescriptor* record) {
   return StartPage(zeros);
 }
 
+bool CVqFile::TakesXorReduction(const RecordDescriptor* record) const {
+  if (!xorReduction_) return false;
+  if (IsImageRecord(record) || IsClipRecord(record) || IsPathOrShapeRecord(record) || IsFillRectRecord(record))
+    return true;
+  const DWORD at = record->headerOffset;
+  // While a sequence is open, every record from the end of its first XOR
+  // drawing on, so that the mask range decides about each of its records
+  // and a sequence whose closing record was not played is still closed.
+  if (!xor_.second.IsEmpty() && at >= xor_.first.End()) return true;
+  return at == xor_.first.End() || at == xor_.mask.End() || at == xor_.second.Start() || at == xor_.second.End();
+}
+
+int CVqFile::ReportBadRecord(const RecordDescriptor* record, LPCSTR what) {
+  char text[160];
+  std::snprintf(text, sizeof text, "the record at offset %08lx (opcode %d) %s",
+                static_cast<unsigned long>(record->headerOffset), record->opcode, what);
+  ReportError(kErrorFormat, path_, text);
+  return 0;
+}
+
+CVqFile::RecordHandler CVqFile::HandlerOf(BYTE opcode) {
+  switch (opcode) {
+    case OpBrush:
+      return &CVqFile::HandleBrush;
+    case OpEmbeddedFontOld:
+      return &CVqFile::HandleEmbeddedFontOld;
+    case OpFont:
+      return &CVqFile::HandleFont;
+    case OpClipReset:
+      return &CVqFile::HandleClipReset;
+    case OpClipPath:
+      return &CVqFile::HandleClipPath;
+    case OpClipRects:
+      return &CVqFile::HandleClipRects;
+    case OpDrawStateShort:
+    case OpDrawState:
+      return &CVqFile::HandleDrawState;
+    case OpFillRect:
+      return &CVqFile::HandleFillRect;
+    case OpStrokePath:
+    case OpFillPath:
+    case OpStrokeFillPath:
+      return &CVqFile::HandlePath;
+    case OpDib:
+      return &CVqFile::HandleDib;
+    case OpTextState:
+      return &CVqFile::HandleTextState;
+    case OpText:
+      return &CVqFile::HandleText;
+    case OpShape:
+      return &CVqFile::HandleShape;
+    case OpDeviceBitmap:
+      return &CVqFile::HandleDeviceBitmap;
+    case OpEmbeddedFont:
+      return &CVqFile::HandleEmbeddedFont;
+    case OpTextEx:
+      return &CVqFile::HandleTextEx;
+    case OpJpeg:
+      return &CVqFile::HandleJpeg;
+    case OpClipPathEx:
+      return &CVqFile::HandleClipPathEx;
+    case OpStrokePathEx:
+    case OpFillPathEx:
+    case OpStrokeFillPathEx:
+      return &CVqFile::HandlePathEx;
+    case OpEmbFaceNames:
+      return &CVqFile::HandleEmbFaceNames;
+    case OpSaveClip:
+      return &CVqFile::HandleSaveClip;
+    case OpRestoreClip:
+      return &CVqFile::HandleRestoreClip;
+    case OpVersion:
+      return &CVqFile::HandleDocumentRecord;
+    default:
+      // 4, 32, 37, 46 and above, and the page records: nothing to play.
+      return IsDocumentRecord(opcode) ? &CVqFile::HandleDocumentRecord : &CVqFile::HandleNothing;
+  }
+}
+
 // Plays one record; *done ends playback with *result.
 int CVqFile::PlayRecord(int mode, RecordDescriptor* record, int* result, bool* done) {
   const BYTE op = record->opcode;
@@ -106,15 +183,21 @@ int CVqFile::PlayRecord(int mode, RecordDescriptor* record, int* result, bool* d
     *done = true;
     return 1;
   }
-  if (op == OpStartPage || op == OpStartPageEx) {
-    if (mode != PlayModeObjects) return PlayPageStart(mode, record);
-    ++pageCounter_;
+  if (mode == PlayModeObjects) {
+    if (op == OpStartPage || op == OpStartPageEx) ++pageCounter_;
+    if (IsObjectRecord(op) || op == OpEmbFaceNames) return (this->*HandlerOf(op))(record);
     return 1;
   }
-  if (op == OpEmbFaceNames) return objectsLoaded_ && mode != PlayModeObjects ? 1 : OnEmbFaceNames(record->data);
-  if (IsObjectRecord(op)) return objectsLoaded_ && mode != PlayModeObjects ? 1 : ReportUnplayable(record);
-  if (mode == PlayModeObjects || IsUnassigned(op)) return 1;
+  // The objects are in the tables already.
+  if (objectsLoaded_ && (IsObjectRecord(op) || op == OpEmbFaceNames)) return 1;
+  if (TakesXorReduction(record)) {
+    const int reduced = ReduceXorSequence(record);
+    if (reduced <= 0) return reduced == 0 ? 1 : 0;
+  }
   switch (op) {
+    case OpStartPage:
+    case OpStartPageEx:
+      return PlayPageStart(mode, record);
     case OpStartDoc: {
       const int started = StartDoc();
       if (mode == PlayModePrologue) {
@@ -135,21 +218,8 @@ int CVqFile::PlayRecord(int mode, RecordDescriptor* record, int* result, bool* d
       *result = EndTrailer(record->data);
       *done = true;
       return 1;
-    case OpDeviceBitmap:
-      return DrawDeviceBitmap(record->data);
-    case OpVersion:
-    case OpToc:
-    case OpOpaqueString:
-    case OpJobName:
-    case OpModuleName:
-    case OpAppDataOld:
-    case OpPrintToFile:
-    case OpAppData:
-    case OpStringTable:
-      return UsesBackLinkedTrailer(formatVersion_) ? 1 : PlayDocumentRecord(record);
     default:
-      // Drawing, state and text records: the player's operations.
-      return ReportUnplayable(record);
+      return (this->*HandlerOf(op))(record);
   }
 }
 
@@ -197,7 +267,20 @@ int CVqFile::PlayRecords(int mode, int page) {
   } catch (...) {
     ReportUnplayable(&record_);
   }
+  // Playback does not resume where it stopped: an XOR sequence it left open
+  // gives back the clip saves it made now, not when the next page starts.
+  ResetXorState();
   return result;
+}
+
+int CVqFile::HandleNothing(RecordDescriptor*) { return 1; }
+
+int CVqFile::HandleEmbFaceNames(RecordDescriptor* record) { return OnEmbFaceNames(record->data); }
+
+// Document-level records in the stream: played from format 9 on, where the
+// trailer is made of them; earlier trailers are read by the trailer walker.
+int CVqFile::HandleDocumentRecord(RecordDescriptor* record) {
+  return UsesBackLinkedTrailer(formatVersion_) ? 1 : PlayDocumentRecord(record);
 }
 
 // --- Operations ------------------------------------------------------------------
@@ -210,6 +293,10 @@ int CVqFile::AttachToc(TocHeader* toc, int size) {
   const DWORD claimed = toc->largestRecord;
   const DWORD largest = claimed < kMaxInflatedRecord ? claimed : kMaxInflatedRecord;
   if (!ReserveRecordBuffer(largest + kRecordSpare)) return 0;
+  if (!AllocateObjectTables()) return 0;
+  // A subpath holds at most a WORD count of points, whatever the TOC says.
+  const DWORD subpath = toc->largestSubpath < 0xFFFF ? toc->largestSubpath : 0xFFFF;
+  if (subpath != 0 && !ReservePoints(static_cast<int>(subpath) + 2)) return 0;
   int rewritten = 0;
   return UpdateDeletedState(1, &rewritten);
 }
@@ -231,8 +318,6 @@ int CVqFile::EndTrailer(const BYTE*) { return 1; }
 int CVqFile::FilterRecord(RecordDescriptor*) { return HookPlay; }
 
 int CVqFile::ClipToPage() { return 1; }
-
-void CVqFile::ResetDrawState() {}
 
 int CVqFile::AddEmbFaceName(LPCSTR, LPCSTR) { return 1; }
 

@@ -1,6 +1,8 @@
 // DIB geometry from the header.
 #include "support/BitmapGeometry.h"
 
+#include "support/LittleEndian.h"
+
 namespace {
 
 void Put(DWORD* out, DWORD value) {
@@ -30,4 +32,20 @@ bool GetDibGeometry(const BITMAPINFOHEADER* header, DWORD* colours, DWORD* palet
   Put(stride, static_cast<DWORD>(rowBytes));
   Put(imageSize, static_cast<DWORD>(size));
   return true;
+}
+
+BITMAPINFOHEADER DecodeBitmapInfoHeader(const BYTE* in) {
+  BITMAPINFOHEADER header;
+  header.biSize = LoadLittleEndian32(in);
+  header.biWidth = static_cast<LONG>(LoadLittleEndian32(in + 4));
+  header.biHeight = static_cast<LONG>(LoadLittleEndian32(in + 8));
+  header.biPlanes = LoadLittleEndian16(in + 12);
+  header.biBitCount = LoadLittleEndian16(in + 14);
+  header.biCompression = LoadLittleEndian32(in + 16);
+  header.biSizeImage = LoadLittleEndian32(in + 20);
+  header.biXPelsPerMeter = static_cast<LONG>(LoadLittleEndian32(in + 24));
+  header.biYPelsPerMeter = static_cast<LONG>(LoadLittleEndian32(in + 28));
+  header.biClrUsed = LoadLittleEndian32(in + 32);
+  header.biClrImportant = LoadLittleEndian32(in + 36);
+  return header;
 }

@@ -19,3 +19,7 @@
 // not fit 32 bits.
 bool GetDibGeometry(const BITMAPINFOHEADER* header, DWORD* colours, DWORD* paletteBytes, DWORD* stride,
                     DWORD* imageSize);
+
+// The 40 bytes of a BITMAPINFOHEADER as files and records hold it
+// (little-endian), decoded field by field; `bytes` holds at least 40.
+BITMAPINFOHEADER DecodeBitmapInfoHeader(const BYTE* bytes);

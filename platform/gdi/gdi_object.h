@@ -29,6 +29,8 @@ class GdiObject {
 HGDIOBJ InsertGdiObject(std::shared_ptr<GdiObject> object);
 // The object of an open handle; null with ERROR_INVALID_HANDLE otherwise.
 std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle);
+// How many handles are open.
+size_t GdiObjectCount();
 // Closes the handle; false with ERROR_INVALID_HANDLE when it is not open.
 bool RemoveGdiObject(HGDIOBJ handle);
 

@@ -9,6 +9,7 @@
 #include "platform/base/error.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font_object.h"
+#include "platform/kernel/handles.h"
 
 namespace platform {
 namespace {
@@ -69,9 +70,23 @@ bool RemoveGdiObject(HGDIOBJ handle) {
   return true;
 }
 
+size_t GdiObjectCount() {
+  Table& table = Objects();
+  std::lock_guard<std::mutex> guard(table.lock);
+  return table.objects.size();
+}
+
 }  // namespace platform
 
 using platform::GdiKind;
+
+DWORD GetGuiResources(HANDLE process, DWORD flags) {
+  if (process != GetCurrentProcess() || flags != GR_GDIOBJECTS) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return static_cast<DWORD>(platform::GdiObjectCount());
+}
 
 DWORD GetObjectType(HGDIOBJ object) {
   auto found = platform::LookupGdiObject(object);

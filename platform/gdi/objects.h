@@ -47,3 +47,12 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 
 // The object of a kind selected into the DC (OBJ_FONT); null otherwise.
 HGDIOBJ GetCurrentObject(HDC hdc, UINT kind);
+
+#define GR_GDIOBJECTS 0
+#define GR_USEROBJECTS 1
+
+// How many GDI objects (GR_GDIOBJECTS: DCs, fonts, stock objects included)
+// the process holds; `process` is GetCurrentProcess(). 0 for another flag
+// (there are no user objects) or another process, with
+// ERROR_INVALID_PARAMETER.
+DWORD GetGuiResources(HANDLE process, DWORD flags);

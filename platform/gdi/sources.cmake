@@ -11,4 +11,5 @@ target_sources(platform PRIVATE
   gdi/font_object.cpp
   gdi/font_resources.cpp
   gdi/objects.cpp
+  gdi/text_metrics.cpp
 )

@@ -53,6 +53,47 @@ Bytes Job(uint32_t version, TocLayout toc, TrailerLayout trailerLayout, bool com
   return b.Finish(trailer);
 }
 
+// XOR-mask-XOR sequences of every kind, with clip records and images in
+// them, for the player's look-ahead.
+Bytes XorJob() {
+  JobOptions options;
+  options.compress = true;
+  SpoolBuilder b(options);
+  b.StartDoc();
+  b.StartPage();
+  const Bytes x = PackedDib(64, 8, 1, {0x000000, 0xFFFFFF}, Bytes(64, 0x3C));
+  const Bytes mask = PackedDib(8, 8, 1, {0xFFFFFF, 0x000000}, Bytes(32, 0xC3));
+  const Rect16 at = {10, 10, 74, 18};
+  for (int copy = 0; copy < 2; ++copy) {
+    b.Dib(0x66, {0, 0, 64, 8}, at, x);
+    b.ClipRects({Rect16{0, 0, 50, 50}});
+    if (copy == 0) b.Dib(0x88, {0, 0, 8, 8}, at, mask);
+  }
+  DrawStateFields fill;
+  fill.mask = 0x000C;
+  fill.fillBrush = 0x400000FF;
+  fill.fillRop2 = 13;
+  b.DrawState(fill);
+  for (int copy = 0; copy < 2; ++copy) {
+    b.FillRect(0x5A, Rect16{5, 5, 60, 20});
+    if (copy == 0) {
+      b.Jpeg(0xCC, {0, 0, 8, 8}, at, Bytes{0xFF, 0xD8, 0xFF, 0xD9});
+      b.Dib(0x88, {0, 0, 8, 8}, at, mask);
+      b.Shape(4, {Point16{8, 8}, Point16{40, 18}});
+      b.FillRect(0xF0, Rect16{8, 8, 30, 18});
+    }
+  }
+  for (uint8_t rop2 : {7, 13, 7}) {
+    fill.mask = 0x0004;
+    fill.fillRop2 = rop2;
+    b.DrawState(fill);
+    b.Path(op::FillPath, 0, {Subpath{0x0B, {Point16{0, 0}, Point16{0, 10}, Point16{20, 10}, Point16{20, 0}}}});
+  }
+  b.EndPage(Rect16{0, 0, 80, 60});
+  b.EndDoc();
+  return b.Finish(OnePageTrailer());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +110,7 @@ int main(int argc, char** argv) {
   Write(folder, "v7-format4.spl", Job(7, TocLayout::Format4, TrailerLayout::Auto, false));
   Write(folder, "v6-format2.spl", Job(6, TocLayout::Format2, TrailerLayout::Auto, false));
   Write(folder, "v4-no-format.spl", Job(4, TocLayout::Auto, TrailerLayout::Auto, false));
+  Write(folder, "xor-sequences.spl", XorJob());
   Write(folder, "gzip-member.gz", GzipMember(OnePageJob()));
   Write(folder, "collection-v1.vqc",
         BuildCollection(1, {{OnePageJob(), 0, {}}, {OnePageJob(), 0, std::vector<uint32_t>{0}}}));

@@ -1,18 +1,26 @@
 // libFuzzer target of the spool-file object: the bytes as a file opened
 // read-write (version, trailer, TOC, the deferred repair), every record
 // read as the player reads it (with the RLE expansion of DIB bits), every
-// page played, a page edit with its trailer rewrite, and the bytes as a
-// collection whose first members are extracted and opened.
+// page and the whole document played into a player that does nothing (with
+// objects loaded on demand, then by the pre-pass), the pages placed on a
+// target by every fit mode, a page edit with its trailer rewrite, and the
+// bytes as a collection whose first members are extracted and opened.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include <sanitizer/lsan_interface.h>
 #include <unistd.h>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text_metrics.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/CCollectionFile.h"
 #include "reader/CVqFile.h"
+#include "reader/CVqPlayer.h"
 #include "support/ProductInfo.h"
 
 namespace {
@@ -34,8 +42,17 @@ void ReadEveryRecord(CVqFile& file) {
 void UseFile(CVqFile& file) {
   ReadEveryRecord(file);
   const int pages = file.GetNumPages(1);
-  for (int page = 0; page < pages && page < kMaxPages; ++page) file.PlayRecords(PlayModePage, page);
+  const RECT target{0, 0, 850, 1100};
+  for (int page = 0; page < pages && page < kMaxPages; ++page) {
+    file.PlayRecords(PlayModePage, page);
+    for (int fitMode = 1; fitMode <= 4; ++fitMode) {
+      RECT placement, device;
+      file.ScalePage(page, &target, fitMode, &placement, &device);
+    }
+  }
   file.PlayRecords(PlayModeTrailer, 0);
+  file.PlayRecords(PlayModeAll, 0);
+  if (file.ParseObjects() && pages > 0) file.PlayRecords(PlayModePage, 0);
   // Edits only in memory but one, whose rewrite (with its flushes) is slow.
   file.SetReadWrite(0);
   file.DeletePage(0);
@@ -52,6 +69,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static std::string root = "/tmp/vqx-fuzz-vqfile-" + std::to_string(getpid());
   setenv("VQX_ROOT", root.c_str(), 1);
   MutableProductInfo().Silent = 1;
+  // The player measures text with fonts found through fontconfig, which
+  // loses a little memory the first time it reads its configuration: that
+  // happens here, once, out of the leak checker's sight.
+  __lsan_disable();
+  HDC dc = GetDC(nullptr);
+  LOGFONTA font{};
+  font.lfHeight = 20;
+  HGDIOBJ old = SelectObject(dc, CreateFontIndirectA(&font));
+  TEXTMETRICA metrics;
+  GetTextMetricsA(dc, &metrics);
+  DeleteObject(SelectObject(dc, old));
+  ReleaseDC(nullptr, dc);
+  __lsan_enable();
   return 0;
 }
 
@@ -64,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CloseHandle(out);
   if (!ok) return 0;
 
-  CVqFile file(FALSE, FALSE);
+  CVqPlayer file(FALSE);
   DWORD members = 0;
   if (file.Open(kPath, 1, 0, &members)) {
     if (members == 0) {

@@ -2,6 +2,7 @@ vqx_add_test(test_platform_gdi SOURCES
   gdi/charset_test.cpp
   gdi/font_test.cpp
   gdi/font_resources_test.cpp
+  gdi/text_metrics_test.cpp
 )
 # The font tests build synthetic fonts and ask FreeType as the oracle.
 find_package(PkgConfig REQUIRED)

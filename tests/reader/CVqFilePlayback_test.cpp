@@ -1,6 +1,6 @@
 // The playback loop as far as the file object plays: the modes and where
-// each ends, the record hook and its results, exceptions, and records the
-// object has no operation for.
+// each ends, the record hook and its results, exceptions. The drawing
+// records are the player tests' (CVqPlayer_test.cpp).
 #include "reader/CVqFile.h"
 
 #include <gtest/gtest.h>
@@ -180,16 +180,6 @@ TEST_F(PlaybackTest, TrailersOfFormat10MayEndOnTheBareOffsetButNotLater) {
     EXPECT_EQ(file.PlayRecords(PlayModeTrailer, 0), 1);
     EXPECT_EQ(file.log, Log{"JobName named"});
   }
-}
-
-TEST_F(PlaybackTest, RecordsWithoutAnOperationHereAreReportedNotSkipped) {
-  size_t fill = 0;
-  const Bytes bytes = OnePageWith([](SpoolBuilder& b) { b.FillRect(0xF0, Rect16{0, 0, 10, 10}); }, &fill);
-  ASSERT_TRUE(file_.Open(Put(bytes).c_str(), 0, 0, nullptr));
-  EXPECT_EQ(file_.PlayRecords(PlayModePage, 0), 0);
-  char text[40];
-  std::snprintf(text, sizeof text, "opcode 14 at offset %08zx", fill);
-  EXPECT_TRUE(Reported(text)) << Reports();
 }
 
 TEST_F(PlaybackTest, TheObjectPrePassRunsAtOpenWhenIdsAreNotOffsets) {

@@ -61,4 +61,22 @@ TEST(BitmapGeometry, GeometryThatDoesNotFitIsRefusedNotWrapped) {
   }
 }
 
+TEST(BitmapGeometry, AHeaderIsDecodedFromItsFileBytesFieldByField) {
+  // Each field a value of its own, stored little-endian at an odd address.
+  const BYTE file[41] = {0,    40,   0, 0, 0,    0xF8, 0xFF, 0xFF, 0xFF, 3,    0, 0, 0x80, 1, 0, 24, 0, 2, 0, 0, 0,
+                         0x10, 0x20, 0, 0, 0x11, 0x0B, 0,    0,    0x13, 0x0B, 0, 0, 5,    0, 0, 0,  4, 0, 0, 0};
+  const BITMAPINFOHEADER header = DecodeBitmapInfoHeader(file + 1);
+  EXPECT_EQ(header.biSize, 40u);
+  EXPECT_EQ(header.biWidth, -8);
+  EXPECT_EQ(header.biHeight, static_cast<LONG>(0x80000003));
+  EXPECT_EQ(header.biPlanes, 1);
+  EXPECT_EQ(header.biBitCount, 24);
+  EXPECT_EQ(header.biCompression, 2u);
+  EXPECT_EQ(header.biSizeImage, 0x2010u);
+  EXPECT_EQ(header.biXPelsPerMeter, 0xB11);
+  EXPECT_EQ(header.biYPelsPerMeter, 0xB13);
+  EXPECT_EQ(header.biClrUsed, 5u);
+  EXPECT_EQ(header.biClrImportant, 4u);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
+#include "platform/kernel/handles.h"
 #include "tests/common/machine_fixture.h"
 #include "tests/fixtures/TtfBuilder.h"
 
@@ -117,6 +118,22 @@ TEST_F(GdiFontTest, SelectionAndDeletionWhileSelected) {
   EXPECT_EQ(SelectObject(dc, dc), nullptr);
   EXPECT_EQ(SelectObject(nullptr, stock), nullptr);
   EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(GdiFontTest, TheProcessCountsItsObjects) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  ASSERT_GE(before, 2u) << "the DC and the stock font it starts with";
+  LOGFONTA description = {};
+  HFONT font = CreateFontIndirectA(&description);
+  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before + 1);
+  SelectObject(dc, font);
+  EXPECT_TRUE(DeleteObject(font));
+  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before) << "the handle is gone at once";
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before - 1);
+  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(GdiFontTest, FontDataIsTheFileAndItsTables) {

@@ -1,0 +1,16 @@
+// Operations on packed device-independent bitmaps (BITMAPINFOHEADER, colour
+// table, bits), which often come from outside input (spool records): every
+// one is told the size of the bitmap and touches nothing outside it.
+// Re-entrant; no state.
+#pragma once
+
+#include "platform/base/types.h"
+
+// Inverts every byte of the bits of a packed 1-bit DIB (40-byte header, two
+// RGBQUAD palette entries, the bits, whose size GetDibGeometry gives) and
+// exchanges the two palette entries: the picture is unchanged, the sense of
+// its bits is the opposite. `size` is the bytes available from `dib`. False,
+// and nothing changed, when the header is not a 40-byte header of an
+// uncompressed 1-bit bitmap of positive width or its bits do not fit in
+// `size`.
+bool InvertMonoDib(BYTE* dib, DWORD size);

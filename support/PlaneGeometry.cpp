@@ -1,0 +1,25 @@
+// Fitting a rectangle into another.
+#include "support/PlaneGeometry.h"
+
+bool ScaleRectToFit(const RECT* source, const RECT* bounds, RECT* out) {
+  // Edges may be anywhere in the 32-bit range: extents are taken in 64 bits.
+  const LONGLONG sourceWidth = static_cast<LONGLONG>(source->right) - source->left;
+  const LONGLONG sourceHeight = static_cast<LONGLONG>(source->bottom) - source->top;
+  const LONGLONG boundsWidth = static_cast<LONGLONG>(bounds->right) - bounds->left;
+  const LONGLONG boundsHeight = static_cast<LONGLONG>(bounds->bottom) - bounds->top;
+  *out = RECT{0, 0, 0, 0};
+  if (sourceWidth <= 0 || sourceHeight <= 0 || boundsWidth < 0 || boundsHeight < 0) return false;
+  const double byWidth = static_cast<double>(boundsWidth) / static_cast<double>(sourceWidth);
+  const double byHeight = static_cast<double>(boundsHeight) / static_cast<double>(sourceHeight);
+  const double scale = byWidth < byHeight ? byWidth : byHeight;
+  // Never more than the bounds' extents, so the results fit their edges.
+  LONGLONG width = static_cast<LONGLONG>(static_cast<double>(sourceWidth) * scale);
+  LONGLONG height = static_cast<LONGLONG>(static_cast<double>(sourceHeight) * scale);
+  if (width > boundsWidth) width = boundsWidth;
+  if (height > boundsHeight) height = boundsHeight;
+  out->left = static_cast<LONG>(bounds->left + (boundsWidth - width) / 2);
+  out->top = static_cast<LONG>(bounds->top + (boundsHeight - height) / 2);
+  out->right = static_cast<LONG>(out->left + width);
+  out->bottom = static_cast<LONG>(out->top + height);
+  return true;
+}

@@ -1,0 +1,54 @@
+#include "support/PlaneGeometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PlaneGeometry, ScaleRectToFitKeepsTheAspectAndCentres) {
+  const struct {
+    RECT source, bounds, expected;
+  } cases[] = {
+      // A letter page (8.5 x 11 in at 300 dpi) into 850 x 1100: exactly a third.
+      {{0, 0, 2550, 3300}, {0, 0, 850, 1100}, {0, 0, 850, 1100}},
+      // Landscape into a portrait target: the width decides, centred vertically.
+      {{0, 0, 3300, 2550}, {0, 0, 850, 1100}, {0, 222, 850, 878}},
+      // Taller than wide into a square with an offset origin: centred horizontally.
+      {{0, 0, 100, 200}, {10, 20, 110, 120}, {35, 20, 85, 120}},
+      // The scaled size is truncated, and the halving too: 2/3 x 100 = 66.6 -> 66; (100 - 66) / 2 = 17.
+      {{0, 0, 3, 2}, {0, 0, 100, 100}, {0, 17, 100, 83}},
+      // The source's origin does not matter, only its size.
+      {{-500, 700, -400, 800}, {0, 0, 50, 40}, {5, 0, 45, 40}},
+  };
+  for (const auto& c : cases) {
+    RECT out{1, 1, 1, 1};
+    ASSERT_TRUE(ScaleRectToFit(&c.source, &c.bounds, &out)) << c.source.right;
+    EXPECT_EQ(out.left, c.expected.left) << c.source.right << "x" << c.source.bottom;
+    EXPECT_EQ(out.top, c.expected.top) << c.source.right << "x" << c.source.bottom;
+    EXPECT_EQ(out.right, c.expected.right) << c.source.right << "x" << c.source.bottom;
+    EXPECT_EQ(out.bottom, c.expected.bottom) << c.source.right << "x" << c.source.bottom;
+  }
+}
+
+TEST(PlaneGeometry, ScaleRectToFitRefusesSourcesWithoutArea) {
+  const RECT bounds{0, 0, 100, 100};
+  const RECT sources[] = {{0, 0, 0, 10}, {0, 0, 10, 0}, {10, 0, 0, 10}, {0, 10, 10, 0}};
+  for (const RECT& source : sources) {
+    RECT out{1, 2, 3, 4};
+    EXPECT_FALSE(ScaleRectToFit(&source, &bounds, &out));
+    EXPECT_EQ(out.left | out.top | out.right | out.bottom, 0);
+  }
+  const RECT source{0, 0, 10, 10};
+  const RECT inverted{100, 0, 0, 100};
+  RECT out;
+  EXPECT_FALSE(ScaleRectToFit(&source, &inverted, &out));
+  const RECT empty{5, 5, 5, 5};
+  ASSERT_TRUE(ScaleRectToFit(&source, &empty, &out)) << "empty bounds give an empty rectangle at their place";
+  EXPECT_EQ(out.left, 5);
+  EXPECT_EQ(out.right, 5);
+  const RECT huge{-2000000000, -2000000000, 2000000000, 2000000000};
+  ASSERT_TRUE(ScaleRectToFit(&source, &huge, &out)) << "extents beyond 32 bits";
+  EXPECT_EQ(out.left, -2000000000);
+  EXPECT_EQ(out.right, 2000000000);
+}
+
+}  // namespace
