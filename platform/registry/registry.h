@@ -185,7 +185,8 @@ LONG RegFlushKey(HKEY key);
 // it) of the kinds in `filter` (REG_NOTIFY_CHANGE_NAME: a subkey added or
 // deleted; REG_NOTIFY_CHANGE_LAST_SET: a value set or deleted), made by
 // this or any other process. Asynchronous: `event` (an event handle) is set
-// once, at the first such change or when the key handle is closed.
+// once, at the first such change or when the key handle is closed; until
+// the kernel has event objects this fails with ERROR_CALL_NOT_IMPLEMENTED.
 // Synchronous: returns at that moment. The key needs KEY_NOTIFY.
 LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous);
 
