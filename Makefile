@@ -33,26 +33,25 @@ asan: deps
 # The libFuzzer targets, built with clang, each run for FUZZ_SECONDS on the
 # seeds its seed maker writes (a crash fails the run and leaves its input).
 FUZZ_SECONDS ?= 30
+# Runs fuzz target $(1) on the corpus build-fuzz/$(2) and tells how many
+# inputs it tried.
+define run_fuzzer
+@build-fuzz/bin/$(1) -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 \
+  -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 build-fuzz/$(2) \
+  >build-fuzz/$(1).log 2>&1 || { tail -n 60 build-fuzz/$(1).log; exit 1; }
+@echo "$(1): $$(grep -m1 'stat::number_of_executed_units' build-fuzz/$(1).log | awk '{print $$2}') inputs in $(FUZZ_SECONDS) s, no failure"
+endef
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DVQX_FUZZ=ON -DVQX_TESTS=OFF -DVQX_BENCH=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_ttf make_ttf_seeds fuzz_spool make_spool_seeds fuzz_vqfile
 	@rm -rf build-fuzz/corpus-ttf && mkdir -p build-fuzz/corpus-ttf build-fuzz/artifacts
 	@build-fuzz/bin/make_ttf_seeds build-fuzz/corpus-ttf
-	@build-fuzz/bin/fuzz_ttf -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 \
-	  -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 build-fuzz/corpus-ttf \
-	  >build-fuzz/fuzz_ttf.log 2>&1 || { tail -n 60 build-fuzz/fuzz_ttf.log; exit 1; }
-	@echo "fuzz_ttf: $$(grep -m1 'stat::number_of_executed_units' build-fuzz/fuzz_ttf.log | awk '{print $$2}') inputs in $(FUZZ_SECONDS) s, no failure"
+	$(call run_fuzzer,fuzz_ttf,corpus-ttf)
 	@rm -rf build-fuzz/corpus-spool && mkdir -p build-fuzz/corpus-spool
 	@build-fuzz/bin/make_spool_seeds build-fuzz/corpus-spool
-	@build-fuzz/bin/fuzz_spool -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 \
-	  -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 build-fuzz/corpus-spool \
-	  >build-fuzz/fuzz_spool.log 2>&1 || { tail -n 60 build-fuzz/fuzz_spool.log; exit 1; }
-	@echo "fuzz_spool: $$(grep -m1 'stat::number_of_executed_units' build-fuzz/fuzz_spool.log | awk '{print $$2}') inputs in $(FUZZ_SECONDS) s, no failure"
-	@build-fuzz/bin/fuzz_vqfile -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 \
-	  -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 build-fuzz/corpus-spool \
-	  >build-fuzz/fuzz_vqfile.log 2>&1 || { tail -n 60 build-fuzz/fuzz_vqfile.log; exit 1; }
-	@echo "fuzz_vqfile: $$(grep -m1 'stat::number_of_executed_units' build-fuzz/fuzz_vqfile.log | awk '{print $$2}') inputs in $(FUZZ_SECONDS) s, no failure"
+	$(call run_fuzzer,fuzz_spool,corpus-spool)
+	$(call run_fuzzer,fuzz_vqfile,corpus-spool)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

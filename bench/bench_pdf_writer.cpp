@@ -106,7 +106,7 @@ void DrawPage(CPdfFile& pdf, int page) {
 struct WriterRun {
   double seconds = 0;
   long faults = 0;
-  size_t heapAtEnd = 0;  // before Finish, which frees the tables
+  size_t heapAtEnd = 0;  // before Finish, with the tables of every page held
   bool ok = false;
 };
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/ReadEveryRecord.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/files.h"
 #include "reader/CVqPlayer.h"
@@ -31,21 +32,6 @@ constexpr const char* kPath = "C:\\bench.spl";
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-// Open, then every record read whole: the number of records.
-size_t ReadRecords() {
-  CVqFile file(FALSE, FALSE);
-  if (!file.Open(kPath, 0, 0, nullptr) || !file.Seek(4, FILE_BEGIN)) return 0;
-  const DWORD size = file.GetFileSize();
-  RecordDescriptor record{};
-  DWORD at = 4;
-  size_t records = 0;
-  while (at < size && file.ReadRecordHeader(&record, ReadWholeRecord)) {
-    ++records;
-    at = record.bodyOffset + record.storedLength;
-  }
-  return records;
-}
 
 // Open, then every page played: the number of pages that played.
 int PlayPages(BOOL referenceDc) {
@@ -76,7 +62,7 @@ int main() {
   int played = 0, bare = 0;
   for (int round = 0; round < kRounds; ++round) {
     Clock::time_point start = Clock::now();
-    records = ReadRecords();
+    records = bench::ReadEveryRecord(kPath).records;
     const double readTime = Seconds(start);
     start = Clock::now();
     played = PlayPages(TRUE);

@@ -22,9 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/ReadEveryRecord.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/files.h"
-#include "reader/CVqFile.h"
+#include "support/LittleEndian.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/fixtures/SpoolJobs.h"
 
@@ -40,28 +41,7 @@ using fixtures::Bytes;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-struct Totals {
-  size_t records = 0;
-  size_t bytes = 0;  // body bytes after inflating
-};
-
-// The reader: open, then every record read whole.
-Totals ReadWithReader() {
-  Totals totals;
-  CVqFile file(FALSE, FALSE);
-  if (!file.Open(kPath, 0, 0, nullptr) || !file.Seek(4, FILE_BEGIN)) return totals;
-  const DWORD size = file.GetFileSize();
-  RecordDescriptor record{};
-  DWORD at = 4;
-  while (at < size && file.ReadRecordHeader(&record, ReadWholeRecord)) {
-    ++totals.records;
-    totals.bytes += record.consumed;
-    at = record.bodyOffset + record.storedLength;
-  }
-  return totals;
-}
-
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+using Totals = bench::RecordTotals;
 
 // The limit: the file in one read, the headers walked in memory (format 12:
 // codec byte and both lengths after size code 255), compressed bodies
@@ -81,14 +61,14 @@ Totals ReadAndInflate(z_stream* z, std::vector<uint8_t>& file, std::vector<uint8
     uint8_t codec = 0;
     uint32_t inflated = 0;
     if (sizeCode == 254) {
-      length = file[at + 2] | (file[at + 3] << 8);
+      length = LoadLittleEndian16(&file[at + 2]);
       head = 4;
     } else if (sizeCode == 255) {
       codec = file[at + 2];
-      length = Le32(&file[at + 3]);
+      length = LoadLittleEndian32(&file[at + 3]);
       head = 7;
       if (codec) {
-        inflated = Le32(&file[at + 7]);
+        inflated = LoadLittleEndian32(&file[at + 7]);
         head = 11;
       }
     }
@@ -133,7 +113,7 @@ int main() {
     limit = ReadAndInflate(&z, file, out);
     const double limitTime = Seconds(start);
     start = Clock::now();
-    reader = ReadWithReader();
+    reader = bench::ReadEveryRecord(kPath);
     const double readerTime = Seconds(start);
     ratios.push_back(readerTime / limitTime);
     bestReader = std::min(bestReader, readerTime);

@@ -158,18 +158,17 @@ bool CBufferedFile::Truncate() {
   return Resync() && cut;
 }
 
-bool CBufferedFile::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length) {
-  if (!Flush()) return false;
-  const bool copied = file_.CopyFromHandle(handle, offset, length, nullptr);
-  const bool synced = Resync();
-  if (position_ > end_) end_ = position_;
-  return synced && copied;
-}
-
-bool CBufferedFile::WriteAscii85(const void* data, DWORD count, int lineLength) {
-  if (!Flush()) return false;
-  const bool written = file_.WriteAscii85(data, count, lineLength);
+// After a write straight to the file, successful or not.
+bool CBufferedFile::ResyncAfterWrite(bool written) {
   const bool synced = Resync();
   if (position_ > end_) end_ = position_;
   return synced && written;
+}
+
+bool CBufferedFile::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length) {
+  return Flush() && ResyncAfterWrite(file_.CopyFromHandle(handle, offset, length, nullptr));
+}
+
+bool CBufferedFile::WriteAscii85(const void* data, DWORD count, int lineLength) {
+  return Flush() && ResyncAfterWrite(file_.WriteAscii85(data, count, lineLength));
 }

@@ -74,6 +74,7 @@ class CBufferedFile {
 
  private:
   bool Resync();
+  bool ResyncAfterWrite(bool written);
 
   File file_;
   std::unique_ptr<BYTE[]> buffer_;

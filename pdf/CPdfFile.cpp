@@ -141,7 +141,6 @@ int CPdfFile::SetUpEncryption(const CPdfOptions& options) {
       ShowMessageById(kIdCannotCreatePdf, {detail.GetString()});
       return 0;
     }
-    if (fixedLevel_ == 0) writtenLevel_ = requiredLevel_;
     keyLength_ = 128;
     securityVersion_ = 2;
     securityRevision_ = 3;
@@ -183,19 +182,11 @@ int CPdfFile::WriteHeaderAndInfo(const CPdfOptions& options, const SYSTEMTIME& n
   return 1;
 }
 
-void CPdfFile::CloseFilesAfterFailure() {
-  output_.CloseAndDelete(true);
-  tempFile_.CloseAndDelete(true);
-  nesting_ = 0;
-}
-
 int CPdfFile::Open(LPCTSTR path, const CPdfOptions& options) {
-  output_.CloseAndDelete(true);
-  tempFile_.CloseAndDelete(true);
-  nesting_ = 0;
+  Abort();
   ResetTables();
   if (!CreateFiles(path)) {
-    CloseFilesAfterFailure();
+    Abort();
     return 0;
   }
   SYSTEMTIME now;
@@ -205,7 +196,7 @@ int CPdfFile::Open(LPCTSTR path, const CPdfOptions& options) {
   requiredLevel_ = kLevel12;
   writtenLevel_ = fixedLevel_ ? fixedLevel_ : kLevel12;
   if (!SetUpEncryption(options) || !WriteHeaderAndInfo(options, now)) {
-    CloseFilesAfterFailure();
+    Abort();
     return 0;
   }
   nesting_ = 1;
@@ -239,7 +230,10 @@ int CPdfFile::AskToRaiseLevel(WORD level) {
 int CPdfFile::RequireLevel(WORD level) {
   requiredLevel_ = std::max(requiredLevel_, level);
   if (fixedLevel_ == 0) {
-    if (requiredLevel_ > writtenLevel_ && versionOffset_ != 0) return PatchVersionDigits();
+    if (requiredLevel_ <= writtenLevel_) return 1;
+    if (versionOffset_ != 0) return PatchVersionDigits();
+    // No header yet: it will be written with the level.
+    writtenLevel_ = requiredLevel_;
     return 1;
   }
   if (level > fixedLevel_ && !Unattended && !LevelQuestionAsked && AskToRaiseLevel(level)) {

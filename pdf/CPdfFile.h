@@ -262,7 +262,6 @@ class CPdfFile {
   void ComputeDocumentId(LPCTSTR path, const CPdfOptions& options, const SYSTEMTIME& now);
   int SetUpEncryption(const CPdfOptions& options);
   int WriteHeaderAndInfo(const CPdfOptions& options, const SYSTEMTIME& now);
-  void CloseFilesAfterFailure();
   int PatchVersionDigits();
   int AskToRaiseLevel(WORD level);
 

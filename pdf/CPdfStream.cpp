@@ -148,20 +148,22 @@ int CPdfStream::CompressStoredData(DWORD length) {
     return EncodeData(data, length, filters);
   }
   CGlobalBuffer block;
-  if (!block.Alloc(length, GMEM_MOVEABLE, 0)) return 0;
-  if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN) || !file_->Read(block.GetData(), length)) return 0;
-  if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN)) return 0;
+  if (!ReadStoredData(block, length)) return 0;
   return EncodeData(block.GetData(), length, filters);
 }
 
 int CPdfStream::EncryptStoredData(DWORD length, const BYTE* key, int keyLength) {
   CGlobalBuffer block;
-  if (!block.Alloc(length, GMEM_MOVEABLE, 0)) return 0;
-  if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN) || !file_->Read(block.GetData(), length)) return 0;
+  if (!ReadStoredData(block, length)) return 0;
   CRc4 cipher(key, keyLength);
   cipher.Process(block.GetData(), length, block.GetData());
-  if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN)) return 0;
   return file_->Write(block.GetData(), length) ? 1 : 0;
+}
+
+int CPdfStream::ReadStoredData(CGlobalBuffer& block, DWORD length) {
+  if (!block.Alloc(length, GMEM_MOVEABLE, 0)) return 0;
+  if (!file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN) || !file_->Read(block.GetData(), length)) return 0;
+  return file_->Seek(static_cast<LONG>(dataStart_), FILE_BEGIN) ? 1 : 0;
 }
 
 int CPdfStream::WriteLengthObject(int number, DWORD value) {

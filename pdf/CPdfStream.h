@@ -69,6 +69,9 @@ class CPdfStream {
   int FindDataEnd(DWORD* end);
   int CompressStoredData(DWORD length);
   int EncryptStoredData(DWORD length, const BYTE* key, int keyLength);
+  // The `length` bytes of data from the start of the stream, with the file
+  // positioned back at that start.
+  int ReadStoredData(CGlobalBuffer& block, DWORD length);
   int Deflate(const void* data, DWORD size, bool ascii85);
   int DeflateInMemory(const void* data, DWORD size, DWORD bound, bool ascii85);
   int WriteLengthObject(int number, DWORD value);

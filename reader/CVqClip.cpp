@@ -119,8 +119,7 @@ bool CVqClip::GetPath(VqPath* out) const { return kind_ == kPath && DecodeVqPath
 bool CVqClip::GetPathEx(VqPathEx* out) const { return kind_ == kPathEx && DecodeVqPathEx(Data(), Size(), out); }
 
 void CVqClip::GetRects(SRect* out) const {
-  const int count = RectCount();
-  for (int i = 0; i < count; ++i) out[i] = LoadRect(Data() + static_cast<size_t>(i) * sizeof(SRect));
+  if (kind_ == kRects) DecodeClipRects(Data(), Size(), out);
 }
 
 // The collected rectangles as a path of the given form, in place of them.

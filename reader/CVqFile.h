@@ -692,6 +692,8 @@ class CVqFile {
   int HandleDocumentRecord(RecordDescriptor* record);
   // Plays a clip record (the loop and the XOR reduction's replay).
   int PlayClipRecord(RecordDescriptor* record);
+  // Plays an object record (LoadObjectAt); 0 for any other record.
+  int PlayObjectRecord(RecordDescriptor* record);
 
   // Reading a record elsewhere in the file without disturbing the one being
   // played: the position, the record buffer (detached, so that the next
@@ -710,7 +712,6 @@ class CVqFile {
   int AllocateObjectTables();
   int ReportTableFull(LPCSTR what);
   int ReportMissingObject(DWORD reference, LPCSTR what);
-  int PlayObjectRecord(RecordDescriptor* record);
 
   // Fonts (CVqFileFonts.cpp).
   int ConvertWideFont(const BYTE* body, DWORD length, BYTE* out);

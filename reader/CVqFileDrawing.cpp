@@ -4,6 +4,7 @@
 #include "reader/CVqFile.h"
 
 #include "platform/gdi/bitmap.h"
+#include "reader/PageRecords.h"
 #include "support/BitmapGeometry.h"
 #include "support/LittleEndian.h"
 
@@ -17,12 +18,6 @@ constexpr DWORD kPlacementSize = 17;
 // (4 bytes, not used).
 constexpr DWORD kFileBitmapSize = 24;
 constexpr DWORD kFillRectSize = 9;
-
-// OpShape: the points of each subtype (1 to 7); 0 for an unknown subtype.
-int ShapePointCount(BYTE subtype) {
-  static const int kCounts[] = {0, 4, 4, 2, 2, 4, 2, 3};
-  return subtype < sizeof kCounts / sizeof kCounts[0] ? kCounts[subtype] : 0;
-}
 
 // The bytes of a packed DIB in the record buffer: header and colour table,
 // plus the bits when they are there too. False for a geometry that cannot
@@ -38,6 +33,22 @@ bool PackedDibSize(const BITMAPINFOHEADER& header, bool withBits, ULONGLONG* siz
   *size = static_cast<ULONGLONG>(header.biSize) + paletteBytes + (withBits ? imageSize : 0);
   return true;
 }
+
+// The player's shape operations as DispatchShape calls them.
+class ShapeOperations final : public CShapeTarget {
+ public:
+  explicit ShapeOperations(CVqFile* file) : file_(file) {}
+  int DrawArc(const SPoint* points) override { return file_->DrawArc(points); }
+  int DrawChord(const SPoint* points) override { return file_->DrawChord(points); }
+  int DrawEllipse(const SPoint* points) override { return file_->DrawEllipse(points); }
+  int DrawEllipseAlt(const SPoint* points) override { return file_->DrawEllipseAlt(points); }
+  int DrawPie(const SPoint* points) override { return file_->DrawPie(points); }
+  int DrawRectangle(const SPoint* points) override { return file_->DrawRectangle(points); }
+  int DrawRoundRect(const SPoint* points) override { return file_->DrawRoundRect(points); }
+
+ private:
+  CVqFile* file_;
+};
 
 }  // namespace
 
@@ -141,26 +152,8 @@ int CVqFile::HandleJpeg(RecordDescriptor* record) {
 // --- Operations ---------------------------------------------------------------------
 
 int CVqFile::OnShape(const BYTE* body, DWORD length) {
-  if (length < 1) return 0;
-  const int points = ShapePointCount(body[0]);
-  if (points == 0 || length < 1 + static_cast<DWORD>(points) * sizeof(SPoint)) return 0;
-  const SPoint* at = reinterpret_cast<const SPoint*>(body + 1);
-  switch (body[0]) {
-    case 1:
-      return DrawArc(at);
-    case 2:
-      return DrawChord(at);
-    case 3:
-      return DrawEllipse(at);
-    case 4:
-      return DrawEllipseAlt(at);
-    case 5:
-      return DrawPie(at);
-    case 6:
-      return DrawRectangle(at);
-    default:
-      return DrawRoundRect(at);
-  }
+  ShapeOperations operations(this);
+  return DispatchShape(body, length, &operations);
 }
 
 int CVqFile::ClipToPath(const VqPath*) { return 1; }

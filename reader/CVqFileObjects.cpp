@@ -201,21 +201,6 @@ int CVqFile::RestoreReadState(const ReadState& state) {
   return StorePosition() ? 1 : 0;
 }
 
-int CVqFile::PlayObjectRecord(RecordDescriptor* record) {
-  switch (record->opcode) {
-    case OpBrush:
-      return HandleBrush(record);
-    case OpEmbeddedFontOld:
-      return HandleEmbeddedFontOld(record);
-    case OpFont:
-      return HandleFont(record);
-    case OpEmbeddedFont:
-      return HandleEmbeddedFont(record);
-    default:
-      return 0;
-  }
-}
-
 int CVqFile::LoadObjectAt(DWORD offset) {
   if (file_ == INVALID_HANDLE_VALUE || objectLoadDepth_ >= kMaxObjectLoadDepth) return 0;
   ReadState saved;

@@ -273,6 +273,10 @@ int CVqFile::PlayRecords(int mode, int page) {
   return result;
 }
 
+int CVqFile::PlayObjectRecord(RecordDescriptor* record) {
+  return IsObjectRecord(record->opcode) ? (this->*HandlerOf(record->opcode))(record) : 0;
+}
+
 int CVqFile::HandleNothing(RecordDescriptor*) { return 1; }
 
 int CVqFile::HandleEmbFaceNames(RecordDescriptor* record) { return OnEmbFaceNames(record->data); }

@@ -71,6 +71,13 @@ class CarriedRecords : public CTrailerVisitor {
   DWORD version_;
 };
 
+// The text and its terminator as the UTF-16LE bytes of a string record.
+void StoreWideSz(LPCWSTR text, std::vector<BYTE>* out) {
+  const size_t units = WideLength(text);
+  out->resize(2 * (units + 1));
+  for (size_t i = 0; i <= units; ++i) StoreLittleEndian16(out->data() + 2 * i, text[i]);
+}
+
 }  // namespace
 
 bool CVqFile::CollectCarriedRecords(CRecordStream& stream) {
@@ -243,21 +250,17 @@ int CVqFile::EncodeSz(LPCSTR text, std::vector<BYTE>* out) {
     return 0;
   }
   ConvertAnsiToWide(wide, static_cast<int>(length + 1), text, CP_ACP);
-  const size_t units = WideLength(wide);
-  out->resize(2 * (units + 1));
-  for (size_t i = 0; i <= units; ++i) StoreLittleEndian16(out->data() + 2 * i, wide[i]);
+  StoreWideSz(wide, out);
   delete[] wide;
   return 1;
 }
 
 int CVqFile::EncodeSz(LPCWSTR text, std::vector<BYTE>* out) {
-  const size_t units = WideLength(text);
   if (unicode_) {
-    out->resize(2 * (units + 1));
-    for (size_t i = 0; i <= units; ++i) StoreLittleEndian16(out->data() + 2 * i, text[i]);
+    StoreWideSz(text, out);
     return 1;
   }
-  const size_t size = 2 * units + 1;
+  const size_t size = 2 * WideLength(text) + 1;
   char* ansi = new (std::nothrow) char[size];
   if (ansi == nullptr) {
     ReportError(kErrorAllocation, "WriteOpcodeSz: new char failed", nullptr);

@@ -11,7 +11,6 @@
 // room, and a stream that runs past its record before its end escape.
 #include "reader/CVqFile.h"
 
-#include "reader/SpanReader.h"
 #include "support/BitmapGeometry.h"
 #include "support/LittleEndian.h"
 
@@ -81,14 +80,7 @@ int CVqFile::ExpandRleDib(BYTE* bitmapInfo) {
       static_cast<DWORD>(buffer_ + bufferCapacity_ - bitmapInfo) < kInfoHeaderSize || toc_ == nullptr) {
     return 0;
   }
-  LeSpanReader in(bitmapInfo, kInfoHeaderSize);
-  BITMAPINFOHEADER header{};
-  header.biSize = in.U32();
-  header.biWidth = static_cast<LONG>(in.U32());
-  header.biHeight = static_cast<LONG>(in.U32());
-  header.biPlanes = in.U16();
-  header.biBitCount = in.U16();
-  header.biCompression = in.U32();
+  BITMAPINFOHEADER header = DecodeBitmapInfoHeader(bitmapInfo);
   const bool rle4 = header.biCompression == BI_RLE4;
   if ((header.biCompression != BI_RLE8 && !rle4) || header.biBitCount != (rle4 ? 4 : 8) || header.biHeight <= 0 ||
       header.biSize < kInfoHeaderSize) {

@@ -1,14 +1,8 @@
 // The bounded readers of outside bytes.
 #include "reader/SpanReader.h"
 
+#include "reader/TtfByteOrder.h"
 #include "support/LittleEndian.h"
-
-namespace {
-WORD LoadBigEndian16(const BYTE* in) { return static_cast<WORD>((in[0] << 8) | in[1]); }
-DWORD LoadBigEndian32(const BYTE* in) {
-  return (static_cast<DWORD>(LoadBigEndian16(in)) << 16) | LoadBigEndian16(in + 2);
-}
-}  // namespace
 
 void SpanReader::Seek(size_t offset) {
   if (!ok_ || offset > size_) {
@@ -43,22 +37,22 @@ const BYTE* SpanReader::At(size_t offset, size_t bytes) {
 
 WORD BeSpanReader::U16() {
   const BYTE* p = Take(2);
-  return p ? LoadBigEndian16(p) : 0;
+  return p ? SwappedWord(p) : 0;
 }
 
 DWORD BeSpanReader::U32() {
   const BYTE* p = Take(4);
-  return p ? LoadBigEndian32(p) : 0;
+  return p ? SwappedDword(p) : 0;
 }
 
 WORD BeSpanReader::U16At(size_t offset) {
   const BYTE* p = At(offset, 2);
-  return p ? LoadBigEndian16(p) : 0;
+  return p ? SwappedWord(p) : 0;
 }
 
 DWORD BeSpanReader::U32At(size_t offset) {
   const BYTE* p = At(offset, 4);
-  return p ? LoadBigEndian32(p) : 0;
+  return p ? SwappedDword(p) : 0;
 }
 
 BeSpanReader BeSpanReader::Sub(size_t offset, size_t size) {

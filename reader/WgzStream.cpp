@@ -9,6 +9,7 @@
 
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
+#include "support/LittleEndian.h"
 
 struct WgzStream {
   z_stream zlib;
@@ -271,10 +272,8 @@ bool FlushOutput(WgzStream* stream) {
 }
 
 void PutGzipTrailer(BYTE* out, DWORD crc, DWORD length) {
-  for (int i = 0; i < 4; ++i) {
-    out[i] = static_cast<BYTE>(crc >> (8 * i));
-    out[4 + i] = static_cast<BYTE>(length >> (8 * i));
-  }
+  StoreLittleEndian32(out, crc);
+  StoreLittleEndian32(out + 4, length);
 }
 
 // Runs deflate with Z_FINISH until it reports the end, writing the buffer

@@ -3,19 +3,16 @@
 
 #include "platform/registry/registry.h"
 #include "support/ProductInfo.h"
+#include "support/SettingsStore.h"
 
 CLanManServersKey::CLanManServersKey(int mode) {
-  if (ProductInfo.NtLevel == 0 || (mode != 0 && mode != 1)) return;
+  if (ProductInfo.NtLevel == 0) return;
   LPCTSTR path = ProductInfo.NtLevel == 1
                      ? TEXT("SYSTEM\\CurrentControlSet\\Control\\Print\\Providers\\LanMan Print Services\\Servers")
                      : TEXT(
                            "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\LanMan Print "
                            "Services\\Servers");
-  if (mode == 0) {
-    Open(HKEY_LOCAL_MACHINE, TEXT("%s"), path);
-  } else {
-    Create(HKEY_LOCAL_MACHINE, TEXT("%s"), path);
-  }
+  OpenSettingsKey(*this, HKEY_LOCAL_MACHINE, mode, path);
 }
 
 CLanManServersKey::~CLanManServersKey() = default;

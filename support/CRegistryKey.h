@@ -183,6 +183,9 @@ class CRegistryKey {
   int Wrote(LONG error);
   // Ends the `read` bytes just read into the data buffer with zeros.
   void TerminateData(DWORD read);
+  // A REG_DWORD value of exactly 4 bytes into `value`; false, `value`
+  // untouched, for anything else.
+  bool ReadDword(LPCTSTR name, DWORD& value);
   // Sets the optional outputs of a read into the data buffer.
   static void SetOutputs(const BYTE* data, DWORD type, DWORD size, const BYTE** dataOut, DWORD* typeOut,
                          DWORD* sizeOut);

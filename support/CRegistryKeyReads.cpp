@@ -73,13 +73,17 @@ int CRegistryKey::GetStringInto(LPCTSTR name, LPTSTR buffer, int size, bool expa
   return static_cast<int>(needed - 1);
 }
 
-DWORD CRegistryKey::GetDword(LPCTSTR name, DWORD defaultValue) {
+bool CRegistryKey::ReadDword(LPCTSTR name, DWORD& value) {
   const BYTE* data = nullptr;
   DWORD type = REG_NONE, size = 0;
-  if (!QueryValue(name, &data, &type, &size) || type != REG_DWORD || size != sizeof(DWORD)) return defaultValue;
-  DWORD value = 0;
+  if (!QueryValue(name, &data, &type, &size) || type != REG_DWORD || size != sizeof(DWORD)) return false;
   std::memcpy(&value, data, sizeof(value));
-  return value;
+  return true;
+}
+
+DWORD CRegistryKey::GetDword(LPCTSTR name, DWORD defaultValue) {
+  DWORD value = 0;
+  return ReadDword(name, value) ? value : defaultValue;
 }
 
 int CRegistryKey::GetBinary(LPCTSTR name, const BYTE** data, DWORD* size) {

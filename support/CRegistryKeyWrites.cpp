@@ -54,13 +54,10 @@ int CRegistryKey::DeleteValue(LPCTSTR name) {
 }
 
 int CRegistryKey::GetNumberedDword(int number, DWORD* value) {
-  if (value) *value = 0;
-  if (number < 0) return 0;
-  const BYTE* data = nullptr;
-  DWORD type = REG_NONE, size = 0;
-  if (!QueryValue(NumberName(number).text, &data, &type, &size) || type != REG_DWORD || size != sizeof(DWORD)) return 0;
-  if (value) *value = *reinterpret_cast<const DWORD*>(data);
-  return 1;
+  DWORD stored = 0;
+  const bool found = number >= 0 && ReadDword(NumberName(number).text, stored);
+  if (value) *value = stored;
+  return found ? 1 : 0;
 }
 
 int CRegistryKey::SetNumberedDword(int number, DWORD value) { return SetDword(NumberName(number).text, value); }

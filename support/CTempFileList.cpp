@@ -16,10 +16,9 @@ int CTempFileList::Add(LPCTSTR path, DWORD number, bool flag, bool deleteOnClean
 }
 
 int CTempFileList::Remove(LPCTSTR path, bool deleteFile) {
-  const BYTE* data = nullptr;
-  DWORD type = REG_NONE, size = 0;
-  if (!QueryValue(path, &data, &type, &size)) return 0;
-  const bool marked = type == REG_DWORD && size == sizeof(DWORD) && (GetDword(path, 0) & kTempFileDelete);
+  if (!HasValue(path)) return 0;
+  // GetDword gives 0 for a value of another type or size: never marked.
+  const bool marked = (GetDword(path, 0) & kTempFileDelete) != 0;
   if (deleteFile && marked && !ForceDeleteFile(path, true)) return 0;
   return DeleteValue(path);
 }

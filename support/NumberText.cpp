@@ -33,10 +33,10 @@ size_t CutTrailingZeros(const char* text, size_t length) {
 // whenever the product is further than that from a tie; near a tie (and for
 // large values) the answer is false and the exact conversion decides.
 bool FormatFixedFast(double value, int precision, char* out, size_t* length) {
-  static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   static const long long kIntPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
   if (precision > 9) return false;
-  const double scaled = std::fabs(value) * kPowers[precision];
+  // Exact as a double: every power here is below 2^53.
+  const double scaled = std::fabs(value) * static_cast<double>(kIntPowers[precision]);
   if (!(scaled < 1e15)) return false;
   const double whole = std::floor(scaled);
   const double fraction = scaled - whole;

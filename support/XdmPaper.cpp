@@ -11,9 +11,9 @@
 namespace {
 
 // The standard form of a paper id; an id from outside may be anything, and
-// must never index past the table.
+// GetAt refuses a position outside the table.
 const PaperForm& StdFormOrDefault(int id) {
-  const PaperForm* form = (id >= 1 && id <= kStdPaperFormCount) ? StdPaperForms.GetAt(id - 1) : nullptr;
+  const PaperForm* form = StdPaperForms.GetAt(id - 1);
   if (!form) form = StdPaperForms.GetDefaultForm();
   return form ? *form : kStdPaperFormTable[DMPAPER_LETTER - 1];
 }

@@ -19,6 +19,15 @@ std::shared_ptr<DeviceContext> LookupDc(HDC hdc) {
   return std::static_pointer_cast<DeviceContext>(found);
 }
 
+std::shared_ptr<FontFace> SelectedFace(HDC hdc, std::shared_ptr<FontObject>* font) {
+  auto dc = LookupDc(hdc);
+  if (!dc || !dc->font) return nullptr;
+  if (font) *font = dc->font;
+  auto face = dc->font->Realize();
+  if (!face) SetLastError(ERROR_FILE_NOT_FOUND);
+  return face;
+}
+
 }  // namespace platform
 
 HDC CreateCompatibleDC(HDC hdc) {

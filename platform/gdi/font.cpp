@@ -13,15 +13,6 @@
 
 namespace {
 
-std::shared_ptr<platform::FontFace> SelectedFace(HDC hdc, std::shared_ptr<platform::FontObject>* font = nullptr) {
-  auto dc = platform::LookupDc(hdc);
-  if (!dc || !dc->font) return nullptr;
-  if (font) *font = dc->font;
-  auto face = dc->font->Realize();
-  if (!face) SetLastError(ERROR_FILE_NOT_FOUND);
-  return face;
-}
-
 HFONT InsertFont(const LOGFONTW& description) {
   return static_cast<HFONT>(platform::InsertGdiObject(std::make_shared<platform::FontObject>(description, false)));
 }
@@ -75,13 +66,13 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
 }
 
 DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, LPVOID buffer, DWORD size) {
-  auto face = SelectedFace(hdc);
+  auto face = platform::SelectedFace(hdc);
   if (!face) return GDI_ERROR;
   return face->Data(table, offset, buffer, size);
 }
 
 int GetTextFaceW(HDC hdc, int count, LPWSTR faceName) {
-  auto face = SelectedFace(hdc);
+  auto face = platform::SelectedFace(hdc);
   if (!face) return 0;
   const std::u16string& family = face->Family();
   if (faceName == nullptr) return static_cast<int>(family.size()) + 1;
@@ -93,7 +84,7 @@ int GetTextFaceW(HDC hdc, int count, LPWSTR faceName) {
 }
 
 int GetTextFaceA(HDC hdc, int count, LPSTR faceName) {
-  auto face = SelectedFace(hdc);
+  auto face = platform::SelectedFace(hdc);
   if (!face) return 0;
   const std::string family = platform::AnsiFromUtf16(face->Family());
   if (faceName == nullptr) return static_cast<int>(family.size()) + 1;
@@ -112,7 +103,7 @@ int GetTextFaceA(HDC hdc, int count, LPSTR faceName) {
 
 DWORD GetCharacterPlacementW(HDC hdc, LPCWSTR string, int count, int, GCP_RESULTSW* results, DWORD) {
   std::shared_ptr<platform::FontObject> font;
-  auto face = SelectedFace(hdc, &font);
+  auto face = platform::SelectedFace(hdc, &font);
   if (!face || results == nullptr || (string == nullptr && count > 0)) return 0;
   const std::u16string text(string ? string : u"", count > 0 ? static_cast<size_t>(count) : 0);
   if (results->lpOutString) std::memcpy(results->lpOutString, text.data(), text.size() * sizeof(WCHAR));
@@ -125,7 +116,7 @@ DWORD GetCharacterPlacementW(HDC hdc, LPCWSTR string, int count, int, GCP_RESULT
 
 DWORD GetCharacterPlacementA(HDC hdc, LPCSTR string, int count, int, GCP_RESULTSA* results, DWORD) {
   std::shared_ptr<platform::FontObject> font;
-  auto face = SelectedFace(hdc, &font);
+  auto face = platform::SelectedFace(hdc, &font);
   if (!face || results == nullptr || (string == nullptr && count > 0)) return 0;
   const std::string bytes(string ? string : "", count > 0 ? static_cast<size_t>(count) : 0);
   const UINT codePage = platform::CodePageOfCharSet(font->LogFont().lfCharSet);
@@ -146,7 +137,7 @@ DWORD GetCharacterPlacementA(HDC hdc, LPCSTR string, int count, int, GCP_RESULTS
 
 DWORD GetFontLanguageInfo(HDC hdc) {
   std::shared_ptr<platform::FontObject> font;
-  auto face = SelectedFace(hdc, &font);
+  auto face = platform::SelectedFace(hdc, &font);
   if (!face) return GCP_ERROR;
   DWORD info = 0;
   if (IsDbcsCharSet(font->LogFont().lfCharSet)) info |= GCP_DBCS;

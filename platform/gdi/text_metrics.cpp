@@ -12,27 +12,6 @@
 
 namespace {
 
-struct SelectedFont {
-  std::shared_ptr<platform::FontObject> font;
-  std::shared_ptr<platform::FontFace> face;
-};
-
-bool Select(HDC hdc, SelectedFont* out) {
-  auto dc = platform::LookupDc(hdc);
-  if (!dc) return false;  // LookupDc set ERROR_INVALID_HANDLE
-  if (!dc->font) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return false;
-  }
-  out->font = dc->font;
-  out->face = dc->font->Realize();
-  if (!out->face) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return false;
-  }
-  return true;
-}
-
 int Big16(const BYTE* p) { return static_cast<SHORT>((p[0] << 8) | p[1]); }
 int BigU16(const BYTE* p) { return (p[0] << 8) | p[1]; }
 
@@ -94,12 +73,13 @@ FontUnits ReadFontUnits(const platform::FontFace& face) {
 
 // The metrics of the W form; the A form takes its own character fields.
 bool FillCommon(HDC hdc, TEXTMETRICW* out) {
-  SelectedFont selected;
-  if (!Select(hdc, &selected)) return false;
-  const platform::FontFace& face = *selected.face;
-  const LOGFONTW& logFont = selected.font->LogFont();
+  std::shared_ptr<platform::FontObject> font;
+  const auto selected = platform::SelectedFace(hdc, &font);
+  if (!selected) return false;
+  const platform::FontFace& face = *selected;
+  const LOGFONTW& logFont = font->LogFont();
   const FontUnits units = ReadFontUnits(face);
-  const int em = selected.font->EmHeight();
+  const int em = font->EmHeight();
   const int unitsPerEm = face.UnitsPerEm() > 0 ? face.UnitsPerEm() : 1;
   const auto scale = [&](int value) { return MulDiv(value, em, unitsPerEm); };
   *out = TEXTMETRICW{};
@@ -142,17 +122,18 @@ BOOL CharWidths(HDC hdc, UINT first, UINT last, int* widths, bool wide) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  SelectedFont selected;
-  if (!Select(hdc, &selected)) return FALSE;
-  const platform::FontFace& face = *selected.face;
-  const int em = selected.font->EmHeight();
+  std::shared_ptr<platform::FontObject> font;
+  const auto selected = platform::SelectedFace(hdc, &font);
+  if (!selected) return FALSE;
+  const platform::FontFace& face = *selected;
+  const int em = font->EmHeight();
   const int unitsPerEm = face.UnitsPerEm() > 0 ? face.UnitsPerEm() : 1;
   for (UINT code = first;; ++code) {
     WORD glyph = 0;
     if (wide) {
       glyph = face.GlyphOf(code);
     } else {
-      const std::u16string text = CharacterOf(code, *selected.font);
+      const std::u16string text = CharacterOf(code, *font);
       // A byte sequence that is no character of the code page has no glyph.
       if (text.size() == 1 && text[0] != 0xFFFD) glyph = face.GlyphOf(text[0]);
     }

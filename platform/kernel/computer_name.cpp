@@ -6,6 +6,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
+#include "platform/base/tstring.h"
 
 namespace {
 
@@ -13,9 +14,7 @@ namespace {
 std::u16string NetBiosName() {
   std::u16string name = platform::Utf16FromUtf8(platform::Machine().computerName);
   if (name.size() > MAX_COMPUTERNAME_LENGTH) name.resize(MAX_COMPUTERNAME_LENGTH);
-  for (char16_t& c : name) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
+  for (char16_t& c : name) c = _totupper(c);
   return name;
 }
 

@@ -28,23 +28,24 @@ struct Environment {
 void Seed(std::vector<Variable>* variables) {
   const MachineProfile& machine = Machine();
   const std::u16string windows = Utf16FromUtf8(machine.windowsDirectory);
+  const std::u16string drive = windows.substr(0, 2);
   const std::u16string temp = windows + u"\\Temp";
+  const std::u16string user = Utf16FromUtf8(machine.userName);
   *variables = {
       {u"SystemRoot", windows},
       {u"windir", windows},
-      {u"SystemDrive", windows.substr(0, 2)},
+      {u"SystemDrive", drive},
       {u"TEMP", temp},
       {u"TMP", temp},
-      {u"USERNAME", Utf16FromUtf8(machine.userName)},
+      {u"USERNAME", user},
       {u"COMPUTERNAME", Utf16FromUtf8(machine.computerName)},
   };
   if (!machine.IsNt()) return;
   variables->push_back({u"OS", u"Windows_NT"});
   // The user's profile folder where each generation of NT puts it.
-  const std::u16string user = Utf16FromUtf8(machine.userName);
-  std::u16string profiles = windows.substr(0, 2) + u"\\Documents and Settings";
+  std::u16string profiles = drive + u"\\Documents and Settings";
   if (machine.majorVersion < 5) profiles = windows + u"\\Profiles";
-  if (machine.majorVersion >= 6) profiles = windows.substr(0, 2) + u"\\Users";
+  if (machine.majorVersion >= 6) profiles = drive + u"\\Users";
   variables->push_back({u"USERPROFILE", profiles + u"\\" + user});
 }
 

@@ -159,7 +159,7 @@ DWORD PrivilegesSize(DWORD count) {
   return static_cast<DWORD>(offsetof(TOKEN_PRIVILEGES, Privileges) + count * sizeof(LUID_AND_ATTRIBUTES));
 }
 
-BOOL LookupPrivilege(std::u16string_view systemName, const std::u16string& name, PLUID luid) {
+BOOL LookupPrivilege(std::u16string_view systemName, std::u16string_view name, PLUID luid) {
   if (NoTokensHere()) return FALSE;
   if (!luid) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!platform::services::IsLocalSystemName(systemName)) return platform::Fail(RPC_S_SERVER_UNAVAILABLE);
@@ -202,7 +202,7 @@ BOOL LookupPrivilegeValueA(LPCSTR systemName, LPCSTR name, PLUID luid) {
 
 BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid) {
   if (!name) return platform::Fail(ERROR_INVALID_PARAMETER);
-  return LookupPrivilege(systemName ? std::u16string(systemName) : std::u16string(), name, luid);
+  return LookupPrivilege(systemName ? std::u16string_view(systemName) : std::u16string_view(), name, luid);
 }
 
 BOOL AdjustTokenPrivileges(HANDLE handle, BOOL disableAll, PTOKEN_PRIVILEGES newState, DWORD bufferLength,

@@ -49,20 +49,16 @@ class CTtfDamaged : public vqxtest::TtfTest {
     return parsed;
   }
 
-  static size_t TableOffset(const Bytes& font, const char* tag) {
-    const size_t count = (font[4] << 8) | font[5];
-    for (size_t i = 0; i < count; ++i) {
-      const size_t record = 12 + 16 * i;
-      if (std::equal(tag, tag + 4, font.begin() + static_cast<long>(record))) return SwappedDword(&font[record + 8]);
-    }
-    return 0;
-  }
   static size_t RecordOf(const Bytes& font, const char* tag) {
     const size_t count = (font[4] << 8) | font[5];
     for (size_t i = 0; i < count; ++i) {
       if (std::equal(tag, tag + 4, font.begin() + static_cast<long>(12 + 16 * i))) return 12 + 16 * i;
     }
     return 0;
+  }
+  static size_t TableOffset(const Bytes& font, const char* tag) {
+    const size_t record = RecordOf(font, tag);
+    return record ? SwappedDword(&font[record + 8]) : 0;
   }
 };
 

@@ -32,10 +32,6 @@ Bytes Body(size_t size) {
   return body;
 }
 
-void PatchDword(Bytes& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // A job whose only page record is a body in the framing; the record's
 // offset goes to *at and the TOC's largest-record value to *largest.
 Bytes JobWithRecord(uint32_t version, const Bytes& body, Framing framing, size_t* at, uint32_t* largest) {

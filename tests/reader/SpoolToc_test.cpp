@@ -21,10 +21,6 @@ using namespace fixtures;
 
 namespace {
 
-void PatchDword(Bytes& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // Loads the TOC met in the trailer, as the file object will.
 class TocLoader : public CTrailerVisitor {
  public:

@@ -31,10 +31,6 @@ class RecordingVisitor : public CTrailerVisitor {
   int refuse_;
 };
 
-void PatchDword(Bytes& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
-}
-
 Bytes Job(uint32_t version, TrailerLayout layout = TrailerLayout::Auto) {
   JobOptions options;
   options.formatVersion = version;

@@ -115,8 +115,4 @@ fixtures::Bytes OnePageWith(const std::function<void(fixtures::SpoolBuilder&)>& 
   return builder.Finish(trailer);
 }
 
-void PatchDword(fixtures::Bytes& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
-}
-
 }  // namespace vqxtest

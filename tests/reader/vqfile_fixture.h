@@ -54,7 +54,7 @@ fixtures::Bytes PagesJob(const fixtures::JobOptions& options, int pages, const f
 fixtures::Bytes OnePageWith(const std::function<void(fixtures::SpoolBuilder&)>& records, size_t* first,
                             const fixtures::JobOptions& options = {}, const fixtures::TrailerContents& trailer = {});
 
-// Patches a little-endian DWORD.
-void PatchDword(fixtures::Bytes& bytes, size_t at, uint32_t value);
+// Patches a little-endian DWORD (LittleEndianBytes.h).
+using fixtures::PatchDword;
 
 }  // namespace vqxtest

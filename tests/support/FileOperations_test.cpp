@@ -113,7 +113,7 @@ TEST_F(FileTest, CopyFileWithProgressFailingMidwayKeepsTheOldDestination) {
   platform::InjectFault({FaultOp::Write, u"\\out\\", 2, ERROR_DISK_FULL});
   EXPECT_FALSE(CopyFileWithProgress(TEXT("C:\\in\\a.pdf"), TEXT("C:\\out\\c.pdf"), TEXT("ProgressClass"), 1));
   EXPECT_TRUE(OneBoxStartingWith("write|C:\\out\\"));
-  EXPECT_EQ(Content("C:\\out\\c.pdf").size(), 3u) << "the old destination";
+  EXPECT_EQ(Content("C:\\out\\c.pdf"), "old") << "the old destination";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(HostPath("C:\\out")), {}), 1)
       << "the partial copy is gone";
 }
