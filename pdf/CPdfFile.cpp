@@ -183,7 +183,13 @@ int CPdfFile::WriteHeaderAndInfo(const CPdfOptions& options, const SYSTEMTIME& n
 }
 
 int CPdfFile::Open(LPCTSTR path, const CPdfOptions& options) {
-  Abort();
+  // A document still being written is given up; a finished one stays.
+  if (output_.IsOpen()) {
+    Abort();
+  } else {
+    tempFile_.CloseAndDelete(true);
+    nesting_ = 0;
+  }
   ResetTables();
   if (!CreateFiles(path)) {
     Abort();

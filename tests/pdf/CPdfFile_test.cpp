@@ -264,6 +264,25 @@ TEST_F(CPdfFileTest, FailedWriteFailsAndAbortLeavesNothing) {
   EXPECT_FALSE(Exists(HostPdfPath("broken.pdf")));
 }
 
+TEST_F(CPdfFileTest, OneWriterWritesDocumentAfterDocument) {
+  CPdfFile writer;
+  CreateDirectoryA("C:\\out", nullptr);
+  for (const char* name : {"first.pdf", "second.pdf"}) {
+    ASSERT_TRUE(writer.Open(PdfPath(name).c_str(), CPdfOptions()));
+    ASSERT_TRUE(writer.StartPage(kLetterPaper, kLetterPage, 600));
+    ASSERT_TRUE(writer.EndPage());
+    ASSERT_EQ(writer.Finish(nullptr, nullptr), 1);
+  }
+  ExpectQpdfClean("first.pdf");
+  ExpectQpdfClean("second.pdf");
+  // A document given up half-written is deleted by the next Open.
+  ASSERT_TRUE(writer.Open(PdfPath("unfinished.pdf").c_str(), CPdfOptions()));
+  ASSERT_TRUE(writer.Open(PdfPath("third.pdf").c_str(), CPdfOptions()));
+  EXPECT_FALSE(Exists(HostPdfPath("unfinished.pdf")));
+  writer.Abort();
+  EXPECT_TRUE(Exists(HostPdfPath("second.pdf")));
+}
+
 TEST_F(CPdfFileTest, ProgressCanCancelTheFinish) {
   struct Counter {
     int calls = 0;
