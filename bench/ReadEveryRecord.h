@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "platform/kernel/files.h"
-#include "reader/CVqFile.h"
+#include "reader/spool/CVqFile.h"
 
 namespace bench {
 

@@ -32,11 +32,11 @@
 #include <string>
 #include <vector>
 
+#include "codec/CodecRegistry.h"
+#include "codec/ZlibCodec.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
 #include "platform/base/machine.h"
-#include "reader/CodecRegistry.h"
-#include "reader/ZlibCodec.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "bench/ReadEveryRecord.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/files.h"
-#include "reader/CVqPlayer.h"
+#include "reader/player/CVqPlayer.h"
 #include "tests/fixtures/SpoolJobs.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "bench/ReadEveryRecord.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/files.h"
-#include "support/LittleEndian.h"
+#include "support/ByteOrder.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/fixtures/SpoolJobs.h"
 

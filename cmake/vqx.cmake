@@ -20,6 +20,13 @@ function(vqx_add_dual_library name)
   endforeach()
 endfunction()
 
+# Test sources are compiled without optimisation: the code under test is
+# optimised in its own libraries, and the test files (GoogleTest's macros,
+# tables of cases) take twice as long to compile at -O2 for nothing.
+function(vqx_test_compile_options target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # vqx_add_dual_test(<name> SOURCES ... [LINK ...] [DUAL_LINK ...])
 #
 # One test program per character build, <name>_a and <name>_w, each
@@ -29,6 +36,7 @@ function(vqx_add_dual_test name)
   foreach(flavour a w)
     set(target ${name}_${flavour})
     add_executable(${target} ${ARG_SOURCES})
+    vqx_test_compile_options(${target})
     target_link_libraries(${target} PRIVATE vqx_test_main ${ARG_LINK})
     foreach(dual ${ARG_DUAL_LINK})
       target_link_libraries(${target} PRIVATE ${dual}_${flavour})
@@ -44,6 +52,7 @@ endfunction()
 function(vqx_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  vqx_test_compile_options(${name})
   target_link_libraries(${name} PRIVATE vqx_test_main ${ARG_LINK})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()

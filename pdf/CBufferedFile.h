@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "platform/base/types.h"
-#include "support/File.h"
+#include "support/files/File.h"
 
 class CBufferedFile {
  public:

@@ -4,7 +4,7 @@
 
 #include "pdf/CPdfFile.h"
 #include "pdf/PdfStrings.h"
-#include "support/NumberText.h"
+#include "support/text/NumberText.h"
 
 namespace {
 

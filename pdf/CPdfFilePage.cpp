@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pdf/CPdfFile.h"
-#include "support/NumberText.h"
+#include "support/text/NumberText.h"
 
 namespace {
 

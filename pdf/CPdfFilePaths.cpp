@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pdf/CPdfFile.h"
-#include "support/NumberText.h"
+#include "support/text/NumberText.h"
 
 int CPdfFile::WriteNumbers(std::initializer_list<double> values, LPCSTR suffix) {
   char line[6 * kPdfNumberTextSize + 16];

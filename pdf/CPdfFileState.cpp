@@ -3,7 +3,7 @@
 // colour class.
 #include "pdf/CPdfFile.h"
 #include "pdf/PdfColor.h"
-#include "support/NumberText.h"
+#include "support/text/NumberText.h"
 
 int CPdfFile::SetLineCap(int cap, bool write) {
   wanted_.LineCap = cap;

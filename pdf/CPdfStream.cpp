@@ -4,17 +4,17 @@
 
 #include <cstring>
 
+#include "codec/CodecRegistry.h"
+#include "codec/ZlibCodec.h"
 #include "pdf/CBufferedFile.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CRc4.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
-#include "reader/CodecRegistry.h"
-#include "reader/ZlibCodec.h"
 #include "support/CGlobalBuffer.h"
 #include "support/ErrorReporter.h"
-#include "support/File.h"
-#include "support/TextUtilities.h"
+#include "support/files/File.h"
+#include "support/text/TextUtilities.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "platform/base/codepage.h"
-#include "support/BoundedText.h"
 #include "support/ProductInfo.h"
-#include "support/TextUtilities.h"
+#include "support/text/BoundedText.h"
+#include "support/text/TextUtilities.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // The bounded readers of outside bytes.
 #include "reader/SpanReader.h"
 
-#include "reader/TtfByteOrder.h"
-#include "support/LittleEndian.h"
+#include "support/ByteOrder.h"
 
 void SpanReader::Seek(size_t offset) {
   if (!ok_ || offset > size_) {
@@ -37,22 +36,22 @@ const BYTE* SpanReader::At(size_t offset, size_t bytes) {
 
 WORD BeSpanReader::U16() {
   const BYTE* p = Take(2);
-  return p ? SwappedWord(p) : 0;
+  return p ? LoadBigEndian16(p) : 0;
 }
 
 DWORD BeSpanReader::U32() {
   const BYTE* p = Take(4);
-  return p ? SwappedDword(p) : 0;
+  return p ? LoadBigEndian32(p) : 0;
 }
 
 WORD BeSpanReader::U16At(size_t offset) {
   const BYTE* p = At(offset, 2);
-  return p ? SwappedWord(p) : 0;
+  return p ? LoadBigEndian16(p) : 0;
 }
 
 DWORD BeSpanReader::U32At(size_t offset) {
   const BYTE* p = At(offset, 4);
-  return p ? SwappedDword(p) : 0;
+  return p ? LoadBigEndian32(p) : 0;
 }
 
 BeSpanReader BeSpanReader::Sub(size_t offset, size_t size) {

@@ -37,11 +37,20 @@ bool ParseText(const std::string& rest, std::string& text) {
     if (c == '\\') {
       if (++i == rest.size()) return false;
       switch (rest[i]) {
-        case 'n': c = '\n'; break;
-        case 't': c = '\t'; break;
-        case '\\': c = '\\'; break;
-        case '"': c = '"'; break;
-        default: return false;
+        case 'n':
+          c = '\n';
+          break;
+        case 't':
+          c = '\t';
+          break;
+        case '\\':
+          c = '\\';
+          break;
+        case '"':
+          c = '"';
+          break;
+        default:
+          return false;
       }
     }
     text += c;

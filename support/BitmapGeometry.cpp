@@ -1,7 +1,7 @@
 // DIB geometry from the header.
 #include "support/BitmapGeometry.h"
 
-#include "support/LittleEndian.h"
+#include "support/ByteOrder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/base/tstring.h"
 #include "support/ErrorReporter.h"
-#include "support/PathText.h"
+#include "support/files/PathText.h"
 
 namespace {
 constexpr UINT kIdLoadFailed = 10091;

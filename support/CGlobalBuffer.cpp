@@ -5,8 +5,8 @@
 
 #include "platform/base/memory.h"
 #include "platform/base/tstring.h"
+#include "support/ByteOrder.h"
 #include "support/ErrorReporter.h"
-#include "support/LittleEndian.h"
 
 CGlobalBuffer::CGlobalBuffer(const CGlobalBuffer& other) { CopyFrom(other); }
 

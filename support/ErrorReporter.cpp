@@ -10,10 +10,10 @@
 #include "platform/base/tstring.h"
 #include "platform/user/cursor.h"
 #include "platform/user/messagebox.h"
-#include "support/BoundedText.h"
 #include "support/COwnerWindowStack.h"
 #include "support/ProductInfo.h"
-#include "support/ResourceStrings.h"
+#include "support/text/BoundedText.h"
+#include "support/text/ResourceStrings.h"
 
 namespace {
 

@@ -42,15 +42,24 @@ void SelectInstalledFileNames(ProductInfoRecord& r) {
 }
 
 const LPCTSTR kWin9xInstallFiles[] = {
-    TEXT("vqxr116.dll"),  TEXT("vqxr132.dll"), TEXT("vqxdr1.drv"),   TEXT("vqxdes1a.dll"),
-    TEXT("vqxmon1a.dll"), TEXT("vqxui1a.dll"), TEXT("vqxdis1a.exe"), TEXT("vqx1-9x.inf"),
-    nullptr,
+    TEXT("vqxr116.dll"),  TEXT("vqxr132.dll"),  TEXT("vqxdr1.drv"),
+    TEXT("vqxdes1a.dll"), TEXT("vqxmon1a.dll"), TEXT("vqxui1a.dll"),
+    TEXT("vqxdis1a.exe"), TEXT("vqx1-9x.inf"),  nullptr,
 };
 
 const LPCTSTR kNtInstallFiles[] = {
-    TEXT("vqxgraf1.dll"), TEXT("vqxgraf1-NT.dll"), TEXT("vqxgraf1-2K.dll"), TEXT("vqxint1.dll"),
-    TEXT("vqxint1-NT.dll"), TEXT("vqxint1-2K.dll"), TEXT("vqxuser1.dll"),  TEXT("vqxdes1a.dll"),
-    TEXT("vqxmon1.dll"),  TEXT("vqxui1a.dll"),     TEXT("vqxdis1.exe"),     TEXT("vqx1-NT.inf"),
+    TEXT("vqxgraf1.dll"),
+    TEXT("vqxgraf1-NT.dll"),
+    TEXT("vqxgraf1-2K.dll"),
+    TEXT("vqxint1.dll"),
+    TEXT("vqxint1-NT.dll"),
+    TEXT("vqxint1-2K.dll"),
+    TEXT("vqxuser1.dll"),
+    TEXT("vqxdes1a.dll"),
+    TEXT("vqxmon1.dll"),
+    TEXT("vqxui1a.dll"),
+    TEXT("vqxdis1.exe"),
+    TEXT("vqx1-NT.inf"),
     nullptr,
 };
 

@@ -129,9 +129,10 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* t, LPFILETIME fileTime) {
       t->wDay > DaysInMonth(t->wYear, t->wMonth) || t->wHour > 23 || t->wMinute > 59 || t->wSecond > 59 ||
       t->wMilliseconds > 999)
     return platform::Fail(ERROR_INVALID_PARAMETER);
-  const ULONGLONG ms = ((static_cast<ULONGLONG>(t->wHour) * 60 + t->wMinute) * 60 + t->wSecond) * 1000 + t->wMilliseconds;
-  *fileTime = platform::MakeFileTime(static_cast<ULONGLONG>(DaysFromCivil(t->wYear, t->wMonth, t->wDay)) * kTicksPerDay +
-                                     ms * kTicksPerMillisecond);
+  const ULONGLONG ms =
+      ((static_cast<ULONGLONG>(t->wHour) * 60 + t->wMinute) * 60 + t->wSecond) * 1000 + t->wMilliseconds;
+  *fileTime = platform::MakeFileTime(
+      static_cast<ULONGLONG>(DaysFromCivil(t->wYear, t->wMonth, t->wDay)) * kTicksPerDay + ms * kTicksPerMillisecond);
   return TRUE;
 }
 

@@ -40,8 +40,6 @@ long long UnixNanosecondsFromFileTime(ULONGLONG fileTime);
 inline ULONGLONG FileTimeValue(const FILETIME& t) {
   return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
-inline FILETIME MakeFileTime(ULONGLONG v) {
-  return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
-}
+inline FILETIME MakeFileTime(ULONGLONG v) { return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)}; }
 
 }  // namespace platform

@@ -29,29 +29,37 @@ struct CodePageTable {
   bool dbcs = false;
   std::array<bool, 256> lead{};
   std::array<char16_t, 256> single{};
-  std::vector<char16_t> pairs;        // 65536 entries when dbcs; kReplacement = undefined
-  std::vector<uint16_t> reverse;      // 65536 entries; kNoCode = not in the code page
+  std::vector<char16_t> pairs;    // 65536 entries when dbcs; kReplacement = undefined
+  std::vector<uint16_t> reverse;  // 65536 entries; kNoCode = not in the code page
   std::array<BYTE, 256> upper{}, lower{};
 };
 
 // The double-byte code pages and the lead-byte ranges Windows gives them.
 bool IsLeadIn(UINT cp, unsigned b) {
   switch (cp) {
-    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 932:
+      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     case 936:
     case 949:
-    case 950: return b >= 0x81 && b <= 0xFE;
-    default: return false;
+    case 950:
+      return b >= 0x81 && b <= 0xFE;
+    default:
+      return false;
   }
 }
 
 std::string IconvName(UINT cp) {
   switch (cp) {
-    case 10000: return "MACINTOSH";
-    case 20127: return "ASCII";
-    case 28591: return "ISO-8859-1";
-    case 28592: return "ISO-8859-2";
-    default: return "CP" + std::to_string(cp);
+    case 10000:
+      return "MACINTOSH";
+    case 20127:
+      return "ASCII";
+    case 28591:
+      return "ISO-8859-1";
+    case 28592:
+      return "ISO-8859-2";
+    default:
+      return "CP" + std::to_string(cp);
   }
 }
 
@@ -112,7 +120,8 @@ std::unique_ptr<CodePageTable> BuildTable(UINT cp) {
     if (!t->lead[b]) t->reverse[t->single[b]] = static_cast<uint16_t>(b);
   for (unsigned code = 65536; code-- > 0x8000;) {
     const char16_t u = t->dbcs ? t->pairs[code] : kReplacement;
-    if (u != kReplacement && (t->reverse[u] == kNoCode || t->reverse[u] >= 256)) t->reverse[u] = static_cast<uint16_t>(code);
+    if (u != kReplacement && (t->reverse[u] == kNoCode || t->reverse[u] >= 256))
+      t->reverse[u] = static_cast<uint16_t>(code);
   }
   t->reverse[kReplacement] = kNoCode;
   BuildCaseMaps(*t);
@@ -122,10 +131,14 @@ std::unique_ptr<CodePageTable> BuildTable(UINT cp) {
 UINT ResolveCodePage(UINT cp) {
   switch (cp) {
     case CP_ACP:
-    case CP_THREAD_ACP: return platform::Machine().ansiCodePage;
-    case CP_OEMCP: return platform::Machine().oemCodePage;
-    case CP_MACCP: return 10000;
-    default: return cp;
+    case CP_THREAD_ACP:
+      return platform::Machine().ansiCodePage;
+    case CP_OEMCP:
+      return platform::Machine().oemCodePage;
+    case CP_MACCP:
+      return 10000;
+    default:
+      return cp;
   }
 }
 
@@ -356,7 +369,8 @@ BOOL IsDBCSLeadByte(BYTE byte) { return IsDBCSLeadByteEx(CP_ACP, byte); }
 
 LPSTR CharNextExA(WORD codePage, LPCSTR current, DWORD) {
   if (!current || *current == 0) return const_cast<LPSTR>(current);
-  if (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(current[0])) && current[1] != 0) return const_cast<LPSTR>(current + 2);
+  if (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(current[0])) && current[1] != 0)
+    return const_cast<LPSTR>(current + 2);
   return const_cast<LPSTR>(current + 1);
 }
 LPSTR CharNextA(LPCSTR current) { return CharNextExA(CP_ACP, current, 0); }
@@ -401,7 +415,8 @@ DWORD MapBytes(LPSTR text, DWORD length, bool upper) {
 
 DWORD MapUnits(LPWSTR text, DWORD length, bool upper) {
   if (!text) return 0;
-  for (DWORD i = 0; i < length; ++i) text[i] = upper ? platform::UpperCaseUnit(text[i]) : platform::LowerCaseUnit(text[i]);
+  for (DWORD i = 0; i < length; ++i)
+    text[i] = upper ? platform::UpperCaseUnit(text[i]) : platform::LowerCaseUnit(text[i]);
   return length;
 }
 
@@ -541,9 +556,11 @@ std::u16string Utf16FromAnsi(std::string_view ansi, UINT codePage) {
 
 std::string AnsiFromUtf16(std::u16string_view utf16, UINT codePage) {
   if (utf16.empty()) return {};
-  const int n = WideCharToMultiByte(codePage, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(codePage, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr, nullptr);
   std::string out(n > 0 ? n : 0, '\0');
-  if (n > 0) WideCharToMultiByte(codePage, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, nullptr);
+  if (n > 0)
+    WideCharToMultiByte(codePage, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, nullptr);
   return out;
 }
 

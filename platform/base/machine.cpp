@@ -86,27 +86,48 @@ MachineProfile ReadProfileText(std::istream& in) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "platformId") number(value, p.platformId);
-    else if (key == "majorVersion") number(value, p.majorVersion);
-    else if (key == "minorVersion") number(value, p.minorVersion);
-    else if (key == "buildNumber") number(value, p.buildNumber);
-    else if (key == "servicePack") p.servicePack = value;
-    else if (key == "sessionId") number(value, p.sessionId);
-    else if (key == "userName") p.userName = value;
-    else if (key == "userSid") p.userSid = value;
-    else if (key == "computerName") p.computerName = value;
-    else if (key == "privileges") p.privileges = value;
-    else if (key == "accounts") p.accounts = value;
-    else if (key == "ansiCodePage") number(value, p.ansiCodePage);
-    else if (key == "oemCodePage") number(value, p.oemCodePage);
-    else if (key == "systemLocale") number(value, p.systemLocale);
-    else if (key == "userLocale") number(value, p.userLocale);
-    else if (key == "timeZoneBiasMinutes") number(value, p.timeZoneBiasMinutes);
-    else if (key == "screenWidth") number(value, p.screenWidth);
-    else if (key == "screenHeight") number(value, p.screenHeight);
-    else if (key == "dpiX") number(value, p.dpiX);
-    else if (key == "dpiY") number(value, p.dpiY);
-    else if (key == "windowsDirectory") p.windowsDirectory = value;
+    if (key == "platformId")
+      number(value, p.platformId);
+    else if (key == "majorVersion")
+      number(value, p.majorVersion);
+    else if (key == "minorVersion")
+      number(value, p.minorVersion);
+    else if (key == "buildNumber")
+      number(value, p.buildNumber);
+    else if (key == "servicePack")
+      p.servicePack = value;
+    else if (key == "sessionId")
+      number(value, p.sessionId);
+    else if (key == "userName")
+      p.userName = value;
+    else if (key == "userSid")
+      p.userSid = value;
+    else if (key == "computerName")
+      p.computerName = value;
+    else if (key == "privileges")
+      p.privileges = value;
+    else if (key == "accounts")
+      p.accounts = value;
+    else if (key == "ansiCodePage")
+      number(value, p.ansiCodePage);
+    else if (key == "oemCodePage")
+      number(value, p.oemCodePage);
+    else if (key == "systemLocale")
+      number(value, p.systemLocale);
+    else if (key == "userLocale")
+      number(value, p.userLocale);
+    else if (key == "timeZoneBiasMinutes")
+      number(value, p.timeZoneBiasMinutes);
+    else if (key == "screenWidth")
+      number(value, p.screenWidth);
+    else if (key == "screenHeight")
+      number(value, p.screenHeight);
+    else if (key == "dpiX")
+      number(value, p.dpiX);
+    else if (key == "dpiY")
+      number(value, p.dpiY);
+    else if (key == "windowsDirectory")
+      p.windowsDirectory = value;
   }
   return p;
 }
@@ -175,17 +196,11 @@ bool MachineProfile::IsDbcs() const {
   return ansiCodePage == 932 || ansiCodePage == 936 || ansiCodePage == 949 || ansiCodePage == 950;
 }
 
-std::string MachineProfile::SystemDirectory() const {
-  return IsNt() ? "System32" : "System";
-}
+std::string MachineProfile::SystemDirectory() const { return IsNt() ? "System32" : "System"; }
 
-const std::string& MachineRoot() {
-  return ReadyState().root;
-}
+const std::string& MachineRoot() { return ReadyState().root; }
 
-const MachineProfile& Machine() {
-  return ReadyState().profile;
-}
+const MachineProfile& Machine() { return ReadyState().profile; }
 
 void SetMachineRoot(const std::string& folder) {
   MachineState& s = State();

@@ -149,7 +149,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
     handle = block + 1;
   }
   block->size = bytes;
-  if ((flags & GMEM_ZEROINIT) && bytes > oldSize) std::memset(static_cast<BYTE*>(block->data) + oldSize, 0, bytes - oldSize);
+  if ((flags & GMEM_ZEROINIT) && bytes > oldSize)
+    std::memset(static_cast<BYTE*>(block->data) + oldSize, 0, bytes - oldSize);
   return handle;
 }
 

@@ -72,10 +72,15 @@ unsigned long long ParseMagnitude(LPCWSTR s, LPWSTR* end, int base, bool& negati
   unsigned long long value = 0;
   LPCWSTR digits = p;
   for (;; ++p) {
-    int d = *p >= u'0' && *p <= u'9' ? *p - u'0' : *p >= u'a' && *p <= u'z' ? *p - u'a' + 10 : *p >= u'A' && *p <= u'Z' ? *p - u'A' + 10 : 99;
+    int d = *p >= u'0' && *p <= u'9'   ? *p - u'0'
+            : *p >= u'a' && *p <= u'z' ? *p - u'a' + 10
+            : *p >= u'A' && *p <= u'Z' ? *p - u'A' + 10
+                                       : 99;
     if (d >= base) break;
-    if (value > (ULLONG_MAX - d) / base) overflow = true;
-    else value = value * base + d;
+    if (value > (ULLONG_MAX - d) / base)
+      overflow = true;
+    else
+      value = value * base + d;
   }
   if (end) *end = const_cast<LPWSTR>(p == digits ? s : p);
   return value;
@@ -85,7 +90,8 @@ unsigned long long ParseMagnitude(LPCWSTR s, LPWSTR* end, int base, bool& negati
 long WideToLong(LPCWSTR s, LPWSTR* end, int base) {
   bool negative, overflow;
   const unsigned long long m = ParseMagnitude(s, end, base, negative, overflow);
-  if (negative) return overflow || m > static_cast<unsigned long long>(LONG_MAX) + 1 ? LONG_MIN : static_cast<long>(0 - m);
+  if (negative)
+    return overflow || m > static_cast<unsigned long long>(LONG_MAX) + 1 ? LONG_MIN : static_cast<long>(0 - m);
   return overflow || m > static_cast<unsigned long long>(LONG_MAX) ? LONG_MAX : static_cast<long>(m);
 }
 
@@ -108,7 +114,8 @@ int _tcsicmp(const char* a, const char* b) { return _tcsnicmp(a, b, SIZE_MAX); }
 
 int _tcsnicmp(const char* a, const char* b, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(_totlower(a[i])), y = static_cast<unsigned char>(_totlower(b[i]));
+    const unsigned char x = static_cast<unsigned char>(_totlower(a[i])),
+                        y = static_cast<unsigned char>(_totlower(b[i]));
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) return 0;
   }

@@ -109,7 +109,8 @@ DWORD GetCharacterPlacementW(HDC hdc, LPCWSTR string, int count, int, GCP_RESULT
   if (results->lpOutString) std::memcpy(results->lpOutString, text.data(), text.size() * sizeof(WCHAR));
   const DWORD extent = Place(*font, *face, text, results->lpGlyphs, results->nGlyphs, results->lpDx,
                              results->lpCaretPos, results->lpOrder);
-  if (results->lpGlyphs) results->nGlyphs = text.size() < results->nGlyphs ? static_cast<UINT>(text.size()) : results->nGlyphs;
+  if (results->lpGlyphs)
+    results->nGlyphs = text.size() < results->nGlyphs ? static_cast<UINT>(text.size()) : results->nGlyphs;
   results->nMaxFit = static_cast<int>(text.size());
   return extent;
 }
@@ -130,7 +131,8 @@ DWORD GetCharacterPlacementA(HDC hdc, LPCSTR string, int count, int, GCP_RESULTS
   if (results->lpOutString) std::memcpy(results->lpOutString, bytes.data(), bytes.size());
   const DWORD extent = Place(*font, *face, text, results->lpGlyphs, results->nGlyphs, results->lpDx,
                              results->lpCaretPos, results->lpOrder);
-  if (results->lpGlyphs) results->nGlyphs = text.size() < results->nGlyphs ? static_cast<UINT>(text.size()) : results->nGlyphs;
+  if (results->lpGlyphs)
+    results->nGlyphs = text.size() < results->nGlyphs ? static_cast<UINT>(text.size()) : results->nGlyphs;
   results->nMaxFit = static_cast<int>(text.size());
   return extent;
 }

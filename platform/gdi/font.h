@@ -22,7 +22,7 @@ inline HFONT CreateFontIndirect(const LOGFONTW* f) { return CreateFontIndirectW(
 
 // The tag of a table as GetFontData takes it: the tag's four bytes in file
 // order read as a little-endian DWORD.
-#define VQX_FONT_TABLE(a, b, c, d) \
+#define VQX_FONT_TABLE(a, b, c, d)                                                              \
   (static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) | \
    (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) | (static_cast<DWORD>(static_cast<BYTE>(d)) << 24))
 

@@ -10,8 +10,8 @@
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
 #include "platform/gdi/font.h"
-#include "platform/gdi/font_resources.h"
 #include "platform/gdi/font_object.h"
+#include "platform/gdi/font_resources.h"
 #include "platform/kernel/paths.h"
 
 namespace platform {

@@ -92,9 +92,12 @@ DWORD GetObjectType(HGDIOBJ object) {
   auto found = platform::LookupGdiObject(object);
   if (!found) return 0;
   switch (found->Kind()) {
-    case GdiKind::ScreenDc: return OBJ_DC;
-    case GdiKind::MemoryDc: return OBJ_MEMDC;
-    case GdiKind::Font: return OBJ_FONT;
+    case GdiKind::ScreenDc:
+      return OBJ_DC;
+    case GdiKind::MemoryDc:
+      return OBJ_MEMDC;
+    case GdiKind::Font:
+      return OBJ_FONT;
   }
   return 0;
 }

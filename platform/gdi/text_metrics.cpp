@@ -97,8 +97,9 @@ bool FillCommon(HDC hdc, TEXTMETRICW* out) {
   out->tmUnderlined = logFont.lfUnderline ? 255 : 0;
   out->tmStruckOut = logFont.lfStrikeOut ? 255 : 0;
   // The low bit set means a variable pitch.
-  out->tmPitchAndFamily = static_cast<BYTE>((logFont.lfPitchAndFamily & 0xF0) | (units.fixedPitch ? 0 : TMPF_FIXED_PITCH) |
-                                            (face.IsSfnt() ? TMPF_VECTOR | TMPF_TRUETYPE : 0));
+  out->tmPitchAndFamily =
+      static_cast<BYTE>((logFont.lfPitchAndFamily & 0xF0) | (units.fixedPitch ? 0 : TMPF_FIXED_PITCH) |
+                        (face.IsSfnt() ? TMPF_VECTOR | TMPF_TRUETYPE : 0));
   out->tmCharSet = logFont.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : logFont.lfCharSet;
   out->tmFirstChar = units.firstChar;
   out->tmLastChar = units.lastChar;

@@ -24,7 +24,6 @@
 #include "platform/base/types.h"
 #include "platform/kernel/handles.h"
 
-
 #define GENERIC_READ 0x80000000
 #define GENERIC_WRITE 0x40000000
 #define GENERIC_EXECUTE 0x20000000
@@ -317,4 +316,3 @@ inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAA d) { return FindNextFileA(
 inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAW d) { return FindNextFileW(h, d); }
 inline UINT GetTempFileName(LPCSTR p, LPCSTR x, UINT u, LPSTR n) { return GetTempFileNameA(p, x, u, n); }
 inline UINT GetTempFileName(LPCWSTR p, LPCWSTR x, UINT u, LPWSTR n) { return GetTempFileNameW(p, x, u, n); }
-

@@ -41,7 +41,19 @@ BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, 
 
 namespace platform {
 
-enum class ObjectKind { File, Find, FileMapping, Event, Mutex, Semaphore, Thread, Process, Pipe, ChangeNotification, Token };
+enum class ObjectKind {
+  File,
+  Find,
+  FileMapping,
+  Event,
+  Mutex,
+  Semaphore,
+  Thread,
+  Process,
+  Pipe,
+  ChangeNotification,
+  Token
+};
 
 class KernelObject {
  public:

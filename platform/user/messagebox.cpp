@@ -99,10 +99,14 @@ void ScriptMessageBoxAnswers(std::initializer_list<int> answers) {
 int DefaultMessageBoxAnswer(UINT style) {
   switch (style & MB_TYPEMASK) {
     case MB_YESNO:
-    case MB_YESNOCANCEL: return IDYES;
-    case MB_RETRYCANCEL: return IDCANCEL;
-    case MB_ABORTRETRYIGNORE: return IDIGNORE;
-    default: return IDOK;
+    case MB_YESNOCANCEL:
+      return IDYES;
+    case MB_RETRYCANCEL:
+      return IDCANCEL;
+    case MB_ABORTRETRYIGNORE:
+      return IDIGNORE;
+    default:
+      return IDOK;
   }
 }
 

@@ -24,13 +24,9 @@ void MachineTest::SetUp() {
   platform::SetMachineRoot(root_);
 }
 
-void MachineTest::TearDown() {
-  RemoveTree(root_);
-}
+void MachineTest::TearDown() { RemoveTree(root_); }
 
-void MachineTest::UseProfile(const platform::MachineProfile& profile) {
-  platform::SetMachineProfile(profile);
-}
+void MachineTest::UseProfile(const platform::MachineProfile& profile) { platform::SetMachineProfile(profile); }
 
 std::string MachineTest::HostPath(const std::string& windowsPath) const {
   // Only the plain drive form is needed by tests: "C:\a\b" -> <root>/c/a/b.

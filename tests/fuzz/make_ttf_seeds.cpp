@@ -30,10 +30,12 @@ int main(int argc, char** argv) {
   rich.longMetrics = 3;
   rich.longLoca = true;
   rich.cmapRecords = {{1, 0, 0}, {3, 0, 1}, {3, 1, 2}, {0, 3, 2}, {1, 0, 3}};
-  rich.cmapSubtables = {CmapFormat0({{'A', 1}}), CmapFormat4({{0xF041, 2}}), CmapFormat4({{'A', 1}, {'B', 2}, {'Z', 1}}),
-                        CmapFormat6(32, {0, 1, 2})};
+  rich.cmapSubtables = {CmapFormat0({{'A', 1}}), CmapFormat4({{0xF041, 2}}),
+                        CmapFormat4({{'A', 1}, {'B', 2}, {'Z', 1}}), CmapFormat6(32, {0, 1, 2})};
   rich.extraTables = {{"GSUB", GsubVertTable({{1, 2}, {3, 4}}, 2, 1)}};
-  rich.names = {{1, 0, 0, 1, "Seed"}, {3, 1, 0x409, 1, "Seed Family"}, {3, 1, 0x411, 1, "Seed Family", 1},
+  rich.names = {{1, 0, 0, 1, "Seed"},
+                {3, 1, 0x409, 1, "Seed Family"},
+                {3, 1, 0x411, 1, "Seed Family", 1},
                 {3, 1, 0x409, 4, "Seed", -1, 1}};
   std::vector<Table> tables = MinimalTables(rich);
   for (Table& t : tables) {

@@ -9,16 +9,16 @@
 
 #include <unistd.h>
 
+#include "codec/CodecRegistry.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
-#include "reader/CRecordStream.h"
-#include "reader/CodecRegistry.h"
-#include "reader/PageRecords.h"
-#include "reader/PathPoints.h"
-#include "reader/SpoolBodies.h"
-#include "reader/SpoolToc.h"
-#include "reader/SpoolTrailer.h"
-#include "reader/VqPath.h"
+#include "reader/spool/CRecordStream.h"
+#include "reader/spool/PageRecords.h"
+#include "reader/spool/PathPoints.h"
+#include "reader/spool/SpoolBodies.h"
+#include "reader/spool/SpoolToc.h"
+#include "reader/spool/SpoolTrailer.h"
+#include "reader/spool/VqPath.h"
 #include "support/ProductInfo.h"
 
 namespace {

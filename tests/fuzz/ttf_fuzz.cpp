@@ -9,9 +9,9 @@
 
 #include <unistd.h>
 
-#include "reader/CTtc.h"
-#include "reader/CTtf.h"
-#include "reader/TtfRawData.h"
+#include "reader/ttf/CTtc.h"
+#include "reader/ttf/CTtf.h"
+#include "reader/ttf/TtfRawData.h"
 #include "support/HeapMemory.h"
 
 namespace {

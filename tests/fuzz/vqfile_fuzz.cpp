@@ -18,9 +18,9 @@
 #include "platform/gdi/text_metrics.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
-#include "reader/CCollectionFile.h"
-#include "reader/CVqFile.h"
-#include "reader/CVqPlayer.h"
+#include "reader/player/CVqPlayer.h"
+#include "reader/spool/CCollectionFile.h"
+#include "reader/spool/CVqFile.h"
 #include "support/ProductInfo.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "codec/CodecRegistry.h"
+#include "codec/ZlibCodec.h"
 #include "platform/base/clock.h"
 #include "platform/kernel/module.h"
 #include "platform/user/messagebox.h"
-#include "reader/CodecRegistry.h"
-#include "reader/ZlibCodec.h"
 #include "support/ProductInfo.h"
 
 namespace vqxtest {

@@ -54,9 +54,9 @@ extern const char* const kVlGothic;
 extern const char* const kWqyMicroHei;
 
 // Skips the test (with the package to install) when the font is missing.
-#define VQX_REQUIRE_FONT(path, package)                                                   \
-  do {                                                                                    \
-    if (::vqxtest::ReadHostFile(path).empty()) GTEST_SKIP() << "install " << (package);   \
+#define VQX_REQUIRE_FONT(path, package)                                                 \
+  do {                                                                                  \
+    if (::vqxtest::ReadHostFile(path).empty()) GTEST_SKIP() << "install " << (package); \
   } while (0)
 
 }  // namespace vqxtest

@@ -27,8 +27,10 @@ TEST_F(SupportTest, InstalledFileNamesFollowThePlatformFamily) {
   } rows[] = {
       {1, 0, TEXT("Windows 4.0"), TEXT("vqxdr1.drv"), TEXT("vqxdr1.drv"), TEXT("vqxmon1a.dll"), TEXT("vqxdis1a.exe")},
       {3, 0, TEXT("Windows 4.0"), TEXT("vqxdr1.drv"), TEXT("vqxdr1.drv"), TEXT("vqxmon1a.dll"), TEXT("vqxdis1a.exe")},
-      {0, 1, TEXT("Windows NT x86"), TEXT("vqxgraf1.dll"), TEXT("vqxint1.dll"), TEXT("vqxmon1.dll"), TEXT("vqxdis1.exe")},
-      {0, 4, TEXT("Windows NT x86"), TEXT("vqxgraf1.dll"), TEXT("vqxint1.dll"), TEXT("vqxmon1.dll"), TEXT("vqxdis1.exe")},
+      {0, 1, TEXT("Windows NT x86"), TEXT("vqxgraf1.dll"), TEXT("vqxint1.dll"), TEXT("vqxmon1.dll"),
+       TEXT("vqxdis1.exe")},
+      {0, 4, TEXT("Windows NT x86"), TEXT("vqxgraf1.dll"), TEXT("vqxint1.dll"), TEXT("vqxmon1.dll"),
+       TEXT("vqxdis1.exe")},
   };
   for (const Row& row : rows) {
     ProductInfoRecord& record = MutableProductInfo();

@@ -20,7 +20,10 @@ struct RoundTrip {
 // Known encodings of the same characters in each code page.
 const RoundTrip kRoundTrips[] = {
     {1252, "caf\xE9 \x80 \x9F", u"caf\u00E9 \u20AC \u0178"},
-    {932, "\x83\x5E\x95\x5C" "a\xB1", u"\u30BF\u8868a\uFF71"},  // 0x5C as a trail byte, a half-width kana
+    {932,
+     "\x83\x5E\x95\x5C"
+     "a\xB1",
+     u"\u30BF\u8868a\uFF71"},  // 0x5C as a trail byte, a half-width kana
     {936, "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},
     {949, "\xC7\xD1\xB1\xDB", u"\uD55C\uAE00"},
     {950, "\xA4\xA4\xA4\xE5", u"\u4E2D\u6587"},
@@ -88,10 +91,11 @@ TEST_F(MachineTest, LeadBytesFollowTheCodePage) {
     UINT codePage;
     BYTE byte;
     bool lead;
-  } rows[] = {{932, 0x81, true},  {932, 0x9F, true},  {932, 0xA0, false}, {932, 0xB1, false}, {932, 0xE0, true},
-              {932, 0xFC, true},  {932, 0xFD, false}, {936, 0x81, true},  {936, 0xFE, true},  {949, 0x80, false},
-              {950, 0xA4, true},  {1252, 0x81, false}, {1252, 0xE9, false}};
-  for (const Row& row : rows) EXPECT_EQ(IsDBCSLeadByteEx(row.codePage, row.byte) != 0, row.lead) << row.codePage << " " << int(row.byte);
+  } rows[] = {{932, 0x81, true}, {932, 0x9F, true},   {932, 0xA0, false}, {932, 0xB1, false}, {932, 0xE0, true},
+              {932, 0xFC, true}, {932, 0xFD, false},  {936, 0x81, true},  {936, 0xFE, true},  {949, 0x80, false},
+              {950, 0xA4, true}, {1252, 0x81, false}, {1252, 0xE9, false}};
+  for (const Row& row : rows)
+    EXPECT_EQ(IsDBCSLeadByteEx(row.codePage, row.byte) != 0, row.lead) << row.codePage << " " << int(row.byte);
   // IsDBCSLeadByte follows the machine's ANSI code page.
   EXPECT_FALSE(IsDBCSLeadByte(0x83));
   UseProfile(vqxtest::ProfileNamed("winxp-932"));
@@ -100,7 +104,9 @@ TEST_F(MachineTest, LeadBytesFollowTheCodePage) {
 
 TEST_F(MachineTest, CharNextAndPrevStepOverDoubleByteCharacters) {
   UseProfile(vqxtest::ProfileNamed("winxp-932"));
-  const char text[] = "a\x95\x5C" "b";  // 0x955C: a trail byte that looks like a backslash
+  const char text[] =
+      "a\x95\x5C"
+      "b";  // 0x955C: a trail byte that looks like a backslash
   EXPECT_EQ(CharNextA(text), text + 1);
   EXPECT_EQ(CharNextA(text + 1), text + 3);
   EXPECT_EQ(CharNextA(text + 4), text + 4);  // stays on the terminator
@@ -113,7 +119,8 @@ TEST_F(MachineTest, CaseMappingRespectsTheCodePage) {
   char latin[] = "abc\xE9\xFF";
   CharUpperA(latin);
   EXPECT_STREQ(latin, "ABC\xC9\x9F");  // e-acute and y-diaeresis of code page 1252
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(CharLowerA(reinterpret_cast<LPSTR>(static_cast<uintptr_t>('Q')))), uintptr_t('q'));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(CharLowerA(reinterpret_cast<LPSTR>(static_cast<uintptr_t>('Q')))),
+            uintptr_t('q'));
 
   UseProfile(vqxtest::ProfileNamed("winxp-932"));
   char japanese[] = "\x83\x61x";  // the trail byte 0x61 is not an 'a'

@@ -14,8 +14,8 @@ TEST_F(MachineTest, UnattendedBoxesGiveTheirDefaultAnswer) {
   struct Row {
     UINT style;
     int answer;
-  } rows[] = {{MB_OK | MB_ICONERROR, IDOK},       {MB_OKCANCEL, IDOK},          {MB_YESNO | MB_ICONQUESTION, IDYES},
-              {MB_YESNOCANCEL, IDYES},            {MB_RETRYCANCEL, IDCANCEL},   {MB_ABORTRETRYIGNORE, IDIGNORE}};
+  } rows[] = {{MB_OK | MB_ICONERROR, IDOK}, {MB_OKCANCEL, IDOK},        {MB_YESNO | MB_ICONQUESTION, IDYES},
+              {MB_YESNOCANCEL, IDYES},      {MB_RETRYCANCEL, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDIGNORE}};
   for (const Row& row : rows) EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", row.style), row.answer);
   EXPECT_EQ(platform::MessageBoxLog().size(), std::size(rows));
 }

@@ -1,0 +1,44 @@
+// CodecRegistry: the list of record codecs of the library, looked up by id.
+//
+// The library's registry, TheCodecRegistry, holds GzipCodec (id 1) and
+// RawDeflateCodec (id 2) from the moment the library is loaded; it is only
+// read afterwards, so any thread may use it. Codec id 0 (stored) has no
+// codec object; codec id 3 exists only in the viewer library.
+//
+// The registry does not own its codecs (they are static objects of their
+// libraries). The operations forward to the codec with the given id and
+// return its result, or 0 without a message when no codec has the id.
+#pragma once
+
+#include "codec/RecordCodec.h"
+#include "platform/base/types.h"
+
+class CodecRegistry {
+ public:
+  CodecRegistry() = default;
+  CodecRegistry(const CodecRegistry&) = delete;
+  CodecRegistry& operator=(const CodecRegistry&) = delete;
+  ~CodecRegistry();
+
+  // 1, or 0 after reporting "could not create a new codec".
+  int AddCodec(RecordCodec* codec);
+  // The first codec registered with the id, or null.
+  RecordCodec* FindCodec(DWORD id) const;
+  DWORD GetCount() const { return count_; }
+
+  int CompressMemory(DWORD id, const void* data, DWORD size, HANDLE target, DWORD* compressedSize);
+  DWORD GetCompressBound(DWORD id, DWORD size);
+  int CompressToBuffer(DWORD id, const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* compressedSize);
+  int CompressFile(DWORD id, HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
+                   CProgressWnd* progress);
+  int DecompressToMemory(DWORD id, HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
+                         DWORD* outputSize);
+  int DecompressToFile(DWORD id, HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
+                       DWORD expectedSize, CProgressWnd* progress);
+
+ private:
+  DWORD count_ = 0;
+  RecordCodec** codecs_ = nullptr;
+};
+
+extern CodecRegistry TheCodecRegistry;

@@ -1,0 +1,194 @@
+// DeflateCodec: memory and files through wgz streams.
+#include "codec/DeflateCodec.h"
+
+#include "codec/WgzStream.h"
+#include "platform/base/error.h"
+#include "platform/base/memory.h"
+#include "platform/kernel/files.h"
+#include "support/CGlobalBuffer.h"
+#include "support/ErrorReporter.h"
+
+namespace {
+
+// wgzRead takes at most INT_MAX bytes a call.
+constexpr DWORD kLargestRead = 0x40000000;
+
+void SetOutput(DWORD* out, DWORD value) {
+  if (out) *out = value;
+}
+
+// Writes `size` bytes through the stream in pieces; every piece must be
+// taken whole, or the data in the file is incomplete.
+bool WritePieces(WgzStream* stream, const BYTE* data, DWORD size) {
+  while (size > 0) {
+    const DWORD piece = size < kCodecPieceSize ? size : kCodecPieceSize;
+    if (wgzWrite(stream, data, piece) != static_cast<int>(piece)) {
+      ShowInternalError(TEXT("wgzWrite failed"));
+      return false;
+    }
+    data += piece;
+    size -= piece;
+  }
+  return true;
+}
+
+// Closes a write stream; a stream that could not be finished means the
+// compressed data in the file is incomplete, which is a failure even when
+// every piece was taken.
+bool CloseWriteStream(WgzStream* stream, bool ok, DWORD* compressedSize) {
+  DWORD written = 0;
+  const int closed = wgzClose(stream, nullptr, &written);
+  SetOutput(compressedSize, written);
+  if (ok && closed < 0) {
+    ShowInternalError(TEXT("wgzClose failed"));
+    return false;
+  }
+  return ok;
+}
+
+// The end of a region, or false when offset + length does not fit 32 bits.
+bool RegionEnd(DWORD offset, DWORD length, DWORD* end) {
+  if (length > 0xFFFFFFFF - offset) return false;
+  *end = offset + length;
+  return true;
+}
+
+}  // namespace
+
+int DeflateCodec::CompressMemory(const void* data, DWORD size, HANDLE target, DWORD* compressedSize) {
+  SetOutput(compressedSize, 0);
+  if (size == 0) return 1;
+  WgzStream* stream = wgzOpenWrite(target, streamType_);
+  if (stream == nullptr) {
+    ShowInternalError(TEXT("wgzOpenWrite failed"));
+    return 0;
+  }
+  const bool written = WritePieces(stream, static_cast<const BYTE*>(data), size);
+  return CloseWriteStream(stream, written, compressedSize) ? 1 : 0;
+}
+
+DWORD DeflateCodec::GetCompressBound(DWORD size) { return wgzBufferBound(streamType_, size); }
+
+int DeflateCodec::CompressToBuffer(const void* data, DWORD size, void* buffer, DWORD bufferSize,
+                                   DWORD* compressedSize) {
+  SetOutput(compressedSize, 0);
+  if (size == 0) return 1;
+  DWORD written = 0;
+  if (wgzDeflateToBuffer(streamType_, data, size, buffer, bufferSize, &written) != 0) {
+    ShowInternalError(TEXT("wgzDeflateToBuffer failed"));
+    return 0;
+  }
+  SetOutput(compressedSize, written);
+  return 1;
+}
+
+int DeflateCodec::CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize, CProgressWnd*) {
+  SetOutput(sourceSize, 0);
+  SetOutput(compressedSize, 0);
+  const DWORD size = GetFileSize(source, nullptr);
+  if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+    ShowApiError(TEXT("GetFileSize"));
+    return 0;
+  }
+  SetOutput(sourceSize, size);
+  if (size == 0) return 1;
+  if (SetFilePointer(source, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+    ShowApiError(TEXT("SetFilePointer"));
+    return 0;
+  }
+  const DWORD pieceSize = size < kCodecPieceSize ? size : kCodecPieceSize;
+  CGlobalBuffer piece;
+  if (!piece.Alloc(pieceSize, GMEM_MOVEABLE, 0)) return 0;
+  WgzStream* stream = wgzOpenWrite(target, streamType_);
+  if (stream == nullptr) {
+    ShowInternalError(TEXT("wgzOpenWrite failed"));
+    return 0;
+  }
+  bool ok = true;
+  for (DWORD left = size; ok && left > 0;) {
+    const DWORD wanted = left < pieceSize ? left : pieceSize;
+    DWORD got = 0;
+    if (!ReadFile(source, piece.GetData(), wanted, &got, nullptr) || got != wanted) {
+      // A source that ends early (it shrank while being read) is a failed read too.
+      if (GetLastError() == NO_ERROR) SetLastError(ERROR_HANDLE_EOF);
+      ShowApiError(TEXT("ReadFile"));
+      ok = false;
+    } else {
+      ok = WritePieces(stream, piece.GetData(), got);
+      left -= got;
+    }
+  }
+  return CloseWriteStream(stream, ok, compressedSize) ? 1 : 0;
+}
+
+int DeflateCodec::DecompressToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
+                                     DWORD* outputSize) {
+  SetOutput(outputSize, 0);
+  if (length == 0) return 1;
+  DWORD end = 0;
+  WgzStream* stream = RegionEnd(offset, length, &end) ? wgzOpenRead(source, offset, end, streamType_) : nullptr;
+  if (stream == nullptr) {
+    ShowInternalError(TEXT("wgzOpenRead failed"));
+    return 0;
+  }
+  BYTE* out = static_cast<BYTE*>(buffer);
+  DWORD room = bufferSize;
+  bool ok = true;
+  while (room > 0) {
+    const int got = wgzRead(stream, out, room < kLargestRead ? room : kLargestRead);
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    out += got;
+    room -= static_cast<DWORD>(got);
+  }
+  DWORD produced = 0;
+  // A read that met a data error after producing bytes shows it only here.
+  if (wgzClose(stream, nullptr, &produced) < 0) ok = false;
+  if (!ok) {
+    ShowInternalError(TEXT("wgzRead failed"));
+    return 0;
+  }
+  SetOutput(outputSize, produced);
+  return 1;
+}
+
+int DeflateCodec::DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
+                                   DWORD expectedSize, CProgressWnd*) {
+  SetOutput(outputSize, 0);
+  if (length == 0) return 1;
+  CGlobalBuffer piece;
+  if (!piece.Alloc(kCodecPieceSize, GMEM_MOVEABLE, 0)) return 0;
+  DWORD end = 0;
+  WgzStream* stream = RegionEnd(offset, length, &end) ? wgzOpenRead(source, offset, end, streamType_) : nullptr;
+  if (stream == nullptr) {
+    ShowInternalError(TEXT("wgzOpenRead failed"));
+    return 0;
+  }
+  bool ok = true;
+  bool reported = false;
+  for (;;) {
+    const int got = wgzRead(stream, piece.GetData(), kCodecPieceSize);
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    DWORD written = 0;
+    if (!WriteFile(target, piece.GetData(), static_cast<DWORD>(got), &written, nullptr) ||
+        written != static_cast<DWORD>(got)) {
+      ShowApiError(TEXT("WriteFile"));
+      ok = false;
+      reported = true;
+      break;
+    }
+  }
+  DWORD produced = 0;
+  if (wgzClose(stream, nullptr, &produced) < 0) ok = false;
+  SetOutput(outputSize, produced);
+  if (!ok) {
+    if (!reported) ShowInternalError(TEXT("wgzRead failed"));
+    return 0;
+  }
+  if (expectedSize != 0 && produced != expectedSize) {
+    ShowInternalError(TEXT("DeflateCodec::DecompressToFile: size differs"));
+    return 0;
+  }
+  return 1;
+}

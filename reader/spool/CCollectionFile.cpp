@@ -1,0 +1,34 @@
+// CCollectionFile: a collection held open, and its members opened.
+#include "reader/spool/CCollectionFile.h"
+
+#include "platform/kernel/handles.h"
+#include "reader/spool/CVqFile.h"
+#include "reader/spool/CollectionEntries.h"
+#include "support/files/FileOperations.h"
+#include "support/text/BoundedText.h"
+
+CCollectionFile::CCollectionFile() : file_(INVALID_HANDLE_VALUE) { path_[0] = 0; }
+
+CCollectionFile::~CCollectionFile() {
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+int CCollectionFile::Attach(CVqFile* file) {
+  if (file == nullptr || file->GetFileHandle() == INVALID_HANDLE_VALUE) return 0;
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  CopyStringBounded(path_, MAX_PATH, file->GetFileName());
+  file_ = file->DetachFileHandle();
+  count_ = CountCollectionEntries(file_);
+  object_ = file;
+  return 1;
+}
+
+int CCollectionFile::OpenEntry(DWORD index, int readWrite, int deleteOnClose) {
+  if (object_ == nullptr || file_ == INVALID_HANDLE_VALUE) return 0;
+  char member[MAX_PATH];
+  if (!ExtractCollectionEntry(file_, index, member, nullptr)) return 0;
+  const int opened = object_->Open(member, readWrite, deleteOnClose, nullptr);
+  // With delete-on-close the failed open has deleted it already.
+  if (!opened && !deleteOnClose) ForceDeleteFile(member, true);
+  return opened;
+}

@@ -1,0 +1,88 @@
+// The components of a composite glyph.
+#include "reader/ttf/CCompositeGlyph.h"
+
+#include <new>
+
+#include "reader/ttf/TtfByteOrder.h"
+#include "reader/ttf/TtfErrors.h"
+#include "reader/ttf/TtfLayout.h"
+
+using namespace ttf;
+
+CCompositeGlyph::CCompositeGlyph() = default;
+
+CCompositeGlyph::CCompositeGlyph(BYTE* glyph, DWORD size) { Parse(glyph, size); }
+
+CCompositeGlyph::~CCompositeGlyph() { Free(); }
+
+void CCompositeGlyph::Free() {
+  delete[] components_;
+  delete[] distinct_;
+  components_ = nullptr;
+  distinct_ = nullptr;
+  componentCount_ = distinctCount_ = cursor_ = 0;
+}
+
+int CCompositeGlyph::Parse(BYTE* glyph, DWORD size) {
+  Free();
+  glyph_ = glyph;
+  size_ = size;
+  if (glyph == nullptr || size < kGlyphHeaderSize || static_cast<SHORT>(SwappedWord(glyph)) != -1) return 1;
+  // Each component takes at least six bytes (flags, index, two byte arguments).
+  const size_t capacity = (size - kGlyphHeaderSize) / 6;
+  if (capacity == 0) return 1;
+  components_ = new (std::nothrow) Reference[capacity];
+  if (components_ == nullptr) {
+    ReportTtfError("could not allocate subglyph references");
+    return 0;
+  }
+  distinct_ = new (std::nothrow) WORD[capacity];
+  if (distinct_ == nullptr) {
+    Free();
+    ReportTtfError("could not allocate subglyph list");
+    return 0;
+  }
+  size_t position = kGlyphHeaderSize;
+  while (static_cast<size_t>(componentCount_) < capacity && size - position >= 4) {
+    const WORD flags = SwappedWord(glyph + position);
+    const WORD index = SwappedWord(glyph + position + 2);
+    components_[componentCount_++] = {static_cast<DWORD>(position + 2), index};
+    bool seen = false;
+    for (int i = 0; i < distinctCount_ && !seen; ++i) seen = distinct_[i] == index;
+    if (!seen) distinct_[distinctCount_++] = index;
+    if (!(flags & kMoreComponents)) break;
+    size_t step = 4 + ((flags & kArg1And2AreWords) ? 4 : 2);
+    if (flags & kWeHaveAScale)
+      step += 2;
+    else if (flags & kWeHaveAnXAndYScale)
+      step += 4;
+    else if (flags & kWeHaveATwoByTwo)
+      step += 8;
+    if (size - position < step) break;
+    position += step;
+  }
+  return 1;
+}
+
+WORD CCompositeGlyph::FirstSubglyph() {
+  cursor_ = 0;
+  return NextSubglyph();
+}
+
+WORD CCompositeGlyph::NextSubglyph() {
+  if (cursor_ >= distinctCount_) return 0;
+  return distinct_[cursor_++];
+}
+
+void CCompositeGlyph::RemapComponents(const WORD* oldGlyphs, const WORD* newGlyphs, int count) {
+  for (int c = 0; c < componentCount_; ++c) {
+    WORD renumbered = 0;
+    for (int i = 0; i < count; ++i) {
+      if (oldGlyphs[i] == components_[c].glyph) {
+        renumbered = newGlyphs[i];
+        break;
+      }
+    }
+    WriteBigWord(glyph_ + components_[c].offset, renumbered);
+  }
+}

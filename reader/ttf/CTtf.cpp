@@ -1,0 +1,410 @@
+// CTtf: construction, reading from files, memory and device contexts, the
+// two-pass parse, byte order and copying.
+#include "reader/ttf/CTtf.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/base/memory.h"
+#include "platform/gdi/objects.h"
+#include "reader/ttf/TtfByteOrder.h"
+#include "reader/ttf/TtfConverters.h"
+#include "reader/ttf/TtfErrors.h"
+#include "reader/ttf/TtfLayout.h"
+#include "support/files/File.h"
+
+using namespace ttf;
+
+namespace {
+
+// The tables whose bytes a parser turns to native order.
+bool IsConvertedTag(const char* tag) {
+  static const char* const kTags[] = {"cmap", "head", "hhea", "hmtx", "loca", "maxp", "name", "OS/2", "post"};
+  for (const char* known : kTags) {
+    if (TagEquals(tag, known)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CTtf::CTtf() = default;
+
+CTtf::CTtf(LPCSTR path) { ReadFile(path); }
+
+CTtf::CTtf(HDC hdc, int mode) { ReadFromDC(hdc, mode); }
+
+CTtf::CTtf(BYTE* data, DWORD size) { AttachData(data, size); }
+
+CTtf::CTtf(const CTtf& other) { CopyFrom(other); }
+
+CTtf::~CTtf() { Reset(); }
+
+void CTtf::ClearParsedState() {
+  cmap_ = head_ = glyf_ = hhea_ = maxp_ = name_ = os2_ = post_ = loca_ = hmtx_ = TableView();
+  std::memset(byteCmap_, 0, sizeof byteCmap_);
+  segmentCmap_ = TtfSegmentCmap();
+  longLoca_ = false;
+  locaEntries_ = hmtxPairs_ = hmtxBearings_ = 0;
+  delete[] glyphNames_;
+  glyphNames_ = nullptr;
+  glyphNameCount_ = 0;
+  spaceGlyph_ = 0;
+  delete[] verticalFrom_;
+  delete[] verticalTo_;
+  verticalFrom_ = verticalTo_ = nullptr;
+  verticalCount_ = 0;
+  gdiMatch_ = -1;
+}
+
+void CTtf::Reset() {
+  if (directoryOwned_) FreeTableBlock(directory_);
+  directory_ = nullptr;
+  directorySize_ = 0;
+  directoryNative_ = directoryOwned_ = 0;
+  delete[] tables_;
+  tables_ = nullptr;
+  tableCount_ = 0;
+  ClearParsedState();
+  fileBuffer_.Free();
+  fontData_ = bufferBase_ = nullptr;
+  fontSize_ = bufferSize_ = 0;
+  collectionMember_ = false;
+  tableCursor_ = tableLimit_ = 0;
+}
+
+void CTtf::AttachData(BYTE* data, DWORD size) {
+  Reset();
+  if (data == nullptr) return;
+  fontData_ = directory_ = bufferBase_ = data;
+  fontSize_ = directorySize_ = bufferSize_ = size;
+}
+
+void CTtf::AttachCollectionMember(BYTE* collection, DWORD collectionSize, DWORD offset) {
+  Reset();
+  if (collection == nullptr || offset > collectionSize) return;
+  bufferBase_ = collection;
+  bufferSize_ = collectionSize;
+  fontData_ = directory_ = collection + offset;
+  fontSize_ = directorySize_ = collectionSize - offset;
+  collectionMember_ = true;
+}
+
+void CTtf::ReadFile(LPCSTR path) {
+  File file;
+  DWORD size = 0;
+  if (!file.OpenRead(path) || !file.GetSize(&size)) return;
+  if (!fileBuffer_.Alloc(size, GMEM_MOVEABLE, 0)) return;
+  if (!file.Read(fileBuffer_.GetData(), size)) {
+    fileBuffer_.Free();
+    return;
+  }
+  fontData_ = directory_ = bufferBase_ = fileBuffer_.GetData();
+  fontSize_ = directorySize_ = bufferSize_ = size;
+}
+
+int CTtf::ReadFromDC(HDC hdc, int mode) {
+  Reset();
+  if (mode == 1) return ReadWholeFromDC(hdc);
+  if (mode == 2) return ReadTablesFromDC(hdc);
+  return 1;
+}
+
+int CTtf::ReadWholeFromDC(HDC hdc) {
+  const DWORD size = GetFontData(hdc, 0, 0, nullptr, 0);
+  if (size == GDI_ERROR) {
+    ReportTtfApiError("GetFontData");
+    return 0;
+  }
+  if (!fileBuffer_.Alloc(size, GMEM_MOVEABLE, 0)) return 0;
+  if (GetFontData(hdc, 0, 0, fileBuffer_.GetData(), size) != size) {
+    ReportTtfApiError("GetFontData");
+    fileBuffer_.Free();
+    return 0;
+  }
+  fontData_ = directory_ = bufferBase_ = fileBuffer_.GetData();
+  fontSize_ = directorySize_ = bufferSize_ = size;
+  return 1;
+}
+
+int CTtf::ReadTablesFromDC(HDC hdc) {
+  BYTE header[kOffsetTableSize];
+  if (GetFontData(hdc, 0, 0, header, sizeof header) != sizeof header) {
+    ReportTtfApiError("GetFontData");
+    return 0;
+  }
+  ConvertOffsetTable(header, sizeof header, false, TtfTurn::ToNative);
+  const WORD count = LoadWord(header + kNumTables);
+  const DWORD size = static_cast<DWORD>(kOffsetTableSize + kTableRecordSize * count);
+  directory_ = AllocTableBlock(size);
+  if (directory_ == nullptr) {
+    ReportTtfError("CTtf::CTtf could not allocate TtfOffsetTable");
+    return 0;
+  }
+  directoryOwned_ = 1;
+  directorySize_ = size;
+  if (GetFontData(hdc, 0, 0, directory_, size) != size) {
+    ReportTtfApiError("GetFontData");
+    return 0;
+  }
+  ConvertOffsetTable(directory_, size, true, TtfTurn::ToNative);
+  directoryNative_ = 1;
+  if (!CreateTableArray(count, "CTtf::CTtf could not allocate CTtfTable array")) return 0;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* record = directory_ + kOffsetTableSize + kTableRecordSize * i;
+    const char* tag = reinterpret_cast<const char*>(record);
+    const DWORD length = LoadDword(record + kRecordLength);
+    if (length == 0 || !KeepTable(tag, 1)) continue;
+    const DWORD gdiTag = VQX_FONT_TABLE(tag[0], tag[1], tag[2], tag[3]);
+    // A directory that claims more than the table holds fails below anyway;
+    // asking first spares a block of the claimed size.
+    const DWORD available = GetFontData(hdc, gdiTag, 0, nullptr, 0);
+    if (available == GDI_ERROR || available < length) {
+      ReportTtfApiError("GetFontData");
+      return 0;
+    }
+    BYTE* block = AllocTableBlock(length);
+    if (block == nullptr) {
+      ReportTtfError("CTtf::CTtf could not allocate table buffer");
+      return 0;
+    }
+    if (GetFontData(hdc, gdiTag, 0, block, length) != length) {
+      FreeTableBlock(block);
+      ReportTtfApiError("GetFontData");
+      return 0;
+    }
+    CTtfTable& table = tables_[i];
+    std::memcpy(table.tag, tag, 4);
+    table.checkSum = LoadDword(record + kRecordCheckSum);
+    table.data = block;
+    table.length = length;
+    table.native = 0;
+    table.owned = 1;
+  }
+  return 1;
+}
+
+int CTtf::IsCollection() const { return IsTrueTypeCollection(fontData_, fontSize_); }
+
+CTtfTable* CTtf::FindTable(const char* tag4, int* index) {
+  for (int i = 0; i < tableCount_; ++i) {
+    if (tables_[i].HasTag(tag4)) {
+      if (index) *index = i;
+      return &tables_[i];
+    }
+  }
+  if (index) *index = -1;
+  return nullptr;
+}
+
+void CTtf::GetWholeFontData(BYTE** data, DWORD* size) const {
+  *data = fontData_;
+  *size = fontSize_;
+}
+
+CTtfTable* CTtf::FirstTable() {
+  tableCursor_ = 0;
+  tableLimit_ = tableCount_;
+  return NextTable();
+}
+
+CTtfTable* CTtf::NextTable() {
+  if (tableCursor_ >= tableLimit_ || tables_ == nullptr) return nullptr;
+  return &tables_[tableCursor_++];
+}
+
+int CTtf::KeepTable(const char*, int) { return 1; }
+
+int CTtf::CreateTableArray(int count, const char* failureText) {
+  delete[] tables_;
+  tables_ = new (std::nothrow) CTtfTable[count > 0 ? count : 1];
+  tableCount_ = tables_ ? count : 0;
+  if (tables_ == nullptr) ReportTtfError(failureText);
+  return tables_ != nullptr;
+}
+
+int CTtf::DirectoryCount() const {
+  if (directory_ == nullptr || directorySize_ < kOffsetTableSize) return 0;
+  return directoryNative_ ? LoadWord(directory_ + kNumTables) : SwappedWord(directory_ + kNumTables);
+}
+
+bool CTtf::ConvertDirectory(TtfTurn turn) {
+  if (directory_ == nullptr) return false;
+  return ConvertOffsetTable(directory_, directorySize_, true, turn);
+}
+
+int CTtf::ReportDamaged(const char* tag4) {
+  char tag[5] = {};
+  for (int i = 0; i < 4; ++i) tag[i] = tag4[i] >= 0x20 && tag4[i] <= 0x7E ? tag4[i] : '?';
+  char text[64];
+  std::snprintf(text, sizeof text, "CTtf::Parse found a damaged '%s' table", tag);
+  ReportTtfError(text);
+  return 0;
+}
+
+int CTtf::Parse() {
+  if (directory_ == nullptr || IsCollection()) return 0;
+  if (collectionMember_ && !directoryOwned_ && !OwnDirectory()) return 0;
+  // A directory in native order already is checked again: in a damaged
+  // font a table may overlap it and have been turned since.
+  if (!ConvertDirectory(directoryNative_ ? TtfTurn::CheckNative : TtfTurn::ToNative)) return ReportDamaged("dir ");
+  directoryNative_ = 1;
+  const int count = DirectoryCount();
+  if (count == 0) return 1;
+  ClearParsedState();
+  if (tables_ != nullptr) {
+    for (int i = 0; i < tableCount_; ++i) {
+      if (!ParseTable(&tables_[i])) return 0;
+    }
+  } else {
+    if (!CreateTableArray(count, "CTtf::Parse could not allocate CTtfTable array")) return 0;
+    for (int i = 0; i < count; ++i) {
+      if (!ReadTableEntry(i)) return 0;
+    }
+  }
+  for (int i = 0; i < tableCount_; ++i) {
+    if (!ParseDependentTable(&tables_[i])) return 0;
+  }
+  return 1;
+}
+
+int CTtf::ReadTableEntry(int index) {
+  CTtfTable& table = tables_[index];
+  const BYTE* record = directory_ + kOffsetTableSize + kTableRecordSize * index;
+  table.Free();
+  std::memcpy(table.tag, record, 4);
+  table.checkSum = LoadDword(record + kRecordCheckSum);
+  table.native = 0;
+  const DWORD offset = LoadDword(record + kRecordOffset);
+  const DWORD length = LoadDword(record + kRecordLength);
+  if (fontData_ != nullptr) {
+    // Positions are taken from the start of the bytes the font lives in. A
+    // collection member's offsets are relative to its own offset table and
+    // may be negative (a table stored before it).
+    const long long base = fontData_ - bufferBase_;
+    const long long position = collectionMember_ ? base + static_cast<int32_t>(offset) : base + offset;
+    if (position >= 0 && position <= bufferSize_ && bufferSize_ - position >= length) {
+      table.data = bufferBase_ + position;
+      table.length = length;
+      if (collectionMember_ && IsConvertedTag(table.tag) && !PrivateCopy(&table)) return 0;
+    }
+  }
+  return ParseTable(&table);
+}
+
+bool CTtf::OwnDirectory() {
+  // A collection member's offset table stays in the collection's order, so
+  // that the collection can put its offsets back at any time.
+  if (directorySize_ < kOffsetTableSize) return ReportDamaged("dir ");
+  const size_t size = kOffsetTableSize + kTableRecordSize * SwappedWord(directory_ + kNumTables);
+  if (size > directorySize_) return ReportDamaged("dir ");
+  BYTE* copy = AllocTableBlock(size);
+  if (copy == nullptr) {
+    ReportTtfError("CTtf::CTtf could not allocate TtfOffsetTable");
+    return false;
+  }
+  std::memcpy(copy, directory_, size);
+  directory_ = copy;
+  directorySize_ = static_cast<DWORD>(size);
+  directoryOwned_ = 1;
+  return true;
+}
+
+bool CTtf::PrivateCopy(CTtfTable* table) {
+  BYTE* copy = AllocTableBlock(table->length);
+  if (copy == nullptr) {
+    ReportTtfError("CTtf::Parse could not copy a table of a collection");
+    return false;
+  }
+  std::memcpy(copy, table->data, table->length);
+  table->data = copy;
+  table->owned = 1;
+  return true;
+}
+
+void CTtf::ConvertTableToFileOrder(CTtfTable* table) {
+  BYTE* data = table->data;
+  const size_t length = table->length;
+  if (table->HasTag("cmap"))
+    ConvertCmap(data, length, TtfTurn::ToFileOrder);
+  else if (table->HasTag("head"))
+    ConvertHead(data, length, TtfTurn::ToFileOrder);
+  else if (table->HasTag("hhea"))
+    ConvertHhea(data, length, TtfTurn::ToFileOrder);
+  else if (table->HasTag("maxp"))
+    ConvertMaxp(data, length, TtfTurn::ToFileOrder);
+  else if (table->HasTag("name"))
+    ConvertName(data, length, true, TtfTurn::ToFileOrder);
+  else if (table->HasTag("OS/2"))
+    ConvertOs2(data, length, TtfTurn::ToFileOrder);
+  else if (table->HasTag("post"))
+    ConvertPost(data, length, TtfTurn::ToFileOrder);
+  table->native = 0;
+}
+
+void CTtf::SetByteOrder(int native) {
+  if (native != 0 || directory_ == nullptr) return;
+  if (!directoryNative_) {
+    if (!ConvertDirectory(TtfTurn::ToNative)) return;
+    directoryNative_ = 1;
+  }
+  // hmtx and loca first, with the counts they were turned with.
+  for (int i = 0; i < tableCount_; ++i) {
+    CTtfTable& table = tables_[i];
+    if (table.data == nullptr || !table.native) continue;
+    if (table.HasTag("hmtx") && table.data == hmtx_.data) {
+      ConvertHmtx(table.data, table.length, hmtxPairs_, hmtxBearings_, TtfTurn::ToFileOrder);
+      table.native = 0;
+    } else if (table.HasTag("loca") && table.data == loca_.data) {
+      ConvertLoca(table.data, table.length, locaEntries_, longLoca_, TtfTurn::ToFileOrder);
+      table.native = 0;
+    }
+  }
+  for (int i = 0; i < tableCount_; ++i) {
+    if (tables_[i].data != nullptr && tables_[i].native) ConvertTableToFileOrder(&tables_[i]);
+  }
+  ConvertDirectory(TtfTurn::ToFileOrder);
+  directoryNative_ = 0;
+}
+
+void CTtf::CopyFrom(const CTtf& other) {
+  if (other.directory_ == nullptr) return;
+  const int count = other.DirectoryCount();
+  if (other.fontSize_ != 0 && other.fontData_ != nullptr) {
+    // The whole bytes the font lives in, so that the tables a collection
+    // member keeps before its own offset table stay reachable.
+    if (!fileBuffer_.Alloc(other.bufferSize_, GMEM_MOVEABLE, 0)) return;
+    bufferBase_ = fileBuffer_.GetData();
+    bufferSize_ = other.bufferSize_;
+    std::memcpy(bufferBase_, other.bufferBase_, bufferSize_);
+    fontData_ = bufferBase_ + (other.fontData_ - other.bufferBase_);
+    fontSize_ = other.fontSize_;
+    collectionMember_ = other.collectionMember_;
+  }
+  if (!other.directoryOwned_ && fontData_ != nullptr) {
+    directory_ = fontData_;
+    directorySize_ = other.directorySize_;
+  } else {
+    const DWORD size = static_cast<DWORD>(kOffsetTableSize + kTableRecordSize * count);
+    if (other.directorySize_ < size) return;
+    directory_ = AllocTableBlock(size);
+    if (directory_ == nullptr) {
+      ReportTtfError("CTtf::CTtf could not allocate TtfOffsetTable");
+      return;
+    }
+    std::memcpy(directory_, other.directory_, size);
+    directorySize_ = size;
+    directoryOwned_ = 1;
+  }
+  directoryNative_ = other.directoryNative_;
+  if (other.tables_ == nullptr) return;
+  if (!CreateTableArray(other.tableCount_, "could not allocate CTtfTable array")) return;
+  for (int i = 0; i < tableCount_; ++i) {
+    tables_[i].CopyFrom(other.tables_[i], other.bufferBase_, bufferBase_);
+    if (!ParseTable(&tables_[i])) return;
+  }
+  for (int i = 0; i < tableCount_; ++i) {
+    if (!ParseDependentTable(&tables_[i])) return;
+  }
+}

@@ -1,0 +1,44 @@
+// CTempFileList: the list of temporary files that survives a crash.
+#include "support/files/CTempFileList.h"
+
+#include "platform/registry/registry.h"
+#include "support/files/FileOperations.h"
+#include "support/files/FileQueries.h"
+#include "support/settings/SettingsStore.h"
+
+CTempFileList::CTempFileList() { Create(HKEY_CURRENT_USER, TEXT("%s\\TempFiles"), kProductKeyPath); }
+
+CTempFileList::~CTempFileList() = default;
+
+int CTempFileList::Add(LPCTSTR path, DWORD number, bool flag, bool deleteOnCleanup) {
+  const DWORD value = (number & 0xFFFF) | (flag ? kTempFileFlag : 0) | (deleteOnCleanup ? kTempFileDelete : 0);
+  return SetDword(path, value);
+}
+
+int CTempFileList::Remove(LPCTSTR path, bool deleteFile) {
+  if (!HasValue(path)) return 0;
+  // GetDword gives 0 for a value of another type or size: never marked.
+  const bool marked = (GetDword(path, 0) & kTempFileDelete) != 0;
+  if (deleteFile && marked && !ForceDeleteFile(path, true)) return 0;
+  return DeleteValue(path);
+}
+
+void CTempFileList::RemoveAll(bool deleteFiles) {
+  DWORD value = 0;
+  for (LPCTSTR path = FindFirstDwordValue(&value); path; path = FindNextDwordValue(&value)) {
+    if (deleteFiles && (value & kTempFileDelete) && !ForceDeleteFile(path, true)) continue;
+    DeleteValue(path);
+  }
+}
+
+int CTempFileList::CountExisting() {
+  int count = 0;
+  for (LPCTSTR path = GetFirstDwordValue(); path; path = GetNextDwordValue())
+    if (FileExists(path, false)) ++count;
+  return count;
+}
+
+void CleanupTempFiles() {
+  CTempFileList list;
+  list.RemoveAll(true);
+}

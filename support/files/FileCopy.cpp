@@ -1,0 +1,59 @@
+// File: appending other files and byte ranges of open files.
+#include <cstdlib>
+
+#include "platform/base/error.h"
+#include "platform/kernel/files.h"
+#include "support/ErrorReporter.h"
+#include "support/files/File.h"
+
+namespace {
+constexpr DWORD kCopyChunk = 32767;
+}  // namespace
+
+bool File::AppendFile(LPCTSTR path) {
+  File* source = NewFile(path, 0);
+  if (!source) return false;
+  const bool copied = CopyFromHandle(source->GetHandle(), 0, 0xFFFFFFFF, nullptr);
+  delete source;
+  return copied;
+}
+
+bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, CProgressWnd* /*progress*/) {
+  const DWORD size = GetFileSize(handle, nullptr);
+  if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+    ShowApiError(TEXT("GetFileSize"));
+    return false;
+  }
+  if (offset > size) return false;
+  if (length > size - offset) length = size - offset;
+  if (length == 0) return true;
+  LONG high = 0;
+  if (SetFilePointer(handle, static_cast<LONG>(offset), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
+    ShowApiError(TEXT("SetFilePointer"));
+    return false;
+  }
+  const DWORD chunk = length < kCopyChunk ? length : kCopyChunk;
+  BYTE* buffer = static_cast<BYTE*>(std::malloc(chunk));
+  if (!buffer) {
+    ShowInternalError(TEXT("could not allocate file copy buffer"));
+    return false;
+  }
+  bool copied = true;
+  for (DWORD remaining = length; copied && remaining > 0;) {
+    const DWORD step = remaining < chunk ? remaining : chunk;
+    DWORD got = 0;
+    const BOOL read = ReadFile(handle, buffer, step, &got, nullptr);
+    if (!read || got != step) {
+      // A source that ends before its size said has shrunk meanwhile.
+      if (read) SetLastError(ERROR_HANDLE_EOF);
+      ShowApiError(TEXT("ReadFile"));
+      copied = false;
+    } else {
+      copied = Write(buffer, got);
+      remaining -= got;
+    }
+  }
+  std::free(buffer);
+  return copied;
+}

@@ -1,0 +1,15 @@
+// CPrinterSettingsKey: a user's settings of one printer of the product.
+#include "support/settings/CPrinterSettingsKey.h"
+
+#include "platform/registry/registry.h"
+#include "support/settings/SettingsStore.h"
+
+CPrinterSettingsKey::CPrinterSettingsKey(LPCTSTR printer, int mode)
+    : CPrinterSettingsKey(HKEY_CURRENT_USER, printer, mode) {}
+
+CPrinterSettingsKey::CPrinterSettingsKey(HKEY root, LPCTSTR printer, int mode) {
+  TCHAR path[MAX_PATH];
+  if (GetPrinterKeyPath(printer, path)) OpenSettingsKey(*this, root, mode, path);
+}
+
+CPrinterSettingsKey::~CPrinterSettingsKey() = default;

@@ -1,0 +1,14 @@
+// CPrinterSettingsKey: a user's settings of one printer of the product.
+#pragma once
+
+#include "support/settings/CRegistryKey.h"
+
+// The per-printer key (GetPrinterKeyPath) under HKEY_CURRENT_USER or a
+// given root. Mode 0 opens it for reading, 1 creates it; any other mode, and
+// a printer name too long for a key path, open nothing (check GetHandle).
+class CPrinterSettingsKey : public CRegistryKey {
+ public:
+  CPrinterSettingsKey(LPCTSTR printer, int mode);
+  CPrinterSettingsKey(HKEY root, LPCTSTR printer, int mode);
+  ~CPrinterSettingsKey() override;
+};

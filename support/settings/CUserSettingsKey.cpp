@@ -1,0 +1,11 @@
+// CUserSettingsKey: a user's product key.
+#include "support/settings/CUserSettingsKey.h"
+
+#include "platform/registry/registry.h"
+#include "support/settings/SettingsStore.h"
+
+CUserSettingsKey::CUserSettingsKey(int mode) : CUserSettingsKey(HKEY_CURRENT_USER, mode) {}
+
+CUserSettingsKey::CUserSettingsKey(HKEY root, int mode) { OpenSettingsKey(*this, root, mode, kProductKeyPath); }
+
+CUserSettingsKey::~CUserSettingsKey() = default;

@@ -1,0 +1,14 @@
+// CUserSettingsKey: a user's product key.
+#pragma once
+
+#include "support/settings/CRegistryKey.h"
+
+// The product key under HKEY_CURRENT_USER, or under a given root (a user's
+// hive below HKEY_USERS). Mode 0 opens it for reading, 1 creates it; any
+// other mode opens nothing (check GetHandle).
+class CUserSettingsKey : public CRegistryKey {
+ public:
+  explicit CUserSettingsKey(int mode);
+  CUserSettingsKey(HKEY root, int mode);
+  ~CUserSettingsKey() override;
+};
