@@ -11,15 +11,14 @@ using namespace ttf;
 
 CCompositeGlyph::CCompositeGlyph() = default;
 
-CCompositeGlyph::CCompositeGlyph(BYTE* glyph, DWORD size) { Parse(glyph, size); }
+// A glyph whose components cannot be listed (reported) has none.
+CCompositeGlyph::CCompositeGlyph(BYTE* glyph, DWORD size) { (void)Parse(glyph, size); }
 
-CCompositeGlyph::~CCompositeGlyph() { Free(); }
+CCompositeGlyph::~CCompositeGlyph() = default;
 
 void CCompositeGlyph::Free() {
-  delete[] components_;
-  delete[] distinct_;
-  components_ = nullptr;
-  distinct_ = nullptr;
+  components_.reset();
+  distinct_.reset();
   componentCount_ = distinctCount_ = cursor_ = 0;
 }
 
@@ -31,12 +30,12 @@ int CCompositeGlyph::Parse(BYTE* glyph, DWORD size) {
   // Each component takes at least six bytes (flags, index, two byte arguments).
   const size_t capacity = (size - kGlyphHeaderSize) / 6;
   if (capacity == 0) return 1;
-  components_ = new (std::nothrow) Reference[capacity];
+  components_.reset(new (std::nothrow) Reference[capacity]);
   if (components_ == nullptr) {
     ReportTtfError("could not allocate subglyph references");
     return 0;
   }
-  distinct_ = new (std::nothrow) WORD[capacity];
+  distinct_.reset(new (std::nothrow) WORD[capacity]);
   if (distinct_ == nullptr) {
     Free();
     ReportTtfError("could not allocate subglyph list");

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "platform/base/types.h"
 
@@ -22,7 +23,7 @@ class CCompositeGlyph {
 
   // Lists the components; 1 on success, also for a simple glyph (no
   // components). 0 when memory is short (reported).
-  int Parse(BYTE* glyph, DWORD size);
+  [[nodiscard]] int Parse(BYTE* glyph, DWORD size);
   // The distinct component glyphs in order of first appearance: the first,
   // then the next; 0 after the last.
   WORD FirstSubglyph();
@@ -45,9 +46,9 @@ class CCompositeGlyph {
 
   BYTE* glyph_ = nullptr;
   DWORD size_ = 0;
-  Reference* components_ = nullptr;
+  std::unique_ptr<Reference[]> components_;
   int componentCount_ = 0;
-  WORD* distinct_ = nullptr;
+  std::unique_ptr<WORD[]> distinct_;
   int distinctCount_ = 0;
   int cursor_ = 0;
 };

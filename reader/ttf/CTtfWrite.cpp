@@ -40,14 +40,16 @@ int CTtf::ReplaceTable(const char* tag4, BYTE* data, DWORD length, int native, i
 CTtfTable* CTtf::DropTable(const char* tag4) {
   CTtfTable* table = FindTable(tag4);
   if (table == nullptr) return nullptr;
-  // Parsing the empty entry forgets what pointed into the freed data.
-  SetTableData(table, nullptr, 0, 0, 0);
+  // Parsing the empty entry forgets what pointed into the freed data; the
+  // table is gone whether or not the others still parse without it.
+  (void)SetTableData(table, nullptr, 0, 0, 0);
   return table;
 }
 
 void CTtf::DropUnwantedTables() {
   for (CTtfTable* table = FirstTable(); table != nullptr; table = NextTable()) {
-    if (table->data != nullptr && !KeepTable(table->tag, 0)) SetTableData(table, nullptr, 0, 0, 0);
+    if (table->data != nullptr && !KeepTable(table->tag, 0))
+      (void)SetTableData(table, nullptr, 0, 0, 0);  // as DropTable
   }
 }
 
