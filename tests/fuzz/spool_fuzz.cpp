@@ -92,7 +92,7 @@ void DecodeBody(BYTE opcode, const BYTE* body, DWORD length) {
     }
     case OpStartPageEx: {
       BYTE start[3];
-      DecodeStartPageEx(body, length, start);
+      (void)DecodeStartPageEx(body, length, start);  // only the decoding is under test
       break;
     }
     default:

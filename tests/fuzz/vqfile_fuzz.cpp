@@ -21,6 +21,7 @@
 #include "reader/player/CVqPlayer.h"
 #include "reader/spool/CCollectionFile.h"
 #include "reader/spool/CVqFile.h"
+#include "reader/spool/ImageRecords.h"
 #include "support/ProductInfo.h"
 
 namespace {
@@ -34,7 +35,10 @@ void ReadEveryRecord(CVqFile& file) {
   if (!file.Seek(4, FILE_BEGIN)) return;
   RecordDescriptor record{};
   for (int i = 0; i < kMaxRecords && file.ReadRecordHeader(&record, ReadForPlaying); ++i) {
-    if (record.opcode == OpDib && record.remaining > 0 && record.consumed >= 57) file.ExpandRleDib(record.data + 17);
+    // The expansion is under test, also of headers the player would refuse:
+    // its result does not matter here.
+    if (record.opcode == OpDib && record.remaining > 0 && record.consumed >= kDibHeadSize)
+      (void)file.ExpandRleDib(record.data + kDibAt);
     if (!file.SkipRecordRest(&record)) break;
   }
 }
