@@ -159,7 +159,9 @@ void CVqFile::ResolveEmbeddedFace(FontDescription* description) {
   std::memcpy(saved, face, LF_FACESIZE);
   saved[LF_FACESIZE - 1] = 0;
   std::memset(face, 0, LF_FACESIZE);
-  LookupTempFont(0, saved, kTempFontUniqueName, face);
+  // An embedded font that is not there leaves the face empty: a substitute
+  // is played.
+  (void)LookupTempFont(0, saved, kTempFontUniqueName, face);
 }
 
 int CVqFile::EnsureEmbeddedFont(DWORD id) {
