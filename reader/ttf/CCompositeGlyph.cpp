@@ -42,12 +42,12 @@ int CCompositeGlyph::Parse(BYTE* glyph, DWORD size) {
     return 0;
   }
   size_t position = kGlyphHeaderSize;
-  while (static_cast<size_t>(componentCount_) < capacity && size - position >= 4) {
+  while (componentCount_ < capacity && size - position >= 4) {
     const WORD flags = SwappedWord(glyph + position);
     const WORD index = SwappedWord(glyph + position + 2);
     components_[componentCount_++] = {static_cast<DWORD>(position + 2), index};
     bool seen = false;
-    for (int i = 0; i < distinctCount_ && !seen; ++i) seen = distinct_[i] == index;
+    for (size_t i = 0; i < distinctCount_ && !seen; ++i) seen = distinct_[i] == index;
     if (!seen) distinct_[distinctCount_++] = index;
     if (!(flags & kMoreComponents)) break;
     size_t step = 4 + ((flags & kArg1And2AreWords) ? 4 : 2);
@@ -74,7 +74,7 @@ WORD CCompositeGlyph::NextSubglyph() {
 }
 
 void CCompositeGlyph::RemapComponents(const WORD* oldGlyphs, const WORD* newGlyphs, int count) {
-  for (int c = 0; c < componentCount_; ++c) {
+  for (size_t c = 0; c < componentCount_; ++c) {
     WORD renumbered = 0;
     for (int i = 0; i < count; ++i) {
       if (oldGlyphs[i] == components_[c].glyph) {

@@ -35,7 +35,8 @@ class CCompositeGlyph {
   // does not have.
   void RemapComponents(const WORD* oldGlyphs, const WORD* newGlyphs, int count);
 
-  int ComponentCount() const { return componentCount_; }
+  // At most a sixth of a glyph's bytes.
+  int ComponentCount() const { return static_cast<int>(componentCount_); }
 
  private:
   struct Reference {
@@ -47,8 +48,8 @@ class CCompositeGlyph {
   BYTE* glyph_ = nullptr;
   DWORD size_ = 0;
   std::unique_ptr<Reference[]> components_;
-  int componentCount_ = 0;
+  size_t componentCount_ = 0;
   std::unique_ptr<WORD[]> distinct_;
-  int distinctCount_ = 0;
-  int cursor_ = 0;
+  size_t distinctCount_ = 0;
+  size_t cursor_ = 0;
 };

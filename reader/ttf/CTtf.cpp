@@ -150,7 +150,7 @@ int CTtf::ReadTablesFromDC(HDC hdc) {
   if (!ConvertOffsetTable(directory_, size, true, TtfTurn::ToNative)) return ReportDamaged("dir ");
   directoryNative_ = 1;
   if (!CreateTableArray(count, "CTtf::CTtf could not allocate CTtfTable array")) return 0;
-  for (int i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const BYTE* record = directory_ + kOffsetTableSize + kTableRecordSize * i;
     const char* tag = reinterpret_cast<const char*>(record);
     const DWORD length = LoadDword(record + kRecordLength);
@@ -186,9 +186,9 @@ int CTtf::ReadTablesFromDC(HDC hdc) {
 int CTtf::IsCollection() const { return IsTrueTypeCollection(fontData_, fontSize_); }
 
 CTtfTable* CTtf::FindTable(const char* tag4, int* index) {
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     if (tables_[i].HasTag(tag4)) {
-      if (index) *index = i;
+      if (index) *index = static_cast<int>(i);  // below 65536
       return &tables_[i];
     }
   }
@@ -214,14 +214,14 @@ CTtfTable* CTtf::NextTable() {
 
 int CTtf::KeepTable(const char*, int) { return 1; }
 
-int CTtf::CreateTableArray(int count, const char* failureText) {
+int CTtf::CreateTableArray(size_t count, const char* failureText) {
   tables_.reset(new (std::nothrow) CTtfTable[count > 0 ? count : 1]);
   tableCount_ = tables_ ? count : 0;
   if (tables_ == nullptr) ReportTtfError(failureText);
   return tables_ != nullptr;
 }
 
-int CTtf::DirectoryCount() const {
+size_t CTtf::DirectoryCount() const {
   if (directory_ == nullptr || directorySize_ < kOffsetTableSize) return 0;
   return directoryNative_ ? LoadWord(directory_ + kNumTables) : SwappedWord(directory_ + kNumTables);
 }
@@ -247,28 +247,29 @@ int CTtf::Parse() {
   // font a table may overlap it and have been turned since.
   if (!ConvertDirectory(directoryNative_ ? TtfTurn::CheckNative : TtfTurn::ToNative)) return ReportDamaged("dir ");
   directoryNative_ = 1;
-  const int count = DirectoryCount();
+  const size_t count = DirectoryCount();
   if (count == 0) return 1;
   ClearParsedState();
   if (tables_ != nullptr) {
-    for (int i = 0; i < tableCount_; ++i) {
+    for (size_t i = 0; i < tableCount_; ++i) {
       if (!ParseTable(&tables_[i])) return 0;
     }
   } else {
     if (!CreateTableArray(count, "CTtf::Parse could not allocate CTtfTable array")) return 0;
-    for (int i = 0; i < count; ++i) {
-      if (!ReadTableEntry(i)) return 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (!ReadTableEntry(static_cast<int>(i))) return 0;
     }
   }
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     if (!ParseDependentTable(&tables_[i])) return 0;
   }
   return 1;
 }
 
 int CTtf::ReadTableEntry(int index) {
-  CTtfTable& table = tables_[index];
-  const BYTE* record = directory_ + kOffsetTableSize + kTableRecordSize * index;
+  if (index < 0 || static_cast<size_t>(index) >= tableCount_) return 0;
+  CTtfTable& table = tables_[static_cast<size_t>(index)];
+  const BYTE* record = directory_ + kOffsetTableSize + kTableRecordSize * static_cast<size_t>(index);
   table.Free();
   std::memcpy(table.tag, record, 4);
   table.checkSum = LoadDword(record + kRecordCheckSum);
@@ -355,7 +356,7 @@ void CTtf::SetByteOrder(int native) {
     directoryNative_ = 1;
   }
   // hmtx and loca first, with the counts they were turned with.
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     CTtfTable& table = tables_[i];
     if (table.data == nullptr || !table.native) continue;
     if (table.HasTag("hmtx") && table.data == hmtx_.data) {
@@ -366,7 +367,7 @@ void CTtf::SetByteOrder(int native) {
       table.native = 0;
     }
   }
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     if (tables_[i].data != nullptr && tables_[i].native) ConvertTableToFileOrder(&tables_[i]);
   }
   (void)ConvertDirectory(TtfTurn::ToFileOrder);
@@ -375,7 +376,7 @@ void CTtf::SetByteOrder(int native) {
 
 void CTtf::CopyFrom(const CTtf& other) {
   if (other.directory_ == nullptr) return;
-  const int count = other.DirectoryCount();
+  const size_t count = other.DirectoryCount();
   if (other.fontSize_ != 0 && other.fontData_ != nullptr) {
     // The whole bytes the font lives in, so that the tables a collection
     // member keeps before its own offset table stay reachable.
@@ -404,13 +405,13 @@ void CTtf::CopyFrom(const CTtf& other) {
   directoryNative_ = other.directoryNative_;
   if (other.tables_ == nullptr) return;
   if (!CreateTableArray(other.tableCount_, "could not allocate CTtfTable array")) return;
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     // A table whose data could not be copied (reported) is left without
     // data, as a table the font does not have.
     (void)tables_[i].CopyFrom(other.tables_[i], other.bufferBase_, bufferBase_);
     if (!ParseTable(&tables_[i])) return;
   }
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     if (!ParseDependentTable(&tables_[i])) return;
   }
 }

@@ -93,7 +93,8 @@ class CTtf {
   // Iteration over the table entries in directory order.
   CTtfTable* FirstTable();
   CTtfTable* NextTable();
-  int TableCount() const { return tableCount_; }
+  // At most 65535 entries (a WORD of the directory).
+  int TableCount() const { return static_cast<int>(tableCount_); }
 
   // Two-pass parse of all tables: 1 on success.
   [[nodiscard]] virtual int Parse();
@@ -189,8 +190,9 @@ class CTtf {
   };
 
   void ClearParsedState();
-  [[nodiscard]] int CreateTableArray(int count, const char* failureText);
-  int DirectoryCount() const;
+  [[nodiscard]] int CreateTableArray(size_t count, const char* failureText);
+  // numTables of the directory (0 with none): below 65536.
+  size_t DirectoryCount() const;
   [[nodiscard]] bool ConvertDirectory(TtfTurn turn);
   int ReportDamaged(const char* tag4);
   [[nodiscard]] int ReadWholeFromDC(HDC hdc);
@@ -220,7 +222,7 @@ class CTtf {
   DWORD directorySize_ = 0;
   int directoryNative_ = 0;
   std::unique_ptr<CTtfTable[]> tables_;
-  int tableCount_ = 0;
+  size_t tableCount_ = 0;
 
   TableView cmap_, head_, glyf_, hhea_, maxp_, name_, os2_, post_, loca_, hmtx_;
   BYTE byteCmap_[262] = {};
@@ -236,7 +238,7 @@ class CTtf {
   std::unique_ptr<const BYTE*[]> glyphNames_;
   size_t glyphNameCount_ = 0;
   WORD spaceGlyph_ = 0;
-  int verticalCount_ = 0;
+  size_t verticalCount_ = 0;
   std::unique_ptr<WORD[]> verticalFrom_;
   std::unique_ptr<WORD[]> verticalTo_;
 
@@ -250,7 +252,7 @@ class CTtf {
   DWORD bufferSize_ = 0;
   bool collectionMember_ = false;
 
-  int tableCursor_ = 0;
-  int tableLimit_ = 0;
+  size_t tableCursor_ = 0;
+  size_t tableLimit_ = 0;
   int gdiMatch_ = -1;
 };

@@ -307,6 +307,6 @@ int CTtf::BuildVerticalPairs(const BYTE* data, DWORD length) {
     }
     return true;
   });
-  verticalCount_ = static_cast<int>(filled);
+  verticalCount_ = filled;
   return 1;
 }

@@ -55,7 +55,7 @@ void CTtf::DropUnwantedTables() {
 
 int CTtf::CountWrittenTables() const {
   int count = 0;
-  for (int i = 0; i < tableCount_; ++i) count += tables_[i].data != nullptr && tables_[i].length != 0;
+  for (size_t i = 0; i < tableCount_; ++i) count += tables_[i].data != nullptr && tables_[i].length != 0;
   return count;
 }
 
@@ -85,8 +85,8 @@ int CTtf::WriteFontFile(HANDLE handle) {
   DWORD offset = static_cast<DWORD>(directory.size());
   DWORD fileSum = 0;
   CTtfTable* head = nullptr;
-  int written = 0;
-  for (int i = 0; i < tableCount_; ++i) {
+  size_t written = 0;
+  for (size_t i = 0; i < tableCount_; ++i) {
     const CTtfTable& table = tables_[i];
     if (table.data == nullptr || table.length == 0) continue;
     BYTE* record = directory.data() + kOffsetTableSize + kTableRecordSize * written++;
@@ -106,7 +106,7 @@ int CTtf::WriteFontFile(HANDLE handle) {
   file.Attach(handle);
   bool ok = file.Write(directory.data(), static_cast<DWORD>(directory.size()));
   static const BYTE kPadding[3] = {0, 0, 0};
-  for (int i = 0; i < tableCount_ && ok; ++i) {
+  for (size_t i = 0; i < tableCount_ && ok; ++i) {
     const CTtfTable& table = tables_[i];
     if (table.data == nullptr || table.length == 0) continue;
     ok = file.Write(table.data, table.length);

@@ -21,7 +21,7 @@ int GlyphsToCharsBySegments(const TtfSegmentCmap* reader, const WORD* glyphs, in
 
 // Fills `map` (65536 entries, cleared by the caller) with the lowest
 // character of each glyph; returns segCount.
-[[nodiscard]] int BuildGlyphToCharMap(const TtfSegmentCmap* reader, WORD* map);
+int BuildGlyphToCharMap(const TtfSegmentCmap* reader, WORD* map);
 
 // As GlyphsToCharsBySegments, with the characters from a map of `mapSize`
 // entries; the ANSI output is emptied at the first character above 127.

@@ -58,11 +58,13 @@ void UseFile(CVqFile& file) {
   file.PlayRecords(PlayModeAll, 0);
   if (file.ParseObjects() && pages > 0) file.PlayRecords(PlayModePage, 0);
   // Edits only in memory but one, whose rewrite (with its flushes) is slow.
+  // Edits of damaged files may fail: only the safety of failing is under
+  // test.
   file.SetReadWrite(0);
-  file.DeletePage(0);
-  file.UndeletePage(0);
+  (void)file.DeletePage(0);
+  (void)file.UndeletePage(0);
   file.SetReadWrite(1);
-  file.InsertPage(1);
+  (void)file.InsertPage(1);
 }
 
 }  // namespace
@@ -105,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       UseFile(file);
     } else {
       CCollectionFile collection;
-      collection.Attach(&file);
-      for (DWORD i = 0; i < members && i < kMaxMembers; ++i) {
+      const DWORD opened = collection.Attach(&file) ? members : 0;
+      for (DWORD i = 0; i < opened && i < kMaxMembers; ++i) {
         if (collection.OpenEntry(i, 1, 1)) UseFile(file);
         file.Close();
       }
