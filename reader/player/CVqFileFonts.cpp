@@ -148,7 +148,7 @@ void CVqFile::ResolveEmbeddedFace(FontDescription* description) {
     const DWORD id = LoadLittleEndian32(field);
     const bool vertical = formatVersion_ >= kFirstVersionWithFontFlags && (field[6] & kEmbeddedVertical) != 0;
     // The font is stored whether or not its embedded font is there.
-    EnsureEmbeddedFont(id);
+    (void)EnsureEmbeddedFont(id);
     std::memset(face, 0, LF_FACESIZE);
     if (LookupTempFont(id, nullptr, kTempFontUniqueName, face) && vertical) MakeVerticalFaceName(face);
     return;

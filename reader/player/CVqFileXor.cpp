@@ -116,8 +116,9 @@ int CVqFile::UnwindXorSaves() {
 }
 
 void CVqFile::ResetXorState() {
-  // A back end allows few nested saves: none may outlive the sequence.
-  UnwindXorSaves();
+  // A back end allows few nested saves: none may outlive the sequence. A
+  // reset returns nothing, so a restore that fails cannot be passed on.
+  (void)UnwindXorSaves();
   xor_.first.Clear();
   xor_.mask.Clear();
   xor_.second.Clear();

@@ -412,7 +412,7 @@ class CVqFile {
   bool IsEmbeddedFontW(const LOGFONTW* font) const;
   // 1 when the font with the id is installed; otherwise, for an id with bit
   // 29, LoadObjectAt of its record; otherwise 0.
-  int EnsureEmbeddedFont(DWORD id);
+  [[nodiscard]] int EnsureEmbeddedFont(DWORD id);
   // Puts '@' before a face name that does not start with one (a field of
   // LF_FACESIZE keeps 31 characters).
   static void MakeVerticalFaceName(LPSTR face);
@@ -752,7 +752,7 @@ class CVqFile {
   };
   struct XorScan;
   void ResetXorState();
-  int UnwindXorSaves();
+  [[nodiscard]] int UnwindXorSaves();
   int XorInMask(RecordDescriptor* record);
   int ApplyXorClip();
   int XorInSecond(RecordDescriptor* record);

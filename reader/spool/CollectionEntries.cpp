@@ -87,7 +87,7 @@ int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, CProgressWnd* p
   const std::unique_ptr<File> temporary = NewFile(nullptr, File::kCreate);
   if (temporary == nullptr) return 0;
   if (!CopyMember(file, member, *temporary, progress)) {
-    temporary->CloseAndDelete(false);
+    (void)temporary->CloseAndDelete(false);  // reported; the extraction has failed either way
     return 0;
   }
   CopyStringBounded(path, MAX_PATH, temporary->GetPath());
