@@ -174,7 +174,7 @@ class CVqFile {
   // of it, inflated, and only as a whole); 1 for a count of 0.
   [[nodiscard]] int ReadRecordBody(RecordDescriptor* record, DWORD count);
   // Moves to the record's end when part of its body is unread.
-  int SkipRecordRest(RecordDescriptor* record);
+  [[nodiscard]] int SkipRecordRest(RecordDescriptor* record);
   // The record buffer with room for at least `size` bytes, or null after
   // reporting code 1 (the old buffer is kept). Contents are not carried over.
   [[nodiscard]] BYTE* ReserveRecordBuffer(DWORD size);
@@ -199,7 +199,7 @@ class CVqFile {
   // The playback loop (see PlayMode): reads each record, lets the record
   // hook or FilterRecord decide, and hands it to its operation. 1 with no
   // file open. A C++ exception thrown by an operation is reported (code 7).
-  int PlayRecords(int mode, int page);
+  [[nodiscard]] int PlayRecords(int mode, int page);
   // Slot 0 (a RecordHook) or 1 (the text hook): 1; other slots 0.
   int SetCallback(int index, VqCallbackProc function, DWORD user);
   void ClearCallback(int index);

@@ -43,23 +43,23 @@ void ReadEveryRecord(CVqFile& file) {
   }
 }
 
+// Damaged files stop playing where they break: what is under test is that
+// they stop safely, so the results of playing and editing are dropped.
 void UseFile(CVqFile& file) {
   ReadEveryRecord(file);
   const int pages = file.GetNumPages(1);
   const RECT target{0, 0, 850, 1100};
   for (int page = 0; page < pages && page < kMaxPages; ++page) {
-    file.PlayRecords(PlayModePage, page);
+    (void)file.PlayRecords(PlayModePage, page);
     for (int fitMode = 1; fitMode <= 4; ++fitMode) {
       RECT placement, device;
       file.ScalePage(page, &target, fitMode, &placement, &device);
     }
   }
-  file.PlayRecords(PlayModeTrailer, 0);
-  file.PlayRecords(PlayModeAll, 0);
-  if (file.ParseObjects() && pages > 0) file.PlayRecords(PlayModePage, 0);
+  (void)file.PlayRecords(PlayModeTrailer, 0);
+  (void)file.PlayRecords(PlayModeAll, 0);
+  if (file.ParseObjects() && pages > 0) (void)file.PlayRecords(PlayModePage, 0);
   // Edits only in memory but one, whose rewrite (with its flushes) is slow.
-  // Edits of damaged files may fail: only the safety of failing is under
-  // test.
   file.SetReadWrite(0);
   (void)file.DeletePage(0);
   (void)file.UndeletePage(0);
