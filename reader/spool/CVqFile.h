@@ -314,8 +314,8 @@ class CVqFile {
   // stride x height bytes (see CVqFileRle.cpp for what is refused).
   [[nodiscard]] int ExpandRleDib(BYTE* bitmapInfo);
   // The same for a decoded record whose bits are still in the file; on
-  // success the record describes the expanded bitmap (its header, bits and
-  // their size).
+  // success the record describes the expanded bitmap: its header, its bits
+  // and their size, and a dibLength that takes them in.
   [[nodiscard]] int ExpandRleDib(DibRecord* dib);
   // OpStartPageEx: the page-start bytes from the body, then StartPage.
   int OnStartPageEx(const BYTE* body, DWORD length);
