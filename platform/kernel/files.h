@@ -14,8 +14,9 @@
 // that is open without FILE_SHARE_DELETE. A file deleted while it is open
 // with FILE_SHARE_DELETE loses its name at once, as on Unix.
 //
-// What differs from Windows: a file's creation time
-// cannot be set; there are no 8.3 names, no security descriptors and no
+// What differs from Windows: CopyFile reads its source whatever the share
+// modes of the source's opens (a replaced destination is checked as for
+// MoveFileEx); a file's creation time cannot be set; there are no 8.3 names, no security descriptors and no
 // asynchronous I/O (an OVERLAPPED only gives the offset, and its event is not
 // signalled). FILE_ATTRIBUTE_READONLY is enforced by these functions (see
 // host_io.h for how attributes are kept). Symbolic links are never followed

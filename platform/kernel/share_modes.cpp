@@ -33,23 +33,24 @@ off_t RecordOf(dev_t device, ino_t inode) {
   return static_cast<off_t>(x % kRecordCount) * kRecordBytes;
 }
 
+struct flock OneByte(short type, off_t byte) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  return lock;
+}
+
 // Whether another open file description holds a lock on the byte.
 bool Held(int fd, off_t byte) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = byte;
-  probe.l_len = 1;
+  struct flock probe = OneByte(F_WRLCK, byte);
   if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
   return probe.l_type != F_UNLCK;
 }
 
 bool Take(int fd, off_t byte) {
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
+  struct flock lock = OneByte(F_RDLCK, byte);
   return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
