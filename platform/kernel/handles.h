@@ -6,8 +6,14 @@
 // values are small multiples of four, as on Windows, so a stale or made-up
 // handle is recognised and refused with ERROR_INVALID_HANDLE instead of being
 // followed as a pointer. The table is thread-safe.
+//
+// An object lives while a handle or a caller holds it; what Windows ties to
+// the handles themselves (a name of a synchronisation object that goes with
+// its last handle) is done in KernelObject::LastHandleClosed, which runs once
+// the object's last handle is closed, whoever still holds the object.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "platform/base/types.h"
@@ -52,7 +58,8 @@ enum class ObjectKind {
   Process,
   Pipe,
   ChangeNotification,
-  Token
+  Token,
+  Snapshot
 };
 
 class KernelObject {
@@ -63,9 +70,22 @@ class KernelObject {
   KernelObject& operator=(const KernelObject&) = delete;
 
   ObjectKind Kind() const { return kind_; }
+  // Whether the object derives from Waitable (platform/kernel/waitable.h).
+  bool IsWaitable() const { return waitable_; }
+
+ protected:
+  KernelObject(ObjectKind kind, bool waitable) : kind_(kind), waitable_(waitable) {}
+  // Runs once, outside the table's lock, when the last handle to the object
+  // is closed; the object may still be in use by a call in progress.
+  virtual void LastHandleClosed() {}
+  // The number of open handles to the object.
+  size_t HandleCount() const { return handles_.load(std::memory_order_acquire); }
 
  private:
+  friend struct HandleCounts;
   ObjectKind kind_;
+  bool waitable_ = false;
+  std::atomic<size_t> handles_{0};
 };
 
 // Enters an object into the table; the table keeps a reference until the
@@ -81,6 +101,19 @@ template <class T>
 std::shared_ptr<T> LookupHandleAs(HANDLE handle, ObjectKind kind) {
   return std::static_pointer_cast<T>(LookupHandle(handle, kind));
 }
+
+// The object behind an open handle of any kind, or null with
+// ERROR_INVALID_HANDLE.
+std::shared_ptr<KernelObject> LookupAnyHandle(HANDLE handle);
+
+// The fast form for the calls that run thousands of times a second (setting
+// an event, taking and releasing a mutex): the object behind an open handle
+// of any kind, or null with ERROR_INVALID_HANDLE, without taking the table's
+// lock. The calling thread keeps a small cache of the objects it used last;
+// the pointer stays valid until the thread's next call of this function, so
+// it must not be kept. Whether the handle is still open is checked on every
+// call.
+KernelObject* LookupHandleFast(HANDLE handle);
 
 // Number of open handles, for tests that check nothing leaks.
 size_t OpenHandleCount();

@@ -20,3 +20,13 @@ vqx_add_test(test_platform_kernel SOURCES
   kernel/version_test.cpp
 )
 add_dependencies(test_platform_kernel vqx_test_module)
+
+# The kernel objects, threads and processes: also run under ThreadSanitizer
+# (make tsan).
+add_executable(kernel_helper kernel/kernel_helper.cpp)
+target_link_libraries(kernel_helper PRIVATE platform)
+vqx_add_test(test_platform_threads SOURCES
+  kernel/sync_test.cpp
+  kernel/threads_test.cpp
+)
+add_dependencies(test_platform_threads kernel_helper)
