@@ -4,6 +4,7 @@
 //
 //   kernel_helper exit <code>                     exits with <code>
 //   kernel_helper args <file> [arguments...]      writes each argument on a line
+//   kernel_helper env <file> <name>               writes the variable's value
 //   kernel_helper sleep                           waits until killed
 //   kernel_helper hold-mutex <name> <ready>       takes the mutex, sets the
 //                                                 event <ready>, waits until killed
@@ -76,6 +77,13 @@ int Run(int argc, char** argv) {
     FILE* out = std::fopen(argv[2], "w");
     if (!out) return kFailed;
     for (int i = 0; i < argc; ++i) std::fprintf(out, "%s\n", argv[i]);
+    return std::fclose(out) == 0 ? 0 : kFailed;
+  }
+  if (command == "env" && argc == 4) {
+    FILE* out = std::fopen(argv[2], "w");
+    const char* value = std::getenv(argv[3]);
+    if (!out) return kFailed;
+    std::fprintf(out, "%s", value ? value : "(none)");
     return std::fclose(out) == 0 ? 0 : kFailed;
   }
   if (command == "sleep") WaitForever();
