@@ -29,7 +29,9 @@
 #include "platform/base/types.h"
 #include "platform/kernel/handles.h"
 
-#define SYNCHRONIZE 0x00100000L
+#ifndef SYNCHRONIZE
+#define SYNCHRONIZE 0x00100000
+#endif
 #define EVENT_MODIFY_STATE 0x0002
 #define EVENT_ALL_ACCESS 0x001F0003
 #define MUTEX_MODIFY_STATE 0x0001
