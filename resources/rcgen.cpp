@@ -209,8 +209,8 @@ std::string VersionBlock(const Resources& r) {
   // versions, flags mask and flags, OS (VOS_NT_WINDOWS32), type (VFT_DLL),
   // subtype, date.
   std::string fixed = Little32(0xFEEF04BD) + Little32(0x00010000) + Little32(ms) + Little32(ls) + Little32(ms) +
-                      Little32(ls) + Little32(0x3F) + Little32(0) + Little32(0x00040004) + Little32(2) +
-                      Little32(0) + Little32(0) + Little32(0);
+                      Little32(ls) + Little32(0x3F) + Little32(0) + Little32(0x00040004) + Little32(2) + Little32(0) +
+                      Little32(0) + Little32(0);
   VersionWriter w;
   const size_t root = w.Begin(u"VS_VERSION_INFO", fixed, static_cast<unsigned>(fixed.size()), false);
   const size_t stringInfo = w.Begin(u"StringFileInfo", "", 0, true);

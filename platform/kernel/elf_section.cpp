@@ -31,7 +31,9 @@ bool ReadAt(int fd, uint64_t offset, size_t size, void* into) {
   return true;
 }
 
-bool Inside(uint64_t offset, uint64_t size, uint64_t fileSize) { return offset <= fileSize && size <= fileSize - offset; }
+bool Inside(uint64_t offset, uint64_t size, uint64_t fileSize) {
+  return offset <= fileSize && size <= fileSize - offset;
+}
 
 struct Section {
   uint32_t name;
@@ -42,7 +44,12 @@ struct Section {
 ElfRead Find(int fd, uint64_t fileSize, const char* wanted, std::string* bytes) {
   unsigned char header[kHeaderSize];
   if (fileSize < kHeaderSize || !ReadAt(fd, 0, kHeaderSize, header)) return ElfRead::NotElf;
-  if (std::memcmp(header, "\x7F" "ELF", 4) != 0 || header[4] != 2 || header[5] != 1) return ElfRead::NotElf;
+  if (std::memcmp(header,
+                  "\x7F"
+                  "ELF",
+                  4) != 0 ||
+      header[4] != 2 || header[5] != 1)
+    return ElfRead::NotElf;
   const uint64_t tableOffset = Read64(header + 0x28);
   const uint16_t entrySize = Read16(header + 0x3A), count = Read16(header + 0x3C), namesIndex = Read16(header + 0x3E);
   if (count == 0 || count > kMaxSections || entrySize != kSectionHeaderSize || namesIndex >= count ||

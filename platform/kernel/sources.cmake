@@ -3,6 +3,7 @@ target_sources(platform PRIVATE
   kernel/command_line.cpp
   kernel/computer_name.cpp
   kernel/critical_section.cpp
+  kernel/elf_section.cpp
   kernel/environment.cpp
   kernel/event_object.cpp
   kernel/faults.cpp
@@ -29,6 +30,7 @@ target_sources(platform PRIVATE
   kernel/thread_record.cpp
   kernel/threads.cpp
   kernel/version.cpp
+  kernel/version_info.cpp
   kernel/waits.cpp
   kernel/wake_word.cpp
   kernel/wildcard.cpp

@@ -17,9 +17,15 @@ vqx_add_test(test_platform_kernel SOURCES
   kernel/module_test.cpp
   kernel/paths_test.cpp
   kernel/tempfile_test.cpp
+  kernel/version_info_test.cpp
   kernel/version_test.cpp
 )
-add_dependencies(test_platform_kernel vqx_test_module)
+# A module with a version resource of its own, for the version tests.
+add_library(vqx_version_module MODULE kernel/test_module.cpp)
+set_target_properties(vqx_version_module PROPERTIES PREFIX "")
+target_link_libraries(vqx_version_module PRIVATE platform)
+vqx_add_resources(vqx_version_module kernel/version_module.txt)
+add_dependencies(test_platform_kernel vqx_test_module vqx_version_module vqxr132)
 
 # The kernel objects, threads and processes: also run under ThreadSanitizer
 # (make tsan).
