@@ -41,18 +41,23 @@ struct Slot {
 };
 
 // Slots live in chunks that never move, so that LookupHandleFast can read a
-// slot's generation without the lock while the table grows.
+// slot's generation without the lock while the table grows. The chunk
+// pointers are constant-initialised, so the fast path reads them without
+// first going through the table's construction.
+std::array<std::atomic<Slot*>, kChunkCount> chunks{};
+
+inline Slot* SlotAt(size_t index) {
+  Slot* chunk = chunks[index >> kChunkBits].load(std::memory_order_acquire);
+  return chunk ? &chunk[index & (kChunkSize - 1)] : nullptr;
+}
+
 struct HandleTable {
   std::mutex mutex;
-  std::array<std::atomic<Slot*>, kChunkCount> chunks{};
   size_t slotCount = 0;
   std::deque<size_t> freed;
   size_t open = 0;
 
-  Slot* At(size_t index) const {
-    Slot* chunk = chunks[index >> kChunkBits].load(std::memory_order_acquire);
-    return chunk ? &chunk[index & (kChunkSize - 1)] : nullptr;
-  }
+  Slot* At(size_t index) const { return SlotAt(index); }
 };
 
 // Never destroyed: objects may still be closed by other static destructors
@@ -115,13 +120,15 @@ void Release(std::shared_ptr<KernelObject> object, bool last) {
 }
 
 // A small direct-mapped cache per thread for LookupHandleFast.
-struct CacheEntry {
-  HANDLE handle = nullptr;
-  uint64_t generation = 0;
-  std::shared_ptr<KernelObject> object;
+// The references that keep the objects of detail::fastHandles alive; when
+// the thread ends they go, and the entries with them.
+struct FastHandleOwners {
+  std::array<std::shared_ptr<KernelObject>, detail::kFastHandles> objects;
+  ~FastHandleOwners() {
+    for (detail::FastHandle& entry : detail::fastHandles) entry = {};
+  }
 };
-constexpr size_t kCacheSize = 8;
-thread_local std::array<CacheEntry, kCacheSize> cache;
+thread_local FastHandleOwners fastHandleOwners;
 
 }  // namespace
 
@@ -138,7 +145,7 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
     table.freed.pop_front();
   } else if (table.slotCount < kMaxHandles) {
     index = table.slotCount;
-    std::atomic<Slot*>& chunk = table.chunks[index >> kChunkBits];
+    std::atomic<Slot*>& chunk = chunks[index >> kChunkBits];
     if (!chunk.load(std::memory_order_relaxed)) chunk.store(new Slot[kChunkSize], std::memory_order_release);
     ++table.slotCount;
   } else {
@@ -166,29 +173,29 @@ std::shared_ptr<KernelObject> LookupAnyHandle(HANDLE handle) {
   return object;
 }
 
-KernelObject* LookupHandleFast(HANDLE handle) {
-  const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-  const size_t index = value / 4 - 1;
-  Slot* slot = value % 4 == 0 && value != 0 && index < kMaxHandles ? Table().At(index) : nullptr;
-  if (!slot) {
-    Fail(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  const uint64_t generation = slot->generation.load(std::memory_order_acquire);
-  CacheEntry& entry = cache[index % kCacheSize];
-  if (entry.handle == handle && entry.generation == generation && generation % 2 == 1) return entry.object.get();
+namespace detail {
+
+constinit __attribute__((tls_model("initial-exec"))) thread_local FastHandle fastHandles[kFastHandles] = {};
+
+// The cache miss: looks the handle up under the lock and fills the entry.
+KernelObject* LookupHandleSlow(HANDLE handle) {
+  const size_t index = reinterpret_cast<uintptr_t>(handle) / 4 - 1;
   uint64_t current = 0;
   std::shared_ptr<KernelObject> object = FindObject(handle, &current);
   if (!object) {
     Fail(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  const size_t at = index % kFastHandles;
   // Dropping the entry's old object may run its destructor: after the entry
-  // is refilled, so that the destructor may use the cache itself.
-  std::shared_ptr<KernelObject> evicted = std::move(entry.object);
-  entry = {handle, current, std::move(object)};
-  return entry.object.get();
+  // is refilled, so that the destructor may look handles up itself.
+  std::shared_ptr<KernelObject> evicted = std::move(fastHandleOwners.objects[at]);
+  fastHandles[at] = {handle, current, &SlotAt(index)->generation, object.get()};
+  fastHandleOwners.objects[at] = std::move(object);
+  return fastHandles[at].object;
 }
+
+}  // namespace detail
 
 size_t OpenHandleCount() {
   HandleTable& table = Table();

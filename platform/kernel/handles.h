@@ -106,6 +106,23 @@ std::shared_ptr<T> LookupHandleAs(HANDLE handle, ObjectKind kind) {
 // ERROR_INVALID_HANDLE.
 std::shared_ptr<KernelObject> LookupAnyHandle(HANDLE handle);
 
+namespace detail {
+// The calling thread's cache of LookupHandleFast: the last objects it looked
+// up, each with its handle, the generation its slot had then, and where that
+// slot's generation lives (slots never move). Plain data in the
+// initial-exec TLS model, so that the inline lookup reads it without a call;
+// the references that keep the objects alive are held beside it.
+struct FastHandle {
+  HANDLE handle;
+  uint64_t generation;
+  const std::atomic<uint64_t>* slotGeneration;
+  KernelObject* object;
+};
+constexpr size_t kFastHandles = 8;
+extern constinit __attribute__((tls_model("initial-exec"))) thread_local FastHandle fastHandles[kFastHandles];
+KernelObject* LookupHandleSlow(HANDLE handle);
+}  // namespace detail
+
 // The fast form for the calls that run thousands of times a second (setting
 // an event, taking and releasing a mutex): the object behind an open handle
 // of any kind, or null with ERROR_INVALID_HANDLE, without taking the table's
@@ -113,7 +130,14 @@ std::shared_ptr<KernelObject> LookupAnyHandle(HANDLE handle);
 // the pointer stays valid until the thread's next call of this function, so
 // it must not be kept. Whether the handle is still open is checked on every
 // call.
-KernelObject* LookupHandleFast(HANDLE handle);
+inline KernelObject* LookupHandleFast(HANDLE handle) {
+  const detail::FastHandle& entry =
+      detail::fastHandles[(reinterpret_cast<uintptr_t>(handle) / 4 - 1) % detail::kFastHandles];
+  if (entry.handle == handle && handle && entry.generation == entry.slotGeneration->load(std::memory_order_acquire)) {
+    return entry.object;
+  }
+  return detail::LookupHandleSlow(handle);
+}
 
 // Number of open handles, for tests that check nothing leaks.
 size_t OpenHandleCount();

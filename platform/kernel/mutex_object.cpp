@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
+
 #include "platform/kernel/process_watcher.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/thread_record.h"
@@ -19,14 +22,42 @@ bool OwnerHasDied(uint64_t owner) {
   return process != CurrentProcessId() && ProcessHasEnded(static_cast<pid_t>(process));
 }
 
+struct AllMutexes {
+  std::mutex mutex;
+  std::set<MutexObject*> objects;
+};
+
+AllMutexes& All() {
+  static auto* all = new AllMutexes;
+  return *all;
+}
+
+void Enlist(MutexObject* object) {
+  std::lock_guard<std::mutex> lock(All().mutex);
+  All().objects.insert(object);
+}
+
 }  // namespace
 
-MutexObject::MutexObject() : SyncObject(ObjectKind::Mutex) {}
+MutexObject::MutexObject() : SyncObject(ObjectKind::Mutex) { Enlist(this); }
 
 MutexObject::MutexObject(std::shared_ptr<NamedSection> section, std::string path)
-    : SyncObject(ObjectKind::Mutex, std::move(section), std::move(path)) {}
+    : SyncObject(ObjectKind::Mutex, std::move(section), std::move(path)) {
+  Enlist(this);
+}
 
-MutexObject::~MutexObject() { StopWatching(); }
+MutexObject::~MutexObject() {
+  {
+    std::lock_guard<std::mutex> lock(All().mutex);
+    All().objects.erase(this);
+  }
+  StopWatching();
+}
+
+void MutexObject::AbandonAllOf(uint64_t owner) {
+  std::lock_guard<std::mutex> lock(All().mutex);
+  for (MutexObject* object : All().objects) object->Abandon(owner);
+}
 
 Take MutexObject::TryTake() {
   MutexState& s = state();
@@ -45,7 +76,6 @@ Take MutexObject::TryTake() {
   s.recursion = 1;
   if (s.abandoned.load(std::memory_order_relaxed) != 0 && s.abandoned.exchange(0, std::memory_order_acq_rel) != 0)
     taken = Take::Abandoned;
-  ThreadRecord::Current().Own(shared_from_this());
   return taken;
 }
 
@@ -70,13 +100,12 @@ BOOL MutexObject::Release() {
   if (--s.recursion > 0) return TRUE;
   s.owner.store(0, std::memory_order_seq_cst);
   Signal(Word(), SharedWord());
-  ThreadRecord::Current().Disown(this);
   return TRUE;
 }
 
-void MutexObject::Abandon() {
+void MutexObject::Abandon(uint64_t owner) {
   MutexState& s = state();
-  if (s.owner.load(std::memory_order_relaxed) != CurrentOwnerId()) return;
+  if (s.owner.load(std::memory_order_relaxed) != owner) return;
   s.recursion = 0;
   s.abandoned.store(1, std::memory_order_relaxed);
   s.owner.store(0, std::memory_order_seq_cst);

@@ -3,7 +3,8 @@
 //
 // The owner is named by CurrentOwnerId (process and thread id) in one atomic
 // word, so that a named mutex in shared memory tells every process who owns
-// it. A waiter that finds the owner in another process watches that process
+// it. Every mutex object of the process is listed, so that a thread's end
+// finds the mutexes it owns. A waiter that finds the owner in another process watches that process
 // while it sleeps, and takes the mutex as abandoned once the process has
 // died.
 //
@@ -24,7 +25,7 @@ struct MutexState {
   uint32_t recursion = 0;  // the owner's count; only the owner touches it
 };
 
-class MutexObject : public SyncObject<MutexState>, public std::enable_shared_from_this<MutexObject> {
+class MutexObject : public SyncObject<MutexState> {
  public:
   using StateType = MutexState;
   MutexObject();
@@ -39,11 +40,14 @@ class MutexObject : public SyncObject<MutexState>, public std::enable_shared_fro
 
   // FALSE with ERROR_NOT_OWNER when the calling thread does not own it.
   BOOL Release();
-  // The owning thread ends: the mutex becomes free and abandoned.
-  void Abandon();
+  // The thread `owner` (CurrentOwnerId) ends: every mutex of this process
+  // it owns becomes free and abandoned. Taking and releasing keep no list:
+  // the process's mutexes are looked through when a thread ends.
+  static void AbandonAllOf(uint64_t owner);
 
  private:
   void StopWatching();
+  void Abandon(uint64_t owner);
   uint64_t watchId_ = 0;  // the owner process being watched, under watchMutex_
   uint64_t watchedOwner_ = 0;
   std::mutex watchMutex_;

@@ -13,24 +13,30 @@
 namespace platform {
 namespace {
 
-thread_local DWORD threadId = 0;
-thread_local uint64_t ownerId = 0;
+// initial-exec: the library is loaded with the program, and the general TLS
+// model costs a call on every use; these are read by every mutex call.
+__attribute__((tls_model("initial-exec"))) thread_local DWORD threadId = 0;
+
 std::atomic<DWORD> processId{0};
 
 // A process made by fork() has a new id, and so has the thread that forked.
 void ForgetIdsAfterFork() {
   processId.store(0, std::memory_order_relaxed);
   threadId = 0;
-  ownerId = 0;
+  currentOwnerId = 0;
 }
 
-// The record of the calling thread; ends the thread's kernel life when the
-// thread ends without having done so (a thread the platform did not start).
+// The record of the calling thread, a plain pointer read without a call;
+// the holder, whose destructor needs the general TLS model, ends the
+// thread's kernel life when the thread ends without having done so (a
+// thread the platform did not start).
+__attribute__((tls_model("initial-exec"))) thread_local ThreadRecord* current = nullptr;
 struct RecordHolder {
-  ThreadRecord* record = nullptr;
   ~RecordHolder() {
+    ThreadRecord* record = current;
     if (!record) return;
     record->End(0);
+    current = nullptr;
     delete record;
   }
 };
@@ -54,14 +60,21 @@ DWORD CurrentProcessId() {
   return id;
 }
 
-uint64_t CurrentOwnerId() {
-  if (ownerId == 0) ownerId = (static_cast<uint64_t>(CurrentProcessId()) << 32) | CurrentThreadId();
-  return ownerId;
+constinit __attribute__((tls_model("initial-exec"))) thread_local uint64_t currentOwnerId = 0;
+
+uint64_t MakeOwnerId() {
+  // A thread that may own a mutex needs its record, whose end abandons them.
+  ThreadRecord::Current();
+  currentOwnerId = (static_cast<uint64_t>(CurrentProcessId()) << 32) | CurrentThreadId();
+  return currentOwnerId;
 }
 
 ThreadRecord& ThreadRecord::Current() {
-  if (!holder.record) holder.record = new ThreadRecord;
-  return *holder.record;
+  if (!current) {
+    static_cast<void>(&holder);  // registers its destructor
+    current = new ThreadRecord;
+  }
+  return *current;
 }
 
 ThreadRecord::~ThreadRecord() = default;
@@ -77,18 +90,6 @@ std::shared_ptr<ThreadObject> ThreadRecord::Object() {
 
 void ThreadRecord::Adopt(std::shared_ptr<ThreadObject> object) { object_ = std::move(object); }
 
-void ThreadRecord::Own(std::shared_ptr<MutexObject> mutex) { owned_.push_back(std::move(mutex)); }
-
-void ThreadRecord::Disown(const MutexObject* mutex) {
-  // Mutexes are mostly released in the reverse order of taking.
-  for (size_t i = owned_.size(); i-- > 0;) {
-    if (owned_[i].get() != mutex) continue;
-    std::shared_ptr<MutexObject> released = std::move(owned_[i]);
-    owned_.erase(owned_.begin() + static_cast<std::ptrdiff_t>(i));
-    return;
-  }
-}
-
 std::shared_ptr<ThreadInput> ThreadRecord::Input() {
   if (!input_) input_ = std::make_shared<ThreadInput>();
   return input_;
@@ -97,9 +98,7 @@ std::shared_ptr<ThreadInput> ThreadRecord::Input() {
 void ThreadRecord::End(DWORD code) {
   if (ended_) return;
   ended_ = true;
-  std::vector<std::shared_ptr<MutexObject>> owned = std::move(owned_);
-  owned_.clear();
-  for (const auto& mutex : owned) mutex->Abandon();
+  MutexObject::AbandonAllOf(CurrentOwnerId());
   if (object_) object_->End(code);
 }
 

@@ -18,7 +18,6 @@
 
 namespace platform {
 
-class MutexObject;
 class ThreadObject;
 class ThreadInput;
 
@@ -28,7 +27,10 @@ DWORD CurrentThreadId();
 DWORD CurrentProcessId();
 // Who owns a mutex: this process's id in the high half, the thread's in the
 // low half, so that a mutex shared between processes names its owner.
-uint64_t CurrentOwnerId();
+// Inline, read from the initial-exec TLS model: every mutex call asks.
+extern constinit __attribute__((tls_model("initial-exec"))) thread_local uint64_t currentOwnerId;
+uint64_t MakeOwnerId();
+inline uint64_t CurrentOwnerId() { return currentOwnerId ? currentOwnerId : MakeOwnerId(); }
 
 class ThreadRecord {
  public:
@@ -40,10 +42,6 @@ class ThreadRecord {
   std::shared_ptr<ThreadObject> Object();
   // Made by CreateThread's start: the object that its handles name.
   void Adopt(std::shared_ptr<ThreadObject> object);
-
-  // A mutex this thread has just taken, or released for the last time.
-  void Own(std::shared_ptr<MutexObject> mutex);
-  void Disown(const MutexObject* mutex);
 
   // The message-queue input of this thread.
   std::shared_ptr<ThreadInput> Input();
@@ -58,7 +56,6 @@ class ThreadRecord {
  private:
   ThreadRecord() = default;
   std::shared_ptr<ThreadObject> object_;
-  std::vector<std::shared_ptr<MutexObject>> owned_;
   std::shared_ptr<ThreadInput> input_;
   bool ended_ = false;
 };

@@ -144,8 +144,8 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   using namespace platform;
   // The common case of an uncontended mutex or a set event returns without
   // touching the handle table's lock.
-  KernelObject* fast =
-      handle == GetCurrentThread() || handle == GetCurrentProcess() ? nullptr : LookupHandleFast(handle);
+  // The pseudo handles are -1 and -2, which the fast lookup refuses.
+  KernelObject* fast = reinterpret_cast<uintptr_t>(handle) % 4 == 0 ? LookupHandleFast(handle) : nullptr;
   if (fast && fast->IsWaitable()) {
     switch (static_cast<Waitable*>(fast)->TryTake()) {
       case Take::Taken:

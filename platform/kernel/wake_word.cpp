@@ -27,9 +27,8 @@ int64_t MonotonicNs() {
   return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-void Signal(WakeWord& word, bool shared) {
+void WakeSleepers(WakeWord& word, bool shared) {
   word.sequence.fetch_add(1, std::memory_order_seq_cst);
-  if (word.sleepers.load(std::memory_order_seq_cst) == 0) return;
   Futex(&word.sequence, shared ? FUTEX_WAKE : FUTEX_WAKE_PRIVATE, INT_MAX, nullptr);
 }
 

@@ -3,9 +3,11 @@
 // A WakeWord is plain memory of two 32-bit counters, so it can live in the
 // heap (objects of one process) or in a shared mapping (named objects, seen
 // by every process that opens them). Whoever changes an object's state
-// calls Signal afterwards; a thread that found the object not signalled
-// sleeps on the sequence it read before looking, so a change in between is
-// never missed. The futex system call is made only when someone sleeps.
+// calls Signal afterwards. A thread that is going to sleep counts itself in
+// `sleepers` first, then reads `sequence`, then looks at the state, and
+// sleeps only while the sequence is the one it read; Signal moves the
+// sequence on and wakes, and does nothing at all when no sleeper is
+// counted, so an uncontended object never makes a system call.
 //
 // Internal to platform/kernel. Thread-safe, and process-safe in shared memory.
 #pragma once
@@ -23,9 +25,15 @@ struct WakeWord {
 };
 static_assert(sizeof(WakeWord) == 8 && std::atomic<uint32_t>::is_always_lock_free, "shared layout");
 
-// Wakes every thread sleeping on `word`. `shared` is true for a word in
-// memory shared between processes.
-void Signal(WakeWord& word, bool shared);
+// Wakes every thread sleeping on `word`. The caller has changed the
+// object's state with a sequentially consistent operation just before.
+// `shared` is true for a word in memory shared between processes.
+void WakeSleepers(WakeWord& word, bool shared);
+inline void Signal(WakeWord& word, bool shared) {
+  // No sleeper counted: one that counts itself after this load looks at the
+  // state after the caller's change, which came first.
+  if (word.sleepers.load(std::memory_order_seq_cst) != 0) WakeSleepers(word, shared);
+}
 
 // One word to sleep on, with the sequence read before the state was looked
 // at.
