@@ -20,6 +20,7 @@ target_sources(platform PRIVATE
   kernel/mutex_object.cpp
   kernel/named_object.cpp
   kernel/paths.cpp
+  kernel/pipes.cpp
   kernel/process_object.cpp
   kernel/process_watcher.cpp
   kernel/processes.cpp

@@ -35,6 +35,7 @@ vqx_add_test(test_platform_threads SOURCES
   kernel/helper_process.cpp
   kernel/kernel_fixture.cpp
   kernel/named_objects_test.cpp
+  kernel/pipes_test.cpp
   kernel/processes_test.cpp
   kernel/sync_test.cpp
   kernel/threads_test.cpp
