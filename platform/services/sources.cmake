@@ -1,4 +1,5 @@
 target_sources(platform PRIVATE
   services/accounts.cpp
   services/security.cpp
+  services/user_name.cpp
 )
