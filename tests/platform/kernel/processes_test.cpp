@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "platform/base/error.h"
 #include "platform/kernel/command_line.h"
 #include "platform/kernel/module.h"
+#include "platform/kernel/process_list.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/thread_input.h"
 #include "platform/kernel/threads.h"
@@ -222,6 +224,68 @@ TEST_F(ProcessesTest, OpenProcessGivesWaitableHandles) {
   SetLastError(0);
   EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, 0x7FFFFFF0), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(ProcessesTest, ProcessListsNameEveryProcessAndItsProgram) {
+  PROCESS_INFORMATION information{};
+  ASSERT_TRUE(Start("kernel_helper sleep", &information));
+  const DWORD child = information.dwProcessId;
+
+  std::vector<DWORD> ids(4096);
+  DWORD bytes = 0;
+  ASSERT_TRUE(EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes));
+  ids.resize(bytes / sizeof(DWORD));
+  EXPECT_NE(std::find(ids.begin(), ids.end(), child), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), GetCurrentProcessId()), ids.end());
+  DWORD two[2];
+  ASSERT_TRUE(EnumProcesses(two, sizeof two, &bytes));
+  EXPECT_EQ(bytes, sizeof two) << "a full buffer";
+
+  // The psapi way: open, first module, its file name.
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, child);
+  HMODULE modules[32];
+  DWORD needed = 0;
+  ASSERT_TRUE(EnumProcessModules(process, modules, sizeof modules, &needed));
+  EXPECT_EQ(needed, sizeof(HMODULE));
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameExA(process, modules[0], path, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const std::string program(path, length);
+  EXPECT_EQ(program.substr(0, 2), "Z:");
+  EXPECT_EQ(program.substr(program.size() - 14), "\\kernel_helper");
+  char cut[8];
+  EXPECT_EQ(GetModuleFileNameExA(process, nullptr, cut, sizeof cut), sizeof cut);
+  EXPECT_EQ(std::string(cut), program.substr(0, 7));
+  CloseHandle(process);
+  EXPECT_EQ(GetModuleFileNameExW(nullptr, nullptr, nullptr, 0), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  // The tool-help way, on both families of Windows.
+  for (const char* profile : {"winxp", "win98"}) {
+    UseProfile(ProfileNamed(profile));
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32 entry{};
+    SetLastError(0);
+    EXPECT_FALSE(Process32First(snapshot, &entry)) << "dwSize not set";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_LENGTH));
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+      if (entry.th32ProcessID != child) continue;
+      found = true;
+      EXPECT_EQ(entry.th32ParentProcessID, GetCurrentProcessId());
+      EXPECT_GE(entry.cntThreads, 1u);
+      EXPECT_EQ(std::string(entry.szExeFile), std::string(profile) == "winxp" ? "kernel_helper" : program);
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(found) << profile;
+    CloseHandle(snapshot);
+  }
+  EXPECT_EQ(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  TerminateProcess(information.hProcess, 0);
+  CloseBoth(information);
 }
 
 }  // namespace
