@@ -11,12 +11,9 @@ struct EventState {
   uint32_t manualReset = 0;
 };
 
-class EventObject : public SyncObject<EventState> {
+class EventObject : public SyncObject<EventState, ObjectKind::Event> {
  public:
-  using StateType = EventState;
-  EventObject() : SyncObject(ObjectKind::Event) {}
-  EventObject(std::shared_ptr<NamedSection> section, std::string path)
-      : SyncObject(ObjectKind::Event, std::move(section), std::move(path)) {}
+  using SyncObject::SyncObject;
 
   Take TryTake() override {
     EventState& s = state();

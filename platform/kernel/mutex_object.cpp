@@ -39,10 +39,10 @@ void Enlist(MutexObject* object) {
 
 }  // namespace
 
-MutexObject::MutexObject() : SyncObject(ObjectKind::Mutex) { Enlist(this); }
+MutexObject::MutexObject() { Enlist(this); }
 
 MutexObject::MutexObject(std::shared_ptr<NamedSection> section, std::string path)
-    : SyncObject(ObjectKind::Mutex, std::move(section), std::move(path)) {
+    : SyncObject(std::move(section), std::move(path)) {
   Enlist(this);
 }
 

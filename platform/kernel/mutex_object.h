@@ -25,9 +25,8 @@ struct MutexState {
   uint32_t recursion = 0;  // the owner's count; only the owner touches it
 };
 
-class MutexObject : public SyncObject<MutexState> {
+class MutexObject : public SyncObject<MutexState, ObjectKind::Mutex> {
  public:
-  using StateType = MutexState;
   MutexObject();
   MutexObject(std::shared_ptr<NamedSection> section, std::string path);
   ~MutexObject() override;

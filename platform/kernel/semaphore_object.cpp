@@ -11,12 +11,9 @@ struct SemaphoreState {
   int32_t maximum = 1;
 };
 
-class SemaphoreObject : public SyncObject<SemaphoreState> {
+class SemaphoreObject : public SyncObject<SemaphoreState, ObjectKind::Semaphore> {
  public:
-  using StateType = SemaphoreState;
-  SemaphoreObject() : SyncObject(ObjectKind::Semaphore) {}
-  SemaphoreObject(std::shared_ptr<NamedSection> section, std::string path)
-      : SyncObject(ObjectKind::Semaphore, std::move(section), std::move(path)) {}
+  using SyncObject::SyncObject;
 
   Take TryTake() override {
     std::atomic<int32_t>& count = state().count;

@@ -15,14 +15,15 @@
 
 namespace platform {
 
-template <class State>
+template <class State, ObjectKind kKind>
 class SyncObject : public Waitable {
  public:
+  using StateType = State;
   // An unnamed object with its state in this process.
-  explicit SyncObject(ObjectKind kind) : Waitable(kind), own_(std::make_unique<State>()), state_(own_.get()) {}
+  SyncObject() : Waitable(kKind), own_(std::make_unique<State>()), state_(own_.get()) {}
   // A named object: its state lies in `section`.
-  SyncObject(ObjectKind kind, std::shared_ptr<NamedSection> section, std::string path)
-      : Waitable(kind),
+  SyncObject(std::shared_ptr<NamedSection> section, std::string path)
+      : Waitable(kKind),
         section_(std::move(section)),
         state_(static_cast<State*>(section_->State())),
         path_(std::move(path)) {}

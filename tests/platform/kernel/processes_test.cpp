@@ -31,14 +31,6 @@ namespace {
 
 class ProcessesTest : public KernelTest {
  protected:
-  // The host path of kernel_helper, beside this test program.
-  static std::string HelperHostPath() {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string self(path, static_cast<size_t>(length > 0 ? length : 0));
-    return self.substr(0, self.find_last_of('/')) + "/kernel_helper";
-  }
-
   // Starts `commandLine` as it stands; fills `information`.
   static BOOL Start(const std::string& commandLine, PROCESS_INFORMATION* information, const char* folder = nullptr,
                     DWORD flags = 0, LPVOID environment = nullptr) {
@@ -125,7 +117,7 @@ TEST_F(ProcessesTest, ExitCodesAndTermination) {
 TEST_F(ProcessesTest, ProgramsAreFoundByTheirWindowsPathOnly) {
   PutFolder("C:\\My Programs");
   const std::string copy = HostPath("C:\\My Programs\\helper");
-  std::filesystem::copy_file(HelperHostPath(), copy);
+  std::filesystem::copy_file(BinFolder() + "/kernel_helper", copy);
   PutFile("C:\\notes.txt", "not a program");
   PutFile("C:\\Program", "#!/bin/sh\nexit 5\n");
   chmod(HostPath("C:\\Program").c_str(), 0755);

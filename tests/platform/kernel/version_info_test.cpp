@@ -22,13 +22,6 @@ namespace {
 
 class VersionInfoTest : public KernelTest {
  protected:
-  // The host folder of this test program, where the build puts the modules.
-  static std::string BinFolder() {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    const std::string self(path, static_cast<size_t>(length > 0 ? length : 0));
-    return self.substr(0, self.find_last_of('/'));
-  }
   // The Windows path of a host file outside the machine root (drive Z:).
   static std::u16string OnZ(const std::string& host) {
     std::u16string path = u"Z:";
