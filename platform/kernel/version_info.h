@@ -20,7 +20,10 @@
 //
 // The block GetFileVersionInfo fills is the tree followed by as many bytes
 // again, where VerQueryValueA puts the ANSI form of the texts it gives out,
-// so GetFileVersionInfoSize returns twice the tree's size. Failure:
+// so GetFileVersionInfoSize returns twice the tree's size. As on Windows,
+// VerQueryValue takes no size: the block must be one of that size. A block
+// that GetFileVersionInfo filled only in part gives no texts to
+// VerQueryValueA. Failure:
 // GetFileVersionInfoSize returns 0 with ERROR_FILE_NOT_FOUND or
 // ERROR_PATH_NOT_FOUND for a missing file, ERROR_RESOURCE_DATA_NOT_FOUND for a
 // file that is no module of this platform, ERROR_RESOURCE_TYPE_NOT_FOUND for

@@ -89,10 +89,10 @@ TEST_F(VersionInfoTest, AModuleInTheSystemFolderGivesItsTextsInBothForms) {
   EXPECT_GE(static_cast<unsigned char*>(value), ansi.data() + ansi.size() / 2);
   EXPECT_EQ(Text(ansi, u"\\StringFileInfo\\040704E4\\ProductName"), u"Pr\u00FCfmodul") << "the tree is intact";
 
-  // A block cut to the tree alone still answers binary queries.
-  std::vector<unsigned char> half(ansi.size() / 2);
+  // A block filled with the tree alone still answers binary queries.
+  std::vector<unsigned char> half(ansi.size());
   ASSERT_TRUE(
-      GetFileVersionInfoA("C:\\Windows\\System32\\user32.dll", 0, static_cast<DWORD>(half.size()), half.data()));
+      GetFileVersionInfoA("C:\\Windows\\System32\\user32.dll", 0, static_cast<DWORD>(half.size() / 2), half.data()));
   EXPECT_TRUE(VerQueryValueA(half.data(), "\\VarFileInfo\\Translation", &value, &length));
   EXPECT_FALSE(VerQueryValueA(half.data(), "\\StringFileInfo\\040704E4\\ProductName", &value, &length));
 }
