@@ -41,7 +41,7 @@ HANDLE GetCurrentThread();
 // duplicate names the same object, with the same access (`access` is
 // ignored); `target` may be null to drop it. DUPLICATE_CLOSE_SOURCE closes the
 // source even when the duplication fails. Pseudo handles cannot be duplicated
-// yet (ERROR_NOT_SUPPORTED): that needs the thread and process objects.
+// (ERROR_NOT_SUPPORTED).
 BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target, DWORD access,
                      BOOL inherit, DWORD options);
 
