@@ -4,6 +4,12 @@
 // Source format, one statement a line; '#' starts a comment line:
 //   version <major>.<minor>[.<build>[.<revision>]]
 //   string <id> "<text>"
+//   versionlanguage <language, hex> <code page, decimal>
+//   versionstring <name> "<text>"
+// The version statements make the module's version resource, which
+// GetFileVersionInfo reads (platform/kernel/version_info.h): the fixed part
+// from "version", one string table in the language and code page given
+// (0409 and 1252 by default), and its strings in the order given.
 // Texts are UTF-8 with the escapes \n \t \\ \" inside the quotes. Ids are
 // unique decimal numbers from 1 to 65535.
 //
@@ -15,12 +21,16 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 struct Resources {
   unsigned version[4] = {0, 0, 0, 0};
   std::map<unsigned, std::string> strings;
+  unsigned language = 0x0409, codePage = 1252;
+  std::vector<std::pair<std::string, std::string>> versionStrings;
 };
 
 [[noreturn]] void Fail(const std::string& file, int line, const std::string& message) {
@@ -58,6 +68,27 @@ bool ParseText(const std::string& rest, std::string& text) {
   return false;
 }
 
+void ParseVersionStatement(const std::string& keyword, std::istringstream& words, const std::string& file, int number,
+                           Resources& resources) {
+  if (keyword == "versionlanguage") {
+    std::string language;
+    long codePage = -1;
+    words >> language >> codePage;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(language.c_str(), &end, 16);
+    if (language.empty() || *end || value > 0xFFFF || codePage < 0 || codePage > 0xFFFF)
+      Fail(file, number, "versionlanguage needs a hex language and a code page");
+    resources.language = static_cast<unsigned>(value);
+    resources.codePage = static_cast<unsigned>(codePage);
+    return;
+  }
+  std::string name, rest, text;
+  words >> name;
+  std::getline(words, rest);
+  if (name.empty() || !ParseText(rest, text)) Fail(file, number, "versionstring needs a name and one quoted text");
+  resources.versionStrings.emplace_back(name, text);
+}
+
 Resources Parse(const std::string& file) {
   std::ifstream in(file);
   if (!in) Fail(file, 0, "cannot open");
@@ -85,6 +116,8 @@ Resources Parse(const std::string& file) {
       std::getline(words, rest);
       if (!ParseText(rest, text)) Fail(file, number, "string needs one quoted text");
       if (!resources.strings.emplace(static_cast<unsigned>(id), text).second) Fail(file, number, "duplicate id");
+    } else if (keyword == "versionlanguage" || keyword == "versionstring") {
+      ParseVersionStatement(keyword, words, file, number, resources);
     } else {
       Fail(file, number, "unknown statement '" + keyword + "'");
     }
@@ -109,6 +142,110 @@ std::string Quote(const std::string& text) {
   return out + "\"";
 }
 
+// The version resource in its Windows layout: nodes of a 16-bit length, value
+// length and type, a UTF-16 key, the value and the children, each part
+// aligned to 4 bytes.
+class VersionWriter {
+ public:
+  std::string bytes;
+
+  // Starts a node; returns its offset for End.
+  size_t Begin(const std::u16string& key, const std::string& value, unsigned valueLength, bool text) {
+    Align();
+    const size_t start = bytes.size();
+    Put16(0);
+    Put16(valueLength);
+    Put16(text ? 1 : 0);
+    for (char16_t c : key) Put16(c);
+    Put16(0);
+    Align();
+    bytes += value;
+    return start;
+  }
+  void End(size_t start) {
+    const size_t length = bytes.size() - start;
+    if (length > 0xFFFF) Fail("version", 0, "version resource too large");
+    bytes[start] = static_cast<char>(length & 0xFF);
+    bytes[start + 1] = static_cast<char>(length >> 8);
+  }
+
+ private:
+  void Put16(unsigned v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>((v >> 8) & 0xFF);
+  }
+  void Align() {
+    while (bytes.size() % 4) bytes += '\0';
+  }
+};
+
+std::u16string Utf16(const std::string& utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    unsigned code = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
+    i += static_cast<size_t>(extra) + 1;
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+  }
+  return out;
+}
+
+std::string Little32(unsigned v) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string VersionBlock(const Resources& r) {
+  const unsigned ms = (r.version[0] << 16) | r.version[1], ls = (r.version[2] << 16) | r.version[3];
+  // VS_FIXEDFILEINFO: signature, structure version, file and product
+  // versions, flags mask and flags, OS (VOS_NT_WINDOWS32), type (VFT_DLL),
+  // subtype, date.
+  std::string fixed = Little32(0xFEEF04BD) + Little32(0x00010000) + Little32(ms) + Little32(ls) + Little32(ms) +
+                      Little32(ls) + Little32(0x3F) + Little32(0) + Little32(0x00040004) + Little32(2) + Little32(0) +
+                      Little32(0) + Little32(0);
+  VersionWriter w;
+  const size_t root = w.Begin(u"VS_VERSION_INFO", fixed, static_cast<unsigned>(fixed.size()), false);
+  const size_t stringInfo = w.Begin(u"StringFileInfo", "", 0, true);
+  char table[9];
+  std::snprintf(table, sizeof table, "%04X%04X", r.language, r.codePage);
+  const size_t tableNode = w.Begin(Utf16(table), "", 0, true);
+  for (const auto& [name, text] : r.versionStrings) {
+    std::string value;
+    for (char16_t c : Utf16(text) + u'\0') value += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    w.End(w.Begin(Utf16(name), value, static_cast<unsigned>(value.size() / 2), true));
+  }
+  w.End(tableNode);
+  w.End(stringInfo);
+  const size_t varInfo = w.Begin(u"VarFileInfo", "", 0, true);
+  const std::string translation = Little32(r.language | (r.codePage << 16));
+  w.End(w.Begin(u"Translation", translation, 4, false));
+  w.End(varInfo);
+  w.End(root);
+  return w.bytes;
+}
+
+// The version resource as a byte array in the section that
+// GetFileVersionInfo reads.
+std::string VersionSection(const Resources& r) {
+  std::ostringstream out;
+  out << "\nextern \"C\" __attribute__((section(\".vqx_version\"), used, visibility(\"hidden\"), aligned(4)))\n"
+      << "const unsigned char VqxVersionResource[] = {";
+  const std::string bytes = VersionBlock(r);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << ",";
+  }
+  out << "\n};\n";
+  return out.str();
+}
+
 void Write(const Resources& r, const std::string& file) {
   std::ostringstream out;
   out << "// Generated by rcgen; edit the resource source instead.\n"
@@ -122,6 +259,7 @@ void Write(const Resources& r, const std::string& file) {
       << "    " << ((r.version[0] << 16) | r.version[1]) << "u, " << ((r.version[2] << 16) | r.version[3]) << "u,\n"
       << "    " << r.strings.size() << ",\n"
       << "    kStrings,\n};\n";
+  if (!r.versionStrings.empty()) out << VersionSection(r);
   // Written only when it changes, so that an unchanged source rebuilds nothing.
   std::ifstream old(file);
   std::stringstream oldText;

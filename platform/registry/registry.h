@@ -185,9 +185,9 @@ LONG RegFlushKey(HKEY key);
 // it) of the kinds in `filter` (REG_NOTIFY_CHANGE_NAME: a subkey added or
 // deleted; REG_NOTIFY_CHANGE_LAST_SET: a value set or deleted), made by
 // this or any other process. Asynchronous: `event` (an event handle) is set
-// once, at the first such change or when the key handle is closed; until
-// the kernel has event objects this fails with ERROR_CALL_NOT_IMPLEMENTED.
-// Synchronous: returns at that moment. The key needs KEY_NOTIFY.
+// once, at the first such change or when the key handle is closed (the
+// event may be closed meanwhile; a handle that is not an event gives
+// ERROR_INVALID_HANDLE). Synchronous: returns at that moment. The key needs KEY_NOTIFY.
 LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous);
 
 // Hives. `key` is HKEY_USERS or HKEY_LOCAL_MACHINE; `subKey` a single name.
