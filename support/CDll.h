@@ -1,12 +1,12 @@
 // CDll: the owner of one loaded library; every run-time binding of a
 // library in the system goes through it.
 //
-// Ownership: the object holds one load of the module until Free, Detach or
-// the destructor, and owns heap copies of the name it loaded and of the
-// module's full path (both kept after Free). Load on an object that already
-// holds a module frees that one first. A failed Load shows message 10091
-// (the name and the system's error text) unless quiet, and leaves the object
-// empty. One thread at a time.
+// Ownership: the object holds one load of the module until Free, Detach or the
+// destructor, and owns heap copies of the name it loaded and of the module's
+// full path (both kept after Free). Load on an object that already holds a
+// module frees that one first. A failed Load shows message
+// kStrLibraryLoadFailed (the name and the system's error text) unless quiet,
+// and leaves the object empty. One thread at a time.
 #pragma once
 
 #include "platform/base/types.h"

@@ -6,12 +6,13 @@
 // Write is one system call. Positions and sizes are 32-bit.
 //
 // Every failure is reported where it happens, through the error reporter,
-// with the kept path and the system's error text (messages 10011 create,
-// 10012 write, 10021 open, 10022 seek/tell/size, 10023 read), and returned as
-// false. A read or write that moves fewer bytes than asked is a failure:
-// Read never leaves part of a buffer stale and calls it data. A failed open
-// leaves the object closed with no kept path, so that CloseAndDelete can
-// never delete a file the object no longer stands for.
+// with the kept path and the system's error text (messages
+// kStrFileCreateFailed, kStrFileWriteFailed, kStrFileOpenFailed,
+// kStrFileSeekFailed for seek, tell and size, kStrFileReadFailed), and
+// returned as false. A read or write that moves fewer bytes than asked is a
+// failure: Read never leaves part of a buffer stale and calls it data. A
+// failed open leaves the object closed with no kept path, so that
+// CloseAndDelete can never delete a file the object no longer stands for.
 //
 // File contents are bytes in both character builds; only paths are TCHAR.
 // One thread at a time.
@@ -20,6 +21,7 @@
 #include <cstdarg>
 
 #include "platform/base/types.h"
+#include "resources/StringId.h"
 
 class CProgressWnd;
 
@@ -121,11 +123,11 @@ class File {
   bool WriteAscii85(const void* data, DWORD count, int lineLength);
 
  private:
-  bool OpenHandle(LPCTSTR name, DWORD access, DWORD disposition, UINT failureId);
+  bool OpenHandle(LPCTSTR name, DWORD access, DWORD disposition, StringId failureId);
   bool VPrintf(LPCSTR format, va_list arguments);
   bool ReadLength(bool afterWideMarker, BYTE first, DWORD* length, bool* wide);
   bool Skip(DWORD count);
-  void ReportFailure(UINT id);
+  void ReportFailure(StringId id);
 
   HANDLE handle_ = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
   TCHAR path_[MAX_PATH] = {};

@@ -6,6 +6,7 @@
 #include "platform/base/tstring.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ErrorReporter.h"
 #include "support/files/File.h"
 #include "support/files/FileQueries.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr UINT kIdDeleteFailed = 10017;
-constexpr UINT kIdCreateFolderFailed = 10018;
-constexpr UINT kIdCopyFailed = 10019;
 constexpr LPCTSTR kTempPrefix = TEXT("~VQX");
 
 // The folder part of a path, for a temporary file beside it.
@@ -59,7 +57,7 @@ bool ForceDeleteFile(LPCTSTR path, bool quiet) {
     }
   }
   if (error == ERROR_FILE_NOT_FOUND) return true;
-  if (!quiet) ShowMessageById(kIdDeleteFailed, {path});
+  if (!quiet) ShowMessageById(kStrFileDeleteFailed, {path});
   SetLastError(error);
   return false;
 }
@@ -87,7 +85,7 @@ bool CopyFileOver(LPCTSTR source, LPCTSTR destination, bool overwrite, bool quie
   const bool copied = overwrite ? CopyFileReplacing(source, destination) : CopyFile(source, destination, TRUE) != 0;
   if (!copied && !quiet) {
     const DWORD error = GetLastError();
-    ShowMessageById(kIdCopyFailed, {GetFileNamePart(source), destination});
+    ShowMessageById(kStrFileCopyFailed, {GetFileNamePart(source), destination});
     SetLastError(error);
   }
   return copied;
@@ -107,7 +105,7 @@ bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinat
 bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT /*textId*/) {
   if (!windowClass) {
     if (CopyFile(source, destination, FALSE)) return true;
-    ShowMessageById(kIdCopyFailed, {source, destination});
+    ShowMessageById(kStrFileCopyFailed, {source, destination});
     return false;
   }
   File* input = NewFile(source, 0);
@@ -123,7 +121,7 @@ bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowCla
     output->Close();
     if (copied && !ReplaceWithTemp(temp, destination)) {
       copied = false;
-      ShowMessageById(kIdCopyFailed, {source, destination});
+      ShowMessageById(kStrFileCopyFailed, {source, destination});
     }
     if (!copied) output->CloseAndDelete(false);
     delete output;
@@ -132,7 +130,7 @@ bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowCla
   } else {
     // No temporary file beside the destination: its folder is missing or
     // cannot be written.
-    ShowMessageById(kIdCopyFailed, {source, destination});
+    ShowMessageById(kStrFileCopyFailed, {source, destination});
   }
   delete input;
   return copied;
@@ -142,7 +140,7 @@ bool CreateOneFolder(LPCTSTR path) {
   if (CreateDirectory(path, nullptr)) return true;
   if (GetLastError() == ERROR_ALREADY_EXISTS && IsDirectory(path)) return true;
   const DWORD error = GetLastError();
-  ShowMessageById(kIdCreateFolderFailed, {path});
+  ShowMessageById(kStrFolderCreateFailed, {path});
   SetLastError(error);
   return false;
 }

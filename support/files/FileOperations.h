@@ -12,8 +12,9 @@
 #include "platform/base/types.h"
 
 // Deletes a file, read-only or not (its attributes are cleared only when
-// needed, and restored when the delete still fails). A file that is not
-// there counts as deleted. Message 10017 (the path) on failure unless quiet.
+// needed, and restored when the delete still fails). A file that is not there
+// counts as deleted. Message kStrFileDeleteFailed (the path) on failure unless
+// quiet.
 bool ForceDeleteFile(LPCTSTR path, bool quiet);
 // JoinPath(folder, name) then ForceDeleteFile.
 bool DeleteFileIn(LPCTSTR folder, LPCTSTR name, bool quiet);
@@ -25,8 +26,9 @@ bool DeleteFileIn(LPCTSTR folder, LPCTSTR name, bool quiet);
 bool CopyFileReplacing(LPCTSTR source, LPCTSTR destination);
 
 // With `overwrite`, CopyFileReplacing; without it, copies only when no
-// destination exists, and never touches one that does. Message 10019 (the
-// source's file name, the destination) on failure unless quiet.
+// destination exists, and never touches one that does. Message
+// kStrFileCopyFailed (the source's file name, the destination) on failure
+// unless quiet.
 bool CopyFileOver(LPCTSTR source, LPCTSTR destination, bool overwrite, bool quiet);
 // False without a message when source folder\name is not a file or the
 // destination folder is not a folder; an empty or null destination name is
@@ -34,16 +36,17 @@ bool CopyFileOver(LPCTSTR source, LPCTSTR destination, bool overwrite, bool quie
 bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinationFolder, LPCTSTR destinationName,
                             bool overwrite, bool quiet);
 
-// Copies source over destination, with message 10019 (source, destination)
-// on failure. Without a window class it is one CopyFile. With one, the copy
-// goes through File::CopyFromHandle into a temporary file beside the
-// destination, which then replaces it, so that a copy cancelled or failed
-// midway leaves the destination as it was. The progress window (the class
-// and the text id) is not shown yet.
+// Copies source over destination, with message kStrFileCopyFailed (source,
+// destination) on failure. Without a window class it is one CopyFile. With
+// one, the copy goes through File::CopyFromHandle into a temporary file beside
+// the destination, which then replaces it, so that a copy cancelled or failed
+// midway leaves the destination as it was. The progress window (the class and
+// the text id) is not shown yet.
 bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT textId);
 
-// Creates one folder; a folder already there is success. Message 10018 (the
-// path) on any failure, a file of that name included.
+// Creates one folder; a folder already there is success. Message
+// kStrFolderCreateFailed (the path) on any failure, a file of that name
+// included.
 bool CreateOneFolder(LPCTSTR path);
 // Creates every missing folder of `path` (drive or UNC share first). True
 // for an empty path or when the whole path is a folder at the end.

@@ -46,14 +46,15 @@ class CPrivateIni {
   // characters is not written (0), as a cut value would be a wrong one.
   int WriteFormatted(LPCTSTR section, LPCTSTR key, LPCTSTR format, ...);
 
-  // Rewrites the file as text: within `section` (compared without case),
-  // every line that begins with `key` immediately followed by "=" gets
-  // `newKey` in place of `key`. Lines may be of any length; every line is
-  // written back ending in CR LF, and the file is replaced as a whole (a
-  // failure leaves it as it was). Returns the number of lines changed; 0
-  // when none was, with message 10021 when the file cannot be opened and
-  // 10023 / 10012 when it cannot be read or written. The UTF-16 build does
-  // nothing and returns 0: it runs only on NT, where no caller needs it.
+  // Rewrites the file as text: within `section` (compared without case), every
+  // line that begins with `key` immediately followed by "=" gets `newKey` in
+  // place of `key`. Lines may be of any length; every line is written back
+  // ending in CR LF, and the file is replaced as a whole (a failure leaves it
+  // as it was). Returns the number of lines changed; 0 when none was, with
+  // message kStrFileOpenFailed when the file cannot be opened and
+  // kStrFileReadFailed / kStrFileWriteFailed when it cannot be read or
+  // written. The UTF-16 build does nothing and returns 0: it runs only on NT,
+  // where no caller needs it.
   int ReplaceKeyLines(LPCTSTR section, LPCTSTR key, LPCTSTR newKey);
 
  private:
