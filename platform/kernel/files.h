@@ -215,7 +215,7 @@ BOOL DeleteFileW(LPCWSTR fileName);
 // deleted) only with MOVEFILE_COPY_ALLOWED, else ERROR_NOT_SAME_DEVICE; a
 // folder is never copied. MOVEFILE_WRITE_THROUGH returns once the move is on
 // disk. MOVEFILE_DELAY_UNTIL_REBOOT only records the operation, through
-// platform::ScheduleFileOperationAtReboot (platform/registry/reboot.h), and
+// the writer that the registry installs (delayed_operations.h), and
 // only on the NT family (Windows 9x fails with ERROR_CALL_NOT_IMPLEMENTED);
 // `newFileName` may then be null, to delete. MoveFile is MoveFileEx with
 // MOVEFILE_COPY_ALLOWED.

@@ -1,5 +1,6 @@
 // File operations recorded for the next start of the machine
-// (MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT), as Windows records them:
+// (MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT, which calls the writer below
+// through platform/kernel/delayed_operations.h), as Windows records them:
 //
 // NT family: appended to the REG_MULTI_SZ value PendingFileRenameOperations
 // of HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session Manager, a
