@@ -9,7 +9,8 @@
 #include "support/files/PathText.h"
 
 CDll::CDll(LPCTSTR name, bool quiet) {
-  if (name) Load(name, quiet);
+  // Load reports a failure and leaves the object empty; callers ask GetHandle.
+  if (name) (void)Load(name, quiet);
 }
 
 CDll::~CDll() {

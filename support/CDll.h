@@ -21,17 +21,17 @@ class CDll {
   CDll(const CDll&) = delete;
   CDll& operator=(const CDll&) = delete;
 
-  bool Load(LPCTSTR name, bool quiet);
+  [[nodiscard]] bool Load(LPCTSTR name, bool quiet);
   // The entry point of that name or ordinal, or null (also when nothing is
   // loaded).
-  FARPROC GetProcAddress(LPCSTR name) const;
-  FARPROC GetProcAddress(WORD ordinal) const;
+  [[nodiscard]] FARPROC GetProcAddress(LPCSTR name) const;
+  [[nodiscard]] FARPROC GetProcAddress(WORD ordinal) const;
   virtual HMODULE GetHandle() const { return module_; }
   // Frees the library when loaded; the handle becomes null, the name and the
   // path stay.
   void Free();
   // Gives the module up without freeing it; the caller owns that load.
-  HMODULE Detach();
+  [[nodiscard]] HMODULE Detach();
 
   // The name given to the last successful Load and the module's full path;
   // null before one.

@@ -35,9 +35,10 @@
 // (a single byte of an undefined single-byte code keeps its value as in
 // Windows' tables); a character the code page lacks becomes the default
 // character ("?" unless one is given) and sets *usedDefaultChar.
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest, int destSize);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR dest, int destSize,
-                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
+[[nodiscard]] int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest,
+                                      int destSize);
+[[nodiscard]] int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR dest,
+                                      int destSize, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 UINT GetACP();
 UINT GetOEMCP();
@@ -125,12 +126,12 @@ namespace platform {
 // Conversions for the platform's own use (file names, resources, messages):
 // UTF-8 is what Linux speaks, UTF-16 and the ANSI code page what the system
 // speaks. Unconvertible characters become U+FFFD or "?".
-std::u16string Utf16FromUtf8(std::string_view utf8);
-std::string Utf8FromUtf16(std::u16string_view utf16);
-std::u16string Utf16FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
-std::string AnsiFromUtf16(std::u16string_view utf16, UINT codePage = CP_ACP);
-std::string Utf8FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
-std::string AnsiFromUtf8(std::string_view utf8, UINT codePage = CP_ACP);
+[[nodiscard]] std::u16string Utf16FromUtf8(std::string_view utf8);
+[[nodiscard]] std::string Utf8FromUtf16(std::u16string_view utf16);
+[[nodiscard]] std::u16string Utf16FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
+[[nodiscard]] std::string AnsiFromUtf16(std::u16string_view utf16, UINT codePage = CP_ACP);
+[[nodiscard]] std::string Utf8FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
+[[nodiscard]] std::string AnsiFromUtf8(std::string_view utf8, UINT codePage = CP_ACP);
 
 // Simple case mapping of one UTF-16 unit (no change outside the BMP).
 WCHAR UpperCaseUnit(WCHAR c);

@@ -32,12 +32,12 @@ class IniFile {
 
   // Reads the file at `hostPath`. A file that does not exist reads as empty,
   // with *exists false. Returns a Win32 error code.
-  LONG Load(const std::string& hostPath, bool* exists);
+  [[nodiscard]] LONG Load(const std::string& hostPath, bool* exists);
 
   // Writes the lines to `hostPath` through a temporary file in the same
   // folder that is renamed over it, so that the path always holds the old
   // file or the new one. ERROR_PATH_NOT_FOUND when the folder is missing.
-  LONG Save(const std::string& hostPath) const;
+  [[nodiscard]] LONG Save(const std::string& hostPath) const;
 
   // Reads: false when the section (or key) is not there.
   std::vector<std::string> SectionNames() const;

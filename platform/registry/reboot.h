@@ -23,6 +23,7 @@ namespace platform {
 
 // Both paths are full Windows paths; an empty `toOrEmpty` deletes `from`.
 // Returns non-zero on success, else 0 with the last error set.
-BOOL ScheduleFileOperationAtReboot(const std::u16string& from, const std::u16string& toOrEmpty, bool replaceExisting);
+[[nodiscard]] BOOL ScheduleFileOperationAtReboot(const std::u16string& from, const std::u16string& toOrEmpty,
+                                                 bool replaceExisting);
 
 }  // namespace platform

@@ -198,7 +198,8 @@ int CVqFile::Fail() {
 void CVqFile::Close() {
   if (file_ != INVALID_HANDLE_VALUE) {
     CloseHandle(file_);
-    if (deleteMode_ == 2) ForceDeleteFile(path_, true);
+    // Closing goes on; a file that stays is a temporary file like any other.
+    if (deleteMode_ == 2) (void)ForceDeleteFile(path_, true);
   }
   FreeRecordBuffer();
   FreeToc(toc_);

@@ -13,7 +13,8 @@
 #include "support/text/BoundedText.h"
 
 File::File(LPCTSTR name, DWORD flags) {
-  if (name && *name) Open(name, flags);
+  // Open reports a failure and leaves the object closed; callers ask IsOpen.
+  if (name && *name) (void)Open(name, flags);
 }
 
 File::~File() { Close(); }

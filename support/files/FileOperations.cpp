@@ -28,7 +28,7 @@ void FolderOf(LPCTSTR path, LPTSTR folder) {
 bool ReplaceWithTemp(LPCTSTR temp, LPCTSTR destination) {
   if (MoveFileEx(temp, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
   const DWORD error = GetLastError();
-  DeleteFile(temp);
+  (void)DeleteFile(temp);  // clean-up: the move's error is the one that counts
   SetLastError(error);
   return false;
 }
@@ -53,7 +53,7 @@ bool ForceDeleteFile(LPCTSTR path, bool quiet) {
         SetFileAttributes(path, FILE_ATTRIBUTE_NORMAL)) {
       if (DeleteFile(path)) return true;
       error = GetLastError();
-      SetFileAttributes(path, attributes);
+      (void)SetFileAttributes(path, attributes);  // best effort: the delete's error is the one that counts
     }
   }
   if (error == ERROR_FILE_NOT_FOUND) return true;
@@ -76,7 +76,7 @@ bool CopyFileReplacing(LPCTSTR source, LPCTSTR destination) {
   // CopyFile builds the copy under another name and renames it into place.
   if (CopyFile(source, destination, FALSE)) return true;
   const DWORD error = GetLastError();
-  if (readOnly) SetFileAttributes(destination, attributes);
+  if (readOnly) (void)SetFileAttributes(destination, attributes);  // best effort: the copy's error counts
   SetLastError(error);
   return false;
 }
@@ -126,7 +126,7 @@ bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowCla
     if (!copied) output->CloseAndDelete(false);
     delete output;
   } else if (temp[0]) {
-    ForceDeleteFile(temp, true);
+    (void)ForceDeleteFile(temp, true);  // clean-up: NewFile has reported the failure
   } else {
     // No temporary file beside the destination: its folder is missing or
     // cannot be written.
@@ -194,7 +194,7 @@ bool WriteWholeFile(LPCTSTR path, const void* data, DWORD length) {
   if (file != INVALID_HANDLE_VALUE) written = CloseHandle(file) && written;
   if (written) return ReplaceWithTemp(temp, path);
   const DWORD error = GetLastError();
-  DeleteFile(temp);
+  (void)DeleteFile(temp);  // clean-up: the write's error is the one that counts
   SetLastError(error);
   return false;
 }

@@ -35,7 +35,7 @@ bool IsFileWritableIn(LPCTSTR folder, LPCTSTR name);
 
 // The size of a regular file (its low 32 bits) into *size; message
 // kStrFileMissing and false when there is no such file.
-bool GetFileSizeChecked(LPCTSTR path, DWORD* size);
+[[nodiscard]] bool GetFileSizeChecked(LPCTSTR path, DWORD* size);
 
 // Both are regular files and b was last written before a.
 bool IsNewerFile(LPCTSTR a, LPCTSTR b);

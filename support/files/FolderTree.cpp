@@ -69,7 +69,9 @@ int CopySubfolders(LPCTSTR pattern, LPCTSTR sourceFolder, LPCTSTR destination) {
     JoinPath(sourceFolder, entry.cFileName, from);
     JoinPath(destination, entry.cFileName, to);
     if (!from[0] || !to[0]) return false;
-    CreateDirectory(to, nullptr);
+    // A folder that cannot be made (a file of its name is in the way) would
+    // otherwise pass for copied when it holds no files.
+    if (!CreateOneFolder(to)) return false;
     const int count = CopyTree(from, to, true);
     if (count < 0) return false;
     copied += count;

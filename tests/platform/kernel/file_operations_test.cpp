@@ -69,7 +69,7 @@ TEST_F(KernelTest, MoveFileExRenamesAndReplacesOnlyWhenAsked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " -> " << (c.to ? c.to : "null"));
-    DeleteFileA("C:\\b.txt");
+    (void)DeleteFileA("C:\\b.txt");  // left by the case before, or not there
     PutFile("C:\\a.txt", "A");
     PutFile("C:\\c.txt", "C");
     SetLastError(0);
@@ -107,8 +107,8 @@ TEST_F(KernelTest, DelayedMovesLeaveTheFilesForNow) {
   // Nothing moves now; whether the operation can be recorded is the
   // registry's business, so only "not now" is checked here.
   PutFile("C:\\a.txt", "A");
-  MoveFileExA("C:\\a.txt", "C:\\b.txt", MOVEFILE_DELAY_UNTIL_REBOOT);
-  MoveFileExA("C:\\a.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  (void)MoveFileExA("C:\\a.txt", "C:\\b.txt", MOVEFILE_DELAY_UNTIL_REBOOT);
+  (void)MoveFileExA("C:\\a.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   EXPECT_EQ(FileContent("C:\\a.txt"), "A");
   EXPECT_FALSE(Exists("C:\\b.txt"));
 }
