@@ -30,7 +30,8 @@
 [[nodiscard]] HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
 // Null for a movable block of size 0, as for a discarded block.
 [[nodiscard]] LPVOID GlobalLock(HGLOBAL block);
-// TRUE while the block stays locked; FALSE with NO_ERROR when it is unlocked.
+// TRUE while the block stays locked; FALSE with NO_ERROR when it is unlocked,
+// and FALSE with ERROR_NOT_LOCKED for a movable block that was not locked.
 BOOL GlobalUnlock(HGLOBAL block);
 [[nodiscard]] SIZE_T GlobalSize(HGLOBAL block);
 [[nodiscard]] UINT GlobalFlags(HGLOBAL block);
@@ -40,9 +41,7 @@ BOOL GlobalUnlock(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);
 
 [[nodiscard]] inline HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
-[[nodiscard]] inline HLOCAL LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags) {
-  return GlobalReAlloc(block, bytes, flags);
-}
+[[nodiscard]] inline HLOCAL LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags) { return GlobalReAlloc(block, bytes, flags); }
 [[nodiscard]] inline LPVOID LocalLock(HLOCAL block) { return GlobalLock(block); }
 inline BOOL LocalUnlock(HLOCAL block) { return GlobalUnlock(block); }
 [[nodiscard]] inline SIZE_T LocalSize(HLOCAL block) { return GlobalSize(block); }

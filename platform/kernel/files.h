@@ -8,9 +8,15 @@
 // be called from any thread; one open file may be used by several threads, as
 // on Windows, with one file pointer per open file shared by its handles.
 //
-// What differs from Windows: share modes are accepted and not enforced (an
-// open file can be deleted or renamed, as on Unix); a file's creation time
-// cannot be set; there are no 8.3 names, no security descriptors and no
+// Share modes are kept across the processes of the machine root (see
+// share_modes.h): an open that conflicts with another fails with
+// ERROR_SHARING_VIOLATION, and so do DeleteFile and MoveFile(Ex) of a file
+// that is open without FILE_SHARE_DELETE. A file deleted while it is open
+// with FILE_SHARE_DELETE loses its name at once, as on Unix.
+//
+// What differs from Windows: CopyFile reads its source whatever the share
+// modes of the source's opens (a replaced destination is checked as for
+// MoveFileEx); a file's creation time cannot be set; there are no 8.3 names, no security descriptors and no
 // asynchronous I/O (an OVERLAPPED only gives the offset, and its event is not
 // signalled). FILE_ATTRIBUTE_READONLY is enforced by these functions (see
 // host_io.h for how attributes are kept). Symbolic links are never followed
@@ -28,6 +34,7 @@
 #define GENERIC_WRITE 0x40000000
 #define GENERIC_EXECUTE 0x20000000
 #define GENERIC_ALL 0x10000000
+#define DELETE 0x00010000
 
 #define FILE_SHARE_READ 0x00000001
 #define FILE_SHARE_WRITE 0x00000002
@@ -149,7 +156,12 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // --- Open files -------------------------------------------------------------
 
 // Access: GENERIC_READ and/or GENERIC_WRITE (GENERIC_ALL is both; 0 opens for
-// queries only). Dispositions as on Windows: CREATE_ALWAYS and OPEN_ALWAYS
+// queries only); DELETE (implied by FILE_FLAG_DELETE_ON_CLOSE) and
+// GENERIC_EXECUTE count for the share modes only. An open conflicting with
+// the share modes of the file's other opens fails with
+// ERROR_SHARING_VIOLATION, before anything is truncated. A path ending in a
+// separator names a folder: for a file, or a file to be created, it gives
+// ERROR_INVALID_NAME. Dispositions as on Windows: CREATE_ALWAYS and OPEN_ALWAYS
 // succeed on an existing file with ERROR_ALREADY_EXISTS as the last error
 // (0 when they created it), CREATE_NEW fails with ERROR_FILE_EXISTS,
 // OPEN_EXISTING and TRUNCATE_EXISTING with ERROR_FILE_NOT_FOUND or
@@ -158,14 +170,12 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // SYSTEM and READONLY of `flagsAndAttributes` are applied (the new handle may
 // still write). FILE_FLAG_DELETE_ON_CLOSE deletes the file when its last
 // handle closes; FILE_FLAG_WRITE_THROUGH makes writes synchronous; other
-// flags, the share mode, the security attributes and the template are
-// ignored. Returns INVALID_HANDLE_VALUE on failure.
-[[nodiscard]] HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                                 LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
-                                 DWORD flagsAndAttributes, HANDLE templateFile);
-[[nodiscard]] HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                                 LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
-                                 DWORD flagsAndAttributes, HANDLE templateFile);
+// flags, the security attributes and the template are ignored. Returns
+// INVALID_HANDLE_VALUE on failure.
+[[nodiscard]] HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+[[nodiscard]] HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 
 // Reading at the end of the file succeeds with 0 bytes. A write is complete
 // or fails: short host writes are retried, and a failure reports what was
@@ -173,8 +183,7 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // (and the file pointer moves on from there). Without GENERIC_READ /
 // GENERIC_WRITE access: ERROR_ACCESS_DENIED.
 [[nodiscard]] BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
-[[nodiscard]] BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
-                             LPOVERLAPPED overlapped);
+[[nodiscard]] BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
 
 // Without `distanceHigh` the distance is a signed 32-bit value and the new
 // position must fit in 32 bits; with it, the distance is 64-bit and the high
@@ -197,8 +206,7 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // last access and last write times; the creation time is ignored, as is a
 // time of zero.
 [[nodiscard]] BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
-[[nodiscard]] BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
-                               const FILETIME* lastWrite);
+[[nodiscard]] BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
 
 // FILE_TYPE_DISK for a file, FILE_TYPE_PIPE for a pipe, FILE_TYPE_UNKNOWN
 // (with ERROR_INVALID_HANDLE) for anything else.
@@ -206,14 +214,17 @@ DWORD GetFileType(HANDLE file);
 
 // --- Names ------------------------------------------------------------------
 
-// A folder or a read-only file gives ERROR_ACCESS_DENIED. A symbolic link is
-// deleted itself.
+// A folder or a read-only file gives ERROR_ACCESS_DENIED, a file open without
+// FILE_SHARE_DELETE ERROR_SHARING_VIOLATION. A symbolic link is deleted
+// itself.
 [[nodiscard]] BOOL DeleteFileA(LPCSTR fileName);
 [[nodiscard]] BOOL DeleteFileW(LPCWSTR fileName);
 
 // Renames a file or folder; an existing destination is replaced only with
 // MOVEFILE_REPLACE_EXISTING and only when it is a file that is not read-only
-// (else ERROR_ALREADY_EXISTS / ERROR_ACCESS_DENIED). A change of case alone
+// (else ERROR_ALREADY_EXISTS / ERROR_ACCESS_DENIED). A source, or a replaced
+// destination, that is open without FILE_SHARE_DELETE gives
+// ERROR_SHARING_VIOLATION. A change of case alone
 // renames. Across host file systems a file is copied (to a temporary name
 // beside the destination, then renamed into place, then the source is
 // deleted) only with MOVEFILE_COPY_ALLOWED, else ERROR_NOT_SAME_DEVICE; a
@@ -250,7 +261,9 @@ DWORD GetFileType(HANDLE file);
 
 // --- Attributes -------------------------------------------------------------
 
-// INVALID_FILE_ATTRIBUTES on failure. A final symbolic link is followed.
+// INVALID_FILE_ATTRIBUTES on failure. A final symbolic link is followed. A
+// path that ends in a separator after the name of a file gives
+// ERROR_INVALID_NAME.
 [[nodiscard]] DWORD GetFileAttributesA(LPCSTR fileName);
 [[nodiscard]] DWORD GetFileAttributesW(LPCWSTR fileName);
 // Only GetFileExInfoStandard (a WIN32_FILE_ATTRIBUTE_DATA).
@@ -290,12 +303,10 @@ BOOL FindClose(HANDLE find);
 
 // --- Generic names ----------------------------------------------------------
 
-[[nodiscard]] inline HANDLE CreateFile(LPCSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f,
-                                       HANDLE t) {
+[[nodiscard]] inline HANDLE CreateFile(LPCSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f, HANDLE t) {
   return CreateFileA(n, a, s, sa, d, f, t);
 }
-[[nodiscard]] inline HANDLE CreateFile(LPCWSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f,
-                                       HANDLE t) {
+[[nodiscard]] inline HANDLE CreateFile(LPCWSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f, HANDLE t) {
   return CreateFileW(n, a, s, sa, d, f, t);
 }
 [[nodiscard]] inline BOOL DeleteFile(LPCSTR n) { return DeleteFileA(n); }
@@ -312,12 +323,8 @@ BOOL FindClose(HANDLE find);
 [[nodiscard]] inline BOOL RemoveDirectory(LPCWSTR n) { return RemoveDirectoryW(n); }
 [[nodiscard]] inline DWORD GetFileAttributes(LPCSTR n) { return GetFileAttributesA(n); }
 [[nodiscard]] inline DWORD GetFileAttributes(LPCWSTR n) { return GetFileAttributesW(n); }
-[[nodiscard]] inline BOOL GetFileAttributesEx(LPCSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) {
-  return GetFileAttributesExA(n, l, i);
-}
-[[nodiscard]] inline BOOL GetFileAttributesEx(LPCWSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) {
-  return GetFileAttributesExW(n, l, i);
-}
+[[nodiscard]] inline BOOL GetFileAttributesEx(LPCSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) { return GetFileAttributesExA(n, l, i); }
+[[nodiscard]] inline BOOL GetFileAttributesEx(LPCWSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) { return GetFileAttributesExW(n, l, i); }
 [[nodiscard]] inline BOOL SetFileAttributes(LPCSTR n, DWORD a) { return SetFileAttributesA(n, a); }
 [[nodiscard]] inline BOOL SetFileAttributes(LPCWSTR n, DWORD a) { return SetFileAttributesW(n, a); }
 [[nodiscard]] inline HANDLE FindFirstFile(LPCSTR n, LPWIN32_FIND_DATAA d) { return FindFirstFileA(n, d); }
@@ -325,6 +332,4 @@ BOOL FindClose(HANDLE find);
 [[nodiscard]] inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAA d) { return FindNextFileA(h, d); }
 [[nodiscard]] inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAW d) { return FindNextFileW(h, d); }
 [[nodiscard]] inline UINT GetTempFileName(LPCSTR p, LPCSTR x, UINT u, LPSTR n) { return GetTempFileNameA(p, x, u, n); }
-[[nodiscard]] inline UINT GetTempFileName(LPCWSTR p, LPCWSTR x, UINT u, LPWSTR n) {
-  return GetTempFileNameW(p, x, u, n);
-}
+[[nodiscard]] inline UINT GetTempFileName(LPCWSTR p, LPCWSTR x, UINT u, LPWSTR n) { return GetTempFileNameW(p, x, u, n); }

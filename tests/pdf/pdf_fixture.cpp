@@ -75,7 +75,8 @@ void PdfTest::SetUp() {
   MachineTest::SetUp();
   // What the viewer library's start-up does for the writer.
   static ZlibCodec zlibCodec;
-  if (!TheCodecRegistry.FindCodec(kCodecZlib)) TheCodecRegistry.AddCodec(&zlibCodec);
+  // A registry with no room left shows in every test that writes a stream.
+  if (!TheCodecRegistry.FindCodec(kCodecZlib)) (void)TheCodecRegistry.AddCodec(&zlibCodec);
   ResetProductInfo();
   ProductInfoRecord& product = MutableProductInfo();
   lstrcpy(product.AppTitle, "Vellumpage");
