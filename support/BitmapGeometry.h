@@ -18,7 +18,7 @@
 // above 0, biBitCount is 0 or above 32, or the stride or the image size do
 // not fit 32 bits.
 [[nodiscard]] bool GetDibGeometry(const BITMAPINFOHEADER* header, DWORD* colours, DWORD* paletteBytes, DWORD* stride,
-                    DWORD* imageSize);
+                                  DWORD* imageSize);
 
 // The 40 bytes of a BITMAPINFOHEADER as files and records hold it
 // (little-endian), decoded field by field; `bytes` holds at least 40.

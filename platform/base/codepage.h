@@ -62,9 +62,10 @@
 // compose are converted on their own (WC_SEPCHARS, the default), dropped
 // (WC_DISCARDNS), or make the whole sequence the default character
 // (WC_DEFAULTCHAR).
-[[nodiscard]] int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest, int destSize);
-[[nodiscard]] int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR dest, int destSize,
-                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
+[[nodiscard]] int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest,
+                                      int destSize);
+[[nodiscard]] int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR dest,
+                                      int destSize, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 UINT GetACP();
 UINT GetOEMCP();

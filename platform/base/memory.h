@@ -41,7 +41,9 @@ BOOL GlobalUnlock(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);
 
 [[nodiscard]] inline HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
-[[nodiscard]] inline HLOCAL LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags) { return GlobalReAlloc(block, bytes, flags); }
+[[nodiscard]] inline HLOCAL LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags) {
+  return GlobalReAlloc(block, bytes, flags);
+}
 [[nodiscard]] inline LPVOID LocalLock(HLOCAL block) { return GlobalLock(block); }
 inline BOOL LocalUnlock(HLOCAL block) { return GlobalUnlock(block); }
 [[nodiscard]] inline SIZE_T LocalSize(HLOCAL block) { return GlobalSize(block); }

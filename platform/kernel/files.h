@@ -172,10 +172,12 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // handle closes; FILE_FLAG_WRITE_THROUGH makes writes synchronous; other
 // flags, the security attributes and the template are ignored. Returns
 // INVALID_HANDLE_VALUE on failure.
-[[nodiscard]] HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
-                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
-[[nodiscard]] HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
-                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+[[nodiscard]] HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                                 LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                                 DWORD flagsAndAttributes, HANDLE templateFile);
+[[nodiscard]] HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                                 LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                                 DWORD flagsAndAttributes, HANDLE templateFile);
 
 // Reading at the end of the file succeeds with 0 bytes. A write is complete
 // or fails: short host writes are retried, and a failure reports what was
@@ -183,7 +185,8 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // (and the file pointer moves on from there). Without GENERIC_READ /
 // GENERIC_WRITE access: ERROR_ACCESS_DENIED.
 [[nodiscard]] BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
-[[nodiscard]] BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
+[[nodiscard]] BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+                             LPOVERLAPPED overlapped);
 
 // Without `distanceHigh` the distance is a signed 32-bit value and the new
 // position must fit in 32 bits; with it, the distance is 64-bit and the high
@@ -206,7 +209,8 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // last access and last write times; the creation time is ignored, as is a
 // time of zero.
 [[nodiscard]] BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
-[[nodiscard]] BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+[[nodiscard]] BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+                               const FILETIME* lastWrite);
 
 // FILE_TYPE_DISK for a file, FILE_TYPE_PIPE for a pipe, FILE_TYPE_UNKNOWN
 // (with ERROR_INVALID_HANDLE) for anything else.
@@ -303,10 +307,12 @@ BOOL FindClose(HANDLE find);
 
 // --- Generic names ----------------------------------------------------------
 
-[[nodiscard]] inline HANDLE CreateFile(LPCSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f, HANDLE t) {
+[[nodiscard]] inline HANDLE CreateFile(LPCSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f,
+                                       HANDLE t) {
   return CreateFileA(n, a, s, sa, d, f, t);
 }
-[[nodiscard]] inline HANDLE CreateFile(LPCWSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f, HANDLE t) {
+[[nodiscard]] inline HANDLE CreateFile(LPCWSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f,
+                                       HANDLE t) {
   return CreateFileW(n, a, s, sa, d, f, t);
 }
 [[nodiscard]] inline BOOL DeleteFile(LPCSTR n) { return DeleteFileA(n); }
@@ -323,8 +329,12 @@ BOOL FindClose(HANDLE find);
 [[nodiscard]] inline BOOL RemoveDirectory(LPCWSTR n) { return RemoveDirectoryW(n); }
 [[nodiscard]] inline DWORD GetFileAttributes(LPCSTR n) { return GetFileAttributesA(n); }
 [[nodiscard]] inline DWORD GetFileAttributes(LPCWSTR n) { return GetFileAttributesW(n); }
-[[nodiscard]] inline BOOL GetFileAttributesEx(LPCSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) { return GetFileAttributesExA(n, l, i); }
-[[nodiscard]] inline BOOL GetFileAttributesEx(LPCWSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) { return GetFileAttributesExW(n, l, i); }
+[[nodiscard]] inline BOOL GetFileAttributesEx(LPCSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) {
+  return GetFileAttributesExA(n, l, i);
+}
+[[nodiscard]] inline BOOL GetFileAttributesEx(LPCWSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) {
+  return GetFileAttributesExW(n, l, i);
+}
 [[nodiscard]] inline BOOL SetFileAttributes(LPCSTR n, DWORD a) { return SetFileAttributesA(n, a); }
 [[nodiscard]] inline BOOL SetFileAttributes(LPCWSTR n, DWORD a) { return SetFileAttributesW(n, a); }
 [[nodiscard]] inline HANDLE FindFirstFile(LPCSTR n, LPWIN32_FIND_DATAA d) { return FindFirstFileA(n, d); }
@@ -332,4 +342,6 @@ BOOL FindClose(HANDLE find);
 [[nodiscard]] inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAA d) { return FindNextFileA(h, d); }
 [[nodiscard]] inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAW d) { return FindNextFileW(h, d); }
 [[nodiscard]] inline UINT GetTempFileName(LPCSTR p, LPCSTR x, UINT u, LPSTR n) { return GetTempFileNameA(p, x, u, n); }
-[[nodiscard]] inline UINT GetTempFileName(LPCWSTR p, LPCWSTR x, UINT u, LPWSTR n) { return GetTempFileNameW(p, x, u, n); }
+[[nodiscard]] inline UINT GetTempFileName(LPCWSTR p, LPCWSTR x, UINT u, LPWSTR n) {
+  return GetTempFileNameW(p, x, u, n);
+}
