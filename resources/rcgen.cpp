@@ -1,8 +1,10 @@
 // The resource compiler: turns a resource source file into a C++ source that
-// defines the module's resource table (platform/user/resources.h).
+// defines the module's resource table (platform/user/resources.h), or into a
+// header that names the module's string ids for the code that shows them.
 //
 // Source format, one statement a line; '#' starts a comment line:
 //   version <major>.<minor>[.<build>[.<revision>]]
+//   string <id> <name> "<text>"
 //   string <id> "<text>"
 //   versionlanguage <language, hex> <code page, decimal>
 //   versionstring <name> "<text>"
@@ -11,9 +13,24 @@
 // from "version", one string table in the language and code page given
 // (0409 and 1252 by default), and its strings in the order given.
 // Texts are UTF-8 with the escapes \n \t \\ \" inside the quotes. Ids are
-// unique decimal numbers from 1 to 65535.
+// unique decimal numbers from 1 to 65535. A name is "kStr" and a capital
+// letter followed by letters and digits, unique in the file; it becomes a
+// constant of the id header. A string without a name has no constant: only
+// a module that writes no header may have one.
 //
-// Usage: rcgen <source> <output.cpp>
+// Usage:
+//   rcgen <source> <output.cpp>
+//     the resource table.
+//   rcgen --ids <source> <output.h>
+//     the header of named ids: one StringId constant per string, so that an
+//     id the source does not have does not compile. Every string needs a name.
+//   rcgen --stands-in-for <library source> <source> <output.cpp>
+//     the resource table of a module that stands in for a library (a test
+//     module with texts of its own): a string whose id the library has must
+//     carry the library's name for it, and a name must be one of the
+//     library's with the library's id, so the two cannot drift apart.
+// Outputs are written only when they change.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,9 +43,16 @@
 
 namespace {
 
+struct ResourceString {
+  std::string name;  // empty for a string without a name
+  std::string text;
+  int line = 0;
+};
+
 struct Resources {
+  std::string file;
   unsigned version[4] = {0, 0, 0, 0};
-  std::map<unsigned, std::string> strings;
+  std::map<unsigned, ResourceString> strings;
   unsigned language = 0x0409, codePage = 1252;
   std::vector<std::pair<std::string, std::string>> versionStrings;
 };
@@ -89,10 +113,39 @@ void ParseVersionStatement(const std::string& keyword, std::istringstream& words
   resources.versionStrings.emplace_back(name, text);
 }
 
+bool IsName(const std::string& word) {
+  constexpr char kPrefix[] = "kStr";
+  constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+  if (word.size() <= kPrefixLength || word.compare(0, kPrefixLength, kPrefix) != 0) return false;
+  if (word[kPrefixLength] < 'A' || word[kPrefixLength] > 'Z') return false;
+  for (unsigned char c : word) {
+    if (!std::isalnum(c)) return false;
+  }
+  return true;
+}
+
+// The rest of a string statement after its id: an optional name, then the
+// quoted text.
+ResourceString ParseString(const std::string& file, int line, std::istringstream& words) {
+  ResourceString string;
+  string.line = line;
+  words >> std::ws;
+  if (words.peek() != '"') {
+    words >> string.name;
+    if (!IsName(string.name)) Fail(file, line, "a string name is kStr and a capital letter, then letters and digits");
+  }
+  std::string rest;
+  std::getline(words, rest);
+  if (!ParseText(rest, string.text)) Fail(file, line, "string needs one quoted text");
+  return string;
+}
+
 Resources Parse(const std::string& file) {
   std::ifstream in(file);
   if (!in) Fail(file, 0, "cannot open");
   Resources resources;
+  resources.file = file;
+  std::map<std::string, int> names;
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
@@ -112,10 +165,11 @@ Resources Parse(const std::string& file) {
     } else if (keyword == "string") {
       long id = 0;
       if (!(words >> id) || id < 1 || id > 65535) Fail(file, number, "string needs an id from 1 to 65535");
-      std::string rest, text;
-      std::getline(words, rest);
-      if (!ParseText(rest, text)) Fail(file, number, "string needs one quoted text");
-      if (!resources.strings.emplace(static_cast<unsigned>(id), text).second) Fail(file, number, "duplicate id");
+      ResourceString string = ParseString(file, number, words);
+      if (!string.name.empty() && !names.emplace(string.name, number).second)
+        Fail(file, number, "duplicate name " + string.name);
+      if (!resources.strings.emplace(static_cast<unsigned>(id), std::move(string)).second)
+        Fail(file, number, "duplicate id");
     } else if (keyword == "versionlanguage" || keyword == "versionstring") {
       ParseVersionStatement(keyword, words, file, number, resources);
     } else {
@@ -123,6 +177,23 @@ Resources Parse(const std::string& file) {
     }
   }
   return resources;
+}
+
+// A test module's strings against the library it stands in for.
+void CheckStandIn(const Resources& library, const Resources& module) {
+  std::map<std::string, unsigned> libraryIds;
+  for (const auto& [id, string] : library.strings) libraryIds.emplace(string.name, id);
+  for (const auto& [id, string] : module.strings) {
+    const auto same = library.strings.find(id);
+    if (same != library.strings.end() && same->second.name != string.name)
+      Fail(module.file, string.line,
+           "string " + std::to_string(id) + " is " + same->second.name + " in " + library.file);
+    if (string.name.empty()) continue;
+    const auto named = libraryIds.find(string.name);
+    if (named == libraryIds.end()) Fail(module.file, string.line, string.name + " is not in " + library.file);
+    if (named->second != id)
+      Fail(module.file, string.line, string.name + " is " + std::to_string(named->second) + " in " + library.file);
+  }
 }
 
 std::string Quote(const std::string& text) {
@@ -246,11 +317,22 @@ std::string VersionSection(const Resources& r) {
   return out.str();
 }
 
-void Write(const Resources& r, const std::string& file) {
+// Written only when it changes, so that an unchanged output rebuilds nothing.
+void WriteIfChanged(const std::string& text, const std::string& file) {
+  std::ifstream old(file);
+  std::stringstream oldText;
+  oldText << old.rdbuf();
+  if (old && oldText.str() == text) return;
+  std::ofstream result(file, std::ios::trunc);
+  result << text;
+  if (!result) Fail(file, 0, "cannot write");
+}
+
+void WriteTable(const Resources& r, const std::string& file) {
   std::ostringstream out;
   out << "// Generated by rcgen; edit the resource source instead.\n"
       << "#include \"platform/user/resources.h\"\n\nnamespace {\nconst VqxResourceString kStrings[] = {\n";
-  for (const auto& [id, text] : r.strings) out << "    {" << id << ", " << Quote(text) << "},\n";
+  for (const auto& [id, string] : r.strings) out << "    {" << id << ", " << Quote(string.text) << "},\n";
   if (r.strings.empty()) out << "    {0, \"\"},\n";
   out << "};\n}  // namespace\n\n"
       << "extern \"C\" __attribute__((visibility(\"default\"))) const VqxResourceTable VqxResources = {\n"
@@ -260,23 +342,39 @@ void Write(const Resources& r, const std::string& file) {
       << "    " << r.strings.size() << ",\n"
       << "    kStrings,\n};\n";
   if (!r.versionStrings.empty()) out << VersionSection(r);
-  // Written only when it changes, so that an unchanged source rebuilds nothing.
-  std::ifstream old(file);
-  std::stringstream oldText;
-  oldText << old.rdbuf();
-  if (old && oldText.str() == out.str()) return;
-  std::ofstream result(file, std::ios::trunc);
-  result << out.str();
-  if (!result) Fail(file, 0, "cannot write");
+  WriteIfChanged(out.str(), file);
+}
+
+// Names and ids only: a changed text leaves the header as it was, so that
+// editing a message rebuilds the resource library and nothing else.
+void WriteIds(const Resources& r, const std::string& file) {
+  std::ostringstream out;
+  out << "// Generated by rcgen from the resource source; edit that instead.\n"
+      << "#pragma once\n\n#include \"resources/StringId.h\"\n\n";
+  for (const auto& [id, string] : r.strings) {
+    if (string.name.empty()) Fail(r.file, string.line, "a module with an id header needs a name for every string");
+    out << "inline constexpr StringId " << string.name << "{" << id << "};\n";
+  }
+  WriteIfChanged(out.str(), file);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: rcgen <source> <output.cpp>\n";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (argc == 3) {
+    WriteTable(Parse(argv[1]), argv[2]);
+  } else if (argc == 4 && mode == "--ids") {
+    WriteIds(Parse(argv[2]), argv[3]);
+  } else if (argc == 5 && mode == "--stands-in-for") {
+    const Resources module = Parse(argv[3]);
+    CheckStandIn(Parse(argv[2]), module);
+    WriteTable(module, argv[4]);
+  } else {
+    std::cerr << "usage: rcgen <source> <output.cpp>\n"
+              << "       rcgen --ids <source> <output.h>\n"
+              << "       rcgen --stands-in-for <library source> <source> <output.cpp>\n";
     return 2;
   }
-  Write(Parse(argv[1]), argv[2]);
   return 0;
 }

@@ -42,8 +42,8 @@ HANDLE GetCurrentThread();
 // ignored); `target` may be null to drop it. DUPLICATE_CLOSE_SOURCE closes the
 // source even when the duplication fails. Pseudo handles cannot be duplicated
 // (ERROR_NOT_SUPPORTED).
-BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target, DWORD access,
-                     BOOL inherit, DWORD options);
+[[nodiscard]] BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target,
+                                   DWORD access, BOOL inherit, DWORD options);
 
 namespace platform {
 
@@ -90,15 +90,15 @@ class KernelObject {
 
 // Enters an object into the table; the table keeps a reference until the
 // handle is closed. Returns null (with ERROR_TOO_MANY_OPEN_FILES) when full.
-HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
+[[nodiscard]] HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
 
 // The object behind a handle when it is open and of the given kind, else
 // null with ERROR_INVALID_HANDLE set. The reference keeps the object alive
 // while the caller uses it, even if another thread closes the handle.
-std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, ObjectKind kind);
+[[nodiscard]] std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, ObjectKind kind);
 
 template <class T>
-std::shared_ptr<T> LookupHandleAs(HANDLE handle, ObjectKind kind) {
+[[nodiscard]] std::shared_ptr<T> LookupHandleAs(HANDLE handle, ObjectKind kind) {
   return std::static_pointer_cast<T>(LookupHandle(handle, kind));
 }
 

@@ -72,10 +72,10 @@
 #endif
 
 // Null (not INVALID_HANDLE_VALUE) on failure, with the last error set.
-HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD maximumSizeHigh,
-                          DWORD maximumSizeLow, LPCSTR name);
-HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD maximumSizeHigh,
-                          DWORD maximumSizeLow, LPCWSTR name);
+[[nodiscard]] HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
+                                        DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name);
+[[nodiscard]] HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
+                                        DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR name);
 
 HANDLE OpenFileMappingA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
 HANDLE OpenFileMappingW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
@@ -83,24 +83,25 @@ inline HANDLE OpenFileMapping(DWORD a, BOOL i, LPCSTR n) { return OpenFileMappin
 inline HANDLE OpenFileMapping(DWORD a, BOOL i, LPCWSTR n) { return OpenFileMappingW(a, i, n); }
 
 // The address of the view, null on failure.
-LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
-                     SIZE_T numberOfBytesToMap);
+[[nodiscard]] LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
+                                   SIZE_T numberOfBytesToMap);
 // `baseAddress` must be an address MapViewOfFile returned and that is still
 // mapped; anything else is ERROR_INVALID_ADDRESS.
 BOOL UnmapViewOfFile(LPCVOID baseAddress);
 // Writes the changed pages of a view to the file and waits for them; the
 // range starts anywhere inside a view, and 0 bytes mean to its end.
-BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush);
+[[nodiscard]] BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush);
 
-inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l, LPCSTR n) {
+[[nodiscard]] inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l, LPCSTR n) {
   return CreateFileMappingA(f, a, p, h, l, n);
 }
-inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l, LPCWSTR n) {
+[[nodiscard]] inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l, LPCWSTR n) {
   return CreateFileMappingW(f, a, p, h, l, n);
 }
 // The common unnamed call passes NULL, which fits both forms; it takes the
 // build's.
-inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l, std::nullptr_t) {
+[[nodiscard]] inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l,
+                                              std::nullptr_t) {
 #ifdef UNICODE
   return CreateFileMappingW(f, a, p, h, l, nullptr);
 #else
