@@ -27,7 +27,8 @@ bool ShutdownPrivilegeEnabled() {
     return false;
   }
   DWORD size = 0;
-  GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+  // Asks only the size: the call fails with ERROR_INSUFFICIENT_BUFFER by design.
+  (void)GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
   std::string buffer(size, '\0');
   bool enabled = false;
   if (size && GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) {
