@@ -1,5 +1,6 @@
 target_sources(platform PRIVATE
   mfc/cstring.cpp
   mfc/cstringarray.cpp
+  mfc/cwinthread.cpp
   mfc/usage_fault.cpp
 )
