@@ -67,29 +67,6 @@ class MutexHolder {
   std::thread thread_;
 };
 
-// A progress window that records what the wait did with it.
-class RecordingWindow : public IProgressWindow {
- public:
-  void Show(BOOL show) override { shows += show ? "1" : "0"; }
-  void SetRange(int, int) override {}
-  void SetPos(int) override {}
-  int PumpMessages() override { return ++pumps < cancelAtPump ? 1 : 0; }
-  std::string shows;
-  int pumps = 0;
-  int cancelAtPump = 1000000;
-};
-
-bool OwnedByAnotherThread(LPCTSTR name) {
-  std::atomic<DWORD> result{0};
-  std::thread([&] {
-    HANDLE mutex = OpenMutex(SYNCHRONIZE, FALSE, name);
-    result = WaitForSingleObject(mutex, 0);
-    if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  }).join();
-  return result == WAIT_TIMEOUT;
-}
-
 TEST_F(SharedMemoryTest, ABlockIsSharedByNameAndKeepsItsName) {
   CSharedMemory first, second, third;
   EXPECT_EQ(first.GetName(), nullptr);
@@ -238,11 +215,11 @@ TEST_F(SharedMemoryTest, AWaitForTheMutexEndsOnAbortCancelQuitOrItsBound) {
 
   TestEvent abort;
   abort.Set();
-  RecordingWindow window;
+  RecordingProgressWindow window;
   EXPECT_EQ(memory.WaitMutex(&window, abort.Get()), 0);
   EXPECT_EQ(window.shows, "10") << "shown for the wait, hidden after";
 
-  RecordingWindow cancelling;
+  RecordingProgressWindow cancelling;
   cancelling.cancelAtPump = 1;
   EXPECT_EQ(memory.WaitMutex(&cancelling), 0);
   EXPECT_EQ(cancelling.shows, "10");

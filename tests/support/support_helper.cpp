@@ -6,6 +6,8 @@
 //       counts itself in (IncrementCounter), sets the event <counted>, waits
 //       for the event <leave>, counts itself out (DecrementCounter) and
 //       exits with (increment result & 15) * 16 + (decrement result & 15)
+//   support_helper wait <event> <code>
+//       waits for the event <event> and exits with <code>
 //   support_helper abandon <mutex> <taken> <leave>
 //       takes the existing mutex, sets <taken>, waits for <leave> and exits
 //       without releasing the mutex
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return kFailed;
   const std::string command = argv[1];
   if (command == "count" && argc == 6) return Count(argv[2], argv[3], argv[4], argv[5]);
+  if (command == "wait" && argc == 4) return WaitFor(argv[2]) ? std::atoi(argv[3]) : kFailed;
   if (command == "abandon" && argc == 5) return Abandon(argv[2], argv[3], argv[4]);
   return kFailed;
 }

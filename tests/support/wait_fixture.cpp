@@ -1,12 +1,15 @@
 #include "tests/support/wait_fixture.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
+#include "platform/base/error.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/processes.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/waits.h"
+#include "support/MessagePump.h"
 
 namespace vqxtest {
 
@@ -36,6 +39,17 @@ void WaitUntilAsleepOnInput(platform::ThreadInput& input) {
   while (input.Word().sleepers.load() == 0) std::this_thread::yield();
 }
 
+bool OwnedByAnotherThread(LPCTSTR name) {
+  std::atomic<DWORD> result{0};
+  std::thread([&] {
+    HANDLE mutex = OpenMutex(SYNCHRONIZE, FALSE, name);
+    result = WaitForSingleObject(mutex, 0);
+    if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }).join();
+  return result == WAIT_TIMEOUT;
+}
+
 TestEvent::TestEvent(const char* name) : handle_(CreateEventA(nullptr, TRUE, FALSE, name)) {}
 
 TestEvent::~TestEvent() {
@@ -43,5 +57,11 @@ TestEvent::~TestEvent() {
 }
 
 void TestEvent::Set() const { SetEvent(handle_); }
+
+int RecordingProgressWindow::PumpMessages() {
+  const int going = DispatchPendingMessages(nullptr, 0, 0);
+  if (onPump) onPump();
+  return going && ++pumps < cancelAtPump ? 1 : 0;
+}
 
 }  // namespace vqxtest
