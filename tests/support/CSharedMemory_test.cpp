@@ -26,20 +26,7 @@
 namespace vqxtest {
 namespace {
 
-class SharedMemoryTest : public SupportTest {
- protected:
-  void SetUp() override {
-    SupportTest::SetUp();
-    UseTestStrings();
-    platform::ClearMessageBoxLog();
-  }
-  void TearDown() override {
-    MSG message;
-    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    SupportTest::TearDown();
-  }
-};
+class SharedMemoryTest : public WaitTest {};
 
 const SYSTEMTIME kNoon{2024, 5, 0, 2, 12, 0, 0, 0};
 
@@ -128,7 +115,7 @@ TEST_F(SharedMemoryTest, TheCounterCountsProcessesInAndOut) {
   EXPECT_EQ(first.DecrementCounter(), 1);
   EXPECT_EQ(looker.GetCounter(TEXT("VqxCount"), TEXT("Global\\VqxCountMutex")), 1);
   leave.Set();
-  EXPECT_EQ(ExitCodeOfProcess(helper), 2u * 16 + 0) << "the helper counted in as 2 and out as the last";
+  EXPECT_EQ(ExitCodeOf(helper), 2u * 16 + 0) << "the helper counted in as 2 and out as the last";
   CloseHandle(helper);
   EXPECT_EQ(looker.GetCounter(TEXT("VqxCount"), TEXT("Global\\VqxCountMutex")), 0);
   EXPECT_EQ(first.DecrementCounter(), 0) << "never below 0";
@@ -201,7 +188,7 @@ TEST_F(SharedMemoryTest, AnAbandonedMutexIsOwnedAndReleasedByTheWait) {
     EXPECT_TRUE(OwnedByAnotherThread(TEXT("Local\\VqxHouse"))) << "owned by this thread now";
     EXPECT_TRUE(memory.ReleaseNamedMutex());
     EXPECT_FALSE(OwnedByAnotherThread(TEXT("Local\\VqxHouse"))) << "not leaked";
-    EXPECT_EQ(ExitCodeOfProcess(helper), 0u);
+    EXPECT_EQ(ExitCodeOf(helper), 0u);
     CloseHandle(helper);
   }
   EXPECT_TRUE(platform::MessageBoxLog().empty());

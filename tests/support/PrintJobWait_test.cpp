@@ -10,22 +10,16 @@
 #include "platform/base/clock.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/message_queue.h"
-#include "tests/support/support_fixture.h"
+#include "tests/support/wait_fixture.h"
 
 namespace vqxtest {
 namespace {
 
-class PrintJobWaitTest : public SupportTest {
+class PrintJobWaitTest : public WaitTest {
  protected:
   void SetUp() override {
-    SupportTest::SetUp();
+    WaitTest::SetUp();
     platform::UseTestClock(SYSTEMTIME{2024, 5, 0, 2, 12, 0, 0, 0});
-  }
-  void TearDown() override {
-    MSG message;
-    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    SupportTest::TearDown();
   }
 };
 

@@ -23,19 +23,8 @@
 namespace vqxtest {
 namespace {
 
-class ProcessesTest : public SupportTest {
+class ProcessesTest : public WaitTest {
  protected:
-  void SetUp() override {
-    SupportTest::SetUp();
-    UseTestStrings();
-    platform::ClearMessageBoxLog();
-  }
-  void TearDown() override {
-    MSG message;
-    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    SupportTest::TearDown();
-  }
   static void UseTestClock(ULONGLONG tickCount = 1000) {
     platform::UseTestClock(SYSTEMTIME{2024, 5, 0, 2, 12, 0, 0, 0}, tickCount);
   }

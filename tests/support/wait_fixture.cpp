@@ -2,35 +2,28 @@
 
 #include <atomic>
 #include <thread>
-#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/kernel/handles.h"
-#include "platform/kernel/processes.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/waits.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/messagebox.h"
 #include "support/MessagePump.h"
 
 namespace vqxtest {
 
-HANDLE StartSupportHelper(const std::string& arguments) {
-  std::string line = "support_helper " + arguments;
-  std::vector<char> commandLine(line.begin(), line.end());
-  commandLine.push_back(0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION information{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &information))
-    return nullptr;
-  CloseHandle(information.hThread);
-  return information.hProcess;
+void WaitTest::SetUp() {
+  SupportTest::SetUp();
+  UseTestStrings();
+  platform::ClearMessageBoxLog();
 }
 
-DWORD ExitCodeOfProcess(HANDLE process) {
-  DWORD code = 0xFFFFFFFF;
-  if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code)) return 0xFFFFFFFF;
-  return code;
+void WaitTest::TearDown() {
+  MSG message;
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  SupportTest::TearDown();
 }
 
 void WaitUntilAsleepOnInput(platform::ThreadInput& input) {

@@ -1,4 +1,4 @@
-// Helpers for tests of waits: starting the support helper process, and
+// Helpers for tests of waits: a fixture, the support helper process, and
 // knowing that another thread has gone to sleep in a wait for its message
 // queue (MsgWaitForMultipleObjects) without sleeping for a set time.
 #pragma once
@@ -12,14 +12,23 @@
 #include "platform/base/types.h"
 #include "platform/kernel/thread_input.h"
 #include "support/IProgressWindow.h"
+#include "tests/common/test_programs.h"
+#include "tests/support/support_fixture.h"
 
 namespace vqxtest {
 
+// A support test whose boxes are logged with texts (the test strings) and
+// whose thread leaves its message queue empty for the next test.
+class WaitTest : public SupportTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // Starts "support_helper <arguments>"; its process handle, null on failure.
-HANDLE StartSupportHelper(const std::string& arguments);
-// Waits for the process and returns its exit code; 0xFFFFFFFF when the wait
-// fails.
-DWORD ExitCodeOfProcess(HANDLE process);
+inline HANDLE StartSupportHelper(const std::string& arguments) {
+  return StartTestProgram("support_helper " + arguments);
+}
 
 // Returns once the thread whose input this is sleeps in a wait for its
 // queue; the thread hands it over from ThreadInput::OfCurrentThread().
