@@ -7,8 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "codec/CodecRegistry.h"
-#include "codec/ZlibCodec.h"
 #include "platform/base/clock.h"
 #include "platform/kernel/module.h"
 #include "platform/user/messagebox.h"
@@ -71,9 +69,6 @@ std::string Inflate(const std::string& data, bool* ok) {
 
 void PdfTest::SetUp() {
   MachineTest::SetUp();
-  // What the viewer library's start-up does for the writer.
-  static ZlibCodec zlibCodec;
-  if (!TheCodecRegistry.FindCodec(kCodecZlib)) TheCodecRegistry.AddCodec(&zlibCodec);
   ResetProductInfo();
   ProductInfoRecord& product = MutableProductInfo();
   lstrcpy(product.AppTitle, "Vellumpage");
