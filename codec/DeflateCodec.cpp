@@ -154,6 +154,9 @@ int DeflateCodec::DecompressWholeToMemory(HANDLE source, DWORD offset, DWORD len
   if (!CBufferInflater::Handles(streamType_) || length > kLargestWholeRegion || !RegionEnd(offset, length, &end)) {
     return -1;
   }
+  // A region that runs past the end of the file is the stream's to report.
+  const DWORD fileSize = GetFileSize(source, nullptr);
+  if (fileSize == INVALID_FILE_SIZE || end > fileSize) return -1;
   std::unique_ptr<BYTE[]> region(new (std::nothrow) BYTE[length]);
   if (!region) return -1;
   const RegionRead read = ReadRegion(source, offset, length, region.get());
@@ -202,7 +205,8 @@ int DeflateCodec::DecompressToMemory(HANDLE source, DWORD offset, DWORD length, 
 
 int DeflateCodec::DecompressWholeToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
                                         DWORD expectedSize) {
-  if (expectedSize == 0 || expectedSize > kLargestWholeOutput) return -1;
+  // No more than deflate can expand the region to (1032 to 1).
+  if (expectedSize == 0 || expectedSize > kLargestWholeOutput || expectedSize > 1032ULL * length) return -1;
   std::unique_ptr<BYTE[]> output(new (std::nothrow) BYTE[expectedSize]);
   if (!output) return -1;
   DWORD produced = 0;
