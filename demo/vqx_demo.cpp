@@ -195,7 +195,7 @@ int Run() {
   DWORD count = 0;
   if (!file.Open(collectionPath, 0, 0, &count)) return 1;
   CCollectionFile collection;
-  collection.Attach(&file);
+  if (!collection.Attach(&file)) return 1;
   for (DWORD i = 0; i < count; ++i) {
     if (!collection.OpenEntry(i, 0, 1)) return 1;
     std::printf("  member %lu: \"%s\", %d pages\n", static_cast<unsigned long>(i), file.GetJobName(),

@@ -68,10 +68,11 @@ CPdfFile::CPdfFile() {
   written_.Reset();
 }
 
+// Nothing is left to report to: the files' own failures were reported.
 CPdfFile::~CPdfFile() {
-  tempFile_.CloseAndDelete(true);
+  (void)tempFile_.CloseAndDelete(true);
   ReleaseMeasureFont();
-  output_.Close();
+  (void)output_.Close();
 }
 
 void CPdfFile::ResetTables() {
@@ -187,7 +188,7 @@ int CPdfFile::Open(LPCTSTR path, const CPdfOptions& options) {
   if (output_.IsOpen()) {
     Abort();
   } else {
-    tempFile_.CloseAndDelete(true);
+    (void)tempFile_.CloseAndDelete(true);  // quiet: a leftover is only a temporary file
     nesting_ = 0;
   }
   ResetTables();
@@ -210,8 +211,9 @@ int CPdfFile::Open(LPCTSTR path, const CPdfOptions& options) {
 }
 
 int CPdfFile::Abort() {
-  output_.CloseAndDelete(true);
-  tempFile_.CloseAndDelete(true);
+  // Quiet: what cannot be deleted is left; giving up goes on.
+  (void)output_.CloseAndDelete(true);
+  (void)tempFile_.CloseAndDelete(true);
   nesting_ = 0;
   return 1;
 }

@@ -23,3 +23,5 @@ bool GetDibGeometry(const BITMAPINFOHEADER* header, DWORD* colours, DWORD* palet
 // The 40 bytes of a BITMAPINFOHEADER as files and records hold it
 // (little-endian), decoded field by field; `bytes` holds at least 40.
 BITMAPINFOHEADER DecodeBitmapInfoHeader(const BYTE* bytes);
+// The reverse: writes the header's 40 bytes, little-endian, to `bytes`.
+void EncodeBitmapInfoHeader(const BITMAPINFOHEADER& header, BYTE* bytes);

@@ -30,7 +30,8 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
 // Null for a movable block of size 0, as for a discarded block.
 LPVOID GlobalLock(HGLOBAL block);
-// TRUE while the block stays locked; FALSE with NO_ERROR when it is unlocked.
+// TRUE while the block stays locked; FALSE with NO_ERROR when it is unlocked,
+// and FALSE with ERROR_NOT_LOCKED for a movable block that was not locked.
 BOOL GlobalUnlock(HGLOBAL block);
 SIZE_T GlobalSize(HGLOBAL block);
 UINT GlobalFlags(HGLOBAL block);

@@ -14,7 +14,9 @@
 size_t WideLength(LPCWSTR s);
 int WideCompare(LPCWSTR a, LPCWSTR b);
 int WideCompareN(LPCWSTR a, LPCWSTR b, size_t n);
-// Case-insensitive: by the simple upper-case form of each unit.
+// Case-insensitive: by the simple lower-case form of each unit, as the C
+// runtime's _wcsicmp (and _stricmp in the 8-bit build) compare, so that both
+// builds put "_", "^" and the brackets before the letters alike.
 int WideCompareNoCase(LPCWSTR a, LPCWSTR b);
 int WideCompareNoCaseN(LPCWSTR a, LPCWSTR b, size_t n);
 LPWSTR WideFind(LPCWSTR s, WCHAR c);

@@ -13,6 +13,7 @@
 #include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_io.h"
+#include "platform/kernel/share_modes.h"
 #include "platform/registry/reboot.h"
 
 namespace platform {
@@ -98,15 +99,21 @@ bool CopyIntoPlace(int in, const ResolvedPath& source, const CopyTarget& target)
   return true;
 }
 
+// Whether the name may go: not while an open of it denies deletion.
+bool CheckDeletable(const HostStat& status) {
+  return ShareModeLock::Check(status.device, status.inode, kShareDelete, kShareRead | kShareWrite | kShareDelete);
+}
+
 // The destination checks shared by CopyFile and MoveFileEx: an existing one is
-// replaced only when asked, and never when it is a folder or read-only.
+// replaced only when asked, and never when it is a folder, read-only or open
+// without FILE_SHARE_DELETE.
 bool CheckReplaceable(const std::string& targetHost, bool replace, DWORD existsError) {
   HostStat existing;
   if (!StatPath(targetHost, false, &existing)) return true;
   if (!replace) return Fail(existsError);
   if (S_ISDIR(existing.mode)) return Fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(existing.mode) && IsReadOnlyMode(existing.mode)) return Fail(ERROR_ACCESS_DENIED);
-  return true;
+  return CheckDeletable(existing);
 }
 
 bool MoveByCopy(const ResolvedPath& source, const ResolvedPath& target, DWORD flags) {
@@ -135,6 +142,7 @@ bool MoveNow(const ResolvedPath& source, ResolvedPath target, DWORD flags) {
   if (source.windows.IsRoot() || target.windows.IsRoot()) return Fail(ERROR_ACCESS_DENIED);
   HostStat from;
   if (!StatPath(source.host, false, &from)) return FailForPath(errno, source.host);
+  if (!CheckDeletable(from)) return false;
   target.host = DestinationHost(source, target);
   if (target.host == source.host) return true;
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
@@ -169,6 +177,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   if (!platform::StatPath(path.host, false, &status)) return platform::FailForPath(errno, path.host);
   if (S_ISDIR(status.mode)) return platform::Fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(status.mode) && platform::IsReadOnlyMode(status.mode)) return platform::Fail(ERROR_ACCESS_DENIED);
+  if (!platform::CheckDeletable(status)) return FALSE;
   if (unlink(path.host.c_str()) != 0) return platform::FailForPath(errno, path.host);
   return TRUE;
 }

@@ -8,9 +8,15 @@
 // be called from any thread; one open file may be used by several threads, as
 // on Windows, with one file pointer per open file shared by its handles.
 //
-// What differs from Windows: share modes are accepted and not enforced (an
-// open file can be deleted or renamed, as on Unix); a file's creation time
-// cannot be set; there are no 8.3 names, no security descriptors and no
+// Share modes are kept across the processes of the machine root (see
+// share_modes.h): an open that conflicts with another fails with
+// ERROR_SHARING_VIOLATION, and so do DeleteFile and MoveFile(Ex) of a file
+// that is open without FILE_SHARE_DELETE. A file deleted while it is open
+// with FILE_SHARE_DELETE loses its name at once, as on Unix.
+//
+// What differs from Windows: CopyFile reads its source whatever the share
+// modes of the source's opens (a replaced destination is checked as for
+// MoveFileEx); a file's creation time cannot be set; there are no 8.3 names, no security descriptors and no
 // asynchronous I/O (an OVERLAPPED only gives the offset, and its event is not
 // signalled). FILE_ATTRIBUTE_READONLY is enforced by these functions (see
 // host_io.h for how attributes are kept). Symbolic links are never followed
@@ -28,6 +34,7 @@
 #define GENERIC_WRITE 0x40000000
 #define GENERIC_EXECUTE 0x20000000
 #define GENERIC_ALL 0x10000000
+#define DELETE 0x00010000
 
 #define FILE_SHARE_READ 0x00000001
 #define FILE_SHARE_WRITE 0x00000002
@@ -149,7 +156,12 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // --- Open files -------------------------------------------------------------
 
 // Access: GENERIC_READ and/or GENERIC_WRITE (GENERIC_ALL is both; 0 opens for
-// queries only). Dispositions as on Windows: CREATE_ALWAYS and OPEN_ALWAYS
+// queries only); DELETE (implied by FILE_FLAG_DELETE_ON_CLOSE) and
+// GENERIC_EXECUTE count for the share modes only. An open conflicting with
+// the share modes of the file's other opens fails with
+// ERROR_SHARING_VIOLATION, before anything is truncated. A path ending in a
+// separator names a folder: for a file, or a file to be created, it gives
+// ERROR_INVALID_NAME. Dispositions as on Windows: CREATE_ALWAYS and OPEN_ALWAYS
 // succeed on an existing file with ERROR_ALREADY_EXISTS as the last error
 // (0 when they created it), CREATE_NEW fails with ERROR_FILE_EXISTS,
 // OPEN_EXISTING and TRUNCATE_EXISTING with ERROR_FILE_NOT_FOUND or
@@ -158,8 +170,8 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // SYSTEM and READONLY of `flagsAndAttributes` are applied (the new handle may
 // still write). FILE_FLAG_DELETE_ON_CLOSE deletes the file when its last
 // handle closes; FILE_FLAG_WRITE_THROUGH makes writes synchronous; other
-// flags, the share mode, the security attributes and the template are
-// ignored. Returns INVALID_HANDLE_VALUE on failure.
+// flags, the security attributes and the template are ignored. Returns
+// INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
@@ -202,14 +214,17 @@ DWORD GetFileType(HANDLE file);
 
 // --- Names ------------------------------------------------------------------
 
-// A folder or a read-only file gives ERROR_ACCESS_DENIED. A symbolic link is
-// deleted itself.
+// A folder or a read-only file gives ERROR_ACCESS_DENIED, a file open without
+// FILE_SHARE_DELETE ERROR_SHARING_VIOLATION. A symbolic link is deleted
+// itself.
 BOOL DeleteFileA(LPCSTR fileName);
 BOOL DeleteFileW(LPCWSTR fileName);
 
 // Renames a file or folder; an existing destination is replaced only with
 // MOVEFILE_REPLACE_EXISTING and only when it is a file that is not read-only
-// (else ERROR_ALREADY_EXISTS / ERROR_ACCESS_DENIED). A change of case alone
+// (else ERROR_ALREADY_EXISTS / ERROR_ACCESS_DENIED). A source, or a replaced
+// destination, that is open without FILE_SHARE_DELETE gives
+// ERROR_SHARING_VIOLATION. A change of case alone
 // renames. Across host file systems a file is copied (to a temporary name
 // beside the destination, then renamed into place, then the source is
 // deleted) only with MOVEFILE_COPY_ALLOWED, else ERROR_NOT_SAME_DEVICE; a
@@ -246,7 +261,9 @@ BOOL RemoveDirectoryW(LPCWSTR pathName);
 
 // --- Attributes -------------------------------------------------------------
 
-// INVALID_FILE_ATTRIBUTES on failure. A final symbolic link is followed.
+// INVALID_FILE_ATTRIBUTES on failure. A final symbolic link is followed. A
+// path that ends in a separator after the name of a file gives
+// ERROR_INVALID_NAME.
 DWORD GetFileAttributesA(LPCSTR fileName);
 DWORD GetFileAttributesW(LPCWSTR fileName);
 // Only GetFileExInfoStandard (a WIN32_FILE_ATTRIBUTE_DATA).

@@ -40,8 +40,9 @@ class WideFromAnsi {
 
 struct ResolvedPath {
   WindowsPath windows;
-  std::u16string full;  // windows.Text()
+  std::u16string full;  // windows.Text(), without a trailing separator
   std::string host;
+  bool trailingSeparator = false;  // the caller's path ended in one, naming a folder
 };
 
 // Parses and maps a caller's path; null gives ERROR_PATH_NOT_FOUND. False

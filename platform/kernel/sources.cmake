@@ -14,6 +14,7 @@ target_sources(platform PRIVATE
   kernel/memory_probe.cpp
   kernel/module.cpp
   kernel/paths.cpp
+  kernel/share_modes.cpp
   kernel/tempfile.cpp
   kernel/version.cpp
   kernel/wildcard.cpp

@@ -11,9 +11,10 @@
 
 namespace platform::registry {
 
-// The host path of an INI file named as the profile functions take it: a
+// The Windows path of an INI file named as the profile functions take it: a
 // name without a folder is in the Windows folder, an empty name is win.ini.
-// Returns a Win32 error code.
+std::u16string IniWindowsPath(std::u16string_view fileName);
+// Its host path; returns a Win32 error code.
 LONG IniHostPath(std::u16string_view fileName, std::string* hostPath);
 
 // Loads the file, lets `edit` change it and, when it reports a change, saves

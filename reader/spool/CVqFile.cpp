@@ -172,7 +172,7 @@ int CVqFile::ReadVersion() {
   const DWORD part = record.remaining < kVersionBodyRead ? record.remaining : kVersionBodyRead;
   if (!ReadRecordBody(&record, part) || !SkipRecordRest(&record)) return 0;
   VersionRecord version;
-  DecodeVersionRecord(record.data, record.consumed, &version);
+  if (!DecodeVersionRecord(record.data, record.consumed, &version)) return ReportReadFailure(true);
   formatVersion_ = version.FormatVersion();
   versionFlags_ = version.Flags();
   unicode_ = version.IsUnicode() ? TRUE : FALSE;

@@ -26,7 +26,7 @@ constexpr DWORD kNoDeletedPageList = 0xFFFFFFFF;
 
 // The member count when the version is 1 or 2, else 0 (also when the
 // header cannot be read).
-DWORD CountCollectionEntries(HANDLE file);
+[[nodiscard]] DWORD CountCollectionEntries(HANDLE file);
 
 // Extracts member `index` into a new temporary file and writes its path into
 // `path` (MAX_PATH characters); returns the path's length, or 0 with `path`
@@ -34,4 +34,4 @@ DWORD CountCollectionEntries(HANDLE file);
 // the end of the collection is extracted up to the end; a compressed one
 // must inflate to exactly its recorded uncompressed length. The progress
 // window may be null.
-int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, CProgressWnd* progress);
+[[nodiscard]] int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, CProgressWnd* progress);

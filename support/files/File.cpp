@@ -205,15 +205,14 @@ bool File::Read(void* buffer, DWORD count) {
   return false;
 }
 
-File* NewFile(LPCTSTR name, DWORD flags) {
-  File* file = new (std::nothrow) File;
+std::unique_ptr<File> NewFile(LPCTSTR name, DWORD flags) {
+  std::unique_ptr<File> file(new (std::nothrow) File);
   if (!file) {
     ShowInternalError(TEXT("new File failed"));
     return nullptr;
   }
-  if (file->Open(name, flags)) return file;
-  delete file;
-  return nullptr;
+  if (!file->Open(name, flags)) return nullptr;
+  return file;
 }
 
 bool WriteBlockTo(const void* data, DWORD count, File& file) { return file.Write(data, count); }

@@ -17,6 +17,8 @@
 // One thread at a time.
 #pragma once
 
+#include <memory>
+
 #include <cstdarg>
 
 #include "platform/base/types.h"
@@ -133,10 +135,10 @@ class File {
   WORD depth_ = 0;
 };
 
-// A new File opened with File::Open, or null: "new File failed" when the
-// object cannot be allocated; when opening fails (reported by File) the
-// object is deleted. The caller deletes the File.
-File* NewFile(LPCTSTR name, DWORD flags);
+// A new File opened with File::Open, owned by the caller, or null: "new
+// File failed" when the object cannot be allocated; when opening fails
+// (reported by File) the object is deleted.
+[[nodiscard]] std::unique_ptr<File> NewFile(LPCTSTR name, DWORD flags);
 
 // file.Write(data, count).
 bool WriteBlockTo(const void* data, DWORD count, File& file);

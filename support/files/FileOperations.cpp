@@ -110,13 +110,13 @@ bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowCla
     ShowMessageById(kIdCopyFailed, {source, destination});
     return false;
   }
-  File* input = NewFile(source, 0);
+  const std::unique_ptr<File> input = NewFile(source, 0);
   if (!input) return false;
   TCHAR folder[MAX_PATH];
   TCHAR temp[MAX_PATH];
   FolderOf(destination, folder);
   CreateTempFileIn(folder[0] ? folder : nullptr, temp);
-  File* output = temp[0] ? NewFile(temp, File::kCreate) : nullptr;
+  const std::unique_ptr<File> output = temp[0] ? NewFile(temp, File::kCreate) : nullptr;
   bool copied = false;
   if (output) {
     copied = output->CopyFromHandle(input->GetHandle(), 0, 0xFFFFFFFF, nullptr);
@@ -126,7 +126,6 @@ bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowCla
       ShowMessageById(kIdCopyFailed, {source, destination});
     }
     if (!copied) output->CloseAndDelete(false);
-    delete output;
   } else if (temp[0]) {
     ForceDeleteFile(temp, true);
   } else {
@@ -134,7 +133,6 @@ bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowCla
     // cannot be written.
     ShowMessageById(kIdCopyFailed, {source, destination});
   }
-  delete input;
   return copied;
 }
 

@@ -16,6 +16,7 @@ vqx_add_test(test_platform_kernel SOURCES
   kernel/memory_probe_test.cpp
   kernel/module_test.cpp
   kernel/paths_test.cpp
+  kernel/share_modes_test.cpp
   kernel/tempfile_test.cpp
   kernel/version_test.cpp
 )

@@ -59,7 +59,8 @@ std::vector<std::string> KernelTest::FolderNames(const std::string& windowsPath)
 std::u16string KernelTest::W(const std::string& utf8) { return platform::Utf16FromUtf8(utf8); }
 
 HANDLE OpenFile(const std::string& windowsPath, DWORD access, DWORD disposition, DWORD flags) {
-  return CreateFileW(platform::Utf16FromUtf8(windowsPath).c_str(), access, 0, nullptr, disposition, flags, nullptr);
+  return CreateFileW(platform::Utf16FromUtf8(windowsPath).c_str(), access,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition, flags, nullptr);
 }
 
 bool WriteAll(HANDLE file, const std::string& data) {

@@ -27,7 +27,7 @@ class KernelTest : public MachineTest {
   static std::u16string W(const std::string& utf8);
 };
 
-// Opens with CreateFileW; INVALID_HANDLE_VALUE on failure.
+// Opens with CreateFileW, sharing everything; INVALID_HANDLE_VALUE on failure.
 HANDLE OpenFile(const std::string& windowsPath, DWORD access, DWORD disposition, DWORD flags = 0);
 // Writes or reads all through the handle; empty on failure.
 bool WriteAll(HANDLE file, const std::string& data);

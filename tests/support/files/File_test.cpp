@@ -155,10 +155,10 @@ TEST_F(FileTest, UnnamedFilesAreNewTemporaryFiles) {
 }
 
 TEST_F(FileTest, NewFileGivesAnOpenFileOrNothing) {
-  File* file = NewFile(TEXT("C:\\n.txt"), File::kCreate | File::kAppend);
+  std::unique_ptr<File> file = NewFile(TEXT("C:\\n.txt"), File::kCreate | File::kAppend);
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->IsOpen());
-  delete file;
+  file.reset();
   EXPECT_EQ(NewFile(TEXT("C:\\none.txt"), 0), nullptr);
   EXPECT_TRUE(OneBoxStartingWith("open|C:\\none.txt|"));
 }
