@@ -22,6 +22,7 @@
 // (the peak is reset through /proc/self/clear_refs where the kernel allows
 // it) are compared.
 #include <malloc.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -43,7 +44,7 @@
 namespace {
 
 constexpr int kPages = 1000;
-constexpr int kRounds = 11;
+constexpr int kRounds = 21;
 constexpr double kGoal = 1.0;
 // The writer keeps, per page, the offsets of three objects, the page's
 // object number and its box (four doubles): 48 bytes; vectors that grow by
@@ -208,8 +209,14 @@ MemoryRun MeasureMemory(int pages) {
 }  // namespace
 
 int main() {
-  const std::string root = std::filesystem::temp_directory_path() / "vqx-bench-pdf";
-  std::filesystem::remove_all(root);
+  // A machine of its own, so that runs side by side do not meet.
+  std::string pattern = (std::filesystem::temp_directory_path() / "vqx-bench-pdf-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const std::string root = pattern;
+  const struct Removal {
+    std::string folder;
+    ~Removal() { std::filesystem::remove_all(folder); }
+  } removal{root};
   platform::SetMachineRoot(root);
 
   // The first run writes the file the zlib side takes its streams from.
@@ -266,7 +273,6 @@ int main() {
   } else {
     std::printf("resident set growth while writing: not measured (the peak cannot be reset here)\n");
   }
-  std::filesystem::remove_all(root);
   const bool fast = ratio <= kGoal;
   const bool small = side.file.size() <= withZlib;
   const bool lean = growth <= kTableBytesPerPage;

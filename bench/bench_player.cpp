@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kPages = 1000;
-constexpr int kRounds = 11;
+constexpr int kRounds = 15;
 constexpr double kGoal = 1.5;
 constexpr const char* kPath = "C:\\bench.spl";
 

@@ -34,7 +34,7 @@
 namespace {
 
 constexpr int kPages = 1000;
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 constexpr double kGoal = 1.0;
 constexpr const char* kPath = "C:\\bench.spl";
 

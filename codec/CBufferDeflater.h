@@ -39,7 +39,7 @@ class CBufferDeflater {
   // The size of a buffer that always holds the output for `size` bytes of
   // input; 0 for another type, when the state cannot be allocated, or when
   // the size does not fit 32 bits.
-  DWORD Bound(int type, DWORD size);
+  [[nodiscard]] DWORD Bound(int type, DWORD size);
   // Deflates `size` bytes (a null `data` only with a size of 0) into the
   // buffer; *written receives the bytes placed. False, with *written 0,
   // when the output does not fit in `bufferSize` bytes (Bound(type, size)

@@ -50,10 +50,10 @@ class DeflateCodec : public RecordCodec {
  private:
   // The one-call route: 1 done, 0 failed and reported, -1 not done (the
   // stream takes over).
-  int DecompressWholeToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
-                              DWORD* outputSize);
-  int DecompressWholeToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
-                            DWORD expectedSize);
+  [[nodiscard]] int DecompressWholeToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
+                                            DWORD* outputSize);
+  [[nodiscard]] int DecompressWholeToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
+                                          DWORD expectedSize);
 
   int streamType_;
 };
