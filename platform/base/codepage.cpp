@@ -702,7 +702,8 @@ std::u16string Utf16FromAnsi(std::string_view ansi, UINT codePage) {
   if (ansi.empty()) return {};
   const int n = MultiByteToWideChar(codePage, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
   std::u16string out(n > 0 ? n : 0, u'\0');
-  if (n > 0) MultiByteToWideChar(codePage, 0, ansi.data(), static_cast<int>(ansi.size()), out.data(), n);
+  // Sized by the call above: the conversion fits.
+  if (n > 0) (void)MultiByteToWideChar(codePage, 0, ansi.data(), static_cast<int>(ansi.size()), out.data(), n);
   return out;
 }
 
@@ -711,8 +712,10 @@ std::string AnsiFromUtf16(std::u16string_view utf16, UINT codePage) {
   const int n =
       WideCharToMultiByte(codePage, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr, nullptr);
   std::string out(n > 0 ? n : 0, '\0');
+  // Sized by the call above: the conversion fits.
   if (n > 0)
-    WideCharToMultiByte(codePage, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, nullptr);
+    (void)WideCharToMultiByte(codePage, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr,
+                              nullptr);
   return out;
 }
 

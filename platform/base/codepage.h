@@ -62,9 +62,10 @@
 // compose are converted on their own (WC_SEPCHARS, the default), dropped
 // (WC_DISCARDNS), or make the whole sequence the default character
 // (WC_DEFAULTCHAR).
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest, int destSize);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR dest, int destSize,
-                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
+[[nodiscard]] int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest,
+                                      int destSize);
+[[nodiscard]] int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR dest,
+                                      int destSize, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 UINT GetACP();
 UINT GetOEMCP();
@@ -153,12 +154,12 @@ namespace platform {
 // Conversions for the platform's own use (file names, resources, messages):
 // UTF-8 is what Linux speaks, UTF-16 and the ANSI code page what the system
 // speaks. Unconvertible characters become U+FFFD or "?".
-std::u16string Utf16FromUtf8(std::string_view utf8);
-std::string Utf8FromUtf16(std::u16string_view utf16);
-std::u16string Utf16FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
-std::string AnsiFromUtf16(std::u16string_view utf16, UINT codePage = CP_ACP);
-std::string Utf8FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
-std::string AnsiFromUtf8(std::string_view utf8, UINT codePage = CP_ACP);
+[[nodiscard]] std::u16string Utf16FromUtf8(std::string_view utf8);
+[[nodiscard]] std::string Utf8FromUtf16(std::u16string_view utf16);
+[[nodiscard]] std::u16string Utf16FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
+[[nodiscard]] std::string AnsiFromUtf16(std::u16string_view utf16, UINT codePage = CP_ACP);
+[[nodiscard]] std::string Utf8FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
+[[nodiscard]] std::string AnsiFromUtf8(std::string_view utf8, UINT codePage = CP_ACP);
 
 // Simple case mapping of one UTF-16 unit (no change outside the BMP).
 WCHAR UpperCaseUnit(WCHAR c);

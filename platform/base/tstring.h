@@ -25,7 +25,7 @@ LPWSTR WideFindText(LPCWSTR s, LPCWSTR what);
 long WideToLong(LPCWSTR s, LPWSTR* end, int base);
 unsigned long WideToULong(LPCWSTR s, LPWSTR* end, int base);
 // A copy from malloc, or null.
-LPWSTR WideDuplicate(LPCWSTR s);
+[[nodiscard]] LPWSTR WideDuplicate(LPCWSTR s);
 
 inline size_t _tcslen(const char* s) { return std::strlen(s); }
 inline size_t _tcslen(const WCHAR* s) { return WideLength(s); }
@@ -76,8 +76,8 @@ inline unsigned long _tcstoul(const WCHAR* s, WCHAR** e, int b) { return WideToU
 inline int _ttoi(const char* s) { return static_cast<int>(std::strtol(s, nullptr, 10)); }
 inline int _ttoi(const WCHAR* s) { return static_cast<int>(WideToLong(s, nullptr, 10)); }
 
-inline char* _tcsdup(const char* s) { return strdup(s); }
-inline WCHAR* _tcsdup(const WCHAR* s) { return WideDuplicate(s); }
+[[nodiscard]] inline char* _tcsdup(const char* s) { return strdup(s); }
+[[nodiscard]] inline WCHAR* _tcsdup(const WCHAR* s) { return WideDuplicate(s); }
 
 // Character classes of the C locale, by value (no sign extension of 8-bit
 // characters): only ASCII letters, digits and white space count.

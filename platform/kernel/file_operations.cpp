@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -10,17 +11,21 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
+#include "platform/kernel/delayed_operations.h"
 #include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_io.h"
 #include "platform/kernel/share_modes.h"
-#include "platform/registry/reboot.h"
 
 namespace platform {
 
 namespace {
 
 constexpr size_t kCopyBlock = 64 * 1024;
+
+// Installed by the registry as the library loads: constant-initialised, so
+// it is in place before any initialiser runs.
+std::atomic<RebootOperationWriter> rebootOperationWriter{nullptr};
 
 // rename(2) that fails with EEXIST instead of replacing. File systems
 // without RENAME_NOREPLACE get a check before the rename, which leaves a
@@ -165,6 +170,17 @@ bool MoveNow(const ResolvedPath& source, ResolvedPath target, DWORD flags) {
 }
 
 }  // namespace
+
+RebootOperationWriter SetRebootOperationWriter(RebootOperationWriter writer) {
+  return rebootOperationWriter.exchange(writer);
+}
+
+BOOL RecordFileOperationAtReboot(const std::u16string& from, const std::u16string& toOrEmpty, bool replaceExisting) {
+  const RebootOperationWriter writer = rebootOperationWriter.load();
+  if (!writer) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
+  return writer(from, toOrEmpty, replaceExisting);
+}
+
 }  // namespace platform
 
 using platform::ResolvedPath;
@@ -192,8 +208,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     // Windows 9x has no delayed operations (programs write wininit.ini).
     if (!platform::Machine().IsNt()) return platform::Fail(ERROR_CALL_NOT_IMPLEMENTED);
     if (newFileName && !platform::ResolvePath(newFileName, &target)) return FALSE;
-    return platform::ScheduleFileOperationAtReboot(source.full, newFileName ? target.full : std::u16string(),
-                                                   (flags & MOVEFILE_REPLACE_EXISTING) != 0);
+    return platform::RecordFileOperationAtReboot(source.full, newFileName ? target.full : std::u16string(),
+                                                 (flags & MOVEFILE_REPLACE_EXISTING) != 0);
   }
   if (!newFileName) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!platform::ResolvePath(newFileName, &target)) return FALSE;

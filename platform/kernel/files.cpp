@@ -13,6 +13,7 @@
 #include "platform/kernel/faults.h"
 #include "platform/kernel/file_object.h"
 #include "platform/kernel/host_io.h"
+#include "platform/kernel/pipes.h"
 #include "platform/kernel/share_modes.h"
 
 namespace platform {
@@ -184,6 +185,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     platform::Fail(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  if (fileName && platform::IsPipePath(fileName)) {
+    return platform::OpenPipeClient(fileName, request.canRead, request.canWrite);
+  }
   platform::ResolvedPath path;
   if (!platform::ResolvePath(fileName, &path)) return INVALID_HANDLE_VALUE;
   if (platform::FailIfFaulted(platform::FaultOp::Open, path.full)) return INVALID_HANDLE_VALUE;
@@ -219,9 +223,12 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
   if (bytesRead) *bytesRead = 0;
+  if ((!buffer && bytesToRead) || (!bytesRead && !overlapped)) return platform::Fail(ERROR_INVALID_PARAMETER);
+  bool pipe = false;
+  const BOOL piped = platform::ReadPipe(file, buffer, bytesToRead, bytesRead, &pipe);
+  if (pipe) return piped;
   std::shared_ptr<FileObject> object = platform::LookupFile(file);
   if (!object) return FALSE;
-  if ((!buffer && bytesToRead) || (!bytesRead && !overlapped)) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!object->CanRead()) return platform::Fail(ERROR_ACCESS_DENIED);
   if (platform::FailIfFaulted(platform::FaultOp::Read, object->WindowsPath())) return FALSE;
   if (!platform::SeekToOverlapped(*object, overlapped)) return FALSE;
@@ -235,9 +242,12 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
   if (bytesWritten) *bytesWritten = 0;
+  if ((!buffer && bytesToWrite) || (!bytesWritten && !overlapped)) return platform::Fail(ERROR_INVALID_PARAMETER);
+  bool pipe = false;
+  const BOOL piped = platform::WritePipe(file, buffer, bytesToWrite, bytesWritten, &pipe);
+  if (pipe) return piped;
   std::shared_ptr<FileObject> object = platform::LookupFile(file);
   if (!object) return FALSE;
-  if ((!buffer && bytesToWrite) || (!bytesWritten && !overlapped)) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!object->CanWrite()) return platform::Fail(ERROR_ACCESS_DENIED);
   if (platform::FailIfFaulted(platform::FaultOp::Write, object->WindowsPath())) return FALSE;
   if (!platform::SeekToOverlapped(*object, overlapped)) return FALSE;

@@ -36,14 +36,14 @@ class IniFile {
 
   // Reads the file at `hostPath`. A file that does not exist reads as empty,
   // with *exists false. Returns a Win32 error code.
-  LONG Load(const std::string& hostPath, bool* exists);
+  [[nodiscard]] LONG Load(const std::string& hostPath, bool* exists);
 
   // Writes the lines to `hostPath` through a temporary file in the same
   // folder that is renamed over it, so that the path always holds the old
   // file or the new one. ERROR_PATH_NOT_FOUND when the folder is missing,
   // ERROR_ACCESS_DENIED (and the file left as it is) when the file is
   // read-only.
-  LONG Save(const std::string& hostPath) const;
+  [[nodiscard]] LONG Save(const std::string& hostPath) const;
 
   // Whether the file is UTF-16 (its lines held as UTF-8).
   bool Unicode() const { return unicode_; }

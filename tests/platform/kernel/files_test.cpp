@@ -54,7 +54,7 @@ TEST_F(KernelTest, DispositionsGiveWindowsResults) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "disposition " << c.disposition << (c.exists ? " on a file" : " on nothing"));
-    DeleteFileA("C:\\f.txt");
+    (void)DeleteFileA("C:\\f.txt");  // left by the case before, or not there
     if (c.exists) PutFile("C:\\f.txt", "old");
     SetLastError(12345);
     HANDLE file = OpenFile("C:\\f.txt", GENERIC_READ | GENERIC_WRITE, c.disposition);

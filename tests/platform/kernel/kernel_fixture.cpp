@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,13 @@ void KernelTest::TearDown() {
   platform::ClearFaults();
   SetCurrentDirectoryW(u"C:\\");
   MachineTest::TearDown();
+}
+
+std::string KernelTest::BinFolder() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  const std::string self(path, static_cast<size_t>(length > 0 ? length : 0));
+  return self.substr(0, self.find_last_of('/'));
 }
 
 void KernelTest::PutFile(const std::string& windowsPath, const std::string& content) const {

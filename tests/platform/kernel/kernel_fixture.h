@@ -23,6 +23,10 @@ class KernelTest : public MachineTest {
   // Names in a host folder, sorted; "." and ".." left out.
   std::vector<std::string> FolderNames(const std::string& windowsPath) const;
 
+  // The host folder of this test program, where the build puts the
+  // programs and modules the tests start and load.
+  static std::string BinFolder();
+
   // A UTF-16 copy of an ASCII/UTF-8 text, for the W functions.
   static std::u16string W(const std::string& utf8);
 };
