@@ -198,7 +198,9 @@ bool SearchSystem(const LOGFONTW& font, std::string* hostPath, int* index) {
   if (pattern == nullptr) return false;
   const std::u16string face = FaceNameOf(font);
   const std::string faceText = Utf8FromUtf16(face);
-  if (!face.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceText.c_str()));
+  // No face asks for the default face: the configuration's sans-serif.
+  FcPatternAddString(pattern, FC_FAMILY,
+                     reinterpret_cast<const FcChar8*>(face.empty() ? "sans-serif" : faceText.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(Weight(font)));
   FcPatternAddInteger(pattern, FC_SLANT, font.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   const char* language = LanguageOf(font.lfCharSet);

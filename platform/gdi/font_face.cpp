@@ -209,7 +209,8 @@ bool SummarizeFontFile(const std::string& hostPath, std::unique_ptr<FaceSummary[
     FT_ULong glyf = 0;
     summary.trueType =
         FT_IS_SFNT(face) && FT_Load_Sfnt_Table(face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &glyf) == 0;
-    summary.names[summary.nameCount++] = Latin1(face->family_name);
+    // GDI knows a family by name ID 1 alone (a renamed embedded font keeps
+    // its typographic family elsewhere); FreeType's family only without one.
     const FT_UInt names = FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt n = 0; n < names && summary.nameCount < 8; ++n) {
       FT_SfntName name;
@@ -217,6 +218,7 @@ bool SummarizeFontFile(const std::string& hostPath, std::unique_ptr<FaceSummary[
         summary.names[summary.nameCount++] = DecodeName(name);
       }
     }
+    if (summary.nameCount == 0) summary.names[summary.nameCount++] = Latin1(face->family_name);
     FT_Done_Face(face);
   }
   return *count > 0;

@@ -63,8 +63,8 @@ class FontFace {
   std::u16string family_;
 };
 
-// The family names (name ID 1 of every platform, and FreeType's family
-// name) and the style of each face of a font file, for the private list.
+// The family names (name ID 1 of every platform; FreeType's family name
+// for a face without one) and the style of each face of a font file, for the private list.
 struct FaceSummary {
   int index = 0;
   std::u16string names[8];
