@@ -2,6 +2,7 @@
 // names and the text font of the reference DC.
 #include "reader/spool/CVqFile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -154,9 +155,22 @@ void CVqFile::ResolveEmbeddedFace(FontDescription* description) {
     const DWORD id = LoadLittleEndian32(field);
     const bool vertical = formatVersion_ >= kFirstVersionWithFontFlags && (field[6] & kEmbeddedVertical) != 0;
     // The font is stored whether or not its embedded font is there.
-    (void)EnsureEmbeddedFont(id);
+    const int played = EnsureEmbeddedFont(id);
     std::memset(face, 0, LF_FACESIZE);
-    if (LookupTempFont(id, nullptr, kTempFontUniqueName, face) && vertical) MakeVerticalFaceName(face);
+    if (LookupTempFont(id, nullptr, kTempFontUniqueName, face)) {
+      if (vertical) MakeVerticalFaceName(face);
+      return;
+    }
+    // An embedded font that was played and refused has been reported; one
+    // the file does not hold is reported here. Its text is played with a
+    // substitute font either way.
+    if (!played) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "font %08lx names embedded font %08lx, which the file does not hold; a substitute is used",
+                    static_cast<unsigned long>(description->id), static_cast<unsigned long>(id));
+      ReportError(kErrorFormat, path_, text);
+    }
     return;
   }
   if (formatVersion_ >= kFirstVersionWithFontIds) return;

@@ -265,6 +265,29 @@ TEST_F(EmbeddedFontsTest, ABrokenFontIsReportedAndItsTextPlaysWithASubstitute) {
   EXPECT_EQ(ReportCount(), reports);
 }
 
+TEST_F(EmbeddedFontsTest, AFontNamingAnEmbeddedFontTheFileLacksIsReportedAndPlayed) {
+  CFontRunPlayer player;
+  size_t first = 0;
+  ASSERT_TRUE(player.Open(Put(OnePageWith(
+                                  [&](SpoolBuilder& b) {
+                                    FontRecord missing;
+                                    missing.embeddedId = 0x00001234;  // no such font, and no offset to load
+                                    const uint32_t font = b.Font(missing);
+                                    TextStateFields state;
+                                    state.mask = 0x80;
+                                    state.font = font;
+                                    b.TextState(state);
+                                    b.TextEx(WideRun(u"Hello", 100));
+                                  },
+                                  &first))
+                              .c_str(),
+                          0, 0, nullptr));
+  EXPECT_EQ(player.PlayRecords(PlayModePage, 0), 1);
+  ASSERT_EQ(player.errors, std::vector<int>{6});
+  ASSERT_EQ(player.runFaces.size(), 1u);
+  EXPECT_EQ(player.runFaces[0], "DejaVu Sans");
+}
+
 TEST_F(EmbeddedFontsTest, AFontFileThatCannotBeWrittenLeavesNothingBehind) {
   platform::InjectFault({platform::FaultOp::Write, u"", 0, ERROR_DISK_FULL});
   CFontRunPlayer player;
