@@ -143,12 +143,17 @@ bool CEmbeddedFonts::TryPlace(int place, BYTE* data, DWORD size, Attempt* attemp
   GetFileTitlePart(attempt->trueTypePath, title);
   CopyStringBounded(attempt->uniqueName, kFaceSize, title);
   char oldName[kFaceSize] = {};
-  const bool renamed = RenameFontInData(data, size, oldName, kFaceSize, attempt->uniqueName, kFaceSize) > 0;
+  if (RenameFontInData(data, size, oldName, kFaceSize, attempt->uniqueName, kFaceSize) <= 0) {
+    // A font that keeps its own family (a collection, no name table) would
+    // stand in for the real font of that name in everything this process
+    // draws, though it may hold a few glyphs only: it is not installed.
+    ShowInternalError("CVqFile::InstallEmbeddedFont could not give the embedded font a name of its own");
+    return false;
+  }
   // The font's own name is what the first renaming found; a later place
   // renames a font that already carries the earlier unique name.
   if (!attempt->renamed) std::memcpy(attempt->ownName, oldName, kFaceSize);
-  attempt->renamed = attempt->renamed || renamed;
-  if (!renamed) attempt->ownName[0] = attempt->uniqueName[0] = 0;
+  attempt->renamed = true;
   if (!WriteFontFile(attempt->trueTypePath, data, size)) return false;
   DeleteFileA(attempt->resourcePath);
   if (!CreateScalableFontResourceA(1, attempt->resourcePath, attempt->trueTypePath, nullptr)) {

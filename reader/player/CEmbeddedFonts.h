@@ -10,7 +10,10 @@
 // font bytes are parsed only here. The files are made in the temporary
 // folder, else in the machine's Fonts shell folder when the first place
 // fails with ERROR_FILE_NOT_FOUND, else (third try) the temporary folder
-// again. Every failure is reported where it happens (message 10011 or
+// again. A font whose family cannot be renamed (a collection, a font
+// without a name table) is not installed: under its own name it would stand
+// in for the real font in all this process draws. Every failure is reported
+// where it happens (message 10011 or
 // 10012 with the path and the system's text, or the system call that
 // failed) and leaves no file and no registration behind.
 //

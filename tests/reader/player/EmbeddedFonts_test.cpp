@@ -27,6 +27,7 @@
 #include "support/files/TemporaryFonts.h"
 #include "tests/fixtures/CRecordingPlayer.h"
 #include "tests/fixtures/SpoolBuilder.h"
+#include "tests/fixtures/TtfBuilder.h"
 #include "tests/reader/FreeTypeOracle.h"
 #include "tests/reader/vqfile_fixture.h"
 
@@ -250,7 +251,12 @@ TEST_F(EmbeddedFontsTest, FontsGoWithTheObjectAndStayWithWhoeverTakesThem) {
 }
 
 TEST_F(EmbeddedFontsTest, ABrokenFontIsReportedAndItsTextPlaysWithASubstitute) {
-  subset_.resize(40);  // a TrueType header and nothing behind it
+  // A font without its head table: its names can be changed, but no font
+  // engine reads it.
+  const uint16_t tables = static_cast<uint16_t>(subset_[4] << 8 | subset_[5]);
+  for (size_t at = 12; at < 12 + 16u * tables; at += 16) {
+    if (std::memcmp(&subset_[at], "head", 4) == 0) subset_[at + 1] = 'x';
+  }
   CFontRunPlayer player;
   ASSERT_TRUE(player.Open(Put(Job()).c_str(), 0, 0, nullptr));
   EXPECT_EQ(player.PlayRecords(PlayModePage, 0), 1) << "the page plays on";
@@ -286,6 +292,17 @@ TEST_F(EmbeddedFontsTest, AFontNamingAnEmbeddedFontTheFileLacksIsReportedAndPlay
   ASSERT_EQ(player.errors, std::vector<int>{6});
   ASSERT_EQ(player.runFaces.size(), 1u);
   EXPECT_EQ(player.runFaces[0], "DejaVu Sans");
+}
+
+// A font that cannot be renamed would shadow the real font of its family.
+TEST_F(EmbeddedFontsTest, AFontThatKeepsItsFamilyIsNotInstalled) {
+  CVqPlayer player(FALSE);
+  const Bytes collection = BuildCollection({MinimalTables(FontSpec{})});
+  EXPECT_EQ(player.InstallEmbeddedFont(9, static_cast<DWORD>(collection.size()), collection.data(), 0), 0);
+  EXPECT_TRUE(Reported("a name of its own")) << Reports();
+  EXPECT_EQ(player.GetTempFontList(), nullptr);
+  EXPECT_TRUE(FontFiles().empty());
+  EXPECT_TRUE(platform::AddedFontFiles().empty());
 }
 
 TEST_F(EmbeddedFontsTest, AFontFileThatCannotBeWrittenLeavesNothingBehind) {
