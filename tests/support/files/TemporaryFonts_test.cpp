@@ -133,17 +133,19 @@ TEST_F(TempFontListTest, AppendedEntriesReadBackAndTheBlockGrowsInSteps) {
   // 60 entries of about 218 bytes: more than the first block holds, less
   // than one step more.
   EXPECT_EQ(GlobalSize(list), kTempFontListFirstSize + kTempFontListGrowth);
-  TempFontListWalker walker(list);
-  TempFontEntry entry;
-  DWORD expected = 1;
-  while (walker.Next(&entry)) {
-    EXPECT_EQ(entry.id, expected);
-    EXPECT_EQ(std::string(entry.ownName), "Face" + std::to_string(expected));
-    EXPECT_EQ(std::string(entry.resourceFile), longPath);
-    EXPECT_STREQ(entry.trueTypeFile, "");
-    ++expected;
-  }
-  EXPECT_EQ(walker.Read(), 60u);
+  {
+    TempFontListWalker walker(list);
+    TempFontEntry entry;
+    DWORD expected = 1;
+    while (walker.Next(&entry)) {
+      EXPECT_EQ(entry.id, expected);
+      EXPECT_EQ(std::string(entry.ownName), "Face" + std::to_string(expected));
+      EXPECT_EQ(std::string(entry.resourceFile), longPath);
+      EXPECT_STREQ(entry.trueTypeFile, "");
+      ++expected;
+    }
+    EXPECT_EQ(walker.Read(), 60u);
+  }  // the walker lets the list go before it is freed
   GlobalFree(list);
 }
 
@@ -154,11 +156,13 @@ TEST_F(TempFontListTest, AFailedAllocationLeavesTheListAsItWas) {
   platform::InjectMemoryFault(platform::MemoryFaultOp::ReAlloc);
   EXPECT_FALSE(AppendTempFont(&list, {2, huge.c_str(), "B", "C", "D"}));
   platform::ClearMemoryFaults();
-  TempFontListWalker walker(list);
-  TempFontEntry entry;
-  ASSERT_TRUE(walker.Next(&entry));
-  EXPECT_EQ(entry.id, 1u);
-  EXPECT_FALSE(walker.Next(&entry));
+  {
+    TempFontListWalker walker(list);
+    TempFontEntry entry;
+    ASSERT_TRUE(walker.Next(&entry));
+    EXPECT_EQ(entry.id, 1u);
+    EXPECT_FALSE(walker.Next(&entry));
+  }
   GlobalFree(list);
 }
 
