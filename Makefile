@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo asan fuzz clean
+.PHONY: all deps configure build test demo asan tsan fuzz clean
 
 all: build
 
@@ -30,6 +30,13 @@ asan: deps
 	@cmake --build build-asan -j $(JOBS)
 	@ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# The threaded code's tests (kernel objects, threads, processes) under
+# ThreadSanitizer.
+tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQX_TSAN=ON -DVQX_BENCH=OFF -DVQX_DEMO=OFF >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_platform_threads
+	@build-tsan/bin/test_platform_threads
+
 # The libFuzzer targets, built with clang, each run for FUZZ_SECONDS on the
 # seeds its seed maker writes (a crash fails the run and leaves its input).
 FUZZ_SECONDS ?= 30
@@ -54,4 +61,4 @@ fuzz: deps
 	$(call run_fuzzer,fuzz_vqfile,corpus-spool)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -155,7 +155,9 @@ void ShowRecords(CVqFile& file) {
 
 int Run() {
   const char* path = "C:\\Jobs\\sample.spl";
-  CreateDirectoryA("C:\\Jobs", nullptr);
+  // The demo's machine is new: the folder is made here, and writing the job
+  // below reports any failure.
+  (void)CreateDirectoryA("C:\\Jobs", nullptr);
   const Bytes job = SampleJob("Quarterly report");
   if (!WriteMachineFile(path, job)) return 1;
 

@@ -5,11 +5,12 @@
 // The object owns its File and its buffer. Buffered bytes reach the file
 // before any read, seek, copy or close and before a cut that shortens the
 // file; Tell and GetPosition count them.
-// Failures are reported by File (messages 10011, 10012, 10022, 10023 with
-// the path) and returned as false; after a failed write of the buffer the
-// bytes held in it are dropped. The object knows the file's size, so that
-// cutting the file where it already ends costs nothing. Positions are
-// 32-bit. One thread at a time.
+// Failures are reported by File (messages kStrFileCreateFailed,
+// kStrFileWriteFailed, kStrFileSeekFailed, kStrFileReadFailed with the path)
+// and returned as false; after a failed write of the buffer the bytes held in
+// it are dropped. The object knows the file's size, so that cutting the file
+// where it already ends costs nothing. Positions are 32-bit. One thread at a
+// time.
 #pragma once
 
 #include <memory>

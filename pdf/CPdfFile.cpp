@@ -12,6 +12,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
+#include "resources/vqxr132_ids.h"
 #include "support/CMd5.h"
 #include "support/ErrorReporter.h"
 #include "support/ProductInfo.h"
@@ -22,8 +23,6 @@ int CPdfFile::LevelQuestionAsked = 0;
 
 namespace {
 
-constexpr UINT kIdLevelQuestion = 10466;
-constexpr UINT kIdCannotCreatePdf = 10609;
 constexpr char kProducerVersion[] = "1.64";
 // Four bytes above 127 on the second line mark the file as binary.
 constexpr char kBinaryMarker[] = "%\xC0\xC8\xCC\xD2\r\n";
@@ -140,7 +139,7 @@ int CPdfFile::SetUpEncryption(const CPdfOptions& options) {
       CStringA detail;
       detail.Format("the requested PDF level %d.%d does not allow 128-bit encryption.", fixedLevel_ >> 8,
                     fixedLevel_ & 0xFF);
-      ShowMessageById(kIdCannotCreatePdf, {detail.GetString()});
+      ShowMessageById(kStrProblemOccurred, {detail.GetString()});
       return 0;
     }
     keyLength_ = 128;
@@ -233,7 +232,7 @@ int CPdfFile::AskToRaiseLevel(WORD level) {
   LevelQuestionAsked = 1;
   const CStringA needed = LevelText(level);
   const CStringA fixed = LevelText(fixedLevel_);
-  return AskYesNoById(kIdLevelQuestion, {needed.GetString(), fixed.GetString()}) == IDYES;
+  return AskYesNoById(kStrRaisePdfLevel, {needed.GetString(), fixed.GetString()}) == IDYES;
 }
 
 int CPdfFile::RequireLevel(WORD level) {

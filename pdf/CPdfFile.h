@@ -94,9 +94,9 @@ class CPdfFile {
   [[nodiscard]] int Finish(ProgressFunction progress, void* context);
   // Closes and deletes the output and the temporary file, quietly.
   int Abort();
-  // Declares that the document needs at least `level`. Automatic level:
-  // the header's version digits are patched in place. Fixed level: asks
-  // once per process (resource string 10466, unless unattended) whether to
+  // Declares that the document needs at least `level`. Automatic level: the
+  // header's version digits are patched in place. Fixed level: asks once per
+  // process (resource string kStrRaisePdfLevel, unless unattended) whether to
   // switch to automatic; otherwise 0 when the fixed level is too low.
   [[nodiscard]] int RequireLevel(WORD level);
   WORD GetPdfLevel() const { return fixedLevel_ ? fixedLevel_ : requiredLevel_; }

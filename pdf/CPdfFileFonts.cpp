@@ -9,12 +9,12 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/messagebox.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ErrorReporter.h"
 #include "support/ProductInfo.h"
 
 namespace {
 
-constexpr UINT kQuestionType1 = 10427;
 constexpr LONG kMeasuringEm = 1000;
 
 }  // namespace
@@ -102,7 +102,7 @@ int CPdfFile::SelectMeasuringFont(int index, LOGFONTA* out) {
   ReadFontMetricsPts();
   if (font->FontType == PdfFontUndecided) {
     if (AtmAvailable && ATMFontSelected(measureDC_.GetSafeHdc())) {
-      if (!Unattended && !Type1Accepted && AskYesNoById(kQuestionType1) != IDYES) return 0;
+      if (!Unattended && !Type1Accepted && AskYesNoById(kStrType1Fonts) != IDYES) return 0;
       Type1Accepted = 1;
       font->FontType = PdfFontType1;
     } else {

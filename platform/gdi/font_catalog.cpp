@@ -61,7 +61,8 @@ std::shared_ptr<AddedFaces> FacesOf(const std::u16string& windowsPath) {
     if (ReadFontResourceFile(file->hostPath, &fontFile, &file->hidden)) {
       file->hostPath = HostPathFromWindows(fontFile, &fontHost) ? fontHost : std::string();
     }
-    if (!file->hostPath.empty()) SummarizeFontFile(file->hostPath, &file->faces, &file->count);
+    // A file that is no font keeps no faces (count 0), and is not asked again.
+    if (!file->hostPath.empty()) (void)SummarizeFontFile(file->hostPath, &file->faces, &file->count);
   }
   cache.files.push_back(file);
   return file;

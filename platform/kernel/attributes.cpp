@@ -16,6 +16,8 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 bool StatByName(LPCWSTR fileName, ResolvedPath* path, HostStat* status) {
   if (!ResolvePath(fileName, path)) return false;
   if (!StatPath(path->host, true, status)) return FailForPath(errno, path->host);
+  // "name\" names a folder, never a file of that name.
+  if (path->trailingSeparator && !S_ISDIR(status->mode)) return Fail(ERROR_INVALID_NAME);
   return true;
 }
 

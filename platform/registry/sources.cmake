@@ -16,4 +16,5 @@ target_sources(platform PRIVATE
   registry/ini_file.cpp
   registry/profile.cpp
   registry/reboot.cpp
+  registry/win_ini_mapping.cpp
 )

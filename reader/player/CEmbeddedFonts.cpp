@@ -12,6 +12,7 @@
 #include "platform/kernel/paths.h"
 #include "reader/spool/TempFontList.h"
 #include "reader/ttf/TtfRawData.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ErrorReporter.h"
 #include "support/files/FileOperations.h"
 #include "support/files/PathText.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr UINT kMessageCreateFailed = 10011;
-constexpr UINT kMessageWriteFailed = 10012;
 constexpr int kFaceSize = 32;
 constexpr int kLastPlace = 2;
 
@@ -31,12 +30,12 @@ constexpr int kLastPlace = 2;
 bool WriteFontFile(LPCSTR path, const BYTE* data, DWORD size) {
   HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    ShowMessageById(kMessageCreateFailed, {path, GetLastErrorText()});
+    ShowMessageById(kStrFileCreateFailed, {path, GetLastErrorText()});
     return false;
   }
   DWORD written = 0;
   const bool ok = WriteFile(file, data, size, &written, nullptr) && written == size;
-  if (!ok) ShowMessageById(kMessageWriteFailed, {path, GetLastErrorText()});
+  if (!ok) ShowMessageById(kStrFileWriteFailed, {path, GetLastErrorText()});
   CloseHandle(file);
   return ok;
 }
@@ -136,7 +135,7 @@ bool CEmbeddedFonts::TryPlace(int place, BYTE* data, DWORD size, Attempt* attemp
   }
   if (!CreateTempFileIn(folder[0] ? folder : nullptr, attempt->resourcePath) ||
       !CreateTempFileIn(folder[0] ? folder : nullptr, attempt->trueTypePath)) {
-    ShowMessageById(kMessageCreateFailed, {folder[0] ? folder : "%TEMP%", GetLastErrorText()});
+    ShowMessageById(kStrFileCreateFailed, {folder[0] ? folder : "%TEMP%", GetLastErrorText()});
     return false;
   }
   char title[MAX_PATH];

@@ -21,10 +21,10 @@
 // buffer, the reference DC with the text font selected into it, and the list
 // of temporary fonts. Strings are 8-bit, in the ANSI code page.
 //
-// Failures are reported where they happen, through ReportError (codes 1 to
-// 7, see ReportError) or the error reporter (message 10021 for a file that
-// does not open), and returned as 0; callers do not report again. The
-// object has no lock: one thread at a time.
+// Failures are reported where they happen, through ReportError (codes 1 to 7,
+// see ReportError) or the error reporter (message kStrFileOpenFailed for a
+// file that does not open), and returned as 0; callers do not report again.
+// The object has no lock: one thread at a time.
 //
 // File position. The object keeps its own position and reads ahead
 // (kReadAheadSize bytes), so that reading a record costs no system call in

@@ -17,7 +17,7 @@ namespace {
 class LentFile {
  public:
   explicit LentFile(HANDLE handle) { file_.Attach(handle); }
-  ~LentFile() { file_.Detach(); }
+  ~LentFile() { (void)file_.Detach(); }  // the handle goes back to its owner
   File& operator*() { return file_; }
   File* operator->() { return &file_; }
 

@@ -10,9 +10,10 @@
 // DWORD k and k DWORD page indices of its deleted pages, or by the DWORD
 // 0xFFFFFFFF when the writer had no page list. The viewer writes them.
 //
-// Both functions read through the caller's handle, move its file pointer
-// and leave it open. Failures of the file access are reported by File
-// (messages 10022 and 10023), a damaged compressed member by its codec.
+// Both functions read through the caller's handle, move its file pointer and
+// leave it open. Failures of the file access are reported by File (messages
+// kStrFileSeekFailed and kStrFileReadFailed), a damaged compressed member by
+// its codec.
 #pragma once
 
 #include "platform/base/types.h"

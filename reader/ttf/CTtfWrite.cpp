@@ -113,7 +113,7 @@ int CTtf::WriteFontFile(HANDLE handle) {
     const DWORD pad = (4 - (table.length & 3)) & 3;
     if (ok && pad) ok = file.Write(kPadding, pad);
   }
-  file.Detach();
+  (void)file.Detach();  // the handle is the caller's
   return ok ? 1 : 0;
 }
 

@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   DWORD written = 0;
-  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) != 0) return 0;
   if (WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size && SetEndOfFile(file)) {
     ReadSpoolFile(file, data, size);
     Decompress(file, static_cast<DWORD>(size));

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   font.lfHeight = 20;
   HGDIOBJ old = SelectObject(dc, CreateFontIndirectA(&font));
   TEXTMETRICA metrics;
-  GetTextMetricsA(dc, &metrics);
+  (void)GetTextMetricsA(dc, &metrics);  // only the font's loading matters here
   DeleteObject(SelectObject(dc, old));
   ReleaseDC(nullptr, dc);
   __lsan_enable();

@@ -169,7 +169,7 @@ TEST_F(CPdfFileContentTest, MediaBoxInWholePoints) {
                {{0, 0, 2480, 3508}, 300, "/MediaBox [0 0 595 841]"}};
   for (const auto& c : cases) {
     CPdfFile writer;
-    CreateDirectoryA("C:\\out", nullptr);
+    ASSERT_TRUE(PutOutputFolder());
     ASSERT_TRUE(writer.Open(PdfPath("box.pdf").c_str(), CPdfOptions()));
     ASSERT_TRUE(writer.StartPage(c.paper, c.paper, c.resolution));
     ASSERT_TRUE(writer.EndPage());

@@ -308,8 +308,8 @@ TEST_F(RecordFramingTest, WrittenCompressedRecordIsPatchedAndReadsBack) {
   ASSERT_EQ(WriteCompressedRecord(file, kOpcode, body.data(), static_cast<DWORD>(body.size()), &stored), 1);
   const BYTE after = 6;  // OpEndPage, written where the record left the pointer
   const BYTE empty = 0;
-  WriteFile(file, &after, 1, &written, nullptr);
-  WriteFile(file, &empty, 1, &written, nullptr);
+  ASSERT_TRUE(WriteFile(file, &after, 1, &written, nullptr));
+  ASSERT_TRUE(WriteFile(file, &empty, 1, &written, nullptr));
 
   const Bytes bytes = Contents("C:\\written.spl");
   const size_t at = prefix.size();
