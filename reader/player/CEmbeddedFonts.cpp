@@ -111,11 +111,13 @@ int CEmbeddedFonts::Install(DWORD id, DWORD size, const BYTE* data, int place) {
     bool retry = false;
     const bool installed = TryPlace(place, copy.get(), size, &attempt, &retry);
     if (installed) return 1;
+    // Whatever this attempt left goes; a step that made nothing has
+    // nothing to undo, so its failure here says nothing.
     if (attempt.resourcePath[0]) {
-      (void)RemoveFontResourceA(attempt.resourcePath);  // added or not, it must not stay
-      DeleteFileA(attempt.resourcePath);
+      (void)RemoveFontResourceA(attempt.resourcePath);
+      (void)DeleteFileA(attempt.resourcePath);
     }
-    if (attempt.trueTypePath[0]) DeleteFileA(attempt.trueTypePath);
+    if (attempt.trueTypePath[0]) (void)DeleteFileA(attempt.trueTypePath);
     if (!retry) break;
   }
   return 0;
@@ -154,7 +156,9 @@ bool CEmbeddedFonts::TryPlace(int place, BYTE* data, DWORD size, Attempt* attemp
   if (!attempt->renamed) std::memcpy(attempt->ownName, oldName, kFaceSize);
   attempt->renamed = true;
   if (!WriteFontFile(attempt->trueTypePath, data, size)) return false;
-  DeleteFileA(attempt->resourcePath);
+  // The resource is written anew in the temporary file's place; a file
+  // that stayed makes the next call fail, which reports it.
+  (void)DeleteFileA(attempt->resourcePath);
   if (!CreateScalableFontResourceA(1, attempt->resourcePath, attempt->trueTypePath, nullptr)) {
     ShowApiError("CreateScalableFontResource");
     return false;

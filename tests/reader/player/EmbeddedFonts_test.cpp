@@ -64,7 +64,7 @@ class CFontRunPlayer : public CRecordingPlayer {
   int DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCount, const int* ansiWidths, LPCWSTR wide,
                   WORD wideCount, const int* wideWidths, const WORD* glyphs) override {
     char face[LF_FACESIZE] = {};
-    GetTextFaceA(GetReferenceDc(), LF_FACESIZE, face);
+    if (!GetTextFaceA(GetReferenceDc(), LF_FACESIZE, face)) face[0] = 0;
     runFaces.push_back(face);
     runFileSizes.push_back(GetFontData(GetReferenceDc(), 0, 0, nullptr, 0));
     return CRecordingPlayer::DrawTextRun(position, ansi, ansiCount, ansiWidths, wide, wideCount, wideWidths, glyphs);
@@ -163,7 +163,7 @@ TEST_F(EmbeddedFontsTest, TheEmbeddedFontDrawsItsRunsAndOtherFacesFindTheirFonts
   EXPECT_EQ(fonts[0].own, "DejaVu Sans");
   EXPECT_EQ(fonts[0].unique.rfind("~VQ", 0), 0u) << fonts[0].unique;
   char tempFolder[MAX_PATH];
-  GetTempPathA(MAX_PATH, tempFolder);
+  ASSERT_GT(GetTempPathA(MAX_PATH, tempFolder), 0u);
   EXPECT_EQ(fonts[0].trueType, std::string(tempFolder) + fonts[0].unique + ".tmp");
   EXPECT_TRUE(Exists(fonts[0].trueType));
   EXPECT_TRUE(Exists(fonts[0].resource));
