@@ -182,6 +182,9 @@ int CVqFile::ReadRecordHeader(RecordDescriptor* record, int mode) {
   int read = 1;
   if (mode == ReadForPlaying && header.codec == kCodecStored && (header.opcode == OpDib || header.opcode == OpJpeg)) {
     read = ReadPartForPlaying(record);
+  } else if ((header.opcode == OpEmbeddedFont || header.opcode == OpEmbeddedFontOld) &&
+             embeddedFonts_.IsMarked(header.headerOffset)) {
+    // Played once: its body is not read (inflated) again.
   } else if (mode != ReadHeaderOnly) {
     read = ReadRecordBody(record, record->remaining);
   }
