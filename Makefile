@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo asan tsan fuzz clean
+.PHONY: all deps configure build test demo bench asan tsan fuzz clean
 
 all: build
 
@@ -23,6 +23,20 @@ test: build
 # its own under /tmp.
 demo: build
 	@$(BUILD)/bin/vqx_demo
+
+# Every benchmark program (bench/bench_*), built for speed in a folder of its
+# own and run one after the other; each shows its last line: its name, its
+# figure and its goal. The whole output of each is in build-bench/<name>.log.
+# Fails when a benchmark misses its goal or fails.
+bench: deps
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQX_TESTS=OFF -DVQX_DEMO=OFF >/dev/null
+	@cmake --build build-bench -j $(JOBS) >build-bench/build.log 2>&1 || { tail -n 40 build-bench/build.log; exit 1; }
+	@status=0; for program in build-bench/bin/bench_*; do \
+	  name=$$(basename "$$program"); log=build-bench/$$name.log; \
+	  "$$program" >"$$log" 2>&1 || status=1; \
+	  line=$$(tail -n 1 "$$log"); \
+	  case "$$line" in "$$name: "*) echo "$$line" ;; *) echo "$$name: no result (see $$log)"; status=1 ;; esac; \
+	done; exit $$status
 
 # The sanitizer build of the tests (AddressSanitizer and UBSan).
 asan: deps
@@ -61,4 +75,4 @@ fuzz: deps
 	$(call run_fuzzer,fuzz_vqfile,corpus-spool)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench

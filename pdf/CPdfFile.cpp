@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pdf/CPdfFont.h"
 #include "pdf/CPdfOptions.h"
 #include "platform/base/clock.h"
 #include "platform/base/format.h"
@@ -305,7 +306,7 @@ void CPdfFile::SetOpenAction(int kind, int value) {
 }
 
 void CPdfFile::ReleaseMeasureFont() {
-  if (measureDC_ && previousFont_) SelectObject(measureDC_, previousFont_);
+  if (previousFont_) measureDC_.SelectObject(previousFont_);
   previousFont_ = nullptr;
   if (measureFont_) DeleteObject(measureFont_);
   measureFont_ = nullptr;

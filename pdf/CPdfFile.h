@@ -25,6 +25,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,9 +34,12 @@
 #include "pdf/CPdfStream.h"
 #include "pdf/PdfGraphicsState.h"
 #include "platform/base/types.h"
+#include "platform/gdi/logfont.h"
 #include "platform/mfc/cstring.h"
+#include "support/CScreenDC.h"
 
 class CPdfOptions;
+class CPdfFont;
 
 class CPdfFile {
  public:
@@ -59,6 +64,19 @@ class CPdfFile {
   // picks a PDF level).
   static int Unattended;
   static int LevelQuestionAsked;
+  // Process-wide: whether Adobe Type Manager is there (the result of
+  // InitATMClient at start-up), and whether the user accepted Type 1 fonts
+  // (asked once, never while unattended).
+  static int AtmAvailable;
+  static int Type1Accepted;
+
+  // The metrics of the selected font at the current font size, in points.
+  struct FontMetricsPoints {
+    double ascent;
+    double descent;
+    double lineSpacing;
+    double underlinePosition;
+  };
 
   CPdfFile();
   virtual ~CPdfFile();
@@ -136,6 +154,35 @@ class CPdfFile {
   // Selects the previous font back into the measuring DC and deletes the
   // measuring font, when there are any.
   void ReleaseMeasureFont();
+
+  // --- Fonts (CPdfFileFonts.cpp) --------------------------------------------
+  // The font of the description's key (MakeFontKey; an "@" face is a font
+  // of its own): a font found again takes the embedding mode given now; a
+  // new one takes the embedded face name the map gives for its face, else
+  // the map's entry for the given name, else the given name. The font
+  // number; -1 when memory is short (reported).
+  [[nodiscard]] int AddFont(const LOGFONTA& font, int embed, LPCSTR embeddedFaceName);
+  // A later pair for the same face replaces the earlier one.
+  int MapEmbeddedFaceName(LPCSTR faceName, LPCSTR embeddedFaceName);
+  int SetTextCodePage(int codePage);
+  int GetTextCodePage() const { return textCodePage_; }
+  // Realises font `index` on the measuring DC at an em of 1000 units (its
+  // description with height -1000 and width 0; on NT 4.0 a character set
+  // above 2 becomes DEFAULT_CHARSET), copied to `out` when given; refreshes
+  // the metrics in points at the current font size; decides the font's
+  // type the first time (Type 1 only with Adobe Type Manager, after the
+  // user's Yes); loads its TrueType data and its code page. 1, or 0 after
+  // a report (a declined Type 1 question reports nothing).
+  [[nodiscard]] int SelectMeasuringFont(int index, LOGFONTA* out);
+  // Notes font `index` (sub-font `subFont`, -1 the font itself) as used on
+  // the page, once.
+  void AddPageFont(int index, int subFont);
+  int GetFontCount() const { return static_cast<int>(fonts_.size()); }
+  CPdfFont* GetFont(int index) const;
+  // The fonts of the page: index << 16 | sub-font (0xFFFF the font itself).
+  const std::vector<DWORD>& GetPageFonts() const { return pageFonts_; }
+  const FontMetricsPoints& GetFontMetricsPts() const { return fontMetricsPts_; }
+  CMetricsDC& GetMeasuringDC() { return measureDC_; }
 
   // --- Strings ------------------------------------------------------------
   // Writes an 8-bit text as a PDF string; `key` empty: no encryption.
@@ -330,10 +377,17 @@ class CPdfFile {
   PdfGraphicsState saveStack_[kMaxSaveDepth];
   bool clipPathPending_ = false;
 
-  // Measuring device context of the font layer.
-  HDC measureDC_ = nullptr;
+  void ReadFontMetricsPts();
+  // The font layer: the fonts, the face substitutions, the page's fonts,
+  // the measuring DC with the font created for it and the one it replaced.
+  std::vector<std::unique_ptr<CPdfFont>> fonts_;
+  std::map<std::string, std::string> embeddedFaceMap_;
+  std::vector<DWORD> pageFonts_;
+  CScreenDC measureDC_;
   HFONT measureFont_ = nullptr;
   HGDIOBJ previousFont_ = nullptr;
+  FontMetricsPoints fontMetricsPts_ = {};
+  int textCodePage_ = 0;
 
   // Security.
   int keyLength_ = 0;

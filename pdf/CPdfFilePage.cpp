@@ -21,6 +21,7 @@ int CPdfFile::StartPage(const RECT& paper, const RECT& page, WORD resolution) {
   paper_ = paper;
   page_ = page;
   resolution_ = resolution;
+  pageFonts_.clear();
   return BeginPageContent();
 }
 

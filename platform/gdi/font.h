@@ -13,6 +13,7 @@
 #include "platform/gdi/charset.h"
 #include "platform/gdi/font_resources.h"
 #include "platform/gdi/logfont.h"
+#include "platform/gdi/text_metrics.h"
 
 // Null with ERROR_INVALID_PARAMETER for a null description.
 [[nodiscard]] HFONT CreateFontIndirectA(const LOGFONTA* font);
@@ -97,3 +98,79 @@ struct GCP_RESULTSW {
 // GCP_DBCS for a font of a double-byte character set, GCP_USEKERNING for a
 // font with kerning data; GCP_ERROR for a bad DC.
 DWORD GetFontLanguageInfo(HDC hdc);
+
+// --- Font enumeration ---------------------------------------------------------
+
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+
+#define NTM_ITALIC 0x00000001
+#define NTM_BOLD 0x00000020
+#define NTM_REGULAR 0x00000040
+#define NTM_PS_OPENTYPE 0x00020000
+#define NTM_TT_OPENTYPE 0x00040000
+
+#define LF_FULLFACESIZE 64
+
+struct ENUMLOGFONTEXA {
+  LOGFONTA elfLogFont;
+  BYTE elfFullName[LF_FULLFACESIZE];
+  BYTE elfStyle[LF_FACESIZE];
+  BYTE elfScript[LF_FACESIZE];
+};
+struct ENUMLOGFONTEXW {
+  LOGFONTW elfLogFont;
+  WCHAR elfFullName[LF_FULLFACESIZE];
+  WCHAR elfStyle[LF_FACESIZE];
+  WCHAR elfScript[LF_FACESIZE];
+};
+
+struct NEWTEXTMETRICA {
+  TEXTMETRICA tm;
+  DWORD ntmFlags;
+  UINT ntmSizeEM;
+  UINT ntmCellHeight;
+  UINT ntmAvgWidth;
+};
+struct NEWTEXTMETRICW {
+  TEXTMETRICW tm;
+  DWORD ntmFlags;
+  UINT ntmSizeEM;
+  UINT ntmCellHeight;
+  UINT ntmAvgWidth;
+};
+struct NEWTEXTMETRICEXA {
+  NEWTEXTMETRICA ntmTm;
+  FONTSIGNATURE ntmFontSig;
+};
+struct NEWTEXTMETRICEXW {
+  NEWTEXTMETRICW ntmTm;
+  FONTSIGNATURE ntmFontSig;
+};
+
+// The callback gets an ENUMLOGFONTEX and a NEWTEXTMETRICEX (through the
+// base pointers, as on Windows), the font type and the caller's value; 0
+// stops the enumeration.
+typedef int (*FONTENUMPROCA)(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD fontType, LPARAM value);
+typedef int (*FONTENUMPROCW)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM value);
+
+// Calls `callback` for the scalable fonts that `font` asks for: with an
+// empty lfFaceName one call per family and character set, else one per
+// face (style) of that family and character set; lfCharSet DEFAULT_CHARSET
+// takes every set a face supports (the code pages of its OS/2 table; ANSI
+// without one), another value only that set. The fonts added at run time
+// come first (hidden font resources never), then the host's. Font type
+// TRUETYPE_FONTTYPE for TrueType outlines; 0 with NTM_PS_OPENTYPE for CFF
+// outlines. Sizes are the font's at an em of its own units (ntmSizeEM).
+// Returns the callback's last result; 1 when it was never called; 0 with
+// ERROR_INVALID_PARAMETER for a null font or callback, or a bad DC.
+// `flags` must be 0.
+int EnumFontFamiliesExA(HDC hdc, LOGFONTA* font, FONTENUMPROCA callback, LPARAM value, DWORD flags);
+int EnumFontFamiliesExW(HDC hdc, LOGFONTW* font, FONTENUMPROCW callback, LPARAM value, DWORD flags);
+inline int EnumFontFamiliesEx(HDC h, LOGFONTA* f, FONTENUMPROCA c, LPARAM v, DWORD l) {
+  return EnumFontFamiliesExA(h, f, c, v, l);
+}
+inline int EnumFontFamiliesEx(HDC h, LOGFONTW* f, FONTENUMPROCW c, LPARAM v, DWORD l) {
+  return EnumFontFamiliesExW(h, f, c, v, l);
+}

@@ -48,14 +48,14 @@ std::u16string Latin1(const char* text) {
   return out;
 }
 
-// Name ID 1: Windows English first, then any Windows name, then Macintosh.
-std::u16string WindowsFamily(FT_Face face) {
+// A name: Windows English first, then any Windows name, then Macintosh.
+std::u16string BestName(FT_Face face, FT_UShort nameId) {
   int best = -1;
   std::u16string result;
   const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
   for (FT_UInt i = 0; i < count; ++i) {
     FT_SfntName name;
-    if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != 1) continue;
+    if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != nameId) continue;
     int rank = 0;
     if (name.platform_id == 3) rank = name.language_id == 0x409 ? 3 : 2;
     if (name.platform_id == 1) rank = 1;
@@ -64,7 +64,12 @@ std::u16string WindowsFamily(FT_Face face) {
       result = DecodeName(name);
     }
   }
-  return best > 0 && !result.empty() ? result : Latin1(face->family_name);
+  return best > 0 ? result : std::u16string();
+}
+
+std::u16string WindowsFamily(FT_Face face) {
+  std::u16string family = BestName(face, 1);
+  return family.empty() ? Latin1(face->family_name) : family;
 }
 
 // A table tag of GetFontData (bytes in file order, little-endian DWORD) as
@@ -96,6 +101,9 @@ std::shared_ptr<FontFace> FontFace::Open(const std::string& hostPath, int index)
   result->unitsPerEm_ = face->units_per_EM;
   result->cellHeight_ = face->ascender - face->descender;
   result->family_ = result->sfnt_ ? WindowsFamily(face) : Latin1(face->family_name);
+  FT_ULong glyf = 0;
+  result->trueTypeOutlines_ =
+      result->sfnt_ && FT_Load_Sfnt_Table(face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &glyf) == 0;
   return result;
 }
 
@@ -156,6 +164,15 @@ DWORD FontFace::Data(DWORD table, DWORD offset, void* buffer, DWORD size) const 
   return static_cast<DWORD>(count);
 }
 
+std::u16string FontFace::Name(int nameId) const {
+  std::lock_guard<std::mutex> guard(FreeTypeLock());
+  FT_Face face = Face(face_);
+  std::u16string name = sfnt_ ? BestName(face, static_cast<FT_UShort>(nameId)) : std::u16string();
+  if (name.empty() && nameId == 1) name = family_;
+  if (name.empty() && nameId == 2) name = Latin1(face->style_name);
+  return name;
+}
+
 WORD FontFace::GlyphOf(DWORD character) const {
   std::lock_guard<std::mutex> guard(FreeTypeLock());
   FT_Face face = Face(face_);
@@ -189,7 +206,11 @@ bool SummarizeFontFile(const std::string& hostPath, std::unique_ptr<FaceSummary[
     summary.index = i;
     summary.bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     summary.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-    summary.names[summary.nameCount++] = Latin1(face->family_name);
+    FT_ULong glyf = 0;
+    summary.trueType =
+        FT_IS_SFNT(face) && FT_Load_Sfnt_Table(face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &glyf) == 0;
+    // GDI knows a family by name ID 1 alone (a renamed embedded font keeps
+    // its typographic family elsewhere); FreeType's family only without one.
     const FT_UInt names = FT_Get_Sfnt_Name_Count(face);
     for (FT_UInt n = 0; n < names && summary.nameCount < 8; ++n) {
       FT_SfntName name;
@@ -197,6 +218,7 @@ bool SummarizeFontFile(const std::string& hostPath, std::unique_ptr<FaceSummary[
         summary.names[summary.nameCount++] = DecodeName(name);
       }
     }
+    if (summary.nameCount == 0) summary.names[summary.nameCount++] = Latin1(face->family_name);
     FT_Done_Face(face);
   }
   return *count > 0;

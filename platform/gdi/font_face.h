@@ -28,6 +28,11 @@ class FontFace {
   [[nodiscard]] DWORD Data(DWORD table, DWORD offset, void* buffer, DWORD size) const;
   // The Windows family name (name ID 1, English first), else FreeType's.
   const std::u16string& Family() const { return family_; }
+  // A name of the name table (Windows English first), "" when none; name
+  // ID 1 and 2 fall back to FreeType's family and style.
+  std::u16string Name(int nameId) const;
+  // Glyph outlines in a glyf table (not CFF): what the PDF writer can embed.
+  bool TrueTypeOutlines() const { return trueTypeOutlines_; }
   bool Bold() const { return bold_; }
   bool Italic() const { return italic_; }
   // The glyph of a character from the Unicode cmap, or from the symbol cmap
@@ -49,6 +54,7 @@ class FontFace {
   void* face_ = nullptr;  // FT_Face
   bool sfnt_ = false;
   bool symbolOnly_ = false;
+  bool trueTypeOutlines_ = false;
   bool bold_ = false;
   bool italic_ = false;
   bool kerning_ = false;
@@ -57,14 +63,15 @@ class FontFace {
   std::u16string family_;
 };
 
-// The family names (name ID 1 of every platform, and FreeType's family
-// name) and the style of each face of a font file, for the private list.
+// The family names (name ID 1 of every platform; FreeType's family name
+// for a face without one) and the style of each face of a font file, for the private list.
 struct FaceSummary {
   int index = 0;
   std::u16string names[8];
   int nameCount = 0;
   bool bold = false;
   bool italic = false;
+  bool trueType = false;  // glyf outlines
 };
 // Reads the summaries of every face of a file; false when it is no font.
 [[nodiscard]] bool SummarizeFontFile(const std::string& hostPath, std::unique_ptr<FaceSummary[]>* faces, int* count);

@@ -4,10 +4,13 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/gdi/font.h"
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/gdi_object.h"
+#include "platform/gdi/text_metrics.h"
 
 namespace platform {
 
@@ -28,8 +31,23 @@ class FontObject : public GdiObject {
   std::shared_ptr<FontFace> face_;
 };
 
+// The TEXTMETRICW of a logical font realized as `face` (text_metrics.h).
+void MeasureTextMetrics(FontObject& font, const FontFace& face, TEXTMETRICW* out);
+// The A form of a TEXTMETRICW (the 8-bit character fields as Windows
+// gives them for outline fonts: 0x1E to 0xFF, default 0x1F, break 0x20).
+void NarrowTextMetrics(const TEXTMETRICW& wide, TEXTMETRICA* narrow);
+
 // Finds the font file for a description (private list, then fontconfig).
 std::shared_ptr<FontFace> RealizeFontFace(const LOGFONTW& font);
+
+// A font file's face, as the enumeration lists it.
+struct ListedFont {
+  std::string hostPath;
+  int index;
+};
+// The faces of a family (every family for ""), the fonts added at run time
+// first (hidden font resources left out), then the host's scalable fonts.
+std::vector<ListedFont> ListFonts(const std::u16string& family);
 
 // The stock system font that a new DC has selected, and its handle.
 std::shared_ptr<FontObject> StockSystemFont(HGDIOBJ* handle);

@@ -6,6 +6,11 @@
 // back and drops the file when none is left, as Windows counts them. The
 // font layer of GDI searches these files before the fonts of the host.
 //
+// A scalable font resource (CreateScalableFontResource) is a small file of
+// this layer's own that names a TrueType file; adding it adds that font,
+// and a hidden one is left out of font enumeration. Adding a resource file
+// whose TrueType file is gone fails with ERROR_FILE_NOT_FOUND.
+//
 // The table belongs to this process and is emptied whenever the machine root
 // or profile changes (on Windows a font added without FR_PRIVATE is seen by
 // the whole session; no other process reads this table yet). The file's
@@ -39,6 +44,22 @@ BOOL RemoveFontResourceW(LPCWSTR fileName);
 BOOL RemoveFontResourceExA(LPCSTR fileName, DWORD flags, LPVOID reserved);
 BOOL RemoveFontResourceExW(LPCWSTR fileName, DWORD flags, LPVOID reserved);
 
+// Writes a font-resource file at `fontRes` that names the TrueType file
+// `fontFile` (taken in `currentPath` when that is given and not empty,
+// else as a full or current-folder path); `hidden` non-zero keeps the font
+// out of enumeration. FALSE with ERROR_FILE_EXISTS when `fontRes` exists,
+// ERROR_FILE_NOT_FOUND when the TrueType file does not, ERROR_INVALID_DATA
+// when it holds no font FreeType can read, ERROR_INVALID_PARAMETER for a
+// null name, or the error of creating the file.
+BOOL CreateScalableFontResourceA(DWORD hidden, LPCSTR fontRes, LPCSTR fontFile, LPCSTR currentPath);
+BOOL CreateScalableFontResourceW(DWORD hidden, LPCWSTR fontRes, LPCWSTR fontFile, LPCWSTR currentPath);
+inline BOOL CreateScalableFontResource(DWORD h, LPCSTR r, LPCSTR f, LPCSTR c) {
+  return CreateScalableFontResourceA(h, r, f, c);
+}
+inline BOOL CreateScalableFontResource(DWORD h, LPCWSTR r, LPCWSTR f, LPCWSTR c) {
+  return CreateScalableFontResourceW(h, r, f, c);
+}
+
 [[nodiscard]] inline int AddFontResource(LPCSTR f) { return AddFontResourceA(f); }
 [[nodiscard]] inline int AddFontResource(LPCWSTR f) { return AddFontResourceW(f); }
 [[nodiscard]] inline int AddFontResourceEx(LPCSTR f, DWORD l, LPVOID r) { return AddFontResourceExA(f, l, r); }
@@ -57,5 +78,9 @@ struct AddedFontFile {
 
 // The files in the font table, in the order they were first added.
 std::vector<AddedFontFile> AddedFontFiles();
+
+// For a font-resource file (host path): the Windows path of the TrueType
+// file it names and whether it is hidden; false for any other file.
+bool ReadFontResourceFile(const std::string& hostPath, std::u16string* fontFile, bool* hidden);
 
 }  // namespace platform

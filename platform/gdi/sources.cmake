@@ -7,9 +7,11 @@ target_sources(platform PRIVATE
   gdi/dc.cpp
   gdi/font.cpp
   gdi/font_catalog.cpp
+  gdi/font_enum.cpp
   gdi/font_face.cpp
   gdi/font_object.cpp
   gdi/font_resources.cpp
   gdi/objects.cpp
+  gdi/outline_metrics.cpp
   gdi/text_metrics.cpp
 )

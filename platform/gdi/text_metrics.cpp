@@ -71,15 +71,14 @@ FontUnits ReadFontUnits(const platform::FontFace& face) {
   return units;
 }
 
-// The metrics of the W form; the A form takes its own character fields.
-bool FillCommon(HDC hdc, TEXTMETRICW* out) {
-  std::shared_ptr<platform::FontObject> font;
-  const auto selected = platform::SelectedFace(hdc, &font);
-  if (!selected) return false;
-  const platform::FontFace& face = *selected;
-  const LOGFONTW& logFont = font->LogFont();
+}  // namespace
+
+namespace platform {
+
+void MeasureTextMetrics(FontObject& font, const FontFace& face, TEXTMETRICW* out) {
+  const LOGFONTW& logFont = font.LogFont();
   const FontUnits units = ReadFontUnits(face);
-  const int em = font->EmHeight();
+  const int em = font.EmHeight();
   const int unitsPerEm = face.UnitsPerEm() > 0 ? face.UnitsPerEm() : 1;
   const auto scale = [&](int value) { return MulDiv(value, em, unitsPerEm); };
   *out = TEXTMETRICW{};
@@ -105,6 +104,42 @@ bool FillCommon(HDC hdc, TEXTMETRICW* out) {
   out->tmLastChar = units.lastChar;
   out->tmDefaultChar = 0x1F;
   out->tmBreakChar = 0x20;
+}
+
+void NarrowTextMetrics(const TEXTMETRICW& wide, TEXTMETRICA* metrics) {
+  *metrics = TEXTMETRICA{};
+  metrics->tmHeight = wide.tmHeight;
+  metrics->tmAscent = wide.tmAscent;
+  metrics->tmDescent = wide.tmDescent;
+  metrics->tmInternalLeading = wide.tmInternalLeading;
+  metrics->tmExternalLeading = wide.tmExternalLeading;
+  metrics->tmAveCharWidth = wide.tmAveCharWidth;
+  metrics->tmMaxCharWidth = wide.tmMaxCharWidth;
+  metrics->tmWeight = wide.tmWeight;
+  metrics->tmOverhang = wide.tmOverhang;
+  metrics->tmDigitizedAspectX = wide.tmDigitizedAspectX;
+  metrics->tmDigitizedAspectY = wide.tmDigitizedAspectY;
+  metrics->tmFirstChar = 0x1E;
+  metrics->tmLastChar = 0xFF;
+  metrics->tmDefaultChar = 0x1F;
+  metrics->tmBreakChar = 0x20;
+  metrics->tmItalic = wide.tmItalic;
+  metrics->tmUnderlined = wide.tmUnderlined;
+  metrics->tmStruckOut = wide.tmStruckOut;
+  metrics->tmPitchAndFamily = wide.tmPitchAndFamily;
+  metrics->tmCharSet = wide.tmCharSet;
+}
+
+}  // namespace platform
+
+namespace {
+
+// The metrics of the W form; the A form takes its own character fields.
+bool FillCommon(HDC hdc, TEXTMETRICW* out) {
+  std::shared_ptr<platform::FontObject> font;
+  const auto selected = platform::SelectedFace(hdc, &font);
+  if (!selected) return false;
+  platform::MeasureTextMetrics(*font, *selected, out);
   return true;
 }
 
@@ -161,26 +196,7 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics) {
   }
   TEXTMETRICW wide;
   if (!FillCommon(hdc, &wide)) return FALSE;
-  metrics->tmHeight = wide.tmHeight;
-  metrics->tmAscent = wide.tmAscent;
-  metrics->tmDescent = wide.tmDescent;
-  metrics->tmInternalLeading = wide.tmInternalLeading;
-  metrics->tmExternalLeading = wide.tmExternalLeading;
-  metrics->tmAveCharWidth = wide.tmAveCharWidth;
-  metrics->tmMaxCharWidth = wide.tmMaxCharWidth;
-  metrics->tmWeight = wide.tmWeight;
-  metrics->tmOverhang = wide.tmOverhang;
-  metrics->tmDigitizedAspectX = wide.tmDigitizedAspectX;
-  metrics->tmDigitizedAspectY = wide.tmDigitizedAspectY;
-  metrics->tmFirstChar = 0x1E;
-  metrics->tmLastChar = 0xFF;
-  metrics->tmDefaultChar = 0x1F;
-  metrics->tmBreakChar = 0x20;
-  metrics->tmItalic = wide.tmItalic;
-  metrics->tmUnderlined = wide.tmUnderlined;
-  metrics->tmStruckOut = wide.tmStruckOut;
-  metrics->tmPitchAndFamily = wide.tmPitchAndFamily;
-  metrics->tmCharSet = wide.tmCharSet;
+  platform::NarrowTextMetrics(wide, metrics);
   return TRUE;
 }
 

@@ -1,4 +1,5 @@
 target_sources(platform PRIVATE
+  mfc/cdc.cpp
   mfc/cstring.cpp
   mfc/cstringarray.cpp
   mfc/cwinthread.cpp

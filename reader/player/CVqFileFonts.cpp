@@ -2,6 +2,7 @@
 // names and the text font of the reference DC.
 #include "reader/spool/CVqFile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -51,15 +52,21 @@ int CVqFile::HandleFont(RecordDescriptor* record) {
 }
 
 int CVqFile::HandleEmbeddedFont(RecordDescriptor* record) {
+  if (embeddedFonts_.IsMarked(record->headerOffset)) return 1;
   const DWORD length = record->consumed;
   if (length < kEmbeddedHeaderSize) return ReportBadRecord(record, "is too short for its font id and size");
   const DWORD size = LoadLittleEndian32(record->data + 4);
   if (size > length - kEmbeddedHeaderSize) return ReportBadRecord(record, "holds a font that runs past the record");
-  return OnEmbeddedFont(LoadLittleEndian32(record->data), size, record->data + kEmbeddedHeaderSize);
+  const int played = OnEmbeddedFont(LoadLittleEndian32(record->data), size, record->data + kEmbeddedHeaderSize);
+  embeddedFonts_.MarkRecord(record->headerOffset);
+  return played;
 }
 
 int CVqFile::HandleEmbeddedFontOld(RecordDescriptor* record) {
-  return OnEmbeddedFont(0, record->consumed, record->data);
+  if (embeddedFonts_.IsMarked(record->headerOffset)) return 1;
+  const int played = OnEmbeddedFont(0, record->consumed, record->data);
+  embeddedFonts_.MarkRecord(record->headerOffset);
+  return played;
 }
 
 int CVqFile::OnFont(const BYTE* body, DWORD length) {
@@ -148,9 +155,22 @@ void CVqFile::ResolveEmbeddedFace(FontDescription* description) {
     const DWORD id = LoadLittleEndian32(field);
     const bool vertical = formatVersion_ >= kFirstVersionWithFontFlags && (field[6] & kEmbeddedVertical) != 0;
     // The font is stored whether or not its embedded font is there.
-    (void)EnsureEmbeddedFont(id);
+    const int played = EnsureEmbeddedFont(id);
     std::memset(face, 0, LF_FACESIZE);
-    if (LookupTempFont(id, nullptr, kTempFontUniqueName, face) && vertical) MakeVerticalFaceName(face);
+    if (LookupTempFont(id, nullptr, kTempFontUniqueName, face)) {
+      if (vertical) MakeVerticalFaceName(face);
+      return;
+    }
+    // An embedded font that was played and refused has been reported; one
+    // the file does not hold is reported here. Its text is played with a
+    // substitute font either way.
+    if (!played) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "font %08lx names embedded font %08lx, which the file does not hold; a substitute is used",
+                    static_cast<unsigned long>(description->id), static_cast<unsigned long>(id));
+      ReportError(kErrorFormat, path_, text);
+    }
     return;
   }
   if (formatVersion_ >= kFirstVersionWithFontIds) return;
@@ -165,13 +185,13 @@ void CVqFile::ResolveEmbeddedFace(FontDescription* description) {
 }
 
 int CVqFile::EnsureEmbeddedFont(DWORD id) {
-  if (LookupTempFont(id, nullptr, kTempFontUniqueName, nullptr)) return 1;
+  if (embeddedFonts_.IsListed(id)) return 1;
   if (IsObjectReference(id) && (id & kObjectIdIsOffset)) return LoadObjectAt(id & kStockIndexMask);
   return 0;
 }
 
 int CVqFile::LookupTempFont(DWORD id, LPCSTR name, int which, LPSTR out) const {
-  return ::LookupTempFont(tempFontList_, id, name, which, out, LF_FACESIZE);
+  return embeddedFonts_.Lookup(id, name, which, out, LF_FACESIZE);
 }
 
 void CVqFile::MakeVerticalFaceName(LPSTR face) {
@@ -182,11 +202,17 @@ void CVqFile::MakeVerticalFaceName(LPSTR face) {
   face[kept + 1] = 0;
 }
 
-// Installing embedded fonts as temporary font resources is the work of the
-// font installer; until a back end has one, the record is checked (by its
-// handler) and played without installing, and fonts that name it keep an
-// empty face name, for which GDI substitutes a font.
-int CVqFile::OnEmbeddedFont(DWORD, DWORD, const BYTE*) { return 1; }
+int CVqFile::InstallEmbeddedFont(DWORD fontId, DWORD size, const BYTE* data, int place) {
+  return embeddedFonts_.Install(fontId, size, data, place);
+}
+
+// A font that does not install has been reported; the text that names it
+// is still played, with a substitute font, rather than dropped with the
+// rest of the page.
+int CVqFile::OnEmbeddedFont(DWORD fontId, DWORD size, const BYTE* data) {
+  (void)InstallEmbeddedFont(fontId, size, data, 0);
+  return 1;
+}
 
 // --- The text font -------------------------------------------------------------------------
 

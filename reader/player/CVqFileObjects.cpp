@@ -6,7 +6,6 @@
 
 #include "reader/spool/CompressedRecords.h"
 #include "reader/spool/SpoolFormat.h"
-#include "support/files/TemporaryFonts.h"
 
 namespace {
 
@@ -76,11 +75,7 @@ int CVqFile::ParseObjects() {
     }
   }
   tableFullReported_ = false;
-  if (tempFontList_) {
-    HGLOBAL list = tempFontList_;
-    tempFontList_ = nullptr;
-    RemoveTemporaryFonts(list);
-  }
+  embeddedFonts_.RemoveAll();
   return PlayRecords(PlayModeObjects, 0);
 }
 

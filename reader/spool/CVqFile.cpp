@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codec/CBufferInflater.h"
 #include "platform/base/error.h"
 #include "platform/gdi/dc.h"
 #include "platform/kernel/files.h"
-#include "reader/spool/CRecordInflater.h"
 #include "reader/spool/CollectionEntries.h"
 #include "reader/spool/SpoolBodies.h"
 #include "reader/spool/SpoolToc.h"
@@ -17,7 +17,6 @@
 #include "support/ErrorReporter.h"
 #include "support/SystemInfo.h"
 #include "support/files/FileOperations.h"
-#include "support/files/TemporaryFonts.h"
 #include "support/text/BoundedText.h"
 
 namespace {
@@ -46,7 +45,7 @@ CVqFile::~CVqFile() {
   // Close first: it selects the text font out of the reference DC.
   Close();
   if (referenceDc_) ReleaseDC(nullptr, referenceDc_);
-  if (tempFontList_) RemoveTemporaryFonts(tempFontList_);
+  // The embedded fonts go with the object (CEmbeddedFonts' destructor).
 }
 
 void CVqFile::Reset() {
@@ -87,6 +86,8 @@ void CVqFile::Reset() {
 int CVqFile::Open(LPCSTR path, int readWrite, int deleteOnClose, DWORD* collectionCount) {
   if (collectionCount) *collectionCount = 0;
   Close();
+  // Font ids are offsets of one file: another file's must not find these.
+  embeddedFonts_.RemoveAll();
   readWrite_ = readWrite ? 1 : 0;
   const DWORD access = GENERIC_READ | (readWrite_ ? GENERIC_WRITE : 0);
   HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -192,6 +193,8 @@ int CVqFile::FinishOpen() {
 
 int CVqFile::Fail() {
   Close();
+  // A file that does not open keeps none of the fonts it installed.
+  embeddedFonts_.RemoveAll();
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // CVqFile: an open spool file. It opens and validates the file, reads the
 // trailer and the TOC, reads records into its record buffer (inflating
-// compressed bodies through the codec registry), answers questions about the
+// raw-deflate bodies in one call, other compressed bodies through the codec
+// registry), answers questions about the
 // document and its pages, edits the page list and rewrites the trailer, and
 // reports every failure through one virtual operation, ReportError.
 //
@@ -47,6 +48,7 @@
 #include "platform/base/types.h"
 #include "platform/mfc/cstringarray.h"
 #include "reader/player/CBrushTable.h"
+#include "reader/player/CEmbeddedFonts.h"
 #include "reader/player/CFontTable.h"
 #include "reader/player/CVqClip.h"
 #include "reader/player/DrawState.h"
@@ -59,7 +61,7 @@
 #include "support/CGlobalBuffer.h"
 #include "support/paper/Xdm.h"
 
-class CRecordInflater;
+class CBufferInflater;
 class CRecordStream;
 class CTtf;
 
@@ -122,7 +124,8 @@ class CVqFile {
   CVqFile(const CVqFile&) = delete;
   CVqFile& operator=(const CVqFile&) = delete;
   // Closes the file, releases the reference DC and removes the temporary
-  // fonts still listed.
+  // fonts still listed (closing alone keeps them; opening another file, or
+  // failing to open one, removes them).
   virtual ~CVqFile();
 
   // --- Opening and closing -------------------------------------------------
@@ -419,6 +422,30 @@ class CVqFile {
   // The TempFontList lookup (TempFontList.h) on this file's list; `out`
   // holds LF_FACESIZE bytes.
   [[nodiscard]] int LookupTempFont(DWORD id, LPCSTR name, int which, LPSTR out) const;
+  // Installs an embedded font (CEmbeddedFonts::Install): 1 when installed
+  // or when its id is listed already, 0 after a report.
+  [[nodiscard]] int InstallEmbeddedFont(DWORD fontId, DWORD size, const BYTE* data, int place);
+  // The list of the fonts this file installed (null when none), still the
+  // object's; DetachEmbeddedFonts hands it and the fonts to the caller, who
+  // removes them with RemoveTemporaryFonts.
+  HGLOBAL GetTempFontList() const { return embeddedFonts_.List(); }
+  [[nodiscard]] HGLOBAL DetachEmbeddedFonts() { return embeddedFonts_.Detach(); }
+  // The face-name pairs of the OpEmbFaceNames records that start at the
+  // first one seen (the records that follow it without another record in
+  // between): a movable block of zero-terminated ANSI strings, unique name
+  // then own name, ended by an empty string, which the caller frees. UTF-16
+  // names are cut to 31 characters. Null when the file has no such record,
+  // when what stands at the remembered offset is no such record, when the
+  // file ends inside the list, or after a report (allocation). The file
+  // position is kept.
+  [[nodiscard]] HGLOBAL GetEmbFaceNames();
+  // The LOGFONTAs of the font table, in table order, after the object
+  // pre-pass: with `fonts` null or *count below the number of fonts, 0 and
+  // *count = that number; otherwise the descriptions are copied, each
+  // embedded font (lfClipPrecision 0x80) with its own face name instead of
+  // the unique one where the list knows it, *count is set and the result
+  // is 1. 0 with *count untouched when count is null or the pre-pass fails.
+  [[nodiscard]] int EnumFonts(LOGFONTA* fonts, UINT* count);
   // Fills the measured fields of an entry once (code page, escapement
   // matrix and, with a reference DC whose selected font is the entry's,
   // language flags, space glyph and width, text metrics, line height); with
@@ -531,9 +558,13 @@ class CVqFile {
   // points.
   virtual int OnShape(const BYTE* body, DWORD length);
   // OpEmbeddedFont (font id and size from the body) and OpEmbeddedFontOld
-  // (font id 0): `size` bytes of a TrueType file at `data`. Installing the
-  // font as a temporary font resource is not done by this base: it succeeds
-  // without installing, and the fonts that name it keep an empty face name.
+  // (font id 0): `size` bytes of a TrueType file at `data`, installed as a
+  // temporary font (InstallEmbeddedFont at the first place). A font that
+  // cannot be installed is reported and playback goes on: the fonts that
+  // name it keep an empty face name, for which a font is substituted. A
+  // record played once (installed or refused) is not read again: the loop
+  // leaves its body unread and its handler does nothing, so an embedded font
+  // is inflated and installed once per file.
   virtual int OnEmbeddedFont(DWORD fontId, DWORD size, const BYTE* data);
   virtual int AddEmbFaceName(LPCSTR uniqueName, LPCSTR ownName);
   // OpEmbFaceNames of the current record: remembers the first such record's
@@ -652,6 +683,7 @@ class CVqFile {
   [[nodiscard]] int ReadPartForPlaying(RecordDescriptor* record);
   [[nodiscard]] int InflateBody(RecordDescriptor* record);
   [[nodiscard]] bool InflateRawBody(RecordDescriptor* record, DWORD limit, DWORD* produced);
+  [[nodiscard]] bool ReserveCompressedBuffer(DWORD size);
   int ReportRecordStatus(int status, const RecordHeader& header);
   int ReportTocStatus(int status);
   int PlayTrailerRecord(RecordDescriptor* record);
@@ -838,14 +870,18 @@ class CVqFile {
   bool pointerKnown_ = false;
   DWORD fileSize_ = 0;
   std::unique_ptr<BYTE[]> readAhead_;
-  std::unique_ptr<CRecordInflater> inflater_;
+  // Raw-deflate bodies: the inflate state, and the copy of a body that
+  // runs past the bytes read ahead (kept, it only grows).
+  std::unique_ptr<CBufferInflater> inflater_;
+  std::unique_ptr<BYTE[]> compressed_;
+  DWORD compressedCapacity_ = 0;
   DWORD aheadStart_ = 0;
   DWORD aheadLength_ = 0;
 
   // The reference DC, the TrueType switch and the fonts the file installed.
   HDC referenceDc_ = nullptr;
   BOOL trueType_ = FALSE;
-  HGLOBAL tempFontList_ = nullptr;
+  CEmbeddedFonts embeddedFonts_;
 
   // The player's state (kept with the file object, reset with it).
   DrawState drawState_{};

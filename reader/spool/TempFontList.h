@@ -1,8 +1,6 @@
-// Looking up the TempFontList of a spool file: the global-memory block that
-// lists the temporary fonts the file installed (a DWORD count, then per font
-// a DWORD font id and four NUL-terminated 8-bit strings: own face name,
-// unique face name, font-resource path, TrueType path). The list is read
-// only as far as the block reaches; an entry cut off by its end is none.
+// Looking up the TempFontList of a spool file: the list of the temporary
+// fonts the file installed (support/files/TempFontList.h, which reads it no
+// further than the block reaches).
 #pragma once
 
 #include "platform/base/types.h"

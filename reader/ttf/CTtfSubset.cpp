@@ -158,8 +158,12 @@ int CTtf::BuildSubsetPost(const WORD* glyphs, const WORD* newIds, int count, int
 }
 
 int CTtf::CreateSubset(const WORD* unicodes, WORD* glyphs, int count, int flags) {
+  if (count < 0 || count > kMaxSubsetSlots) return 0;
   if (!head_.data || !hhea_.data || !maxp_.data || !FindTable("cmap") || !FindTable("glyf") || !FindTable("hmtx") ||
-      !FindTable("loca") || count < 0 || count > kMaxSubsetSlots) {
+      !FindTable("loca")) {
+    // A font without TrueType outlines (CFF) cannot be cut down here: the
+    // caller learns why instead of losing the font without a word.
+    ReportTtfError("CTtf::CreateSubset found no TrueType outlines to subset");
     return 0;
   }
   SubsetPlan plan;

@@ -1,6 +1,8 @@
 vqx_add_test(test_platform_gdi SOURCES
   gdi/charset_test.cpp
+  gdi/font_choice_test.cpp
   gdi/font_test.cpp
+  gdi/outline_metrics_test.cpp
   gdi/font_resources_test.cpp
   gdi/text_metrics_test.cpp
 )

@@ -414,3 +414,22 @@ TEST_F(CTtfSubset, RebuiltNamesReadBackInEveryEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font with CFF outlines has no glyf table to cut down: the subset fails
+// and says why, rather than losing the font without a word.
+TEST_F(CTtfSubset, AFontWithoutTrueTypeOutlinesIsRefusedAndReported) {
+  const char* cantarell = "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf";
+  VQX_REQUIRE_FONT(cantarell, "fonts-cantarell");
+  std::vector<uint8_t> source = vqxtest::ReadHostFile(cantarell);
+  CTtf font(source.data(), static_cast<DWORD>(source.size()));
+  ASSERT_EQ(font.Parse(), 1);
+  WORD unicodes[] = {'A'};
+  WORD glyphs[] = {font.CharToGlyph('A')};
+  ASSERT_NE(glyphs[0], 0);
+  EXPECT_EQ(font.CreateSubset(unicodes, glyphs, 1, 0x11), 0);
+  EXPECT_TRUE(Reported("no TrueType outlines"));
+}
+
+}  // namespace

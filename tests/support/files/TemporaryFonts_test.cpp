@@ -7,6 +7,7 @@
 #include "platform/gdi/font_resources.h"
 #include "platform/kernel/faults.h"
 #include "support/CGlobalBuffer.h"
+#include "support/files/TempFontList.h"
 #include "tests/support/file_fixture.h"
 
 namespace {
@@ -95,6 +96,70 @@ TEST_F(TemporaryFontsTest, APathTooLongForAPathBufferIsNotCut) {
   AddEntry(1, "", longPath.c_str());
   EXPECT_EQ(RemoveTemporaryFonts(TakeList(count)), 0);
   EXPECT_TRUE(Exists("C:\\Windows\\Temp\\" + std::string(243, 'x')));
+}
+
+}  // namespace
+
+namespace {
+
+// The paths of a list are outside input (a list may come from another
+// process): only "~VQ*.tmp" files of the temporary and Fonts folders go.
+TEST_F(TemporaryFontsTest, OnlyFilesAReaderMakesAreDeleted) {
+  PutFile("C:\\Data\\~VQ0001.tmp", "elsewhere");
+  PutFile("C:\\Windows\\Temp\\report.doc", "the user's");
+  PutFile("C:\\Windows\\Temp\\~VQ0002.tmp", "ttf");
+  AddEntry(1, "", "C:\\Data\\~VQ0001.tmp");
+  AddEntry(2, "", "C:\\Windows\\Temp\\report.doc");
+  AddEntry(3, "", "C:\\Windows\\Temp\\..\\Temp\\~VQ0002.tmp");
+  EXPECT_EQ(RemoveTemporaryFonts(TakeList(count)), 1);
+  EXPECT_TRUE(Exists("C:\\Data\\~VQ0001.tmp"));
+  EXPECT_TRUE(Exists("C:\\Windows\\Temp\\report.doc"));
+  EXPECT_FALSE(Exists("C:\\Windows\\Temp\\~VQ0002.tmp"));
+}
+
+class TempFontListTest : public FileTest {};
+
+TEST_F(TempFontListTest, AppendedEntriesReadBackAndTheBlockGrowsInSteps) {
+  HGLOBAL list = nullptr;
+  const std::string longPath(200, 'p');
+  for (DWORD id = 1; id <= 60; ++id) {
+    const std::string own = "Face" + std::to_string(id);
+    ASSERT_TRUE(AppendTempFont(&list, {id, own.c_str(), "~VQ1", longPath.c_str(), nullptr}));
+  }
+  // 60 entries of about 218 bytes: more than the first block holds, less
+  // than one step more.
+  EXPECT_EQ(GlobalSize(list), kTempFontListFirstSize + kTempFontListGrowth);
+  {
+    TempFontListWalker walker(list);
+    TempFontEntry entry;
+    DWORD expected = 1;
+    while (walker.Next(&entry)) {
+      EXPECT_EQ(entry.id, expected);
+      EXPECT_EQ(std::string(entry.ownName), "Face" + std::to_string(expected));
+      EXPECT_EQ(std::string(entry.resourceFile), longPath);
+      EXPECT_STREQ(entry.trueTypeFile, "");
+      ++expected;
+    }
+    EXPECT_EQ(walker.Read(), 60u);
+  }  // the walker lets the list go before it is freed
+  GlobalFree(list);
+}
+
+TEST_F(TempFontListTest, AFailedAllocationLeavesTheListAsItWas) {
+  HGLOBAL list = nullptr;
+  ASSERT_TRUE(AppendTempFont(&list, {1, "A", "B", "C", "D"}));
+  const std::string huge(kTempFontListFirstSize, 'x');
+  platform::InjectMemoryFault(platform::MemoryFaultOp::ReAlloc);
+  EXPECT_FALSE(AppendTempFont(&list, {2, huge.c_str(), "B", "C", "D"}));
+  platform::ClearMemoryFaults();
+  {
+    TempFontListWalker walker(list);
+    TempFontEntry entry;
+    ASSERT_TRUE(walker.Next(&entry));
+    EXPECT_EQ(entry.id, 1u);
+    EXPECT_FALSE(walker.Next(&entry));
+  }
+  GlobalFree(list);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// CPdfFile: the font layer while pages are written: the document's fonts,
+// the face substitutions, the measuring font and the page's fonts.
+#include <cstring>
+#include <new>
+
+#include "pdf/AtmClient.h"
+#include "pdf/CPdfFile.h"
+#include "pdf/CPdfFont.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/objects.h"
+#include "platform/user/messagebox.h"
+#include "resources/vqxr132_ids.h"
+#include "support/ErrorReporter.h"
+#include "support/ProductInfo.h"
+
+namespace {
+
+constexpr LONG kMeasuringEm = 1000;
+
+}  // namespace
+
+int CPdfFile::AtmAvailable = 0;
+int CPdfFile::Type1Accepted = 0;
+
+int CPdfFile::AddFont(const LOGFONTA& font, int embed, LPCSTR embeddedFaceName) {
+  const CStringA key = MakeFontKey(font);
+  for (size_t i = 0; i < fonts_.size(); ++i) {
+    if (fonts_[i]->FontKey == key) {
+      fonts_[i]->Embed = embed;
+      return static_cast<int>(i);
+    }
+  }
+  char face[LF_FACESIZE + 1] = {};
+  std::memcpy(face, font.lfFaceName, LF_FACESIZE);
+  std::string embedded;
+  auto mapped = embeddedFaceMap_.find(face);
+  if (mapped != embeddedFaceMap_.end()) {
+    embedded = mapped->second;
+  } else if (embeddedFaceName && *embeddedFaceName) {
+    mapped = embeddedFaceMap_.find(embeddedFaceName);
+    embedded = mapped != embeddedFaceMap_.end() ? mapped->second : embeddedFaceName;
+  }
+  std::unique_ptr<CPdfFont> made(new (std::nothrow) CPdfFont(font, embed, embedded.c_str()));
+  if (!made) {
+    ShowInternalError("CPdfFile::AddFont could not create CPdfFont");
+    return -1;
+  }
+  try {
+    fonts_.push_back(std::move(made));
+  } catch (const std::bad_alloc&) {
+    ShowInternalError("CPdfFile::AddFont could not grow the font list");
+    return -1;
+  }
+  return static_cast<int>(fonts_.size()) - 1;
+}
+
+int CPdfFile::MapEmbeddedFaceName(LPCSTR faceName, LPCSTR embeddedFaceName) {
+  embeddedFaceMap_[faceName ? faceName : ""] = embeddedFaceName ? embeddedFaceName : "";
+  return 1;
+}
+
+int CPdfFile::SetTextCodePage(int codePage) {
+  textCodePage_ = codePage;
+  return 1;
+}
+
+CPdfFont* CPdfFile::GetFont(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < fonts_.size() ? fonts_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void CPdfFile::AddPageFont(int index, int subFont) {
+  const DWORD entry = static_cast<DWORD>(index) << 16 | (static_cast<DWORD>(subFont) & 0xFFFF);
+  for (DWORD listed : pageFonts_) {
+    if (listed == entry) return;
+  }
+  pageFonts_.push_back(entry);
+}
+
+int CPdfFile::SelectMeasuringFont(int index, LOGFONTA* out) {
+  CPdfFont* font = GetFont(index);
+  if (font == nullptr) {
+    ShowInternalError("CPdfFile::SelectMeasuringFont was given no font");
+    return 0;
+  }
+  const bool nt4 = ProductInfo.NtLevel == 1;
+  LOGFONTA measured = font->LogFont;
+  measured.lfHeight = -kMeasuringEm;
+  measured.lfWidth = 0;
+  if (nt4 && measured.lfCharSet > SYMBOL_CHARSET) measured.lfCharSet = DEFAULT_CHARSET;
+  if (out) *out = measured;
+  ReleaseMeasureFont();
+  measureFont_ = CreateFontIndirectA(&measured);
+  if (measureFont_ == nullptr) {
+    ShowInternalError("CreateFontIndirect failed");
+    return 0;
+  }
+  previousFont_ = measureDC_.SelectObject(measureFont_);
+  if (previousFont_ == nullptr) {
+    ShowInternalError("SelectObject failed");
+    return 0;
+  }
+  ReadFontMetricsPts();
+  if (font->FontType == PdfFontUndecided) {
+    if (AtmAvailable && ATMFontSelected(measureDC_.GetSafeHdc())) {
+      if (!Unattended && !Type1Accepted && AskYesNoById(kStrType1Fonts) != IDYES) return 0;
+      Type1Accepted = 1;
+      font->FontType = PdfFontType1;
+    } else {
+      font->FontType = PdfFontTrueType;
+    }
+  }
+  if (!font->LoadFont(measureDC_)) return 0;
+  if (nt4 && !font->Ttf->HasByteCmap()) {
+    measureDC_.textMetrics.tmFirstChar = 32;
+    measureDC_.textMetrics.tmLastChar = 255;
+  }
+  if (!font->CodePage) {
+    font->CodePage.reset(new (std::nothrow) CCodePage);
+    if (!font->CodePage) {
+      ShowInternalError("could not create CCodePage");
+      return 0;
+    }
+    // A placement GDI refuses leaves the tables empty: the glyphs then all
+    // go through sub-fonts.
+    (void)font->CodePage->LoadFromFont(measureDC_.GetSafeHdc(), font->Ttf.get());
+  }
+  return 1;
+}
+
+// The outline metrics of the measuring font (em 1000) at the current font
+// size, in points; zero for a font without outline metrics.
+void CPdfFile::ReadFontMetricsPts() {
+  fontMetricsPts_ = FontMetricsPoints{};
+  const OutlineMetricsPtr metrics = measureDC_.NewOutlineMetrics();
+  if (!metrics) return;
+  const double dpi = resolution_ ? resolution_ : 72;
+  const double scale = dpi * wanted_.FontSize / 72 / kMeasuringEm;
+  const auto points = [&](double value) { return value * scale * 72 / dpi; };
+  const TEXTMETRICA& tm = metrics->otmTextMetrics;
+  fontMetricsPts_.ascent = points(tm.tmAscent);
+  fontMetricsPts_.descent = points(tm.tmDescent);
+  fontMetricsPts_.lineSpacing = points(tm.tmHeight + tm.tmExternalLeading);
+  fontMetricsPts_.underlinePosition = points(metrics->otmsUnderscorePosition);
+}

@@ -1,0 +1,85 @@
+// CSynthPdfFont: codes for glyphs outside a font's code page.
+#include "pdf/CSynthPdfFont.h"
+
+#include <algorithm>
+
+#include "pdf/CPdfFont.h"
+#include "reader/ttf/CCompositeGlyph.h"
+
+namespace {
+
+// Composite glyphs nest; a font that nests them deeper (or in a cycle)
+// gets no more components carried.
+constexpr int kMaxComponentDepth = 8;
+
+}  // namespace
+
+bool CSynthPdfFont::HasCode(WORD glyph) const {
+  return std::find(Glyphs, Glyphs + CodeCount, glyph) != Glyphs + CodeCount;
+}
+
+bool CSynthPdfFont::IsExtra(WORD glyph) const {
+  return std::find(ExtraGlyphs.begin(), ExtraGlyphs.end(), glyph) != ExtraGlyphs.end();
+}
+
+int CSynthPdfFont::AssignCode(WORD glyph, WORD displayGlyph, BYTE* code, WORD* character, int depth) {
+  CTtf* font = Owner->Ttf.get();
+  if (font == nullptr) return 0;
+  const int remembered = CodeCount;
+  const size_t rememberedExtras = ExtraGlyphs.size();
+  WORD ch = font->GlyphToChar(displayGlyph);
+  if (ch == 0 && glyph != displayGlyph) ch = font->GlyphToChar(glyph);
+  BYTE assigned = 0;
+  if (ch == 0 && depth > 0) {
+    // A component without a character of its own: carried, without a code.
+    if (IsExtra(displayGlyph)) {
+      if (code) *code = 0;
+      if (character) *character = 0;
+      return 1;
+    }
+    ExtraGlyphs.push_back(displayGlyph);
+  } else {
+    for (int i = 0; i < CodeCount; ++i) {
+      if (Glyphs[i] != displayGlyph) continue;
+      if (code) *code = static_cast<BYTE>(i + kFirstSynthCode);
+      if (character) *character = Chars[i];
+      return 1;
+    }
+    if (CodeCount >= kSynthCodeCount) return 2;
+    if (ch == 0) ch = 32;
+    assigned = static_cast<BYTE>(CodeCount + kFirstSynthCode);
+    Chars[CodeCount] = ch;
+    Glyphs[CodeCount] = displayGlyph;
+    ++CodeCount;
+  }
+  const int components = AssignComponents(displayGlyph, depth);
+  if (components != 1) {
+    // The glyph goes with its components or not at all.
+    CodeCount = remembered;
+    ExtraGlyphs.resize(rememberedExtras);
+    return components;
+  }
+  if (code) *code = assigned;
+  if (character) *character = assigned ? ch : 0;
+  return 1;
+}
+
+// The components of a composite glyph, each by its vertical substitute,
+// into this sub-font: 1, 2 (they do not fit) or 0.
+int CSynthPdfFont::AssignComponents(WORD displayGlyph, int depth) {
+  if (depth >= kMaxComponentDepth) return 1;
+  CTtf* font = Owner->Ttf.get();
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+  if (font->GetGlyphData(displayGlyph, &data, &size) == 0 || data == nullptr) return 1;
+  // The walk only reads the glyph's bytes.
+  CCompositeGlyph composite;
+  if (!composite.Parse(const_cast<BYTE*>(data), size)) return 0;
+  for (WORD component = composite.FirstSubglyph(); component != 0; component = composite.NextSubglyph()) {
+    const WORD substitute = font->GetVerticalGlyph(component);
+    if (HasCode(substitute) || IsExtra(substitute)) continue;
+    const int result = AssignCode(component, substitute, nullptr, nullptr, depth + 1);
+    if (result != 1) return result;
+  }
+  return 1;
+}

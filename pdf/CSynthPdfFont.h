@@ -1,0 +1,44 @@
+// CSynthPdfFont: a companion font of a PDF font that gives single-byte
+// codes (32 to 127) to up to 96 glyphs the font's own code page cannot
+// reach, with the character each stands for; composite glyphs take their
+// components along (as extra glyphs without a code when they have no
+// character). Its TrueType data is a copy of its owner's, cut down to its
+// glyphs when the document is finished. Owned by its CPdfFont; one thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "pdf/CPdfTtf.h"
+#include "platform/base/types.h"
+
+class CPdfFont;
+
+constexpr int kSynthCodeCount = 96;
+constexpr int kFirstSynthCode = 32;
+
+class CSynthPdfFont {
+ public:
+  explicit CSynthPdfFont(CPdfFont* owner) : Owner(owner) {}
+
+  // Gives `displayGlyph` (shown for `glyph`) a code: 1 with the code and
+  // its character (a component without a character gets code 0 and is
+  // carried as an extra glyph); 2 when the sub-font is full, also when the
+  // glyph's components do not fit with it (nothing of it is kept then); 0
+  // on a failure (reported). A glyph without a character gets the
+  // character 32. `code` and `character` may be null.
+  [[nodiscard]] int AssignCode(WORD glyph, WORD displayGlyph, BYTE* code, WORD* character, int depth);
+
+  CPdfFont* Owner;
+  std::unique_ptr<CPdfTtf> Ttf;
+  int ObjectNumber = 0;
+  int CodeCount = 0;
+  WORD Chars[kSynthCodeCount] = {};
+  WORD Glyphs[kSynthCodeCount] = {};
+  std::vector<WORD> ExtraGlyphs;
+
+ private:
+  bool HasCode(WORD glyph) const;
+  bool IsExtra(WORD glyph) const;
+  [[nodiscard]] int AssignComponents(WORD displayGlyph, int depth);
+};
