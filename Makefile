@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DVQX_WERROR=ON
 
-.PHONY: all deps configure build test demo asan fuzz check-format clean
+.PHONY: all deps configure build test demo asan tsan fuzz check-format clean
 
 all: build
 
@@ -35,6 +35,14 @@ asan: deps
 	  -DVQX_DEMO=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS) $(if $(ASAN_TESTS),--target tests_$(ASAN_TESTS))
 	@ctest --test-dir build-asan --output-on-failure -j $(JOBS) $(if $(ASAN_TESTS),-L '^$(ASAN_TESTS)$$')
+
+# The threaded code's tests (kernel objects, threads, processes) under
+# ThreadSanitizer.
+tsan: deps
+	@cmake -S . -B build-tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVQX_TSAN=ON -DVQX_BENCH=OFF -DVQX_DEMO=OFF \
+	  >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_platform_threads
+	@build-tsan/bin/test_platform_threads
 
 # The libFuzzer targets, built with clang, run side by side (JOBS at once),
 # each for FUZZ_SECONDS on a corpus of its own that starts with the seeds
@@ -70,4 +78,4 @@ check-format: deps
 	@scripts/check-format
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

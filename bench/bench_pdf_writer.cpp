@@ -216,7 +216,7 @@ int main() {
   std::filesystem::remove_all(root);
   platform::SetMachineRoot(root);
   static ZlibCodec zlibCodec;
-  TheCodecRegistry.AddCodec(&zlibCodec);
+  if (!TheCodecRegistry.AddCodec(&zlibCodec)) return 1;
 
   // The first run writes the file the zlib side takes its streams from.
   ZlibSide side;

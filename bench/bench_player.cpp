@@ -51,10 +51,10 @@ int main() {
   if (!mkdtemp(folder)) return 1;
   platform::SetMachineRoot(folder);
   const fixtures::Bytes job = fixtures::TextPagesJob(kPages);
-  HANDLE handle = CreateFileA(kPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(handle, job.data(), static_cast<DWORD>(job.size()), &written, nullptr);
-  CloseHandle(handle);
+  if (!bench::WriteJobFile(kPath, job.data(), job.size())) {
+    std::fprintf(stderr, "bench_player: the job cannot be written\n");
+    return 1;
+  }
 
   double bestRead = 1e9, bestPlay = 1e9, bestBare = 1e9;
   std::vector<double> ratios;

@@ -51,7 +51,10 @@ bool RunRegistry(const std::vector<std::u16string>& names, Times* times) {
   }
   for (int i = 0; i < kNames; ++i) {
     const DWORD value = static_cast<DWORD>(i);
-    RegSetValueExW(key, names[i].c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+    if (RegSetValueExW(key, names[i].c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) !=
+        ERROR_SUCCESS) {
+      return Check(false, "RegSetValueEx");
+    }
   }
   DWORD sum = 0;
   Clock::time_point start = Clock::now();

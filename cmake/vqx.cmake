@@ -23,11 +23,10 @@ endfunction()
 # vqx_outside_input(<target>)
 #
 # A target that parses outside input (files, records, values that other
-# processes or machines wrote) is kept -Wconversion clean as a whole. Clang's
-# -Wconversion also takes in sign changes, which GCC's leaves to
-# -Wsign-conversion; both compilers hold the parsers to GCC's rule.
+# processes or machines wrote) is kept -Wconversion clean as a whole, under
+# GCC and under clang (whose -Wconversion also takes in sign changes).
 function(vqx_outside_input target)
-  target_compile_options(${target} PRIVATE -Wconversion $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
+  target_compile_options(${target} PRIVATE -Wconversion)
 endfunction()
 
 # Test sources are compiled without optimisation: the code under test is

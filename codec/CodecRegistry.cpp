@@ -73,8 +73,9 @@ CodecRegistry TheCodecRegistry;
 namespace {
 struct LibraryCodecs {
   LibraryCodecs() {
-    TheCodecRegistry.AddCodec(&gzipCodec);
-    TheCodecRegistry.AddCodec(&rawDeflateCodec);
+    // Two codecs of their own ids always fit the empty registry.
+    (void)TheCodecRegistry.AddCodec(&gzipCodec);
+    (void)TheCodecRegistry.AddCodec(&rawDeflateCodec);
   }
 } libraryCodecs;
 }  // namespace

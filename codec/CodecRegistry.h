@@ -21,20 +21,21 @@ class CodecRegistry {
   ~CodecRegistry();
 
   // 1, or 0 after reporting "could not create a new codec".
-  int AddCodec(RecordCodec* codec);
+  [[nodiscard]] int AddCodec(RecordCodec* codec);
   // The first codec registered with the id, or null.
   RecordCodec* FindCodec(DWORD id) const;
   DWORD GetCount() const { return count_; }
 
-  int CompressMemory(DWORD id, const void* data, DWORD size, HANDLE target, DWORD* compressedSize);
+  [[nodiscard]] int CompressMemory(DWORD id, const void* data, DWORD size, HANDLE target, DWORD* compressedSize);
   DWORD GetCompressBound(DWORD id, DWORD size);
-  int CompressToBuffer(DWORD id, const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* compressedSize);
-  int CompressFile(DWORD id, HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
-                   CProgressWnd* progress);
-  int DecompressToMemory(DWORD id, HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
-                         DWORD* outputSize);
-  int DecompressToFile(DWORD id, HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
-                       DWORD expectedSize, CProgressWnd* progress);
+  [[nodiscard]] int CompressToBuffer(DWORD id, const void* data, DWORD size, void* buffer, DWORD bufferSize,
+                                     DWORD* compressedSize);
+  [[nodiscard]] int CompressFile(DWORD id, HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
+                                 CProgressWnd* progress);
+  [[nodiscard]] int DecompressToMemory(DWORD id, HANDLE source, DWORD offset, DWORD length, void* buffer,
+                                       DWORD bufferSize, DWORD* outputSize);
+  [[nodiscard]] int DecompressToFile(DWORD id, HANDLE source, DWORD offset, DWORD length, HANDLE target,
+                                     DWORD* outputSize, DWORD expectedSize, CProgressWnd* progress);
 
  private:
   DWORD count_ = 0;

@@ -23,15 +23,16 @@ class DeflateCodec : public RecordCodec {
 
   int GetStreamType() const { return streamType_; }
 
-  int CompressMemory(const void* data, DWORD size, HANDLE target, DWORD* compressedSize) override;
+  [[nodiscard]] int CompressMemory(const void* data, DWORD size, HANDLE target, DWORD* compressedSize) override;
   DWORD GetCompressBound(DWORD size) override;
-  int CompressToBuffer(const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* compressedSize) override;
-  int CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
-                   CProgressWnd* progress) override;
-  int DecompressToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
-                         DWORD* outputSize) override;
-  int DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize, DWORD expectedSize,
-                       CProgressWnd* progress) override;
+  [[nodiscard]] int CompressToBuffer(const void* data, DWORD size, void* buffer, DWORD bufferSize,
+                                     DWORD* compressedSize) override;
+  [[nodiscard]] int CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
+                                 CProgressWnd* progress) override;
+  [[nodiscard]] int DecompressToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
+                                       DWORD* outputSize) override;
+  [[nodiscard]] int DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
+                                     DWORD expectedSize, CProgressWnd* progress) override;
 
  private:
   int streamType_;

@@ -27,7 +27,7 @@ class RecordCodec {
   // Compresses `size` bytes into the target at its current position;
   // *compressedSize receives the bytes written there (all of them, framing
   // included). A size of 0 writes nothing and succeeds.
-  virtual int CompressMemory(const void* data, DWORD size, HANDLE target, DWORD* compressedSize);
+  [[nodiscard]] virtual int CompressMemory(const void* data, DWORD size, HANDLE target, DWORD* compressedSize);
   // The size of a buffer that always holds what CompressToBuffer makes of
   // `size` bytes; 0 when the codec cannot compress into memory (nothing is
   // reported).
@@ -36,20 +36,21 @@ class RecordCodec {
   // writes to a file; *compressedSize receives the bytes placed. Output
   // that does not fit fails; GetCompressBound(size) bytes always suffice.
   // A size of 0 places nothing and succeeds.
-  virtual int CompressToBuffer(const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* compressedSize);
+  [[nodiscard]] virtual int CompressToBuffer(const void* data, DWORD size, void* buffer, DWORD bufferSize,
+                                             DWORD* compressedSize);
   // Compresses the whole source file into the target at its position.
-  virtual int CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
-                           CProgressWnd* progress);
+  [[nodiscard]] virtual int CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
+                                         CProgressWnd* progress);
   // Decompresses the region [offset, offset + length) of the source into the
   // buffer. Data that does not fit is left unread: the buffer is filled and
   // the call succeeds. A region that is damaged or ends inside the data
   // fails. *outputSize receives the bytes placed.
-  virtual int DecompressToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
-                                 DWORD* outputSize);
+  [[nodiscard]] virtual int DecompressToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer,
+                                               DWORD bufferSize, DWORD* outputSize);
   // Decompresses the region into the target at its position. With an
   // expected size other than 0, output of another size fails.
-  virtual int DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
-                               DWORD expectedSize, CProgressWnd* progress);
+  [[nodiscard]] virtual int DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target,
+                                             DWORD* outputSize, DWORD expectedSize, CProgressWnd* progress);
 
  protected:
   explicit RecordCodec(DWORD id) : id_(id) {}

@@ -43,26 +43,26 @@ constexpr DWORD kWgzBufferSize = 16384;
 
 // Reads the region [offset, endOffset) of the file. None when the handle is
 // missing, zlib refuses the type, memory is short or the seek fails.
-WgzStream* wgzOpenRead(HANDLE file, DWORD offset, DWORD endOffset, int type);
+[[nodiscard]] WgzStream* wgzOpenRead(HANDLE file, DWORD offset, DWORD endOffset, int type);
 // Writes at the file's current position (type 1 writes the gzip header at
 // once). None on the same failures, or when the header cannot be written.
-WgzStream* wgzOpenWrite(HANDLE file, int type);
+[[nodiscard]] WgzStream* wgzOpenWrite(HANDLE file, int type);
 
 // Bytes placed in the buffer (up to `length`, at most INT_MAX); 0 at the end
 // of the data; -1 after a data or file error; -2 for no stream or a write
 // stream. A call that meets an error after producing bytes returns them;
 // the next call returns -1.
-int wgzRead(WgzStream* stream, void* buffer, unsigned length);
+[[nodiscard]] int wgzRead(WgzStream* stream, void* buffer, unsigned length);
 // Bytes taken from the buffer; fewer than `length` when writing the file
 // failed (the stream is then in error and takes nothing more); -2 for no
 // stream or a read stream.
-int wgzWrite(WgzStream* stream, const void* buffer, unsigned length);
+[[nodiscard]] int wgzWrite(WgzStream* stream, const void* buffer, unsigned length);
 // Finishes a write stream (flushes the deflate data and writes the gzip
 // trailer), gives the counts (either pointer may be null) and ends the
 // stream (it is freed or kept, see Memory above). 0, or a negative zlib
 // code: the stream's error (Z_ERRNO -1 for a file error, Z_DATA_ERROR -3
 // for damaged data) or zlib's when it ends the stream. -2 for no stream.
-int wgzClose(WgzStream* stream, DWORD* bytesIn, DWORD* bytesOut);
+[[nodiscard]] int wgzClose(WgzStream* stream, DWORD* bytesIn, DWORD* bytesOut);
 
 // Deflating from memory into memory in one call, types 0, 1 and 2 only;
 // the bytes are those a write stream of the type writes for the same data,
@@ -77,4 +77,5 @@ DWORD wgzBufferBound(int type, DWORD size);
 // Z_BUF_ERROR (-5) when the output does not fit in `bufferSize` bytes,
 // Z_STREAM_ERROR (-2) for another type or a null pointer with a non-zero
 // size, Z_MEM_ERROR (-4) when memory is short.
-int wgzDeflateToBuffer(int type, const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* written);
+[[nodiscard]] int wgzDeflateToBuffer(int type, const void* data, DWORD size, void* buffer, DWORD bufferSize,
+                                     DWORD* written);

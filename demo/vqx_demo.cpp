@@ -155,7 +155,9 @@ void ShowRecords(CVqFile& file) {
 
 int Run() {
   const char* path = "C:\\Jobs\\sample.spl";
-  CreateDirectoryA("C:\\Jobs", nullptr);
+  // The demo's machine is new: the folder is made here, and writing the job
+  // below reports any failure.
+  (void)CreateDirectoryA("C:\\Jobs", nullptr);
   const Bytes job = SampleJob("Quarterly report");
   if (!WriteMachineFile(path, job)) return 1;
 
@@ -195,7 +197,7 @@ int Run() {
   DWORD count = 0;
   if (!file.Open(collectionPath, 0, 0, &count)) return 1;
   CCollectionFile collection;
-  collection.Attach(&file);
+  if (!collection.Attach(&file)) return 1;
   for (DWORD i = 0; i < count; ++i) {
     if (!collection.OpenEntry(i, 0, 1)) return 1;
     std::printf("  member %lu: \"%s\", %d pages\n", static_cast<unsigned long>(i), file.GetJobName(),

@@ -7,10 +7,13 @@
 
 #include "platform/base/format.h"
 
-CBufferedFile::~CBufferedFile() { Close(); }
+// A failed flush was reported by the file; a destructor has no caller to
+// tell.
+CBufferedFile::~CBufferedFile() { (void)Close(); }
 
 bool CBufferedFile::Create(LPCTSTR name) {
-  Close();
+  // The file open before is given up (a failed flush was reported).
+  (void)Close();
   if (!buffer_) buffer_.reset(new (std::nothrow) BYTE[kBufferSize]);
   used_ = 0;
   position_ = 0;
@@ -42,7 +45,8 @@ bool CBufferedFile::Flush() {
   const DWORD count = used_;
   used_ = 0;
   if (!file_.Write(buffer_.get(), count)) {
-    Resync();
+    // Already failed: the position is taken again as well as it can be.
+    (void)Resync();
     return false;
   }
   AdvanceAfterWrite(count);
@@ -87,7 +91,8 @@ bool CBufferedFile::Write(const void* data, DWORD count) {
     return true;
   }
   if (!file_.Write(data, count)) {
-    Resync();
+    // Already failed: the position is taken again as well as it can be.
+    (void)Resync();
     return false;
   }
   AdvanceAfterWrite(count);
@@ -127,7 +132,8 @@ bool CBufferedFile::Tell(DWORD* position) {
 bool CBufferedFile::Seek(LONG offset, DWORD origin) {
   if (!Flush()) return false;
   if (!file_.Seek(offset, origin)) {
-    Resync();
+    // Already failed: the position is taken again as well as it can be.
+    (void)Resync();
     return false;
   }
   return Resync();

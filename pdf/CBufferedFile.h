@@ -5,11 +5,12 @@
 // The object owns its File and its buffer. Buffered bytes reach the file
 // before any read, seek, copy or close and before a cut that shortens the
 // file; Tell and GetPosition count them.
-// Failures are reported by File (messages 10011, 10012, 10022, 10023 with
-// the path) and returned as false; after a failed write of the buffer the
-// bytes held in it are dropped. The object knows the file's size, so that
-// cutting the file where it already ends costs nothing. Positions are
-// 32-bit. One thread at a time.
+// Failures are reported by File (messages kStrFileCreateFailed,
+// kStrFileWriteFailed, kStrFileSeekFailed, kStrFileReadFailed with the path)
+// and returned as false; after a failed write of the buffer the bytes held in
+// it are dropped. The object knows the file's size, so that cutting the file
+// where it already ends costs nothing. Positions are 32-bit. One thread at a
+// time.
 #pragma once
 
 #include <memory>
@@ -28,38 +29,38 @@ class CBufferedFile {
 
   // Creates or truncates the file; a null or empty name creates a new
   // temporary file. Closes what the object held first.
-  bool Create(LPCTSTR name);
+  [[nodiscard]] bool Create(LPCTSTR name);
   // Writes what is buffered, then closes; false when that write failed.
-  bool Close();
+  [[nodiscard]] bool Close();
   // Drops what is buffered, closes and deletes the file (File::CloseAndDelete).
-  bool CloseAndDelete(bool quiet);
+  [[nodiscard]] bool CloseAndDelete(bool quiet);
   bool IsOpen() const { return file_.IsOpen(); }
   LPCTSTR GetPath() const { return file_.GetPath(); }
   // The handle with every buffered byte written to it, positioned where
   // the next byte goes; null when the buffer cannot be written.
-  HANDLE GetFlushedHandle();
+  [[nodiscard]] HANDLE GetFlushedHandle();
 
-  bool Flush();
-  bool Write(const void* data, DWORD count);
+  [[nodiscard]] bool Flush();
+  [[nodiscard]] bool Write(const void* data, DWORD count);
   // `length` bytes of the text, or up to its NUL for a negative length.
-  bool WriteString(LPCSTR text, int length = -1);
+  [[nodiscard]] bool WriteString(LPCSTR text, int length = -1);
   // The printf-style text (floating-point conversions included) without its
   // NUL. False, writing nothing, for a text over File::kMaxPrintfText bytes.
-  bool Printf(LPCSTR format, ...);
+  [[nodiscard]] bool Printf(LPCSTR format, ...);
   // The position of the next byte, buffered bytes counted.
   DWORD GetPosition() const { return position_ + used_; }
-  bool Tell(DWORD* position);
+  [[nodiscard]] bool Tell(DWORD* position);
   // FILE_BEGIN, FILE_CURRENT or FILE_END, as File::Seek.
-  bool Seek(LONG offset, DWORD origin);
-  bool Read(void* buffer, DWORD count);
-  bool GetSize(DWORD* size);
+  [[nodiscard]] bool Seek(LONG offset, DWORD origin);
+  [[nodiscard]] bool Read(void* buffer, DWORD count);
+  [[nodiscard]] bool GetSize(DWORD* size);
   // Cuts the file at the current position / to 0 bytes.
-  bool SetEnd();
-  bool Truncate();
+  [[nodiscard]] bool SetEnd();
+  [[nodiscard]] bool Truncate();
   // Writes `length` bytes of `handle` from `offset` (see File::CopyFromHandle).
-  bool CopyFromHandle(HANDLE handle, DWORD offset, DWORD length);
+  [[nodiscard]] bool CopyFromHandle(HANDLE handle, DWORD offset, DWORD length);
   // ASCII base-85 as File::WriteAscii85.
-  bool WriteAscii85(const void* data, DWORD count, int lineLength);
+  [[nodiscard]] bool WriteAscii85(const void* data, DWORD count, int lineLength);
 
   // The `count` bytes from file position `position` while they are all
   // still in the buffer (not yet written to the file), else null. Valid
@@ -73,8 +74,8 @@ class CBufferedFile {
   void AdvanceAfterWrite(DWORD count);
 
  private:
-  bool Resync();
-  bool ResyncAfterWrite(bool written);
+  [[nodiscard]] bool Resync();
+  [[nodiscard]] bool ResyncAfterWrite(bool written);
 
   File file_;
   std::unique_ptr<BYTE[]> buffer_;

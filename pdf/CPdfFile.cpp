@@ -11,6 +11,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
+#include "resources/vqxr132_ids.h"
 #include "support/CMd5.h"
 #include "support/ErrorReporter.h"
 #include "support/ProductInfo.h"
@@ -21,8 +22,6 @@ int CPdfFile::LevelQuestionAsked = 0;
 
 namespace {
 
-constexpr UINT kIdLevelQuestion = 10466;
-constexpr UINT kIdCannotCreatePdf = 10609;
 constexpr char kProducerVersion[] = "1.64";
 // Four bytes above 127 on the second line mark the file as binary.
 constexpr char kBinaryMarker[] = "%\xC0\xC8\xCC\xD2\r\n";
@@ -68,10 +67,11 @@ CPdfFile::CPdfFile() {
   written_.Reset();
 }
 
+// Nothing is left to report to: the files' own failures were reported.
 CPdfFile::~CPdfFile() {
-  tempFile_.CloseAndDelete(true);
+  (void)tempFile_.CloseAndDelete(true);
   ReleaseMeasureFont();
-  output_.Close();
+  (void)output_.Close();
 }
 
 void CPdfFile::ResetTables() {
@@ -138,7 +138,7 @@ int CPdfFile::SetUpEncryption(const CPdfOptions& options) {
       CStringA detail;
       detail.Format("the requested PDF level %d.%d does not allow 128-bit encryption.", fixedLevel_ >> 8,
                     fixedLevel_ & 0xFF);
-      ShowMessageById(kIdCannotCreatePdf, {detail.GetString()});
+      ShowMessageById(kStrProblemOccurred, {detail.GetString()});
       return 0;
     }
     keyLength_ = 128;
@@ -187,7 +187,7 @@ int CPdfFile::Open(LPCTSTR path, const CPdfOptions& options) {
   if (output_.IsOpen()) {
     Abort();
   } else {
-    tempFile_.CloseAndDelete(true);
+    (void)tempFile_.CloseAndDelete(true);  // quiet: a leftover is only a temporary file
     nesting_ = 0;
   }
   ResetTables();
@@ -210,8 +210,9 @@ int CPdfFile::Open(LPCTSTR path, const CPdfOptions& options) {
 }
 
 int CPdfFile::Abort() {
-  output_.CloseAndDelete(true);
-  tempFile_.CloseAndDelete(true);
+  // Quiet: what cannot be deleted is left; giving up goes on.
+  (void)output_.CloseAndDelete(true);
+  (void)tempFile_.CloseAndDelete(true);
   nesting_ = 0;
   return 1;
 }
@@ -230,7 +231,7 @@ int CPdfFile::AskToRaiseLevel(WORD level) {
   LevelQuestionAsked = 1;
   const CStringA needed = LevelText(level);
   const CStringA fixed = LevelText(fixedLevel_);
-  return AskYesNoById(kIdLevelQuestion, {needed.GetString(), fixed.GetString()}) == IDYES;
+  return AskYesNoById(kStrRaisePdfLevel, {needed.GetString(), fixed.GetString()}) == IDYES;
 }
 
 int CPdfFile::RequireLevel(WORD level) {

@@ -70,17 +70,17 @@ class CPdfFile {
   // image file, computes the document ID and, with encryption, the keys,
   // and writes the header and the information dictionary. On failure
   // nothing is left on disk.
-  int Open(LPCTSTR path, const CPdfOptions& options);
+  [[nodiscard]] int Open(LPCTSTR path, const CPdfOptions& options);
   // Completes the document (see the header comment); the output is closed
   // also after a failure, which leaves it on disk for Abort.
-  int Finish(ProgressFunction progress, void* context);
+  [[nodiscard]] int Finish(ProgressFunction progress, void* context);
   // Closes and deletes the output and the temporary file, quietly.
   int Abort();
-  // Declares that the document needs at least `level`. Automatic level:
-  // the header's version digits are patched in place. Fixed level: asks
-  // once per process (resource string 10466, unless unattended) whether to
+  // Declares that the document needs at least `level`. Automatic level: the
+  // header's version digits are patched in place. Fixed level: asks once per
+  // process (resource string kStrRaisePdfLevel, unless unattended) whether to
   // switch to automatic; otherwise 0 when the fixed level is too low.
-  int RequireLevel(WORD level);
+  [[nodiscard]] int RequireLevel(WORD level);
   WORD GetPdfLevel() const { return fixedLevel_ ? fixedLevel_ : requiredLevel_; }
   WORD GetRequiredLevel() const { return requiredLevel_; }
   WORD GetWrittenLevel() const { return writtenLevel_; }
@@ -99,16 +99,16 @@ class CPdfFile {
   // offset of `number` (a negative number takes the next one) and writes
   // "n 0 obj\n"; returns the number, -1 on failure. Objects begun in the
   // temporary image file are relocated when EndPage appends it.
-  int BeginObject(int number);
-  int BeginObjectIn(CBufferedFile& file, int number);
-  int EndObject();
-  int EndObjectIn(CBufferedFile& file);
+  [[nodiscard]] int BeginObject(int number);
+  [[nodiscard]] int BeginObjectIn(CBufferedFile& file, int number);
+  [[nodiscard]] int EndObject();
+  [[nodiscard]] int EndObjectIn(CBufferedFile& file);
   DWORD GetObjectOffset(int number) const;
   int GetObjectCount() const { return nextObject_; }
   // Nothing for an empty value; else "/name ", the value as a PDF string
   // (encrypted with `key` when it is not empty) and "\n".
-  int WriteInfoEntry(LPCSTR name, LPCSTR value, const CStringA& key);
-  int StepProgress();
+  [[nodiscard]] int WriteInfoEntry(LPCSTR name, LPCSTR value, const CStringA& key);
+  [[nodiscard]] int StepProgress();
 
   CBufferedFile& GetOutput() { return output_; }
   CPdfStream& GetOutputStream() { return outputStream_; }
@@ -139,9 +139,9 @@ class CPdfFile {
 
   // --- Strings ------------------------------------------------------------
   // Writes an 8-bit text as a PDF string; `key` empty: no encryption.
-  int ConvertTextToPdf(LPCSTR text, const CStringA& key);
+  [[nodiscard]] int ConvertTextToPdf(LPCSTR text, const CStringA& key);
   // Writes a UTF-16 text as a UTF-16 literal, encrypted with a key.
-  int ConvertTextToPdfW(LPCWSTR text, const CStringA& key);
+  [[nodiscard]] int ConvertTextToPdfW(LPCWSTR text, const CStringA& key);
 
   // --- Security -------------------------------------------------------------
   // Byte strings of the standard security handler for this document.
@@ -164,7 +164,7 @@ class CPdfFile {
   // --- Images (the tables the page resources are written from) ---------------
   // Takes the next image number and reserves its object; returns the
   // object number and gives the image number.
-  int NewImageObject(int* imageNumber);
+  [[nodiscard]] int NewImageObject(int* imageNumber);
   // Lists an image as used on the current page (once).
   void AddPageImage(int imageNumber);
   void AddProcSet(DWORD bits) { procSet_ |= bits; }
@@ -172,8 +172,8 @@ class CPdfFile {
   // --- Pages --------------------------------------------------------------------
   // Paper and page (printable) rectangles in device units at `resolution`
   // units per inch; the page's left and top place device (0, 0) on the paper.
-  int StartPage(const RECT& paper, const RECT& page, WORD resolution);
-  int EndPage();
+  [[nodiscard]] int StartPage(const RECT& paper, const RECT& page, WORD resolution);
+  [[nodiscard]] int EndPage();
   double DeviceToPoints(int value) const;
   void DevicePointToPdf(POINT point, double* x, double* y) const;
   // x0, y0 from the left and top edges, x1, y1 from the right and bottom.
@@ -258,35 +258,35 @@ class CPdfFile {
   };
 
   void ResetTables();
-  int CreateFiles(LPCTSTR path);
+  [[nodiscard]] int CreateFiles(LPCTSTR path);
   void ComputeDocumentId(LPCTSTR path, const CPdfOptions& options, const SYSTEMTIME& now);
-  int SetUpEncryption(const CPdfOptions& options);
-  int WriteHeaderAndInfo(const CPdfOptions& options, const SYSTEMTIME& now);
-  int PatchVersionDigits();
-  int AskToRaiseLevel(WORD level);
+  [[nodiscard]] int SetUpEncryption(const CPdfOptions& options);
+  [[nodiscard]] int WriteHeaderAndInfo(const CPdfOptions& options, const SYSTEMTIME& now);
+  [[nodiscard]] int PatchVersionDigits();
+  [[nodiscard]] int AskToRaiseLevel(WORD level);
 
-  int WritePageTree();
-  int WriteCatalog(int* outlineRoot, int* viewerPrefs, int* openAction);
-  int WriteViewerPreferences(int number);
-  int WriteOpenAction(int number);
-  int WriteEncryptionDictionary(int number);
-  int WriteCrossReference();
-  int WriteTrailer(DWORD xrefPosition, int encryptObject);
+  [[nodiscard]] int WritePageTree();
+  [[nodiscard]] int WriteCatalog(int* outlineRoot, int* viewerPrefs, int* openAction);
+  [[nodiscard]] int WriteViewerPreferences(int number);
+  [[nodiscard]] int WriteOpenAction(int number);
+  [[nodiscard]] int WriteEncryptionDictionary(int number);
+  [[nodiscard]] int WriteCrossReference();
+  [[nodiscard]] int WriteTrailer(DWORD xrefPosition, int encryptObject);
   LPCSTR PageModeName() const;
   LPCSTR PageLayoutName() const;
   CStringA OpenActionDestination() const;
   int OpenActionPageIndex() const;
 
   double ComputeOutlineTop(int page, int y, int height) const;
-  int WriteOutlines(int root);
-  int WriteOutlineItem(int index, int root, int base, int actions);
+  [[nodiscard]] int WriteOutlines(int root);
+  [[nodiscard]] int WriteOutlineItem(int index, int root, int base, int actions);
 
-  int BeginPageContent();
-  int WritePageObject();
-  int AppendTempFile();
-  int WriteNumbers(std::initializer_list<double> values, LPCSTR suffix);
-  int WriteRectanglePath(const RECT& rect, LPCSTR suffix);
-  int WritePath(LPCSTR text);
+  [[nodiscard]] int BeginPageContent();
+  [[nodiscard]] int WritePageObject();
+  [[nodiscard]] int AppendTempFile();
+  [[nodiscard]] int WriteNumbers(std::initializer_list<double> values, LPCSTR suffix);
+  [[nodiscard]] int WriteRectanglePath(const RECT& rect, LPCSTR suffix);
+  [[nodiscard]] int WritePath(LPCSTR text);
 
   // Document tables.
   std::vector<DWORD> offsets_;

@@ -153,7 +153,7 @@ int CPdfFile::Finish(ProgressFunction progress, void* context) {
   const DWORD xrefPosition = output_.GetPosition();
   done = done && WriteCrossReference() && WriteTrailer(xrefPosition, encryptObject) && StepProgress();
   done = output_.Close() && done;
-  tempFile_.CloseAndDelete(true);
+  (void)tempFile_.CloseAndDelete(true);  // quiet: a leftover is only a temporary file
   nesting_ = 0;
   progress_ = nullptr;
   return done ? 1 : 0;

@@ -40,7 +40,8 @@ int CPdfFile::SetLineWidthPt(double width, bool write) {
 }
 
 void CPdfFile::SetDash(int on, int off, int phase) {
-  SetDashPt(DeviceToPoints(on), DeviceToPoints(off), DeviceToPoints(phase), false);
+  // Without writing, setting the dash cannot fail.
+  (void)SetDashPt(DeviceToPoints(on), DeviceToPoints(off), DeviceToPoints(phase), false);
 }
 
 int CPdfFile::SetDashPt(double on, double off, double phase, bool write) {

@@ -100,7 +100,7 @@ int CPdfStream::Deflate(const void* data, DWORD size, bool ascii85) {
     HANDLE target = file_->GetFlushedHandle();
     if (!target) return 0;
     if (!TheCodecRegistry.CompressMemory(kCodecZlib, data, size, target, &compressed)) {
-      file_->Seek(0, FILE_CURRENT);
+      (void)file_->Seek(0, FILE_CURRENT);  // resynchronises after the failure, which was reported
       return 0;
     }
     file_->AdvanceAfterWrite(compressed);

@@ -46,16 +46,16 @@ class CPdfStream {
   // /Filter entry of `filters` ("/FlateDecode", "/ASCII85Decode
   // /FlateDecode", null or empty for none), "/Length n 0 R", "/Length1 n 0
   // R" when `length1Object` > 0, ">>\n" and "stream\r\n".
-  int Begin(bool dictionary, int lengthObject, int length1Object, LPCSTR filters);
+  [[nodiscard]] int Begin(bool dictionary, int lengthObject, int length1Object, LPCSTR filters);
   // Ends the stream: compresses the data the caller wrote when the filters
   // ask for it, encrypts it with RC4 under `key` (null: no encryption),
   // writes "endstream", "endobj", the length object and, when there is
   // one, the Length1 object with `length1`, and cuts the file behind them.
-  int End(DWORD length1, const BYTE* key, int keyLength);
+  [[nodiscard]] int End(DWORD length1, const BYTE* key, int keyLength);
   // A whole stream from one block: Begin, EncodeData, End with the block's
   // size as the Length1 value.
-  int Write(const void* data, DWORD size, bool dictionary, int lengthObject, int length1Object, LPCSTR filters,
-            const BYTE* key, int keyLength);
+  [[nodiscard]] int Write(const void* data, DWORD size, bool dictionary, int lengthObject, int length1Object,
+                          LPCSTR filters, const BYTE* key, int keyLength);
   // The stream's data length so far, as End would count it.
   int GetDataLength(DWORD* length);
   // Writes a block at the current position: deflated (zlib framing) when

@@ -49,3 +49,17 @@ BITMAPINFOHEADER DecodeBitmapInfoHeader(const BYTE* in) {
   header.biClrImportant = LoadLittleEndian32(in + 36);
   return header;
 }
+
+void EncodeBitmapInfoHeader(const BITMAPINFOHEADER& header, BYTE* out) {
+  StoreLittleEndian32(out, header.biSize);
+  StoreLittleEndian32(out + 4, static_cast<DWORD>(header.biWidth));
+  StoreLittleEndian32(out + 8, static_cast<DWORD>(header.biHeight));
+  StoreLittleEndian16(out + 12, header.biPlanes);
+  StoreLittleEndian16(out + 14, header.biBitCount);
+  StoreLittleEndian32(out + 16, header.biCompression);
+  StoreLittleEndian32(out + 20, header.biSizeImage);
+  StoreLittleEndian32(out + 24, static_cast<DWORD>(header.biXPelsPerMeter));
+  StoreLittleEndian32(out + 28, static_cast<DWORD>(header.biYPelsPerMeter));
+  StoreLittleEndian32(out + 32, header.biClrUsed);
+  StoreLittleEndian32(out + 36, header.biClrImportant);
+}

@@ -17,9 +17,11 @@
 // looked at. Each out may be null. False, every out 0, when biWidth is not
 // above 0, biBitCount is 0 or above 32, or the stride or the image size do
 // not fit 32 bits.
-bool GetDibGeometry(const BITMAPINFOHEADER* header, DWORD* colours, DWORD* paletteBytes, DWORD* stride,
-                    DWORD* imageSize);
+[[nodiscard]] bool GetDibGeometry(const BITMAPINFOHEADER* header, DWORD* colours, DWORD* paletteBytes, DWORD* stride,
+                                  DWORD* imageSize);
 
 // The 40 bytes of a BITMAPINFOHEADER as files and records hold it
 // (little-endian), decoded field by field; `bytes` holds at least 40.
-BITMAPINFOHEADER DecodeBitmapInfoHeader(const BYTE* bytes);
+[[nodiscard]] BITMAPINFOHEADER DecodeBitmapInfoHeader(const BYTE* bytes);
+// The reverse: writes the header's 40 bytes, little-endian, to `bytes`.
+void EncodeBitmapInfoHeader(const BITMAPINFOHEADER& header, BYTE* bytes);

@@ -13,4 +13,4 @@
 // and nothing changed, when the header is not a 40-byte header of an
 // uncompressed 1-bit bitmap of positive width or its bits do not fit in
 // `size`.
-bool InvertMonoDib(BYTE* dib, DWORD size);
+[[nodiscard]] bool InvertMonoDib(BYTE* dib, DWORD size);

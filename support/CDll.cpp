@@ -4,15 +4,13 @@
 #include <cstdlib>
 
 #include "platform/base/tstring.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ErrorReporter.h"
 #include "support/files/PathText.h"
 
-namespace {
-constexpr UINT kIdLoadFailed = 10091;
-}  // namespace
-
 CDll::CDll(LPCTSTR name, bool quiet) {
-  if (name) Load(name, quiet);
+  // Load reports a failure and leaves the object empty; callers ask GetHandle.
+  if (name) (void)Load(name, quiet);
 }
 
 CDll::~CDll() {
@@ -33,7 +31,7 @@ bool CDll::Load(LPCTSTR name, bool quiet) {
   if (!name) name = TEXT("");
   HMODULE module = LoadLibrary(name);
   if (!module) {
-    if (!quiet) ShowMessageById(kIdLoadFailed, {name, GetLastErrorText()});
+    if (!quiet) ShowMessageById(kStrLibraryLoadFailed, {name, GetLastErrorText()});
     return false;
   }
   name_ = _tcsdup(name);

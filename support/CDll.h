@@ -1,12 +1,12 @@
 // CDll: the owner of one loaded library; every run-time binding of a
 // library in the system goes through it.
 //
-// Ownership: the object holds one load of the module until Free, Detach or
-// the destructor, and owns heap copies of the name it loaded and of the
-// module's full path (both kept after Free). Load on an object that already
-// holds a module frees that one first. A failed Load shows message 10091
-// (the name and the system's error text) unless quiet, and leaves the object
-// empty. One thread at a time.
+// Ownership: the object holds one load of the module until Free, Detach or the
+// destructor, and owns heap copies of the name it loaded and of the module's
+// full path (both kept after Free). Load on an object that already holds a
+// module frees that one first. A failed Load shows message
+// kStrLibraryLoadFailed (the name and the system's error text) unless quiet,
+// and leaves the object empty. One thread at a time.
 #pragma once
 
 #include "platform/base/types.h"
@@ -21,17 +21,17 @@ class CDll {
   CDll(const CDll&) = delete;
   CDll& operator=(const CDll&) = delete;
 
-  bool Load(LPCTSTR name, bool quiet);
+  [[nodiscard]] bool Load(LPCTSTR name, bool quiet);
   // The entry point of that name or ordinal, or null (also when nothing is
   // loaded).
-  FARPROC GetProcAddress(LPCSTR name) const;
-  FARPROC GetProcAddress(WORD ordinal) const;
+  [[nodiscard]] FARPROC GetProcAddress(LPCSTR name) const;
+  [[nodiscard]] FARPROC GetProcAddress(WORD ordinal) const;
   virtual HMODULE GetHandle() const { return module_; }
   // Frees the library when loaded; the handle becomes null, the name and the
   // path stay.
   void Free();
   // Gives the module up without freeing it; the caller owns that load.
-  HMODULE Detach();
+  [[nodiscard]] HMODULE Detach();
 
   // The name given to the last successful Load and the module's full path;
   // null before one.

@@ -8,7 +8,8 @@
 #include "support/ByteOrder.h"
 #include "support/ErrorReporter.h"
 
-CGlobalBuffer::CGlobalBuffer(const CGlobalBuffer& other) { CopyFrom(other); }
+// A copy that fails is reported by Alloc and leaves this buffer empty.
+CGlobalBuffer::CGlobalBuffer(const CGlobalBuffer& other) { (void)CopyFrom(other); }
 
 CGlobalBuffer::~CGlobalBuffer() { Free(); }
 

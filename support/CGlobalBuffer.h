@@ -34,42 +34,42 @@ class CGlobalBuffer {
   void Clear();
   // Frees the held block, then copies the other's as the copy constructor
   // does. False when the other holds no readable block or the copy fails.
-  bool CopyFrom(const CGlobalBuffer& other);
+  [[nodiscard]] bool CopyFrom(const CGlobalBuffer& other);
 
   // Without a block: allocates `size` bytes with the GlobalAlloc `flags`,
   // locks them, position 0; returns 1, or 0 on failure. With a block: only
   // EnsureSize(size); the flags and the grow step stay as they were.
-  int Alloc(DWORD size, UINT flags, DWORD growStep);
+  [[nodiscard]] int Alloc(DWORD size, UINT flags, DWORD growStep);
   // Frees the held block and takes over `block` (which the buffer owns from
   // now on, even when locking it fails): size from GlobalSize, flags from
   // GlobalFlags, grow step 0, position 0. False when it cannot be locked.
-  bool Attach(HGLOBAL block);
+  [[nodiscard]] bool Attach(HGLOBAL block);
   // Unlocks the block and gives it to the caller; the buffer becomes empty.
-  HGLOBAL Detach();
+  [[nodiscard]] HGLOBAL Detach();
   // Unlocks and frees the block; all fields become 0.
   void Free();
 
   // 1 when `total` bytes fit already; else grows by at least the grow step
   // (exactly the shortfall with step 0) and returns 2; 0 on failure.
-  int EnsureSize(DWORD total);
+  [[nodiscard]] int EnsureSize(DWORD total);
   // EnsureSize(position + count).
-  int Reserve(DWORD count);
+  [[nodiscard]] int Reserve(DWORD count);
   // EnsureSize for `count` bytes from `address`, which lies in the block.
-  int EnsureRoomAt(const void* address, DWORD count);
+  [[nodiscard]] int EnsureRoomAt(const void* address, DWORD count);
   // Unlocks, reallocates `bytes` larger and locks again.
-  bool Grow(DWORD bytes);
+  [[nodiscard]] bool Grow(DWORD bytes);
 
   // Accepts 0..size.
-  bool SetPos(DWORD position);
+  [[nodiscard]] bool SetPos(DWORD position);
   // Copy `count` bytes to the position (making room first) and advance it.
-  bool Append(const void* data, DWORD count);
+  [[nodiscard]] bool Append(const void* data, DWORD count);
   // Little-endian.
-  bool AppendByte(BYTE value);
-  bool AppendWord(WORD value);
-  bool AppendDword(DWORD value);
+  [[nodiscard]] bool AppendByte(BYTE value);
+  [[nodiscard]] bool AppendWord(WORD value);
+  [[nodiscard]] bool AppendDword(DWORD value);
   // The text's units as bytes, with its terminator when asked.
-  bool AppendString(LPCSTR text, bool withTerminator);
-  bool AppendString(LPCWSTR text, bool withTerminator);
+  [[nodiscard]] bool AppendString(LPCSTR text, bool withTerminator);
+  [[nodiscard]] bool AppendString(LPCWSTR text, bool withTerminator);
 
   BYTE* GetData() const { return data_; }
   BYTE* GetPosPtr() const { return data_ ? data_ + position_ : nullptr; }
@@ -78,7 +78,7 @@ class CGlobalBuffer {
   DWORD GetPos() const { return position_; }
 
  private:
-  bool Lock();
+  [[nodiscard]] bool Lock();
 
   HGLOBAL handle_ = nullptr;
   BYTE* data_ = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/base/tstring.h"
 #include "platform/user/cursor.h"
 #include "platform/user/messagebox.h"
+#include "resources/vqxr132_ids.h"
 #include "support/COwnerWindowStack.h"
 #include "support/ProductInfo.h"
 #include "support/text/BoundedText.h"
@@ -24,16 +25,11 @@ constexpr UINT kWarningStyle = MB_ICONWARNING | MB_SETFOREGROUND;
 constexpr UINT kYesNoStyle = MB_ICONQUESTION | MB_YESNO | MB_SETFOREGROUND;
 constexpr UINT kYesNoCancelStyle = MB_ICONQUESTION | MB_YESNOCANCEL | MB_SETFOREGROUND;
 
-constexpr UINT kInternalErrorId = 10009;
-constexpr UINT kGenericErrorId = 10010;
-constexpr UINT kApiErrorId = 10025;
-constexpr UINT kNumbersErrorId = 10530;
-
 // One buffer per thread: the conversion thread and the window thread both
 // report errors, and a shared buffer would be a data race between them.
 thread_local TCHAR errorText[kErrorTextSize];
 
-int ShowById(UINT style, UINT id, std::initializer_list<LPCTSTR> arguments) {
+int ShowById(UINT style, StringId id, std::initializer_list<LPCTSTR> arguments) {
   TCHAR text[kMessageTextSize];
   LoadStringArgsV(text, kMessageTextSize, id, arguments.begin(), static_cast<int>(arguments.size()));
   return ShowMessageBox(text, style);
@@ -97,48 +93,50 @@ int ShowMessageBox(LPCTSTR text, UINT style) {
   return answer;
 }
 
-int ShowMessageById(UINT id, std::initializer_list<LPCTSTR> arguments) { return ShowById(kErrorStyle, id, arguments); }
+int ShowMessageById(StringId id, std::initializer_list<LPCTSTR> arguments) {
+  return ShowById(kErrorStyle, id, arguments);
+}
 
 FORMATTED_BOX(ShowMessageFmt, kErrorStyle)
 
-int ShowInternalError(LPCTSTR detail) { return ShowById(kErrorStyle, kInternalErrorId, {detail}); }
+int ShowInternalError(LPCTSTR detail) { return ShowById(kErrorStyle, kStrInternalError, {detail}); }
 
 int ShowApiError(LPCTSTR callName) {
   TCHAR reason[kErrorTextSize];
   CopyLastErrorText(reason, kErrorTextSize);
-  return ShowById(kErrorStyle, kApiErrorId, {callName, reason});
+  return ShowById(kErrorStyle, kStrSystemCallFailed, {callName, reason});
 }
 
-int ShowGenericError() { return ShowById(kErrorStyle, kGenericErrorId, {}); }
+int ShowGenericError() { return ShowById(kErrorStyle, kStrGenericError, {}); }
 
 int ShowNumbersError(int first, int second) {
   TCHAR a[16], b[16];
   wsprintf(a, TEXT("%d"), first);
   wsprintf(b, TEXT("%d"), second);
-  return ShowById(kErrorStyle, kNumbersErrorId, {a, b});
+  return ShowById(kErrorStyle, kStrUnexpectedValues, {a, b});
 }
 
-int ShowInfoById(UINT id, std::initializer_list<LPCTSTR> arguments) { return ShowById(kInfoStyle, id, arguments); }
+int ShowInfoById(StringId id, std::initializer_list<LPCTSTR> arguments) { return ShowById(kInfoStyle, id, arguments); }
 
 FORMATTED_BOX(ShowInfoFmt, kInfoStyle)
 
-int AskOkCancelById(UINT id, std::initializer_list<LPCTSTR> arguments) {
+int AskOkCancelById(StringId id, std::initializer_list<LPCTSTR> arguments) {
   return ShowById(kOkCancelStyle, id, arguments);
 }
 
 FORMATTED_BOX(AskOkCancelFmt, kOkCancelStyle)
 
-int ShowWarningById(UINT id, std::initializer_list<LPCTSTR> arguments) {
+int ShowWarningById(StringId id, std::initializer_list<LPCTSTR> arguments) {
   return ShowById(kWarningStyle, id, arguments);
 }
 
 FORMATTED_BOX(ShowWarningFmt, kWarningStyle)
 
-int AskYesNoById(UINT id, std::initializer_list<LPCTSTR> arguments) { return ShowById(kYesNoStyle, id, arguments); }
+int AskYesNoById(StringId id, std::initializer_list<LPCTSTR> arguments) { return ShowById(kYesNoStyle, id, arguments); }
 
 FORMATTED_BOX(AskYesNoFmt, kYesNoStyle)
 
-int AskYesNoCancelById(UINT id, std::initializer_list<LPCTSTR> arguments) {
+int AskYesNoCancelById(StringId id, std::initializer_list<LPCTSTR> arguments) {
   return ShowById(kYesNoCancelStyle, id, arguments);
 }
 

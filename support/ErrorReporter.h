@@ -28,6 +28,7 @@
 #include <initializer_list>
 
 #include "platform/base/types.h"
+#include "resources/StringId.h"
 
 // The size of a composed message text, terminator included.
 constexpr int kMessageTextSize = 512;
@@ -39,33 +40,33 @@ constexpr int kErrorTextSize = 256;
 int ShowMessageBox(LPCTSTR text, UINT style);
 
 // Error boxes (MB_ICONERROR).
-int ShowMessageById(UINT id, std::initializer_list<LPCTSTR> arguments = {});
+int ShowMessageById(StringId id, std::initializer_list<LPCTSTR> arguments = {});
 int ShowMessageFmt(LPCTSTR format, ...);
-// String 10009 with ^1 = a short English text naming what failed
+// String kStrInternalError with ^1 = a short English text naming what failed
 // ("malloc failed", "could not create CFileList").
 int ShowInternalError(LPCTSTR detail);
-// String 10025 with ^1 = the name of the system call that failed and ^2 =
+// String kStrSystemCallFailed with ^1 = the name of the system call that failed and ^2 =
 // GetLastErrorText() of the calling thread's last error.
 int ShowApiError(LPCTSTR callName);
-// String 10010, no arguments.
+// String kStrGenericError, no arguments.
 int ShowGenericError();
-// String 10530 with the two numbers as decimal text.
+// String kStrUnexpectedValues with the two numbers as decimal text.
 int ShowNumbersError(int first, int second);
 
 // Notices (MB_ICONINFORMATION).
-int ShowInfoById(UINT id, std::initializer_list<LPCTSTR> arguments = {});
+int ShowInfoById(StringId id, std::initializer_list<LPCTSTR> arguments = {});
 int ShowInfoFmt(LPCTSTR format, ...);
 // MB_ICONINFORMATION | MB_OKCANCEL.
-int AskOkCancelById(UINT id, std::initializer_list<LPCTSTR> arguments = {});
+int AskOkCancelById(StringId id, std::initializer_list<LPCTSTR> arguments = {});
 int AskOkCancelFmt(LPCTSTR format, ...);
 // Warnings (MB_ICONWARNING).
-int ShowWarningById(UINT id, std::initializer_list<LPCTSTR> arguments = {});
+int ShowWarningById(StringId id, std::initializer_list<LPCTSTR> arguments = {});
 int ShowWarningFmt(LPCTSTR format, ...);
 // Questions (MB_ICONQUESTION | MB_YESNO); go on only when the result is IDYES.
-int AskYesNoById(UINT id, std::initializer_list<LPCTSTR> arguments = {});
+int AskYesNoById(StringId id, std::initializer_list<LPCTSTR> arguments = {});
 int AskYesNoFmt(LPCTSTR format, ...);
 // MB_ICONQUESTION | MB_YESNOCANCEL.
-int AskYesNoCancelById(UINT id, std::initializer_list<LPCTSTR> arguments = {});
+int AskYesNoCancelById(StringId id, std::initializer_list<LPCTSTR> arguments = {});
 int AskYesNoCancelFmt(LPCTSTR format, ...);
 
 // System error texts. The returned text lives in a buffer of the calling

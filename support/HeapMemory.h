@@ -8,6 +8,6 @@
 
 // A heap block of `size` bytes (malloc), zero-filled when `zero` is set;
 // null after reporting "malloc failed" through the error reporter.
-void* AllocMem(size_t size, BOOL zero);
+[[nodiscard]] void* AllocMem(size_t size, BOOL zero);
 // Frees a block of AllocMem; null is ignored.
 void FreeMem(void* block);

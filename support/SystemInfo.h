@@ -36,4 +36,4 @@ int GetComputerNameText(LPTSTR out);
 // True on Windows 9x (ProductInfo.NtLevel 0), which has no privileges.
 // False when the privilege is unknown, the token cannot be opened or
 // adjusted, or the account does not hold the privilege.
-bool EnablePrivilege(LPCTSTR name, bool enable);
+[[nodiscard]] bool EnablePrivilege(LPCTSTR name, bool enable);

@@ -3,6 +3,8 @@
 #include <time.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -88,14 +90,16 @@ void Sleep(DWORD milliseconds) {
 
 void GetSystemTimeAsFileTime(LPFILETIME time) { *time = platform::MakeFileTime(NowAsFileTime()); }
 
+// The clock always holds a time between 1601 and 30827 (the test clock
+// takes no other), far inside what FileTimeToSystemTime converts.
 void GetSystemTime(LPSYSTEMTIME time) {
   const FILETIME now = platform::MakeFileTime(NowAsFileTime());
-  FileTimeToSystemTime(&now, time);
+  (void)FileTimeToSystemTime(&now, time);
 }
 
 void GetLocalTime(LPSYSTEMTIME time) {
   const FILETIME now = platform::MakeFileTime(NowAsFileTime() + BiasTicks());
-  FileTimeToSystemTime(&now, time);
+  (void)FileTimeToSystemTime(&now, time);
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime) {
@@ -153,23 +157,34 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b) {
 
 namespace platform {
 
-void UseTestClock(const SYSTEMTIME& utc, ULONGLONG tickCount) {
+namespace {
+
+// A test that sets the clock to a day that does not exist has a fault of its
+// own; it stops here instead of running on a clock of whatever the stack held.
+ULONGLONG TestFileTime(const SYSTEMTIME& time) {
   FILETIME fileTime;
-  SystemTimeToFileTime(&utc, &fileTime);
+  if (!SystemTimeToFileTime(&time, &fileTime)) {
+    std::fprintf(stderr, "test clock: %04u-%02u-%02u %02u:%02u:%02u.%03u is not a valid time\n", time.wYear,
+                 time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
+    std::abort();
+  }
+  return FileTimeValue(fileTime);
+}
+
+void SetTestClock(ULONGLONG utc, ULONGLONG tickCount) {
   TestClock& test = Test();
   std::lock_guard<std::mutex> lock(test.mutex);
-  test.utc = FileTimeValue(fileTime);
+  test.utc = utc;
   test.tick = tickCount;
   test.on = true;
 }
 
+}  // namespace
+
+void UseTestClock(const SYSTEMTIME& utc, ULONGLONG tickCount) { SetTestClock(TestFileTime(utc), tickCount); }
+
 void SetTestLocalTime(const SYSTEMTIME& local) {
-  FILETIME localTime, utc;
-  SystemTimeToFileTime(&local, &localTime);
-  LocalFileTimeToFileTime(&localTime, &utc);
-  SYSTEMTIME utcTime;
-  FileTimeToSystemTime(&utc, &utcTime);
-  UseTestClock(utcTime, IsTestClock() ? GetTickCount64() : 1000);
+  SetTestClock(TestFileTime(local) - BiasTicks(), IsTestClock() ? GetTickCount64() : 1000);
 }
 
 void AdvanceTestClock(DWORD milliseconds) {

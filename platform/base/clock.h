@@ -13,20 +13,23 @@ void Sleep(DWORD milliseconds);
 void GetSystemTime(LPSYSTEMTIME time);
 void GetLocalTime(LPSYSTEMTIME time);
 void GetSystemTimeAsFileTime(LPFILETIME time);
-BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
-BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
-BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime);
-BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
+[[nodiscard]] BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
+[[nodiscard]] BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
+[[nodiscard]] BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime);
+[[nodiscard]] BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
 
 #define INFINITE 0xFFFFFFFF
 
 namespace platform {
 
-// Turns the test clock on, set to the given UTC time and tick count.
+// Turns the test clock on, set to the given UTC time and tick count. A time
+// that is not a valid date (SystemTimeToFileTime refuses it) is a fault of
+// the calling test: it is written to standard error and the process aborts.
 void UseTestClock(const SYSTEMTIME& utc, ULONGLONG tickCount = 1000);
 // Sets the test clock so that GetLocalTime returns `local` (the profile's
-// bias is taken off); turns the test clock on.
+// bias is taken off); turns the test clock on. A time that is not a valid
+// date aborts as in UseTestClock.
 void SetTestLocalTime(const SYSTEMTIME& local);
 // Moves the test clock forward.
 void AdvanceTestClock(DWORD milliseconds);

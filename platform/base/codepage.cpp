@@ -12,8 +12,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/base/collation.h"
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
+#include "platform/base/unicode_data.h"
 
 namespace {
 
@@ -32,6 +34,10 @@ struct CodePageTable {
   std::vector<char16_t> pairs;    // 65536 entries when dbcs; kReplacement = undefined
   std::vector<uint16_t> reverse;  // 65536 entries; kNoCode = not in the code page
   std::array<BYTE, 256> upper{}, lower{};
+  // Codes of the best-fit characters, built on first need (65536 entries;
+  // kNoCode = none).
+  mutable std::once_flag bestFitOnce;
+  mutable std::vector<uint16_t> bestFit;
 };
 
 // The double-byte code pages and the lead-byte ranges Windows gives them.
@@ -126,6 +132,65 @@ std::unique_ptr<CodePageTable> BuildTable(UINT cp) {
   t->reverse[kReplacement] = kNoCode;
   BuildCaseMaps(*t);
   return t;
+}
+
+// One character encoded by the host's converter: its code in the table, or
+// false when the converter has none that the table knows as a character.
+bool IconvEncodeOne(iconv_t cd, const CodePageTable& t, char16_t c, uint16_t* code) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char in[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  char out[8];
+  char* inPtr = in;
+  char* outPtr = out;
+  size_t inLeft = sizeof in, outLeft = sizeof out;
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return false;
+  const size_t n = sizeof out - outLeft;
+  const BYTE first = static_cast<BYTE>(out[0]);
+  if (n == 1 && !t.lead[first] && first != '?') {
+    *code = first;
+    return true;
+  }
+  if (n == 2 && t.lead[first]) {
+    *code = static_cast<uint16_t>(first * 256 + static_cast<BYTE>(out[1]));
+    return t.pairs[*code] != kReplacement;
+  }
+  return false;
+}
+
+// See codepage.h for the order in which best fits are looked for.
+void BuildBestFit(const CodePageTable& t) {
+  std::vector<uint16_t> fit(65536, kNoCode);
+  iconv_t fromUnicode = iconv_open(IconvName(t.id).c_str(), "UTF-16LE");
+  if (fromUnicode != reinterpret_cast<iconv_t>(-1)) {
+    for (unsigned c = 0x80; c < 0x10000; ++c) {
+      uint16_t code;
+      if (t.reverse[c] == kNoCode && !IsSurrogate(c) && IconvEncodeOne(fromUnicode, t, static_cast<char16_t>(c), &code))
+        fit[c] = code;
+    }
+    iconv_close(fromUnicode);
+  }
+  platform::unicode::Fold fold;
+  for (unsigned c = 0x80; c < 0x10000; ++c) {
+    if (t.reverse[c] != kNoCode || fit[c] != kNoCode || !platform::unicode::FindFold(static_cast<char16_t>(c), &fold))
+      continue;
+    if (fold.exact && t.reverse[fold.exact] != kNoCode)
+      fit[c] = t.reverse[fold.exact];
+    else if (fold.base && t.reverse[fold.base] != kNoCode)
+      fit[c] = t.reverse[fold.base];
+  }
+  // A character of the code page that is a form of one the page lacks
+  // stands for it (MICRO SIGN for GREEK SMALL LETTER MU).
+  for (unsigned c = 0x80; c < 0x10000; ++c) {
+    const uint16_t code = t.reverse[c];
+    if (code == kNoCode || !platform::unicode::FindFold(static_cast<char16_t>(c), &fold) || !fold.exact) continue;
+    if (t.reverse[fold.exact] == kNoCode && fit[fold.exact] == kNoCode) fit[fold.exact] = code;
+  }
+  t.bestFit = std::move(fit);
+}
+
+uint16_t BestFitCode(const CodePageTable& t, char16_t c) {
+  std::call_once(t.bestFitOnce, BuildBestFit, std::cref(t));
+  return t.bestFit[c];
 }
 
 UINT ResolveCodePage(UINT cp) {
@@ -265,8 +330,59 @@ bool DecodeBytes(const CodePageTable* t, const BYTE* s, size_t n, Sink<WCHAR>& s
   return true;
 }
 
-bool EncodeUnits(const CodePageTable* t, const WCHAR* s, size_t n, Sink<char>& sink, const char* defaultBytes,
-                 int defaultLength, bool& usedDefault, bool& invalid) {
+// How WideCharToMultiByte treats what the code page lacks.
+struct EncodeOptions {
+  const char* defaultBytes = nullptr;  // the default character: 1 or 2 bytes
+  int defaultLength = 0;
+  bool bestFit = true;
+  DWORD composite = 0;  // 0, or WC_SEPCHARS, WC_DISCARDNS or WC_DEFAULTCHAR with WC_COMPOSITECHECK
+};
+
+// One character of the code page; false when the sink is full.
+bool PutCode(Sink<char>& sink, uint16_t code) {
+  if (code < 256) return sink.Put(static_cast<char>(code));
+  const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  return sink.PutMany(pair, 2);
+}
+
+bool PutDefault(Sink<char>& sink, const EncodeOptions& options, bool& usedDefault) {
+  usedDefault = true;
+  return sink.PutMany(options.defaultBytes, options.defaultLength);
+}
+
+// Puts the character (beyond the BMP: none of the code page's).
+bool PutEncoded(const CodePageTable& t, Sink<char>& sink, uint32_t c, const EncodeOptions& options, bool& usedDefault) {
+  uint16_t code = c < 0x10000 ? t.reverse[c] : kNoCode;
+  if (code == kNoCode && options.bestFit && c < 0x10000) code = BestFitCode(t, static_cast<char16_t>(c));
+  return code == kNoCode ? PutDefault(sink, options, usedDefault) : PutCode(sink, code);
+}
+
+// WC_COMPOSITECHECK: composes s[i] with the marks after it while the code
+// page has the result; then the marks left over are converted as the
+// options say. Advances `i` to the last unit used.
+bool EncodeComposite(const CodePageTable& t, const WCHAR* s, size_t n, size_t& i, Sink<char>& sink,
+                     const EncodeOptions& options, bool& usedDefault) {
+  char16_t c = s[i];
+  while (i + 1 < n && platform::unicode::IsCombiningMark(s[i + 1])) {
+    const char16_t composed = platform::unicode::Compose(c, s[i + 1]);
+    if (!composed || t.reverse[composed] == kNoCode) break;
+    c = composed;
+    ++i;
+  }
+  const bool leftOver = i + 1 < n && platform::unicode::IsCombiningMark(s[i + 1]);
+  if (leftOver && options.composite == WC_DEFAULTCHAR) {
+    while (i + 1 < n && platform::unicode::IsCombiningMark(s[i + 1])) ++i;
+    return PutDefault(sink, options, usedDefault);
+  }
+  if (!PutEncoded(t, sink, c, options, usedDefault)) return false;
+  if (leftOver && options.composite == WC_DISCARDNS) {
+    while (i + 1 < n && platform::unicode::IsCombiningMark(s[i + 1])) ++i;
+  }
+  return true;
+}
+
+bool EncodeUnits(const CodePageTable* t, const WCHAR* s, size_t n, Sink<char>& sink, const EncodeOptions& options,
+                 bool& usedDefault, bool& invalid) {
   for (size_t i = 0; i < n; ++i) {
     uint32_t c = s[i];
     if (IsSurrogate(c)) {
@@ -278,21 +394,13 @@ bool EncodeUnits(const CodePageTable* t, const WCHAR* s, size_t n, Sink<char>& s
         c = kReplacement;
       }
     }
-    if (!t) {
-      if (!PutUtf8(sink, c)) return false;
-      continue;
-    }
-    const uint16_t code = c < 0x10000 ? t->reverse[c] : kNoCode;
     bool ok;
-    if (code == kNoCode) {
-      usedDefault = true;
-      ok = sink.PutMany(defaultBytes, defaultLength);
-    } else if (code < 256) {
-      ok = sink.Put(static_cast<char>(code));
-    } else {
-      const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-      ok = sink.PutMany(pair, 2);
-    }
+    if (!t)
+      ok = PutUtf8(sink, c);
+    else if (options.composite && c < 0x10000 && !platform::unicode::IsCombiningMark(static_cast<char16_t>(c)))
+      ok = EncodeComposite(*t, s, n, i, sink, options, usedDefault);
+    else
+      ok = PutEncoded(*t, sink, c, options, usedDefault);
     if (!ok) return false;
   }
   return true;
@@ -314,10 +422,34 @@ bool IsSingleCharArgument(const void* p) { return (reinterpret_cast<uintptr_t>(p
 
 }  // namespace
 
+namespace {
+
+bool ValidMultiByteFlags(UINT codePage, DWORD flags) {
+  if (codePage == CP_UTF8) return (flags & ~static_cast<DWORD>(MB_ERR_INVALID_CHARS)) == 0;
+  if (codePage == CP_UTF7 || codePage == CP_SYMBOL) return flags == 0;
+  constexpr DWORD kKnown = MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
+  if (flags & ~kKnown) return false;
+  return (flags & (MB_PRECOMPOSED | MB_COMPOSITE)) != (MB_PRECOMPOSED | MB_COMPOSITE);
+}
+
+bool ValidWideCharFlags(UINT codePage, DWORD flags) {
+  if (codePage == CP_UTF8) return (flags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS)) == 0;
+  if (codePage == CP_UTF7 || codePage == CP_SYMBOL) return flags == 0;
+  constexpr DWORD kComposite = WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR;
+  if (flags & ~(kComposite | WC_COMPOSITECHECK | WC_NO_BEST_FIT_CHARS)) return false;
+  const DWORD composite = flags & kComposite;
+  if (composite == 0) return true;
+  return (flags & WC_COMPOSITECHECK) && (composite & (composite - 1)) == 0;
+}
+
+}  // namespace
+
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest, int destSize) {
   if (!source || sourceLength == 0 || sourceLength < -1 || destSize < 0 || (destSize > 0 && !dest))
     return platform::Fail(ERROR_INVALID_PARAMETER);
-  const bool utf8 = ResolveCodePage(codePage) == CP_UTF8;
+  const UINT resolved = ResolveCodePage(codePage);
+  if (!ValidMultiByteFlags(resolved, flags)) return platform::Fail(ERROR_INVALID_FLAGS);
+  const bool utf8 = resolved == CP_UTF8;
   const CodePageTable* table = utf8 ? nullptr : TableFor(codePage);
   if (!utf8 && !table) return platform::Fail(ERROR_INVALID_PARAMETER);
   const size_t n = sourceLength == -1 ? LengthOf(source) + 1 : static_cast<size_t>(sourceLength);
@@ -333,7 +465,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
                         LPCSTR defaultChar, LPBOOL usedDefaultChar) {
   if (!source || sourceLength == 0 || sourceLength < -1 || destSize < 0 || (destSize > 0 && !dest))
     return platform::Fail(ERROR_INVALID_PARAMETER);
-  const bool utf8 = ResolveCodePage(codePage) == CP_UTF8;
+  const UINT resolved = ResolveCodePage(codePage);
+  if (!ValidWideCharFlags(resolved, flags)) return platform::Fail(ERROR_INVALID_FLAGS);
+  const bool utf8 = resolved == CP_UTF8;
   if (utf8 && (defaultChar || usedDefaultChar)) return platform::Fail(ERROR_INVALID_PARAMETER);
   const CodePageTable* table = utf8 ? nullptr : TableFor(codePage);
   if (!utf8 && !table) return platform::Fail(ERROR_INVALID_PARAMETER);
@@ -341,17 +475,24 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
   // The default character is one character of the code page: one byte, or
   // two when it starts with a lead byte.
   char defaultBytes[2] = {'?', 0};
-  int defaultLength = 1;
+  EncodeOptions options;
+  options.defaultBytes = defaultBytes;
+  options.defaultLength = 1;
   if (defaultChar && defaultChar[0]) {
     defaultBytes[0] = defaultChar[0];
     if (table && table->lead[static_cast<BYTE>(defaultChar[0])] && defaultChar[1]) {
       defaultBytes[1] = defaultChar[1];
-      defaultLength = 2;
+      options.defaultLength = 2;
     }
+  }
+  options.bestFit = (flags & WC_NO_BEST_FIT_CHARS) == 0;
+  if (flags & WC_COMPOSITECHECK) {
+    options.composite = flags & (WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR);
+    if (!options.composite) options.composite = WC_SEPCHARS;
   }
   Sink<char> sink{dest, destSize};
   bool usedDefault = false, invalid = false;
-  if (!EncodeUnits(table, source, n, sink, defaultBytes, defaultLength, usedDefault, invalid))
+  if (!EncodeUnits(table, source, n, sink, options, usedDefault, invalid))
     return platform::Fail(ERROR_INSUFFICIENT_BUFFER);
   if (invalid && (flags & WC_ERR_INVALID_CHARS)) return platform::Fail(ERROR_NO_UNICODE_TRANSLATION);
   if (usedDefaultChar) *usedDefaultChar = usedDefault ? TRUE : FALSE;
@@ -488,17 +629,27 @@ T* CopyN(T* dest, const T* source, int size) {
 }
 }  // namespace
 
-int lstrcmpA(LPCSTR a, LPCSTR b) { return CompareOrdinal(a, b); }
-int lstrcmpW(LPCWSTR a, LPCWSTR b) { return CompareOrdinal(a, b); }
-int lstrcmpiW(LPCWSTR a, LPCWSTR b) {
+namespace {
+// lstrcmp and lstrcmpi: the word sort; a null string before any other.
+int CompareSortedOrNull(const std::u16string* a, const std::u16string* b, DWORD flags) {
   if (!a || !b) return a == b ? 0 : a ? 1 : -1;
-  const int r = platform::CompareNoCase(a, b);
+  const int r = platform::CompareSorted(*a, *b, flags);
   return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
-int lstrcmpiA(LPCSTR a, LPCSTR b) {
-  if (!a || !b) return a == b ? 0 : a ? 1 : -1;
-  return lstrcmpiW(platform::Utf16FromAnsi(a).c_str(), platform::Utf16FromAnsi(b).c_str());
+int CompareWide(LPCWSTR a, LPCWSTR b, DWORD flags) {
+  const std::u16string x = a ? a : u"", y = b ? b : u"";
+  return CompareSortedOrNull(a ? &x : nullptr, b ? &y : nullptr, flags);
 }
+int CompareAnsi(LPCSTR a, LPCSTR b, DWORD flags) {
+  const std::u16string x = a ? platform::Utf16FromAnsi(a) : u"", y = b ? platform::Utf16FromAnsi(b) : u"";
+  return CompareSortedOrNull(a ? &x : nullptr, b ? &y : nullptr, flags);
+}
+}  // namespace
+
+int lstrcmpA(LPCSTR a, LPCSTR b) { return CompareAnsi(a, b, 0); }
+int lstrcmpW(LPCWSTR a, LPCWSTR b) { return CompareWide(a, b, 0); }
+int lstrcmpiA(LPCSTR a, LPCSTR b) { return CompareAnsi(a, b, NORM_IGNORECASE); }
+int lstrcmpiW(LPCWSTR a, LPCWSTR b) { return CompareWide(a, b, NORM_IGNORECASE); }
 LPSTR lstrcpyA(LPSTR dest, LPCSTR source) { return dest && source ? std::strcpy(dest, source) : nullptr; }
 LPWSTR lstrcpyW(LPWSTR dest, LPCWSTR source) {
   if (!dest || !source) return nullptr;
@@ -539,10 +690,11 @@ std::string Utf8FromUtf16(std::u16string_view utf16) {
   if (utf16.empty()) return out;
   Sink<char> counter{nullptr, 0};
   bool usedDefault = false, invalid = false;
-  EncodeUnits(nullptr, utf16.data(), utf16.size(), counter, nullptr, 0, usedDefault, invalid);
+  const EncodeOptions utf8;
+  EncodeUnits(nullptr, utf16.data(), utf16.size(), counter, utf8, usedDefault, invalid);
   out.resize(counter.used);
   Sink<char> sink{out.data(), counter.used};
-  EncodeUnits(nullptr, utf16.data(), utf16.size(), sink, nullptr, 0, usedDefault, invalid);
+  EncodeUnits(nullptr, utf16.data(), utf16.size(), sink, utf8, usedDefault, invalid);
   return out;
 }
 
@@ -550,7 +702,8 @@ std::u16string Utf16FromAnsi(std::string_view ansi, UINT codePage) {
   if (ansi.empty()) return {};
   const int n = MultiByteToWideChar(codePage, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
   std::u16string out(n > 0 ? n : 0, u'\0');
-  if (n > 0) MultiByteToWideChar(codePage, 0, ansi.data(), static_cast<int>(ansi.size()), out.data(), n);
+  // Sized by the call above: the conversion fits.
+  if (n > 0) (void)MultiByteToWideChar(codePage, 0, ansi.data(), static_cast<int>(ansi.size()), out.data(), n);
   return out;
 }
 
@@ -559,8 +712,10 @@ std::string AnsiFromUtf16(std::u16string_view utf16, UINT codePage) {
   const int n =
       WideCharToMultiByte(codePage, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr, nullptr);
   std::string out(n > 0 ? n : 0, '\0');
+  // Sized by the call above: the conversion fits.
   if (n > 0)
-    WideCharToMultiByte(codePage, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr, nullptr);
+    (void)WideCharToMultiByte(codePage, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr,
+                              nullptr);
   return out;
 }
 

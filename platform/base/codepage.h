@@ -21,23 +21,51 @@
 #define CP_UTF8 65001
 
 #define MB_PRECOMPOSED 0x00000001
+#define MB_COMPOSITE 0x00000002
+#define MB_USEGLYPHCHARS 0x00000004
 #define MB_ERR_INVALID_CHARS 0x00000008
-#define WC_COMPOSITECHECK 0x00000200
+#define WC_DISCARDNS 0x00000010
+#define WC_SEPCHARS 0x00000020
 #define WC_DEFAULTCHAR 0x00000040
-#define WC_NO_BEST_FIT_CHARS 0x00000400
 #define WC_ERR_INVALID_CHARS 0x00000080
+#define WC_COMPOSITECHECK 0x00000200
+#define WC_NO_BEST_FIT_CHARS 0x00000400
 
 // Windows semantics: a source length of -1 includes the terminator in the
 // conversion and in the result; a destination size of 0 asks for the size
 // needed. Failure returns 0 with ERROR_INSUFFICIENT_BUFFER,
-// ERROR_INVALID_PARAMETER (unknown code page) or ERROR_NO_UNICODE_TRANSLATION.
+// ERROR_INVALID_PARAMETER (unknown code page), ERROR_INVALID_FLAGS or
+// ERROR_NO_UNICODE_TRANSLATION.
+//
+// Flags: with CP_UTF8, only MB_ERR_INVALID_CHARS / WC_ERR_INVALID_CHARS are
+// allowed, and with CP_UTF7 and CP_SYMBOL none; elsewhere
+// WC_ERR_INVALID_CHARS is refused, MB_PRECOMPOSED and MB_COMPOSITE exclude
+// each other, and WC_DISCARDNS, WC_SEPCHARS or WC_DEFAULTCHAR (one of them)
+// need WC_COMPOSITECHECK; anything else gives ERROR_INVALID_FLAGS.
+// MB_PRECOMPOSED, MB_COMPOSITE and MB_USEGLYPHCHARS change nothing here.
+//
 // A byte sequence that is not a character of the code page becomes U+FFFD
 // (a single byte of an undefined single-byte code keeps its value as in
-// Windows' tables); a character the code page lacks becomes the default
-// character ("?" unless one is given) and sets *usedDefaultChar.
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest, int destSize);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR dest, int destSize,
-                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
+// Windows' tables). A character the code page lacks becomes its best-fit
+// character where there is one and WC_NO_BEST_FIT_CHARS is not given, else
+// the default character ("?" unless one is given), which sets
+// *usedDefaultChar. The best fit is, in this order: the code page's own
+// one-way mapping as the host's converter knows it (U+00A5 is 0x5C in 932),
+// the character the Unicode data makes it a form of (fullwidth and other
+// compatibility forms, U+212B to U+00C5), its base letter without marks
+// ("ā" to "a", "ł" to "l"), or a character of the code page that is a form
+// of it (U+03BC to 0xB5 in 1252). Windows' own tables hold more (some
+// symbols and Greek letters to look-alikes), which are not made up here.
+//
+// WC_COMPOSITECHECK composes a base character and the combining marks after
+// it where the code page has the composed character; marks that do not
+// compose are converted on their own (WC_SEPCHARS, the default), dropped
+// (WC_DISCARDNS), or make the whole sequence the default character
+// (WC_DEFAULTCHAR).
+[[nodiscard]] int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR dest,
+                                      int destSize);
+[[nodiscard]] int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR dest,
+                                      int destSize, LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 UINT GetACP();
 UINT GetOEMCP();
@@ -74,8 +102,9 @@ BOOL IsCharUpperW(WCHAR c);
 BOOL IsCharLowerA(CHAR c);
 BOOL IsCharLowerW(WCHAR c);
 
-// String functions of the Windows API. lstrcmpi compares case-insensitively
-// by the upper-case forms (ordinal), lstrcpyn copies at most size - 1
+// String functions of the Windows API. lstrcmp and lstrcmpi compare in the
+// word sort (see collation.h; lstrcmpi with NORM_IGNORECASE) and return -1, 0
+// or 1, a null string coming first; lstrcpyn copies at most size - 1
 // characters and always terminates (size > 0).
 int lstrlenA(LPCSTR text);
 int lstrlenW(LPCWSTR text);
@@ -125,12 +154,12 @@ namespace platform {
 // Conversions for the platform's own use (file names, resources, messages):
 // UTF-8 is what Linux speaks, UTF-16 and the ANSI code page what the system
 // speaks. Unconvertible characters become U+FFFD or "?".
-std::u16string Utf16FromUtf8(std::string_view utf8);
-std::string Utf8FromUtf16(std::u16string_view utf16);
-std::u16string Utf16FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
-std::string AnsiFromUtf16(std::u16string_view utf16, UINT codePage = CP_ACP);
-std::string Utf8FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
-std::string AnsiFromUtf8(std::string_view utf8, UINT codePage = CP_ACP);
+[[nodiscard]] std::u16string Utf16FromUtf8(std::string_view utf8);
+[[nodiscard]] std::string Utf8FromUtf16(std::u16string_view utf16);
+[[nodiscard]] std::u16string Utf16FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
+[[nodiscard]] std::string AnsiFromUtf16(std::u16string_view utf16, UINT codePage = CP_ACP);
+[[nodiscard]] std::string Utf8FromAnsi(std::string_view ansi, UINT codePage = CP_ACP);
+[[nodiscard]] std::string AnsiFromUtf8(std::string_view utf8, UINT codePage = CP_ACP);
 
 // Simple case mapping of one UTF-16 unit (no change outside the BMP).
 WCHAR UpperCaseUnit(WCHAR c);

@@ -52,6 +52,7 @@
 #define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_NEGATIVE_SEEK 131L
 #define ERROR_DIR_NOT_EMPTY 145L
+#define ERROR_NOT_LOCKED 158L
 #define ERROR_BAD_PATHNAME 161L
 #define ERROR_BUSY 170L
 #define ERROR_ALREADY_EXISTS 183L
@@ -117,16 +118,16 @@ void SetLastError(DWORD code);
 // The text ends in "\r\n" as on Windows. Returns the length written without
 // the terminator, 0 with ERROR_MR_MID_NOT_FOUND (317) for an unknown code and
 // with ERROR_INSUFFICIENT_BUFFER when `size` is too small.
-DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
-                     va_list* arguments);
-DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
-                     va_list* arguments);
-inline DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
-                           va_list* arguments) {
+[[nodiscard]] DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                                   DWORD size, va_list* arguments);
+[[nodiscard]] DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                                   DWORD size, va_list* arguments);
+[[nodiscard]] inline DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                                         DWORD size, va_list* arguments) {
   return FormatMessageA(flags, source, messageId, languageId, buffer, size, arguments);
 }
-inline DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
-                           va_list* arguments) {
+[[nodiscard]] inline DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                                         DWORD size, va_list* arguments) {
   return FormatMessageW(flags, source, messageId, languageId, buffer, size, arguments);
 }
 
@@ -145,7 +146,7 @@ BOOL Fail(DWORD code);
 
 // The system text of a code in UTF-8, without the trailing "\r\n"; empty for
 // an unknown code.
-std::string SystemMessageText(DWORD code);
+[[nodiscard]] std::string SystemMessageText(DWORD code);
 
 // Lets a test give a code a text of its own (or replace one); an empty text
 // removes the test's text again.

@@ -196,7 +196,8 @@ std::u16string ConvertText(const char* text, size_t length, char16_t) {
   const int n = static_cast<int>(length);
   const int needed = MultiByteToWideChar(CP_ACP, 0, text, n, nullptr, 0);
   std::u16string result(needed > 0 ? static_cast<size_t>(needed) : 0, u'\0');
-  if (needed > 0) MultiByteToWideChar(CP_ACP, 0, text, n, result.data(), needed);
+  // Sized by the call above: the conversion fits.
+  if (needed > 0) (void)MultiByteToWideChar(CP_ACP, 0, text, n, result.data(), needed);
   return result;
 }
 
@@ -205,7 +206,8 @@ std::string ConvertText(const WCHAR* text, size_t length, char) {
   const int n = static_cast<int>(length);
   const int needed = WideCharToMultiByte(CP_ACP, 0, text, n, nullptr, 0, nullptr, nullptr);
   std::string result(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
-  if (needed > 0) WideCharToMultiByte(CP_ACP, 0, text, n, result.data(), needed, nullptr, nullptr);
+  // Sized by the call above: the conversion fits.
+  if (needed > 0) (void)WideCharToMultiByte(CP_ACP, 0, text, n, result.data(), needed, nullptr, nullptr);
   return result;
 }
 

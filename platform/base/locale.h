@@ -32,10 +32,10 @@
 
 // The number of characters written with the terminator, or needed when
 // `size` is 0; 0 with ERROR_INSUFFICIENT_BUFFER or ERROR_INVALID_FLAGS.
-int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
-int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
-inline int GetLocaleInfo(LCID l, LCTYPE t, LPSTR d, int n) { return GetLocaleInfoA(l, t, d, n); }
-inline int GetLocaleInfo(LCID l, LCTYPE t, LPWSTR d, int n) { return GetLocaleInfoW(l, t, d, n); }
+[[nodiscard]] int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
+[[nodiscard]] int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
+[[nodiscard]] inline int GetLocaleInfo(LCID l, LCTYPE t, LPSTR d, int n) { return GetLocaleInfoA(l, t, d, n); }
+[[nodiscard]] inline int GetLocaleInfo(LCID l, LCTYPE t, LPWSTR d, int n) { return GetLocaleInfoW(l, t, d, n); }
 
 LCID GetSystemDefaultLCID();
 LCID GetUserDefaultLCID();

@@ -170,8 +170,9 @@ BOOL GlobalUnlock(HGLOBAL handle) {
   std::lock_guard<std::mutex> lock(mutex);
   Block* block = Find(handle);
   if (!block) return platform::Fail(ERROR_INVALID_HANDLE);
+  if (block->magic == kMovableMagic && block->locks == 0) return platform::Fail(ERROR_NOT_LOCKED);
   SetLastError(NO_ERROR);
-  if (block->magic != kMovableMagic || block->locks == 0) return FALSE;
+  if (block->magic != kMovableMagic) return FALSE;
   return --block->locks > 0;
 }
 

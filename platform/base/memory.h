@@ -26,24 +26,27 @@
 #define LHND GHND
 
 // Failure: null with ERROR_NOT_ENOUGH_MEMORY (or ERROR_INVALID_HANDLE).
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
+[[nodiscard]] HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+[[nodiscard]] HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
 // Null for a movable block of size 0, as for a discarded block.
-LPVOID GlobalLock(HGLOBAL block);
-// TRUE while the block stays locked; FALSE with NO_ERROR when it is unlocked.
+[[nodiscard]] LPVOID GlobalLock(HGLOBAL block);
+// TRUE while the block stays locked; FALSE with NO_ERROR when it is unlocked,
+// and FALSE with ERROR_NOT_LOCKED for a movable block that was not locked.
 BOOL GlobalUnlock(HGLOBAL block);
-SIZE_T GlobalSize(HGLOBAL block);
-UINT GlobalFlags(HGLOBAL block);
+[[nodiscard]] SIZE_T GlobalSize(HGLOBAL block);
+[[nodiscard]] UINT GlobalFlags(HGLOBAL block);
 // The handle of a block from the address GlobalLock gave.
-HGLOBAL GlobalHandle(LPCVOID memory);
+[[nodiscard]] HGLOBAL GlobalHandle(LPCVOID memory);
 // Null on success; the handle again on failure.
 HGLOBAL GlobalFree(HGLOBAL block);
 
-inline HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
-inline HLOCAL LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags) { return GlobalReAlloc(block, bytes, flags); }
-inline LPVOID LocalLock(HLOCAL block) { return GlobalLock(block); }
+[[nodiscard]] inline HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
+[[nodiscard]] inline HLOCAL LocalReAlloc(HLOCAL block, SIZE_T bytes, UINT flags) {
+  return GlobalReAlloc(block, bytes, flags);
+}
+[[nodiscard]] inline LPVOID LocalLock(HLOCAL block) { return GlobalLock(block); }
 inline BOOL LocalUnlock(HLOCAL block) { return GlobalUnlock(block); }
-inline SIZE_T LocalSize(HLOCAL block) { return GlobalSize(block); }
+[[nodiscard]] inline SIZE_T LocalSize(HLOCAL block) { return GlobalSize(block); }
 inline HLOCAL LocalFree(HLOCAL block) { return GlobalFree(block); }
 
 namespace platform {

@@ -24,7 +24,7 @@ int WideCompareNoCase(LPCWSTR a, LPCWSTR b) { return WideCompareNoCaseN(a, b, SI
 
 int WideCompareNoCaseN(LPCWSTR a, LPCWSTR b, size_t n) {
   for (size_t i = 0; i < n; ++i) {
-    const WCHAR x = platform::UpperCaseUnit(a[i]), y = platform::UpperCaseUnit(b[i]);
+    const WCHAR x = platform::LowerCaseUnit(a[i]), y = platform::LowerCaseUnit(b[i]);
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) return 0;
   }

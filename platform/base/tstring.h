@@ -14,7 +14,9 @@
 size_t WideLength(LPCWSTR s);
 int WideCompare(LPCWSTR a, LPCWSTR b);
 int WideCompareN(LPCWSTR a, LPCWSTR b, size_t n);
-// Case-insensitive: by the simple upper-case form of each unit.
+// Case-insensitive: by the simple lower-case form of each unit, as the C
+// runtime's _wcsicmp (and _stricmp in the 8-bit build) compare, so that both
+// builds put "_", "^" and the brackets before the letters alike.
 int WideCompareNoCase(LPCWSTR a, LPCWSTR b);
 int WideCompareNoCaseN(LPCWSTR a, LPCWSTR b, size_t n);
 LPWSTR WideFind(LPCWSTR s, WCHAR c);
@@ -23,7 +25,7 @@ LPWSTR WideFindText(LPCWSTR s, LPCWSTR what);
 long WideToLong(LPCWSTR s, LPWSTR* end, int base);
 unsigned long WideToULong(LPCWSTR s, LPWSTR* end, int base);
 // A copy from malloc, or null.
-LPWSTR WideDuplicate(LPCWSTR s);
+[[nodiscard]] LPWSTR WideDuplicate(LPCWSTR s);
 
 inline size_t _tcslen(const char* s) { return std::strlen(s); }
 inline size_t _tcslen(const WCHAR* s) { return WideLength(s); }
@@ -74,8 +76,8 @@ inline unsigned long _tcstoul(const WCHAR* s, WCHAR** e, int b) { return WideToU
 inline int _ttoi(const char* s) { return static_cast<int>(std::strtol(s, nullptr, 10)); }
 inline int _ttoi(const WCHAR* s) { return static_cast<int>(WideToLong(s, nullptr, 10)); }
 
-inline char* _tcsdup(const char* s) { return strdup(s); }
-inline WCHAR* _tcsdup(const WCHAR* s) { return WideDuplicate(s); }
+[[nodiscard]] inline char* _tcsdup(const char* s) { return strdup(s); }
+[[nodiscard]] inline WCHAR* _tcsdup(const WCHAR* s) { return WideDuplicate(s); }
 
 // Character classes of the C locale, by value (no sign extension of 8-bit
 // characters): only ASCII letters, digits and white space count.

@@ -54,6 +54,7 @@ typedef LONG* LPLONG;
 typedef LONG* PLONG;
 typedef BOOL* LPBOOL;
 typedef int* LPINT;
+typedef UINT* PUINT;
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
 typedef WCHAR* LPWSTR;

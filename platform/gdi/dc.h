@@ -9,9 +9,9 @@
 
 // A memory DC compatible with `hdc` (null: with the screen); null with
 // ERROR_INVALID_HANDLE when `hdc` is not a DC.
-HDC CreateCompatibleDC(HDC hdc);
+[[nodiscard]] HDC CreateCompatibleDC(HDC hdc);
 // The screen's DC for a null window (the only kind there is so far).
-HDC GetDC(HWND window);
+[[nodiscard]] HDC GetDC(HWND window);
 // Releases a DC from GetDC: 1; 0 for anything else.
 int ReleaseDC(HWND window, HDC hdc);
 // Deletes a memory DC; FALSE with ERROR_INVALID_HANDLE for anything else.

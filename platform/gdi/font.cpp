@@ -61,7 +61,9 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
   std::memset(wide.lfFaceName, 0, sizeof wide.lfFaceName);
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, font->lfFaceName, LF_FACESIZE);
-  MultiByteToWideChar(CP_ACP, 0, name, -1, wide.lfFaceName, LF_FACESIZE - 1);
+  // A name too long for the face is cut after its last whole character; the
+  // cleared buffer keeps it terminated.
+  (void)MultiByteToWideChar(CP_ACP, 0, name, -1, wide.lfFaceName, LF_FACESIZE - 1);
   return InsertFont(wide);
 }
 

@@ -15,10 +15,10 @@
 #include "platform/gdi/logfont.h"
 
 // Null with ERROR_INVALID_PARAMETER for a null description.
-HFONT CreateFontIndirectA(const LOGFONTA* font);
-HFONT CreateFontIndirectW(const LOGFONTW* font);
-inline HFONT CreateFontIndirect(const LOGFONTA* f) { return CreateFontIndirectA(f); }
-inline HFONT CreateFontIndirect(const LOGFONTW* f) { return CreateFontIndirectW(f); }
+[[nodiscard]] HFONT CreateFontIndirectA(const LOGFONTA* font);
+[[nodiscard]] HFONT CreateFontIndirectW(const LOGFONTW* font);
+[[nodiscard]] inline HFONT CreateFontIndirect(const LOGFONTA* f) { return CreateFontIndirectA(f); }
+[[nodiscard]] inline HFONT CreateFontIndirect(const LOGFONTW* f) { return CreateFontIndirectW(f); }
 
 // The tag of a table as GetFontData takes it: the tag's four bytes in file
 // order read as a little-endian DWORD.
@@ -35,15 +35,15 @@ inline HFONT CreateFontIndirect(const LOGFONTW* f) { return CreateFontIndirectW(
 // copied, at most `size`. GDI_ERROR for a bad DC, a font that is not an
 // sfnt font (TrueType or OpenType), a missing table or an offset at or past
 // the end (ERROR_INVALID_PARAMETER / ERROR_INVALID_HANDLE).
-DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
+[[nodiscard]] DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
 
 // The family name of the font the DC's font realized; copies at most
 // count - 1 characters and a NUL. Returns the characters copied with the
 // NUL; with a null buffer the length of the name with its NUL. 0 for a bad DC.
-int GetTextFaceA(HDC hdc, int count, LPSTR faceName);
-int GetTextFaceW(HDC hdc, int count, LPWSTR faceName);
-inline int GetTextFace(HDC h, int n, LPSTR f) { return GetTextFaceA(h, n, f); }
-inline int GetTextFace(HDC h, int n, LPWSTR f) { return GetTextFaceW(h, n, f); }
+[[nodiscard]] int GetTextFaceA(HDC hdc, int count, LPSTR faceName);
+[[nodiscard]] int GetTextFaceW(HDC hdc, int count, LPWSTR faceName);
+[[nodiscard]] inline int GetTextFace(HDC h, int n, LPSTR f) { return GetTextFaceA(h, n, f); }
+[[nodiscard]] inline int GetTextFace(HDC h, int n, LPWSTR f) { return GetTextFaceW(h, n, f); }
 
 #define GCP_DBCS 0x0001
 #define GCP_REORDER 0x0002
@@ -89,8 +89,10 @@ struct GCP_RESULTSW {
 // nMaxFit becomes the characters placed. `maxExtent` and `flags` are not
 // looked at. Returns the width in the low word and the height in the high
 // word; 0 for a bad DC or a null results block.
-DWORD GetCharacterPlacementA(HDC hdc, LPCSTR string, int count, int maxExtent, GCP_RESULTSA* results, DWORD flags);
-DWORD GetCharacterPlacementW(HDC hdc, LPCWSTR string, int count, int maxExtent, GCP_RESULTSW* results, DWORD flags);
+[[nodiscard]] DWORD GetCharacterPlacementA(HDC hdc, LPCSTR string, int count, int maxExtent, GCP_RESULTSA* results,
+                                           DWORD flags);
+[[nodiscard]] DWORD GetCharacterPlacementW(HDC hdc, LPCWSTR string, int count, int maxExtent, GCP_RESULTSW* results,
+                                           DWORD flags);
 
 // GCP_DBCS for a font of a double-byte character set, GCP_USEKERNING for a
 // font with kerning data; GCP_ERROR for a bad DC.

@@ -52,7 +52,8 @@ std::shared_ptr<AddedFaces> FacesOf(const std::u16string& windowsPath) {
   auto file = std::make_shared<AddedFaces>();
   file->windowsPath = windowsPath;
   if (HostPathFromWindows(windowsPath, &file->hostPath)) {
-    SummarizeFontFile(file->hostPath, &file->faces, &file->count);
+    // A file that is no font keeps no faces (count 0), and is not asked again.
+    (void)SummarizeFontFile(file->hostPath, &file->faces, &file->count);
   }
   cache.files.push_back(file);
   return file;

@@ -15,7 +15,7 @@ class FontFace {
  public:
   // Opens face `index` of the file at a host path; null when FreeType
   // cannot read it.
-  static std::shared_ptr<FontFace> Open(const std::string& hostPath, int index);
+  [[nodiscard]] static std::shared_ptr<FontFace> Open(const std::string& hostPath, int index);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
@@ -25,7 +25,7 @@ class FontFace {
   // TrueType or OpenType (sfnt) data, which GetFontData can give.
   bool IsSfnt() const { return sfnt_; }
   // GetFontData's rules for `table`, `offset`, `buffer` and `size`.
-  DWORD Data(DWORD table, DWORD offset, void* buffer, DWORD size) const;
+  [[nodiscard]] DWORD Data(DWORD table, DWORD offset, void* buffer, DWORD size) const;
   // The Windows family name (name ID 1, English first), else FreeType's.
   const std::u16string& Family() const { return family_; }
   bool Bold() const { return bold_; }
@@ -42,7 +42,7 @@ class FontFace {
 
  private:
   FontFace() = default;
-  bool LoadWhole(std::string* bytes) const;
+  [[nodiscard]] bool LoadWhole(std::string* bytes) const;
 
   std::string hostPath_;
   int index_ = 0;
@@ -67,6 +67,6 @@ struct FaceSummary {
   bool italic = false;
 };
 // Reads the summaries of every face of a file; false when it is no font.
-bool SummarizeFontFile(const std::string& hostPath, std::unique_ptr<FaceSummary[]>* faces, int* count);
+[[nodiscard]] bool SummarizeFontFile(const std::string& hostPath, std::unique_ptr<FaceSummary[]>* faces, int* count);
 
 }  // namespace platform

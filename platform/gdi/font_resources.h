@@ -28,10 +28,10 @@
 // missing), ERROR_ACCESS_DENIED for a folder, ERROR_INVALID_PARAMETER for a
 // null name.
 // The flags and `reserved` are accepted and ignored.
-int AddFontResourceA(LPCSTR fileName);
-int AddFontResourceW(LPCWSTR fileName);
-int AddFontResourceExA(LPCSTR fileName, DWORD flags, LPVOID reserved);
-int AddFontResourceExW(LPCWSTR fileName, DWORD flags, LPVOID reserved);
+[[nodiscard]] int AddFontResourceA(LPCSTR fileName);
+[[nodiscard]] int AddFontResourceW(LPCWSTR fileName);
+[[nodiscard]] int AddFontResourceExA(LPCSTR fileName, DWORD flags, LPVOID reserved);
+[[nodiscard]] int AddFontResourceExW(LPCWSTR fileName, DWORD flags, LPVOID reserved);
 // FALSE with ERROR_FILE_NOT_FOUND when the file is not in the table. The file
 // itself need not exist any more.
 BOOL RemoveFontResourceA(LPCSTR fileName);
@@ -39,10 +39,10 @@ BOOL RemoveFontResourceW(LPCWSTR fileName);
 BOOL RemoveFontResourceExA(LPCSTR fileName, DWORD flags, LPVOID reserved);
 BOOL RemoveFontResourceExW(LPCWSTR fileName, DWORD flags, LPVOID reserved);
 
-inline int AddFontResource(LPCSTR f) { return AddFontResourceA(f); }
-inline int AddFontResource(LPCWSTR f) { return AddFontResourceW(f); }
-inline int AddFontResourceEx(LPCSTR f, DWORD l, LPVOID r) { return AddFontResourceExA(f, l, r); }
-inline int AddFontResourceEx(LPCWSTR f, DWORD l, LPVOID r) { return AddFontResourceExW(f, l, r); }
+[[nodiscard]] inline int AddFontResource(LPCSTR f) { return AddFontResourceA(f); }
+[[nodiscard]] inline int AddFontResource(LPCWSTR f) { return AddFontResourceW(f); }
+[[nodiscard]] inline int AddFontResourceEx(LPCSTR f, DWORD l, LPVOID r) { return AddFontResourceExA(f, l, r); }
+[[nodiscard]] inline int AddFontResourceEx(LPCWSTR f, DWORD l, LPVOID r) { return AddFontResourceExW(f, l, r); }
 inline BOOL RemoveFontResource(LPCSTR f) { return RemoveFontResourceA(f); }
 inline BOOL RemoveFontResource(LPCWSTR f) { return RemoveFontResourceW(f); }
 inline BOOL RemoveFontResourceEx(LPCSTR f, DWORD l, LPVOID r) { return RemoveFontResourceExA(f, l, r); }

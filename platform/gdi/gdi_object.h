@@ -26,9 +26,9 @@ class GdiObject {
 };
 
 // Enters an object; null with ERROR_NOT_ENOUGH_MEMORY when the table is full.
-HGDIOBJ InsertGdiObject(std::shared_ptr<GdiObject> object);
+[[nodiscard]] HGDIOBJ InsertGdiObject(std::shared_ptr<GdiObject> object);
 // The object of an open handle; null with ERROR_INVALID_HANDLE otherwise.
-std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle);
+[[nodiscard]] std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle);
 // How many handles are open.
 size_t GdiObjectCount();
 // Closes the handle; false with ERROR_INVALID_HANDLE when it is not open.

@@ -141,7 +141,9 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
   LOGFONTA narrow;
   std::memcpy(&narrow, &wide, offsetof(LOGFONTA, lfFaceName));
   std::memset(narrow.lfFaceName, 0, sizeof narrow.lfFaceName);
-  WideCharToMultiByte(CP_ACP, 0, wide.lfFaceName, -1, narrow.lfFaceName, LF_FACESIZE - 1, nullptr, nullptr);
+  // A name too long for the face is cut after its last whole character; the
+  // cleared buffer keeps it terminated.
+  (void)WideCharToMultiByte(CP_ACP, 0, wide.lfFaceName, -1, narrow.lfFaceName, LF_FACESIZE - 1, nullptr, nullptr);
   if (buffer == nullptr) return sizeof narrow;
   const int count = size < static_cast<int>(sizeof narrow) ? (size < 0 ? 0 : size) : static_cast<int>(sizeof narrow);
   std::memcpy(buffer, &narrow, count);

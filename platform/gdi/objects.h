@@ -42,8 +42,8 @@ BOOL DeleteObject(HGDIOBJ object);
 // The object's description: a LOGFONTA (60 bytes) or LOGFONTW (92 bytes)
 // for a font. With a null buffer, the size needed; otherwise the bytes
 // copied (at most `size`). 0 with ERROR_INVALID_HANDLE for an unknown handle.
-int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
-int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
+[[nodiscard]] int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+[[nodiscard]] int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 
 // The object of a kind selected into the DC (OBJ_FONT); null otherwise.
 HGDIOBJ GetCurrentObject(HDC hdc, UINT kind);

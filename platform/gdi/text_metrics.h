@@ -80,10 +80,10 @@ typedef TEXTMETRICA TEXTMETRIC;
 // FALSE with ERROR_INVALID_HANDLE for a bad DC, ERROR_INVALID_PARAMETER
 // for a null `metrics`, ERROR_FILE_NOT_FOUND when no font file could be
 // read for the selected font.
-BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics);
-BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics);
-inline BOOL GetTextMetrics(HDC h, TEXTMETRICA* m) { return GetTextMetricsA(h, m); }
-inline BOOL GetTextMetrics(HDC h, TEXTMETRICW* m) { return GetTextMetricsW(h, m); }
+[[nodiscard]] BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics);
+[[nodiscard]] BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics);
+[[nodiscard]] inline BOOL GetTextMetrics(HDC h, TEXTMETRICA* m) { return GetTextMetricsA(h, m); }
+[[nodiscard]] inline BOOL GetTextMetrics(HDC h, TEXTMETRICW* m) { return GetTextMetricsW(h, m); }
 
 // The advance of every character code from `first` to `last` into
 // `widths` (last - first + 1 entries). The A form takes codes of the code
@@ -92,5 +92,5 @@ inline BOOL GetTextMetrics(HDC h, TEXTMETRICW* m) { return GetTextMetricsW(h, m)
 // that is no character, or that the font has no glyph for, gets the
 // advance of the font's glyph 0. FALSE (ERROR_INVALID_PARAMETER) when
 // last < first or `widths` is null, and as GetTextMetrics for the DC.
-BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, int* widths);
-BOOL GetCharWidthW(HDC hdc, UINT first, UINT last, int* widths);
+[[nodiscard]] BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, int* widths);
+[[nodiscard]] BOOL GetCharWidthW(HDC hdc, UINT first, UINT last, int* widths);

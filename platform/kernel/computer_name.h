@@ -12,7 +12,7 @@
 // its terminator fails with ERROR_BUFFER_OVERFLOW, *size then holding the
 // size needed (terminator included). A null buffer with a size above 0, or a
 // null size, fails with ERROR_INVALID_PARAMETER. Any thread may call them.
-BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
-BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
-inline BOOL GetComputerName(LPSTR buffer, LPDWORD size) { return GetComputerNameA(buffer, size); }
-inline BOOL GetComputerName(LPWSTR buffer, LPDWORD size) { return GetComputerNameW(buffer, size); }
+[[nodiscard]] BOOL GetComputerNameA(LPSTR buffer, LPDWORD size);
+[[nodiscard]] BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size);
+[[nodiscard]] inline BOOL GetComputerName(LPSTR buffer, LPDWORD size) { return GetComputerNameA(buffer, size); }
+[[nodiscard]] inline BOOL GetComputerName(LPWSTR buffer, LPDWORD size) { return GetComputerNameW(buffer, size); }

@@ -22,8 +22,8 @@
 #include "platform/base/types.h"
 
 // The length of the value, the size needed, or 0 with ERROR_ENVVAR_NOT_FOUND.
-DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
-DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+[[nodiscard]] DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+[[nodiscard]] DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 // A null value removes the variable. An empty name or one holding '=' is
 // ERROR_INVALID_PARAMETER; removing a variable that is not set is
 // ERROR_ENVVAR_NOT_FOUND.
@@ -33,12 +33,20 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value);
 // set, and a lone '%', stay as they are. Returns the size of the result with
 // its terminator, whether or not it fitted (it is written only when it fits);
 // 0 with ERROR_INVALID_PARAMETER for a null source.
-DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size);
-DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
+[[nodiscard]] DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size);
+[[nodiscard]] DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
 
-inline DWORD GetEnvironmentVariable(LPCSTR n, LPSTR b, DWORD s) { return GetEnvironmentVariableA(n, b, s); }
-inline DWORD GetEnvironmentVariable(LPCWSTR n, LPWSTR b, DWORD s) { return GetEnvironmentVariableW(n, b, s); }
+[[nodiscard]] inline DWORD GetEnvironmentVariable(LPCSTR n, LPSTR b, DWORD s) {
+  return GetEnvironmentVariableA(n, b, s);
+}
+[[nodiscard]] inline DWORD GetEnvironmentVariable(LPCWSTR n, LPWSTR b, DWORD s) {
+  return GetEnvironmentVariableW(n, b, s);
+}
 inline BOOL SetEnvironmentVariable(LPCSTR n, LPCSTR v) { return SetEnvironmentVariableA(n, v); }
 inline BOOL SetEnvironmentVariable(LPCWSTR n, LPCWSTR v) { return SetEnvironmentVariableW(n, v); }
-inline DWORD ExpandEnvironmentStrings(LPCSTR s, LPSTR d, DWORD n) { return ExpandEnvironmentStringsA(s, d, n); }
-inline DWORD ExpandEnvironmentStrings(LPCWSTR s, LPWSTR d, DWORD n) { return ExpandEnvironmentStringsW(s, d, n); }
+[[nodiscard]] inline DWORD ExpandEnvironmentStrings(LPCSTR s, LPSTR d, DWORD n) {
+  return ExpandEnvironmentStringsA(s, d, n);
+}
+[[nodiscard]] inline DWORD ExpandEnvironmentStrings(LPCWSTR s, LPWSTR d, DWORD n) {
+  return ExpandEnvironmentStringsW(s, d, n);
+}

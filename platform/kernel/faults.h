@@ -52,11 +52,12 @@ void ClearFaults();
 // For the kernel's own functions: counts the call against every matching
 // fault and returns true, with the error to report, when the call must fail.
 // A call on two paths (a move, a copy) counts once when either matches.
-bool FaultTriggered(FaultOp op, std::u16string_view fullWindowsPath, DWORD* error,
-                    std::u16string_view otherFullWindowsPath = {});
+[[nodiscard]] bool FaultTriggered(FaultOp op, std::u16string_view fullWindowsPath, DWORD* error,
+                                  std::u16string_view otherFullWindowsPath = {});
 
 // FaultTriggered that also sets the last error; returns true when the call
 // must fail.
-bool FailIfFaulted(FaultOp op, std::u16string_view fullWindowsPath, std::u16string_view otherFullWindowsPath = {});
+[[nodiscard]] bool FailIfFaulted(FaultOp op, std::u16string_view fullWindowsPath,
+                                 std::u16string_view otherFullWindowsPath = {});
 
 }  // namespace platform

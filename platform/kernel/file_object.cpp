@@ -7,14 +7,15 @@
 namespace platform {
 
 FileObject::FileObject(int fd, bool canRead, bool canWrite, std::u16string windowsPath, std::string hostPath,
-                       bool deleteOnClose)
+                       bool deleteOnClose, ShareModeLock shareMode)
     : KernelObject(ObjectKind::File),
       fd_(fd),
       canRead_(canRead),
       canWrite_(canWrite),
       windowsPath_(std::move(windowsPath)),
       hostPath_(std::move(hostPath)),
-      deleteOnClose_(deleteOnClose) {}
+      deleteOnClose_(deleteOnClose),
+      shareMode_(std::move(shareMode)) {}
 
 FileObject::~FileObject() {
   // Only while the path still names this file: one renamed meanwhile is left

@@ -4,20 +4,22 @@
 // Internal to platform/kernel. Handles share one FileObject per CreateFile
 // (DuplicateHandle gives another handle to the same object), so the file
 // pointer, which is the descriptor's offset, is shared as on Windows. The
-// descriptor is closed, and a FILE_FLAG_DELETE_ON_CLOSE file deleted, when the
-// last reference goes.
+// descriptor is closed, its share mode given up, and a
+// FILE_FLAG_DELETE_ON_CLOSE file deleted, when the last reference goes.
 #pragma once
 
 #include <string>
 
 #include "platform/kernel/handles.h"
+#include "platform/kernel/share_modes.h"
 
 namespace platform {
 
 class FileObject : public KernelObject {
  public:
-  // Takes ownership of `fd`.
-  FileObject(int fd, bool canRead, bool canWrite, std::u16string windowsPath, std::string hostPath, bool deleteOnClose);
+  // Takes ownership of `fd` and of the open's record of its share mode.
+  FileObject(int fd, bool canRead, bool canWrite, std::u16string windowsPath, std::string hostPath, bool deleteOnClose,
+             ShareModeLock shareMode = {});
   ~FileObject() override;
 
   int Fd() const { return fd_; }
@@ -33,6 +35,7 @@ class FileObject : public KernelObject {
   std::u16string windowsPath_;
   std::string hostPath_;
   bool deleteOnClose_;
+  ShareModeLock shareMode_;
 };
 
 }  // namespace platform

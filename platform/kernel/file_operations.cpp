@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -10,16 +11,21 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
+#include "platform/kernel/delayed_operations.h"
 #include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/host_io.h"
-#include "platform/registry/reboot.h"
+#include "platform/kernel/share_modes.h"
 
 namespace platform {
 
 namespace {
 
 constexpr size_t kCopyBlock = 64 * 1024;
+
+// Installed by the registry as the library loads: constant-initialised, so
+// it is in place before any initialiser runs.
+std::atomic<RebootOperationWriter> rebootOperationWriter{nullptr};
 
 // rename(2) that fails with EEXIST instead of replacing. File systems
 // without RENAME_NOREPLACE get a check before the rename, which leaves a
@@ -49,13 +55,16 @@ bool CopyData(int in, int out, const std::u16string& sourceFull, const std::u16s
   }
 }
 
-// Mode (and so READONLY), the stored attributes and the times of the source.
+// The stored attributes, mode (and so READONLY) and times of the source; the
+// attributes first, as a user who is not root cannot store them on a
+// read-only file.
 bool CopyMetadata(int in, const std::string& sourceHost, int out) {
   struct stat st;
-  if (fstat(in, &st) != 0 || fchmod(out, st.st_mode & 07777) != 0) return FailFromErrno();
+  if (fstat(in, &st) != 0) return FailFromErrno();
   bool present = false;
   const DWORD stored = StoredAttributes(sourceHost, &present);
   if (present && !StoreAttributes(out, stored)) return FailFromErrno();
+  if (fchmod(out, st.st_mode & 07777) != 0) return FailFromErrno();
   const timespec times[2] = {st.st_atim, st.st_mtim};
   return futimens(out, times) == 0 || FailFromErrno();
 }
@@ -98,15 +107,21 @@ bool CopyIntoPlace(int in, const ResolvedPath& source, const CopyTarget& target)
   return true;
 }
 
+// Whether the name may go: not while an open of it denies deletion.
+bool CheckDeletable(const HostStat& status) {
+  return ShareModeLock::Check(status.device, status.inode, kShareDelete, kShareRead | kShareWrite | kShareDelete);
+}
+
 // The destination checks shared by CopyFile and MoveFileEx: an existing one is
-// replaced only when asked, and never when it is a folder or read-only.
+// replaced only when asked, and never when it is a folder, read-only or open
+// without FILE_SHARE_DELETE.
 bool CheckReplaceable(const std::string& targetHost, bool replace, DWORD existsError) {
   HostStat existing;
   if (!StatPath(targetHost, false, &existing)) return true;
   if (!replace) return Fail(existsError);
   if (S_ISDIR(existing.mode)) return Fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(existing.mode) && IsReadOnlyMode(existing.mode)) return Fail(ERROR_ACCESS_DENIED);
-  return true;
+  return CheckDeletable(existing);
 }
 
 bool MoveByCopy(const ResolvedPath& source, const ResolvedPath& target, DWORD flags) {
@@ -135,6 +150,7 @@ bool MoveNow(const ResolvedPath& source, ResolvedPath target, DWORD flags) {
   if (source.windows.IsRoot() || target.windows.IsRoot()) return Fail(ERROR_ACCESS_DENIED);
   HostStat from;
   if (!StatPath(source.host, false, &from)) return FailForPath(errno, source.host);
+  if (!CheckDeletable(from)) return false;
   target.host = DestinationHost(source, target);
   if (target.host == source.host) return true;
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
@@ -157,6 +173,17 @@ bool MoveNow(const ResolvedPath& source, ResolvedPath target, DWORD flags) {
 }
 
 }  // namespace
+
+RebootOperationWriter SetRebootOperationWriter(RebootOperationWriter writer) {
+  return rebootOperationWriter.exchange(writer);
+}
+
+BOOL RecordFileOperationAtReboot(const std::u16string& from, const std::u16string& toOrEmpty, bool replaceExisting) {
+  const RebootOperationWriter writer = rebootOperationWriter.load();
+  if (!writer) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
+  return writer(from, toOrEmpty, replaceExisting);
+}
+
 }  // namespace platform
 
 using platform::ResolvedPath;
@@ -169,6 +196,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
   if (!platform::StatPath(path.host, false, &status)) return platform::FailForPath(errno, path.host);
   if (S_ISDIR(status.mode)) return platform::Fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(status.mode) && platform::IsReadOnlyMode(status.mode)) return platform::Fail(ERROR_ACCESS_DENIED);
+  if (!platform::CheckDeletable(status)) return FALSE;
   if (unlink(path.host.c_str()) != 0) return platform::FailForPath(errno, path.host);
   return TRUE;
 }
@@ -183,8 +211,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     // Windows 9x has no delayed operations (programs write wininit.ini).
     if (!platform::Machine().IsNt()) return platform::Fail(ERROR_CALL_NOT_IMPLEMENTED);
     if (newFileName && !platform::ResolvePath(newFileName, &target)) return FALSE;
-    return platform::ScheduleFileOperationAtReboot(source.full, newFileName ? target.full : std::u16string(),
-                                                   (flags & MOVEFILE_REPLACE_EXISTING) != 0);
+    return platform::RecordFileOperationAtReboot(source.full, newFileName ? target.full : std::u16string(),
+                                                 (flags & MOVEFILE_REPLACE_EXISTING) != 0);
   }
   if (!newFileName) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!platform::ResolvePath(newFileName, &target)) return FALSE;

@@ -13,6 +13,8 @@
 #include "platform/kernel/faults.h"
 #include "platform/kernel/file_object.h"
 #include "platform/kernel/host_io.h"
+#include "platform/kernel/pipes.h"
+#include "platform/kernel/share_modes.h"
 
 namespace platform {
 namespace {
@@ -24,9 +26,28 @@ constexpr int kOpenAttempts = 8;
 struct OpenRequest {
   bool canRead = false;
   bool canWrite = false;
+  DWORD shareAccess = 0;  // what the open reads, writes or deletes, for the share modes
+  DWORD shareMode = 0;
   DWORD disposition = 0;
   DWORD flags = 0;
 };
+
+DWORD ShareAccessOf(DWORD desiredAccess, DWORD flags) {
+  DWORD access = 0;
+  if (desiredAccess & (GENERIC_READ | GENERIC_EXECUTE | GENERIC_ALL)) access |= kShareRead;
+  if (desiredAccess & (GENERIC_WRITE | GENERIC_ALL)) access |= kShareWrite;
+  if ((desiredAccess & (DELETE | GENERIC_ALL)) || (flags & FILE_FLAG_DELETE_ON_CLOSE)) access |= kShareDelete;
+  return access;
+}
+
+// A path that ends in a separator names a folder: an existing file, or one
+// to be created, is not found under it.
+bool CheckNamedAsFolder(const ResolvedPath& path, DWORD disposition) {
+  if (!path.trailingSeparator) return true;
+  HostStat status;
+  if (StatPath(path.host, true, &status)) return S_ISDIR(status.mode) || Fail(ERROR_INVALID_NAME);
+  return disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING || Fail(ERROR_INVALID_NAME);
+}
 
 int HostOpenFlags(const OpenRequest& request) {
   int flags = O_CLOEXEC;
@@ -43,7 +64,9 @@ int HostOpenFlags(const OpenRequest& request) {
 // error set on failure. *existed tells whether the file was there before.
 int OpenOrCreate(const std::string& host, const OpenRequest& request, bool* existed) {
   const int flags = HostOpenFlags(request);
-  const mode_t mode = (request.flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  // A read-only file is created writable and made read-only once its
+  // attributes are stored (PrepareCreated).
+  const mode_t mode = 0666;
   const DWORD disposition = request.disposition;
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     if (disposition != CREATE_NEW) {
@@ -70,17 +93,32 @@ int OpenOrCreate(const std::string& host, const OpenRequest& request, bool* exis
 }
 
 // The checks Windows makes on an existing file, which root would pass on the
-// host, and the truncation the disposition asks for.
-bool PrepareExisting(int fd, const std::string& host, const OpenRequest& request) {
+// host, the share modes of the file's other opens, and then the truncation
+// the disposition asks for.
+bool PrepareExisting(int fd, const std::string& host, const OpenRequest& request, ShareModeLock* shareMode) {
   HostStat status;
   if (!StatFile(fd, &status)) return FailFromErrno();
   if (S_ISDIR(status.mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (!ShareModeLock::Acquire(status.device, status.inode, request.shareAccess, request.shareMode, shareMode))
+    return false;
   const bool truncating = request.disposition == CREATE_ALWAYS || request.disposition == TRUNCATE_EXISTING;
   if (IsReadOnlyMode(status.mode) && (request.canWrite || truncating)) return Fail(ERROR_ACCESS_DENIED);
   if (!truncating) return true;
   // A handle without write access may still truncate on creation.
   const int result = request.canWrite ? ftruncate(fd, 0) : truncate(host.c_str(), 0);
   return result == 0 || FailFromErrno();
+}
+
+// A file this open created: its attributes, and its share mode for the
+// opens that come after.
+bool PrepareCreated(int fd, const OpenRequest& request, DWORD attributes, ShareModeLock* shareMode) {
+  // Stored first: a user who is not root cannot store the attributes of a
+  // file once it is read-only.
+  if (attributes != 0 && !StoreAttributes(fd, attributes | FILE_ATTRIBUTE_ARCHIVE)) return FailFromErrno();
+  HostStat status;
+  if (!StatFile(fd, &status)) return FailFromErrno();
+  if ((request.flags & FILE_ATTRIBUTE_READONLY) && fchmod(fd, status.mode & 07555) != 0) return FailFromErrno();
+  return ShareModeLock::Acquire(status.device, status.inode, request.shareAccess, request.shareMode, shareMode);
 }
 
 bool ValidRequest(const OpenRequest& request) {
@@ -139,28 +177,33 @@ timespec HostTime(const FILETIME* time) {
 
 using platform::FileObject;
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
-                   LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD creationDisposition, DWORD flagsAndAttributes,
-                   HANDLE /*templateFile*/) {
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES /*securityAttributes*/,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
   platform::OpenRequest request;
   request.canRead = (desiredAccess & (GENERIC_READ | GENERIC_ALL)) != 0;
   request.canWrite = (desiredAccess & (GENERIC_WRITE | GENERIC_ALL)) != 0;
+  request.shareAccess = platform::ShareAccessOf(desiredAccess, flagsAndAttributes);
+  request.shareMode = shareMode;
   request.disposition = creationDisposition;
   request.flags = flagsAndAttributes;
   if (!platform::ValidRequest(request)) {
     platform::Fail(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  if (fileName && platform::IsPipePath(fileName)) {
+    return platform::OpenPipeClient(fileName, request.canRead, request.canWrite);
+  }
   platform::ResolvedPath path;
   if (!platform::ResolvePath(fileName, &path)) return INVALID_HANDLE_VALUE;
   if (platform::FailIfFaulted(platform::FaultOp::Open, path.full)) return INVALID_HANDLE_VALUE;
+  if (!platform::CheckNamedAsFolder(path, creationDisposition)) return INVALID_HANDLE_VALUE;
   bool existed = false;
   const int fd = platform::OpenOrCreate(path.host, request, &existed);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   const DWORD extra = flagsAndAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  const bool ready = existed ? platform::PrepareExisting(fd, path.host, request)
-                             : (extra == 0 || platform::StoreAttributes(fd, extra | FILE_ATTRIBUTE_ARCHIVE) ||
-                                platform::FailFromErrno());
+  platform::ShareModeLock shareLock;
+  const bool ready = existed ? platform::PrepareExisting(fd, path.host, request, &shareLock)
+                             : platform::PrepareCreated(fd, request, extra, &shareLock);
   if (!ready) {
     const DWORD error = GetLastError();
     if (!existed) unlink(path.host.c_str());
@@ -170,7 +213,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
   }
   HANDLE handle = platform::InsertHandle(
       std::make_shared<FileObject>(fd, request.canRead, request.canWrite, std::move(path.full), std::move(path.host),
-                                   (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0));
+                                   (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0, std::move(shareLock)));
   if (!handle) return INVALID_HANDLE_VALUE;
   const bool reportExisting = existed && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
   SetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -185,9 +228,12 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
   if (bytesRead) *bytesRead = 0;
+  if ((!buffer && bytesToRead) || (!bytesRead && !overlapped)) return platform::Fail(ERROR_INVALID_PARAMETER);
+  bool pipe = false;
+  const BOOL piped = platform::ReadPipe(file, buffer, bytesToRead, bytesRead, &pipe);
+  if (pipe) return piped;
   std::shared_ptr<FileObject> object = platform::LookupFile(file);
   if (!object) return FALSE;
-  if ((!buffer && bytesToRead) || (!bytesRead && !overlapped)) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!object->CanRead()) return platform::Fail(ERROR_ACCESS_DENIED);
   if (platform::FailIfFaulted(platform::FaultOp::Read, object->WindowsPath())) return FALSE;
   if (!platform::SeekToOverlapped(*object, overlapped)) return FALSE;
@@ -201,9 +247,12 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
   if (bytesWritten) *bytesWritten = 0;
+  if ((!buffer && bytesToWrite) || (!bytesWritten && !overlapped)) return platform::Fail(ERROR_INVALID_PARAMETER);
+  bool pipe = false;
+  const BOOL piped = platform::WritePipe(file, buffer, bytesToWrite, bytesWritten, &pipe);
+  if (pipe) return piped;
   std::shared_ptr<FileObject> object = platform::LookupFile(file);
   if (!object) return FALSE;
-  if ((!buffer && bytesToWrite) || (!bytesWritten && !overlapped)) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!object->CanWrite()) return platform::Fail(ERROR_ACCESS_DENIED);
   if (platform::FailIfFaulted(platform::FaultOp::Write, object->WindowsPath())) return FALSE;
   if (!platform::SeekToOverlapped(*object, overlapped)) return FALSE;

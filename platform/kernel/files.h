@@ -8,9 +8,15 @@
 // be called from any thread; one open file may be used by several threads, as
 // on Windows, with one file pointer per open file shared by its handles.
 //
-// What differs from Windows: share modes are accepted and not enforced (an
-// open file can be deleted or renamed, as on Unix); a file's creation time
-// cannot be set; there are no 8.3 names, no security descriptors and no
+// Share modes are kept across the processes of the machine root (see
+// share_modes.h): an open that conflicts with another fails with
+// ERROR_SHARING_VIOLATION, and so do DeleteFile and MoveFile(Ex) of a file
+// that is open without FILE_SHARE_DELETE. A file deleted while it is open
+// with FILE_SHARE_DELETE loses its name at once, as on Unix.
+//
+// What differs from Windows: CopyFile reads its source whatever the share
+// modes of the source's opens (a replaced destination is checked as for
+// MoveFileEx); a file's creation time cannot be set; there are no 8.3 names, no security descriptors and no
 // asynchronous I/O (an OVERLAPPED only gives the offset, and its event is not
 // signalled). FILE_ATTRIBUTE_READONLY is enforced by these functions (see
 // host_io.h for how attributes are kept). Symbolic links are never followed
@@ -28,6 +34,7 @@
 #define GENERIC_WRITE 0x40000000
 #define GENERIC_EXECUTE 0x20000000
 #define GENERIC_ALL 0x10000000
+#define DELETE 0x00010000
 
 #define FILE_SHARE_READ 0x00000001
 #define FILE_SHARE_WRITE 0x00000002
@@ -149,7 +156,12 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // --- Open files -------------------------------------------------------------
 
 // Access: GENERIC_READ and/or GENERIC_WRITE (GENERIC_ALL is both; 0 opens for
-// queries only). Dispositions as on Windows: CREATE_ALWAYS and OPEN_ALWAYS
+// queries only); DELETE (implied by FILE_FLAG_DELETE_ON_CLOSE) and
+// GENERIC_EXECUTE count for the share modes only. An open conflicting with
+// the share modes of the file's other opens fails with
+// ERROR_SHARING_VIOLATION, before anything is truncated. A path ending in a
+// separator names a folder: for a file, or a file to be created, it gives
+// ERROR_INVALID_NAME. Dispositions as on Windows: CREATE_ALWAYS and OPEN_ALWAYS
 // succeed on an existing file with ERROR_ALREADY_EXISTS as the last error
 // (0 when they created it), CREATE_NEW fails with ERROR_FILE_EXISTS,
 // OPEN_EXISTING and TRUNCATE_EXISTING with ERROR_FILE_NOT_FOUND or
@@ -158,20 +170,23 @@ typedef WIN32_FIND_DATA* LPWIN32_FIND_DATA;
 // SYSTEM and READONLY of `flagsAndAttributes` are applied (the new handle may
 // still write). FILE_FLAG_DELETE_ON_CLOSE deletes the file when its last
 // handle closes; FILE_FLAG_WRITE_THROUGH makes writes synchronous; other
-// flags, the share mode, the security attributes and the template are
-// ignored. Returns INVALID_HANDLE_VALUE on failure.
-HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
-                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
-HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES securityAttributes,
-                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+// flags, the security attributes and the template are ignored. Returns
+// INVALID_HANDLE_VALUE on failure.
+[[nodiscard]] HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                                 LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                                 DWORD flagsAndAttributes, HANDLE templateFile);
+[[nodiscard]] HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                                 LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                                 DWORD flagsAndAttributes, HANDLE templateFile);
 
 // Reading at the end of the file succeeds with 0 bytes. A write is complete
 // or fails: short host writes are retried, and a failure reports what was
 // written in *written. With an OVERLAPPED, the transfer starts at its offset
 // (and the file pointer moves on from there). Without GENERIC_READ /
 // GENERIC_WRITE access: ERROR_ACCESS_DENIED.
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
+[[nodiscard]] BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
+[[nodiscard]] BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+                             LPOVERLAPPED overlapped);
 
 // Without `distanceHigh` the distance is a signed 32-bit value and the new
 // position must fit in 32 bits; with it, the distance is 64-bit and the high
@@ -179,22 +194,23 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 // fails with ERROR_NEGATIVE_SEEK and leaves the pointer. The return value is
 // INVALID_SET_FILE_POINTER on failure; on success the last error is NO_ERROR,
 // so that a low part of 0xFFFFFFFF can be told from a failure.
-DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod);
-BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod);
+[[nodiscard]] DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod);
+[[nodiscard]] BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod);
 
 // INVALID_FILE_SIZE on failure; on success the last error is NO_ERROR.
-DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
-BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
+[[nodiscard]] DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+[[nodiscard]] BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
 
 // Cuts or extends the file at its file pointer (needs GENERIC_WRITE).
-BOOL SetEndOfFile(HANDLE file);
-BOOL FlushFileBuffers(HANDLE file);
+[[nodiscard]] BOOL SetEndOfFile(HANDLE file);
+[[nodiscard]] BOOL FlushFileBuffers(HANDLE file);
 
 // Null pointers are left out. SetFileTime needs GENERIC_WRITE and sets the
 // last access and last write times; the creation time is ignored, as is a
 // time of zero.
-BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
-BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+[[nodiscard]] BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
+[[nodiscard]] BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+                               const FILETIME* lastWrite);
 
 // FILE_TYPE_DISK for a file, FILE_TYPE_PIPE for a pipe, FILE_TYPE_UNKNOWN
 // (with ERROR_INVALID_HANDLE) for anything else.
@@ -202,27 +218,30 @@ DWORD GetFileType(HANDLE file);
 
 // --- Names ------------------------------------------------------------------
 
-// A folder or a read-only file gives ERROR_ACCESS_DENIED. A symbolic link is
-// deleted itself.
-BOOL DeleteFileA(LPCSTR fileName);
-BOOL DeleteFileW(LPCWSTR fileName);
+// A folder or a read-only file gives ERROR_ACCESS_DENIED, a file open without
+// FILE_SHARE_DELETE ERROR_SHARING_VIOLATION. A symbolic link is deleted
+// itself.
+[[nodiscard]] BOOL DeleteFileA(LPCSTR fileName);
+[[nodiscard]] BOOL DeleteFileW(LPCWSTR fileName);
 
 // Renames a file or folder; an existing destination is replaced only with
 // MOVEFILE_REPLACE_EXISTING and only when it is a file that is not read-only
-// (else ERROR_ALREADY_EXISTS / ERROR_ACCESS_DENIED). A change of case alone
+// (else ERROR_ALREADY_EXISTS / ERROR_ACCESS_DENIED). A source, or a replaced
+// destination, that is open without FILE_SHARE_DELETE gives
+// ERROR_SHARING_VIOLATION. A change of case alone
 // renames. Across host file systems a file is copied (to a temporary name
 // beside the destination, then renamed into place, then the source is
 // deleted) only with MOVEFILE_COPY_ALLOWED, else ERROR_NOT_SAME_DEVICE; a
 // folder is never copied. MOVEFILE_WRITE_THROUGH returns once the move is on
 // disk. MOVEFILE_DELAY_UNTIL_REBOOT only records the operation, through
-// platform::ScheduleFileOperationAtReboot (platform/registry/reboot.h), and
+// the writer that the registry installs (delayed_operations.h), and
 // only on the NT family (Windows 9x fails with ERROR_CALL_NOT_IMPLEMENTED);
 // `newFileName` may then be null, to delete. MoveFile is MoveFileEx with
 // MOVEFILE_COPY_ALLOWED.
-BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
-BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
-BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
-BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
+[[nodiscard]] BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
+[[nodiscard]] BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
+[[nodiscard]] BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+[[nodiscard]] BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 
 // Copies the data, the attributes and the last write time. The copy is made
 // under a temporary name beside the destination and renamed into place, so a
@@ -231,31 +250,33 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 // touched; otherwise a read-only destination or a folder gives
 // ERROR_ACCESS_DENIED. Copying a file onto itself gives
 // ERROR_SHARING_VIOLATION.
-BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
-BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
+[[nodiscard]] BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+[[nodiscard]] BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 
 // ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when its
 // folder does not. The root of a drive or share is never created or removed
 // (ERROR_ACCESS_DENIED).
-BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
-BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
+[[nodiscard]] BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
+[[nodiscard]] BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
 // ERROR_DIR_NOT_EMPTY for a folder with contents, ERROR_DIRECTORY for a file,
 // ERROR_ACCESS_DENIED for a read-only folder.
-BOOL RemoveDirectoryA(LPCSTR pathName);
-BOOL RemoveDirectoryW(LPCWSTR pathName);
+[[nodiscard]] BOOL RemoveDirectoryA(LPCSTR pathName);
+[[nodiscard]] BOOL RemoveDirectoryW(LPCWSTR pathName);
 
 // --- Attributes -------------------------------------------------------------
 
-// INVALID_FILE_ATTRIBUTES on failure. A final symbolic link is followed.
-DWORD GetFileAttributesA(LPCSTR fileName);
-DWORD GetFileAttributesW(LPCWSTR fileName);
+// INVALID_FILE_ATTRIBUTES on failure. A final symbolic link is followed. A
+// path that ends in a separator after the name of a file gives
+// ERROR_INVALID_NAME.
+[[nodiscard]] DWORD GetFileAttributesA(LPCSTR fileName);
+[[nodiscard]] DWORD GetFileAttributesW(LPCWSTR fileName);
 // Only GetFileExInfoStandard (a WIN32_FILE_ATTRIBUTE_DATA).
-BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation);
-BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation);
+[[nodiscard]] BOOL GetFileAttributesExA(LPCSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation);
+[[nodiscard]] BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation);
 // READONLY, HIDDEN, SYSTEM and ARCHIVE are kept (NORMAL clears them all);
 // other attributes are ignored.
-BOOL SetFileAttributesA(LPCSTR fileName, DWORD fileAttributes);
-BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes);
+[[nodiscard]] BOOL SetFileAttributesA(LPCSTR fileName, DWORD fileAttributes);
+[[nodiscard]] BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes);
 
 // --- Searching --------------------------------------------------------------
 
@@ -266,10 +287,10 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes);
 // case-insensitive order. ERROR_FILE_NOT_FOUND when nothing matches,
 // ERROR_PATH_NOT_FOUND when the folder does not exist; FindNextFile ends with
 // ERROR_NO_MORE_FILES. Names that do not fit cFileName are skipped.
-HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData);
-HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
-BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData);
-BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData);
+[[nodiscard]] HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData);
+[[nodiscard]] HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
+[[nodiscard]] BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData);
+[[nodiscard]] BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData);
 BOOL FindClose(HANDLE find);
 
 // --- Temporary files --------------------------------------------------------
@@ -281,38 +302,46 @@ BOOL FindClose(HANDLE find);
 // is new; the file is left empty and closed. Returns the number, or 0 with
 // ERROR_DIRECTORY (no such folder), ERROR_BUFFER_OVERFLOW (name too long),
 // ERROR_FILE_EXISTS (every number taken) or the host's error.
-UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
-UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName);
+[[nodiscard]] UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
+[[nodiscard]] UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName);
 
 // --- Generic names ----------------------------------------------------------
 
-inline HANDLE CreateFile(LPCSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f, HANDLE t) {
+[[nodiscard]] inline HANDLE CreateFile(LPCSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f,
+                                       HANDLE t) {
   return CreateFileA(n, a, s, sa, d, f, t);
 }
-inline HANDLE CreateFile(LPCWSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f, HANDLE t) {
+[[nodiscard]] inline HANDLE CreateFile(LPCWSTR n, DWORD a, DWORD s, LPSECURITY_ATTRIBUTES sa, DWORD d, DWORD f,
+                                       HANDLE t) {
   return CreateFileW(n, a, s, sa, d, f, t);
 }
-inline BOOL DeleteFile(LPCSTR n) { return DeleteFileA(n); }
-inline BOOL DeleteFile(LPCWSTR n) { return DeleteFileW(n); }
-inline BOOL MoveFile(LPCSTR a, LPCSTR b) { return MoveFileA(a, b); }
-inline BOOL MoveFile(LPCWSTR a, LPCWSTR b) { return MoveFileW(a, b); }
-inline BOOL MoveFileEx(LPCSTR a, LPCSTR b, DWORD f) { return MoveFileExA(a, b, f); }
-inline BOOL MoveFileEx(LPCWSTR a, LPCWSTR b, DWORD f) { return MoveFileExW(a, b, f); }
-inline BOOL CopyFile(LPCSTR a, LPCSTR b, BOOL f) { return CopyFileA(a, b, f); }
-inline BOOL CopyFile(LPCWSTR a, LPCWSTR b, BOOL f) { return CopyFileW(a, b, f); }
-inline BOOL CreateDirectory(LPCSTR n, LPSECURITY_ATTRIBUTES s) { return CreateDirectoryA(n, s); }
-inline BOOL CreateDirectory(LPCWSTR n, LPSECURITY_ATTRIBUTES s) { return CreateDirectoryW(n, s); }
-inline BOOL RemoveDirectory(LPCSTR n) { return RemoveDirectoryA(n); }
-inline BOOL RemoveDirectory(LPCWSTR n) { return RemoveDirectoryW(n); }
-inline DWORD GetFileAttributes(LPCSTR n) { return GetFileAttributesA(n); }
-inline DWORD GetFileAttributes(LPCWSTR n) { return GetFileAttributesW(n); }
-inline BOOL GetFileAttributesEx(LPCSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) { return GetFileAttributesExA(n, l, i); }
-inline BOOL GetFileAttributesEx(LPCWSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) { return GetFileAttributesExW(n, l, i); }
-inline BOOL SetFileAttributes(LPCSTR n, DWORD a) { return SetFileAttributesA(n, a); }
-inline BOOL SetFileAttributes(LPCWSTR n, DWORD a) { return SetFileAttributesW(n, a); }
-inline HANDLE FindFirstFile(LPCSTR n, LPWIN32_FIND_DATAA d) { return FindFirstFileA(n, d); }
-inline HANDLE FindFirstFile(LPCWSTR n, LPWIN32_FIND_DATAW d) { return FindFirstFileW(n, d); }
-inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAA d) { return FindNextFileA(h, d); }
-inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAW d) { return FindNextFileW(h, d); }
-inline UINT GetTempFileName(LPCSTR p, LPCSTR x, UINT u, LPSTR n) { return GetTempFileNameA(p, x, u, n); }
-inline UINT GetTempFileName(LPCWSTR p, LPCWSTR x, UINT u, LPWSTR n) { return GetTempFileNameW(p, x, u, n); }
+[[nodiscard]] inline BOOL DeleteFile(LPCSTR n) { return DeleteFileA(n); }
+[[nodiscard]] inline BOOL DeleteFile(LPCWSTR n) { return DeleteFileW(n); }
+[[nodiscard]] inline BOOL MoveFile(LPCSTR a, LPCSTR b) { return MoveFileA(a, b); }
+[[nodiscard]] inline BOOL MoveFile(LPCWSTR a, LPCWSTR b) { return MoveFileW(a, b); }
+[[nodiscard]] inline BOOL MoveFileEx(LPCSTR a, LPCSTR b, DWORD f) { return MoveFileExA(a, b, f); }
+[[nodiscard]] inline BOOL MoveFileEx(LPCWSTR a, LPCWSTR b, DWORD f) { return MoveFileExW(a, b, f); }
+[[nodiscard]] inline BOOL CopyFile(LPCSTR a, LPCSTR b, BOOL f) { return CopyFileA(a, b, f); }
+[[nodiscard]] inline BOOL CopyFile(LPCWSTR a, LPCWSTR b, BOOL f) { return CopyFileW(a, b, f); }
+[[nodiscard]] inline BOOL CreateDirectory(LPCSTR n, LPSECURITY_ATTRIBUTES s) { return CreateDirectoryA(n, s); }
+[[nodiscard]] inline BOOL CreateDirectory(LPCWSTR n, LPSECURITY_ATTRIBUTES s) { return CreateDirectoryW(n, s); }
+[[nodiscard]] inline BOOL RemoveDirectory(LPCSTR n) { return RemoveDirectoryA(n); }
+[[nodiscard]] inline BOOL RemoveDirectory(LPCWSTR n) { return RemoveDirectoryW(n); }
+[[nodiscard]] inline DWORD GetFileAttributes(LPCSTR n) { return GetFileAttributesA(n); }
+[[nodiscard]] inline DWORD GetFileAttributes(LPCWSTR n) { return GetFileAttributesW(n); }
+[[nodiscard]] inline BOOL GetFileAttributesEx(LPCSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) {
+  return GetFileAttributesExA(n, l, i);
+}
+[[nodiscard]] inline BOOL GetFileAttributesEx(LPCWSTR n, GET_FILEEX_INFO_LEVELS l, LPVOID i) {
+  return GetFileAttributesExW(n, l, i);
+}
+[[nodiscard]] inline BOOL SetFileAttributes(LPCSTR n, DWORD a) { return SetFileAttributesA(n, a); }
+[[nodiscard]] inline BOOL SetFileAttributes(LPCWSTR n, DWORD a) { return SetFileAttributesW(n, a); }
+[[nodiscard]] inline HANDLE FindFirstFile(LPCSTR n, LPWIN32_FIND_DATAA d) { return FindFirstFileA(n, d); }
+[[nodiscard]] inline HANDLE FindFirstFile(LPCWSTR n, LPWIN32_FIND_DATAW d) { return FindFirstFileW(n, d); }
+[[nodiscard]] inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAA d) { return FindNextFileA(h, d); }
+[[nodiscard]] inline BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATAW d) { return FindNextFileW(h, d); }
+[[nodiscard]] inline UINT GetTempFileName(LPCSTR p, LPCSTR x, UINT u, LPSTR n) { return GetTempFileNameA(p, x, u, n); }
+[[nodiscard]] inline UINT GetTempFileName(LPCWSTR p, LPCWSTR x, UINT u, LPWSTR n) {
+  return GetTempFileNameW(p, x, u, n);
+}

@@ -24,7 +24,7 @@ std::u16string TempFolder() { return WindowsFolder() + u"\\Temp\\"; }
 
 WindowsPath RootOfCurrentDirectory() {
   WindowsPath root;
-  ParseWindowsPath(u"\\", &root);
+  (void)ParseWindowsPath(u"\\", &root);  // a constant that always parses
   return root;
 }
 

@@ -1,17 +1,29 @@
 // The process-wide handle table.
 #include "platform/kernel/handles.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <vector>
 
 #include "platform/base/error.h"
 
 namespace platform {
+
+// Counts the handles of each object, so that LastHandleClosed runs once.
+struct HandleCounts {
+  static void Added(KernelObject& object) { object.handles_.fetch_add(1, std::memory_order_relaxed); }
+  // Whether that was the last handle.
+  static bool Removed(KernelObject& object) { return object.handles_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+  static void LastClosed(KernelObject& object) { object.LastHandleClosed(); }
+};
+
 namespace {
 
-constexpr size_t kMaxHandles = size_t{1} << 20;
+constexpr size_t kChunkBits = 10;
+constexpr size_t kChunkSize = size_t{1} << kChunkBits;
+constexpr size_t kChunkCount = 1024;
+constexpr size_t kMaxHandles = kChunkSize * kChunkCount;
 // A freed value is given out again only after this many others were freed,
 // so that a handle used after its close is refused rather than landing on an
 // unrelated object most of the time.
@@ -20,11 +32,32 @@ constexpr size_t kReuseDelay = 256;
 const uintptr_t kCurrentProcess = static_cast<uintptr_t>(-1);
 const uintptr_t kCurrentThread = static_cast<uintptr_t>(-2);
 
+// The generation is odd while the slot holds an object and moves on with
+// every insertion and removal, so that a reader without the lock can tell
+// whether the object it saw there is still the one the handle names.
+struct Slot {
+  std::shared_ptr<KernelObject> object;  // under the table's lock
+  std::atomic<uint64_t> generation{0};
+};
+
+// Slots live in chunks that never move, so that LookupHandleFast can read a
+// slot's generation without the lock while the table grows. The chunk
+// pointers are constant-initialised, so the fast path reads them without
+// first going through the table's construction.
+std::array<std::atomic<Slot*>, kChunkCount> chunks{};
+
+inline Slot* SlotAt(size_t index) {
+  Slot* chunk = chunks[index >> kChunkBits].load(std::memory_order_acquire);
+  return chunk ? &chunk[index & (kChunkSize - 1)] : nullptr;
+}
+
 struct HandleTable {
   std::mutex mutex;
-  std::vector<std::shared_ptr<KernelObject>> slots;
+  size_t slotCount = 0;
   std::deque<size_t> freed;
   size_t open = 0;
+
+  Slot* At(size_t index) const { return SlotAt(index); }
 };
 
 // Never destroyed: objects may still be closed by other static destructors
@@ -52,26 +85,50 @@ bool IsPseudoHandle(HANDLE handle) {
 }
 
 // Takes the object out of the table; null when the handle is not open.
-std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) {
+// `last` tells whether it was the object's last handle.
+std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle, bool* last) {
   HandleTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
   size_t index = 0;
-  if (!IndexFromHandle(handle, table.slots.size(), &index) || !table.slots[index]) return nullptr;
-  std::shared_ptr<KernelObject> object = std::move(table.slots[index]);
-  table.slots[index].reset();
+  if (!IndexFromHandle(handle, table.slotCount, &index)) return nullptr;
+  Slot& slot = *table.At(index);
+  if (!slot.object) return nullptr;
+  std::shared_ptr<KernelObject> object = std::move(slot.object);
+  slot.object.reset();
+  slot.generation.fetch_add(1, std::memory_order_release);
   table.freed.push_back(index);
   --table.open;
+  *last = HandleCounts::Removed(*object);
   return object;
 }
 
 // The object behind an open handle of any kind, or null.
-std::shared_ptr<KernelObject> FindObject(HANDLE handle) {
+std::shared_ptr<KernelObject> FindObject(HANDLE handle, uint64_t* generation = nullptr) {
   HandleTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
   size_t index = 0;
-  if (!IndexFromHandle(handle, table.slots.size(), &index)) return nullptr;
-  return table.slots[index];
+  if (!IndexFromHandle(handle, table.slotCount, &index)) return nullptr;
+  Slot& slot = *table.At(index);
+  if (generation) *generation = slot.generation.load(std::memory_order_relaxed);
+  return slot.object;
 }
+
+// Closes what RemoveHandle took out: the hook first, then the table's
+// reference goes with `object`.
+void Release(std::shared_ptr<KernelObject> object, bool last) {
+  if (object && last) HandleCounts::LastClosed(*object);
+}
+
+// A small direct-mapped cache per thread for LookupHandleFast.
+// The references that keep the objects of detail::fastHandles alive; when
+// the thread ends they go, and the entries with them.
+struct FastHandleOwners {
+  std::array<std::shared_ptr<KernelObject>, detail::kFastHandles> objects;
+  ~FastHandleOwners() {
+    for (detail::FastHandle& entry : detail::fastHandles) entry = {};
+  }
+};
+thread_local FastHandleOwners fastHandleOwners;
 
 }  // namespace
 
@@ -83,17 +140,22 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
   HandleTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
   size_t index = 0;
-  if (table.freed.size() > kReuseDelay || (table.slots.size() >= kMaxHandles && !table.freed.empty())) {
+  if (table.freed.size() > kReuseDelay || (table.slotCount >= kMaxHandles && !table.freed.empty())) {
     index = table.freed.front();
     table.freed.pop_front();
-  } else if (table.slots.size() < kMaxHandles) {
-    index = table.slots.size();
-    table.slots.emplace_back();
+  } else if (table.slotCount < kMaxHandles) {
+    index = table.slotCount;
+    std::atomic<Slot*>& chunk = chunks[index >> kChunkBits];
+    if (!chunk.load(std::memory_order_relaxed)) chunk.store(new Slot[kChunkSize], std::memory_order_release);
+    ++table.slotCount;
   } else {
     Fail(ERROR_TOO_MANY_OPEN_FILES);
     return nullptr;
   }
-  table.slots[index] = std::move(object);
+  HandleCounts::Added(*object);
+  Slot& slot = *table.At(index);
+  slot.object = std::move(object);
+  slot.generation.fetch_add(1, std::memory_order_release);
   ++table.open;
   return HandleFromIndex(index);
 }
@@ -104,6 +166,36 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, ObjectKind kind) {
   Fail(ERROR_INVALID_HANDLE);
   return nullptr;
 }
+
+std::shared_ptr<KernelObject> LookupAnyHandle(HANDLE handle) {
+  std::shared_ptr<KernelObject> object = FindObject(handle);
+  if (!object) Fail(ERROR_INVALID_HANDLE);
+  return object;
+}
+
+namespace detail {
+
+constinit __attribute__((tls_model("initial-exec"))) thread_local FastHandle fastHandles[kFastHandles] = {};
+
+// The cache miss: looks the handle up under the lock and fills the entry.
+KernelObject* LookupHandleSlow(HANDLE handle) {
+  const size_t index = reinterpret_cast<uintptr_t>(handle) / 4 - 1;
+  uint64_t current = 0;
+  std::shared_ptr<KernelObject> object = FindObject(handle, &current);
+  if (!object) {
+    Fail(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  const size_t at = index % kFastHandles;
+  // Dropping the entry's old object may run its destructor: after the entry
+  // is refilled, so that the destructor may look handles up itself.
+  std::shared_ptr<KernelObject> evicted = std::move(fastHandleOwners.objects[at]);
+  fastHandles[at] = {handle, current, &SlotAt(index)->generation, object.get()};
+  fastHandleOwners.objects[at] = std::move(object);
+  return fastHandles[at].object;
+}
+
+}  // namespace detail
 
 size_t OpenHandleCount() {
   HandleTable& table = Table();
@@ -121,8 +213,10 @@ BOOL CloseHandle(HANDLE handle) {
   if (platform::IsPseudoHandle(handle)) return TRUE;
   // The object is released here, outside the table's lock: closing it may
   // do I/O (delete on close) or close other handles.
-  std::shared_ptr<platform::KernelObject> object = platform::RemoveHandle(handle);
+  bool last = false;
+  std::shared_ptr<platform::KernelObject> object = platform::RemoveHandle(handle, &last);
   if (!object) return platform::Fail(ERROR_INVALID_HANDLE);
+  platform::Release(std::move(object), last);
   return TRUE;
 }
 
@@ -134,14 +228,22 @@ BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, 
     if (platform::LookupHandle(process, platform::ObjectKind::Process)) return platform::Fail(ERROR_NOT_SUPPORTED);
     return platform::Fail(ERROR_INVALID_HANDLE);
   }
+  const bool closeSource = (options & DUPLICATE_CLOSE_SOURCE) != 0;
+  std::shared_ptr<platform::KernelObject> object = platform::FindObject(source);
+  // The duplicate is made before the source is closed, so that an object
+  // moved to a new handle never looks as if its last handle had gone.
+  HANDLE duplicate = nullptr;
+  if (object && target && !platform::IsPseudoHandle(source)) duplicate = platform::InsertHandle(object);
+  const DWORD insertError = GetLastError();
   // Windows closes the source whatever happens to the duplicate.
-  std::shared_ptr<platform::KernelObject> object =
-      (options & DUPLICATE_CLOSE_SOURCE) ? platform::RemoveHandle(source) : platform::FindObject(source);
+  if (closeSource) {
+    bool last = false;
+    platform::Release(platform::RemoveHandle(source, &last), last);
+  }
   if (platform::IsPseudoHandle(source)) return platform::Fail(ERROR_NOT_SUPPORTED);
   if (!object) return platform::Fail(ERROR_INVALID_HANDLE);
   if (!target) return TRUE;
-  HANDLE duplicate = platform::InsertHandle(std::move(object));
-  if (!duplicate) return FALSE;
+  if (!duplicate) return platform::Fail(insertError);
   *target = duplicate;
   return TRUE;
 }

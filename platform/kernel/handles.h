@@ -6,8 +6,14 @@
 // values are small multiples of four, as on Windows, so a stale or made-up
 // handle is recognised and refused with ERROR_INVALID_HANDLE instead of being
 // followed as a pointer. The table is thread-safe.
+//
+// An object lives while a handle or a caller holds it; what Windows ties to
+// the handles themselves (a name of a synchronisation object that goes with
+// its last handle) is done in KernelObject::LastHandleClosed, which runs once
+// the object's last handle is closed, whoever still holds the object.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "platform/base/types.h"
@@ -35,9 +41,9 @@ HANDLE GetCurrentThread();
 // duplicate names the same object, with the same access (`access` is
 // ignored); `target` may be null to drop it. DUPLICATE_CLOSE_SOURCE closes the
 // source even when the duplication fails. Pseudo handles cannot be duplicated
-// yet (ERROR_NOT_SUPPORTED): that needs the thread and process objects.
-BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target, DWORD access,
-                     BOOL inherit, DWORD options);
+// (ERROR_NOT_SUPPORTED).
+[[nodiscard]] BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target,
+                                   DWORD access, BOOL inherit, DWORD options);
 
 namespace platform {
 
@@ -52,7 +58,8 @@ enum class ObjectKind {
   Process,
   Pipe,
   ChangeNotification,
-  Token
+  Token,
+  Snapshot
 };
 
 class KernelObject {
@@ -63,23 +70,73 @@ class KernelObject {
   KernelObject& operator=(const KernelObject&) = delete;
 
   ObjectKind Kind() const { return kind_; }
+  // Whether the object derives from Waitable (platform/kernel/waitable.h).
+  bool IsWaitable() const { return waitable_; }
+
+ protected:
+  KernelObject(ObjectKind kind, bool waitable) : kind_(kind), waitable_(waitable) {}
+  // Runs once, outside the table's lock, when the last handle to the object
+  // is closed; the object may still be in use by a call in progress.
+  virtual void LastHandleClosed() {}
+  // The number of open handles to the object.
+  size_t HandleCount() const { return handles_.load(std::memory_order_acquire); }
 
  private:
+  friend struct HandleCounts;
   ObjectKind kind_;
+  bool waitable_ = false;
+  std::atomic<size_t> handles_{0};
 };
 
 // Enters an object into the table; the table keeps a reference until the
 // handle is closed. Returns null (with ERROR_TOO_MANY_OPEN_FILES) when full.
-HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
+[[nodiscard]] HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
 
 // The object behind a handle when it is open and of the given kind, else
 // null with ERROR_INVALID_HANDLE set. The reference keeps the object alive
 // while the caller uses it, even if another thread closes the handle.
-std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, ObjectKind kind);
+[[nodiscard]] std::shared_ptr<KernelObject> LookupHandle(HANDLE handle, ObjectKind kind);
 
 template <class T>
-std::shared_ptr<T> LookupHandleAs(HANDLE handle, ObjectKind kind) {
+[[nodiscard]] std::shared_ptr<T> LookupHandleAs(HANDLE handle, ObjectKind kind) {
   return std::static_pointer_cast<T>(LookupHandle(handle, kind));
+}
+
+// The object behind an open handle of any kind, or null with
+// ERROR_INVALID_HANDLE.
+std::shared_ptr<KernelObject> LookupAnyHandle(HANDLE handle);
+
+namespace detail {
+// The calling thread's cache of LookupHandleFast: the last objects it looked
+// up, each with its handle, the generation its slot had then, and where that
+// slot's generation lives (slots never move). Plain data in the
+// initial-exec TLS model, so that the inline lookup reads it without a call;
+// the references that keep the objects alive are held beside it.
+struct FastHandle {
+  HANDLE handle;
+  uint64_t generation;
+  const std::atomic<uint64_t>* slotGeneration;
+  KernelObject* object;
+};
+constexpr size_t kFastHandles = 8;
+extern constinit __attribute__((tls_model("initial-exec"))) thread_local FastHandle fastHandles[kFastHandles];
+KernelObject* LookupHandleSlow(HANDLE handle);
+}  // namespace detail
+
+// The fast form for the calls that run thousands of times a second (setting
+// an event, taking and releasing a mutex): the object behind an open handle
+// of any kind, or null with ERROR_INVALID_HANDLE, without taking the table's
+// lock. The calling thread keeps a small cache of the objects it used last;
+// the pointer stays valid until the thread's next call of this function, so
+// it must not be kept. Whether the handle is still open is checked on every
+// call.
+inline KernelObject* LookupHandleFast(HANDLE handle) {
+  const detail::FastHandle& entry =
+      detail::fastHandles[(reinterpret_cast<uintptr_t>(handle) / 4 - 1) % detail::kFastHandles];
+  if (entry.handle == handle && handle && entry.generation == entry.slotGeneration->load(std::memory_order_acquire)) {
+    return entry.object;
+  }
+  return detail::LookupHandleSlow(handle);
 }
 
 // Number of open handles, for tests that check nothing leaks.

@@ -62,6 +62,7 @@ WideFromAnsi::WideFromAnsi(LPCSTR text) : null_(text == nullptr) {
 bool ResolvePath(LPCWSTR path, ResolvedPath* result) {
   if (!path) return Fail(ERROR_PATH_NOT_FOUND);
   if (!ParseWindowsPath(path, &result->windows)) return false;
+  result->trailingSeparator = result->windows.trailingSeparator;
   result->windows.trailingSeparator = false;
   result->full = result->windows.Text();
   return HostPathFromParsed(result->windows, &result->host);

@@ -40,13 +40,14 @@ class WideFromAnsi {
 
 struct ResolvedPath {
   WindowsPath windows;
-  std::u16string full;  // windows.Text()
+  std::u16string full;  // windows.Text(), without a trailing separator
   std::string host;
+  bool trailingSeparator = false;  // the caller's path ended in one, naming a folder
 };
 
 // Parses and maps a caller's path; null gives ERROR_PATH_NOT_FOUND. False
 // with the last error set on failure.
-bool ResolvePath(LPCWSTR path, ResolvedPath* result);
+[[nodiscard]] bool ResolvePath(LPCWSTR path, ResolvedPath* result);
 
 // The Win32 code for a host error on `hostPath`: a missing name is
 // ERROR_FILE_NOT_FOUND when its folder exists and ERROR_PATH_NOT_FOUND when
@@ -71,8 +72,8 @@ struct HostStat {
 
 // Status of a path (following a final symbolic link or not) or an open file;
 // false with errno set.
-bool StatPath(const std::string& hostPath, bool followLink, HostStat* result);
-bool StatFile(int fd, HostStat* result);
+[[nodiscard]] bool StatPath(const std::string& hostPath, bool followLink, HostStat* result);
+[[nodiscard]] bool StatFile(int fd, HostStat* result);
 
 inline bool IsReadOnlyMode(mode_t mode) { return (mode & S_IWUSR) == 0; }
 
@@ -84,17 +85,17 @@ DWORD AttributesOf(const std::string& hostPath, const HostStat& status);
 // The stored attributes (HIDDEN, SYSTEM, ARCHIVE) of a path, with `present`
 // false when none are stored; and storing them. Storing succeeds when the file
 // system keeps no extended attributes (the attributes are dropped).
-DWORD StoredAttributes(const std::string& hostPath, bool* present);
-bool StoreAttributes(const std::string& hostPath, DWORD attributes);
-bool StoreAttributes(int fd, DWORD attributes);
+[[nodiscard]] DWORD StoredAttributes(const std::string& hostPath, bool* present);
+[[nodiscard]] bool StoreAttributes(const std::string& hostPath, DWORD attributes);
+[[nodiscard]] bool StoreAttributes(int fd, DWORD attributes);
 
 // Reads until `size` bytes or the end of the file; writes all `size` bytes,
 // retrying short writes. Both retry EINTR; on failure errno is set and the
 // count done so far is in *done.
-bool ReadFully(int fd, void* data, size_t size, size_t* done);
-bool WriteFully(int fd, const void* data, size_t size, size_t* done);
+[[nodiscard]] bool ReadFully(int fd, void* data, size_t size, size_t* done);
+[[nodiscard]] bool WriteFully(int fd, const void* data, size_t size, size_t* done);
 
 // fsync of the folder that holds `hostPath`, so that a rename survives a crash.
-bool SyncFolderOf(const std::string& hostPath);
+[[nodiscard]] bool SyncFolderOf(const std::string& hostPath);
 
 }  // namespace platform

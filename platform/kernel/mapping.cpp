@@ -13,6 +13,7 @@
 
 #include "platform/kernel/file_object.h"
 #include "platform/kernel/host_io.h"
+#include "platform/kernel/named_object.h"
 
 namespace platform {
 namespace {
@@ -21,9 +22,22 @@ class MappingObject : public KernelObject {
  public:
   MappingObject(int fd, ULONGLONG size, DWORD protect)
       : KernelObject(ObjectKind::FileMapping), fd_(fd), size_(size), protect_(protect) {}
-  ~MappingObject() override { close(fd_); }
+  // A named section: its data lies in the section's file after the header.
+  MappingObject(std::shared_ptr<NamedSection> section, std::string path, DWORD protect)
+      : KernelObject(ObjectKind::FileMapping),
+        fd_(-1),
+        size_(section->DataSize()),
+        protect_(protect),
+        section_(std::move(section)),
+        path_(std::move(path)) {}
+  ~MappingObject() override {
+    if (fd_ >= 0) close(fd_);
+    // The name lives as long as the object: while a handle or a view holds it.
+    if (section_) ForgetNamedObject(path_, this);
+  }
 
-  int Fd() const { return fd_; }
+  int Fd() const { return section_ ? section_->Fd() : fd_; }
+  ULONGLONG Offset() const { return section_ ? kDataOffset : 0; }
   ULONGLONG Size() const { return size_; }
   DWORD Protect() const { return protect_; }
 
@@ -31,6 +45,8 @@ class MappingObject : public KernelObject {
   int fd_;
   ULONGLONG size_;
   DWORD protect_;
+  std::shared_ptr<NamedSection> section_;
+  std::string path_;
 };
 
 struct View {
@@ -97,13 +113,43 @@ int MemoryBacking(ULONGLONG size) {
   return fd;
 }
 
-HANDLE CreateMapping(HANDLE file, DWORD protect, DWORD sizeHigh, DWORD sizeLow, bool named) {
+// A named section on the paging file: this process's object of the name, or
+// the machine's, or a new one.
+HANDLE NamedMapping(std::u16string_view name, NamedOpen mode, DWORD protect, ULONGLONG size) {
+  auto lock = LockNamedObjects();
+  const std::string path = NamedObjectPath(name);
+  if (path.empty()) return nullptr;
+  const bool create = mode == NamedOpen::CreateOrOpen;
+  if (std::shared_ptr<KernelObject> existing = FindNamedObject(path)) {
+    if (existing->Kind() != ObjectKind::FileMapping) return Fail(ERROR_INVALID_HANDLE), nullptr;
+    HANDLE handle = InsertHandle(existing);
+    if (handle) SetLastError(create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return handle;
+  }
+  if (create && size == 0) return Fail(ERROR_INVALID_PARAMETER), nullptr;
+  if (size > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max()) - kDataOffset) {
+    return Fail(ERROR_NOT_ENOUGH_MEMORY), nullptr;
+  }
+  bool existed = false;
+  std::shared_ptr<NamedSection> section = OpenNamed(name, {NamedKind::FileMapping, mode, size, nullptr}, &existed);
+  if (!section) return nullptr;
+  auto object = std::make_shared<MappingObject>(std::move(section), path, create ? protect : PAGE_READWRITE);
+  RememberNamedObject(path, object);
+  HANDLE handle = InsertHandle(object);
+  if (handle) SetLastError(existed && create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return handle;
+}
+
+HANDLE CreateMapping(HANDLE file, DWORD protect, DWORD sizeHigh, DWORD sizeLow, std::u16string_view name) {
   protect &= kProtectionMask;
   if (protect != PAGE_READONLY && protect != PAGE_READWRITE && protect != PAGE_WRITECOPY) {
     return Fail(ERROR_INVALID_PARAMETER), nullptr;
   }
-  if (named) return Fail(ERROR_NOT_SUPPORTED), nullptr;
   const ULONGLONG requested = (static_cast<ULONGLONG>(sizeHigh) << 32) | sizeLow;
+  if (!name.empty()) {
+    if (file != INVALID_HANDLE_VALUE) return Fail(ERROR_NOT_SUPPORTED), nullptr;
+    return NamedMapping(name, NamedOpen::CreateOrOpen, protect, requested);
+  }
   ULONGLONG size = requested;
   const int fd = file == INVALID_HANDLE_VALUE ? MemoryBacking(requested) : FileBacking(file, protect, requested, &size);
   if (fd < 0) return nullptr;
@@ -141,12 +187,24 @@ std::map<uintptr_t, View>::iterator ViewHolding(ViewTable& table, uintptr_t addr
 
 HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*attributes*/, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCWSTR name) {
-  return platform::CreateMapping(file, protect, maximumSizeHigh, maximumSizeLow, name != nullptr);
+  return platform::CreateMapping(file, protect, maximumSizeHigh, maximumSizeLow, platform::NameFromWide(name));
 }
 
 HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES /*attributes*/, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, LPCSTR name) {
-  return platform::CreateMapping(file, protect, maximumSizeHigh, maximumSizeLow, name != nullptr);
+  return platform::CreateMapping(file, protect, maximumSizeHigh, maximumSizeLow, platform::NameFromAnsi(name));
+}
+
+HANDLE OpenFileMappingW(DWORD access, BOOL /*inherit*/, LPCWSTR name) {
+  const std::u16string_view text = platform::NameFromWide(name);
+  if (text.empty()) return platform::Fail(ERROR_INVALID_PARAMETER), nullptr;
+  const DWORD protect = (access & (FILE_MAP_WRITE | FILE_MAP_COPY)) ? PAGE_READWRITE : PAGE_READONLY;
+  return platform::NamedMapping(text, platform::NamedOpen::OpenExisting, protect, 0);
+}
+
+HANDLE OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name) {
+  const std::u16string text = platform::NameFromAnsi(name);
+  return OpenFileMappingW(access, inherit, text.empty() ? nullptr : text.c_str());
 }
 
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
@@ -162,7 +220,8 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, 
   const ULONGLONG available = object->Size() - offset;
   const ULONGLONG length = numberOfBytesToMap ? numberOfBytesToMap : available;
   if (length > available || length > std::numeric_limits<size_t>::max()) return Fail(ERROR_ACCESS_DENIED), nullptr;
-  void* address = mmap(nullptr, static_cast<size_t>(length), prot, flags, object->Fd(), static_cast<off_t>(offset));
+  void* address = mmap(nullptr, static_cast<size_t>(length), prot, flags, object->Fd(),
+                       static_cast<off_t>(object->Offset() + offset));
   if (address == MAP_FAILED) return Fail(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_ACCESS_DENIED), nullptr;
   platform::ViewTable& table = platform::Views();
   std::lock_guard<std::mutex> lock(table.mutex);

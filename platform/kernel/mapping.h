@@ -26,10 +26,19 @@
 // granularity, 64 KiB (ERROR_MAPPED_ALIGNMENT); a view that would reach past
 // the mapping's size is ERROR_ACCESS_DENIED; 0 bytes map to the end.
 //
-// What differs from Windows: named mappings (sections shared between
-// processes) are not here yet and fail with ERROR_NOT_SUPPORTED; a mapped
-// file can still be truncated by SetEndOfFile, after which touching the lost
-// pages of a view faults, where Windows refuses the truncation.
+// Named mappings: a mapping without a file and with a name is a section on
+// the paging file shared by every process of the machine root that opens the
+// name (named_object.h: namespaces, lifetime, ERROR_ALREADY_EXISTS when it
+// existed, whose size then stays). It lives while a handle or a view of it
+// is open in any process; OpenFileMapping opens an existing one
+// (ERROR_FILE_NOT_FOUND when there is none), PAGE_READWRITE unless `access`
+// asks for reading only. A new one needs a size (ERROR_INVALID_PARAMETER)
+// and starts zero-filled.
+//
+// What differs from Windows: a named mapping of a file fails with
+// ERROR_NOT_SUPPORTED; a mapped file can still be truncated by SetEndOfFile,
+// after which touching the lost pages of a view faults, where Windows refuses
+// the truncation.
 //
 // Thread-safe.
 #pragma once
@@ -63,30 +72,36 @@
 #endif
 
 // Null (not INVALID_HANDLE_VALUE) on failure, with the last error set.
-HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD maximumSizeHigh,
-                          DWORD maximumSizeLow, LPCSTR name);
-HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD maximumSizeHigh,
-                          DWORD maximumSizeLow, LPCWSTR name);
+[[nodiscard]] HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
+                                        DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name);
+[[nodiscard]] HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
+                                        DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR name);
+
+HANDLE OpenFileMappingA(DWORD desiredAccess, BOOL inheritHandle, LPCSTR name);
+HANDLE OpenFileMappingW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
+inline HANDLE OpenFileMapping(DWORD a, BOOL i, LPCSTR n) { return OpenFileMappingA(a, i, n); }
+inline HANDLE OpenFileMapping(DWORD a, BOOL i, LPCWSTR n) { return OpenFileMappingW(a, i, n); }
 
 // The address of the view, null on failure.
-LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
-                     SIZE_T numberOfBytesToMap);
+[[nodiscard]] LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
+                                   SIZE_T numberOfBytesToMap);
 // `baseAddress` must be an address MapViewOfFile returned and that is still
 // mapped; anything else is ERROR_INVALID_ADDRESS.
 BOOL UnmapViewOfFile(LPCVOID baseAddress);
 // Writes the changed pages of a view to the file and waits for them; the
 // range starts anywhere inside a view, and 0 bytes mean to its end.
-BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush);
+[[nodiscard]] BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T numberOfBytesToFlush);
 
-inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l, LPCSTR n) {
+[[nodiscard]] inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l, LPCSTR n) {
   return CreateFileMappingA(f, a, p, h, l, n);
 }
-inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l, LPCWSTR n) {
+[[nodiscard]] inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l, LPCWSTR n) {
   return CreateFileMappingW(f, a, p, h, l, n);
 }
 // The common unnamed call passes NULL, which fits both forms; it takes the
 // build's.
-inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l, std::nullptr_t) {
+[[nodiscard]] inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES a, DWORD p, DWORD h, DWORD l,
+                                              std::nullptr_t) {
 #ifdef UNICODE
   return CreateFileMappingW(f, a, p, h, l, nullptr);
 #else

@@ -43,56 +43,56 @@ namespace platform {
 // What LoadLibrary(Ex) calls: `addressInCaller` is any address inside the
 // module that asks, whose folder is searched first for a bare name. `file` is
 // reserved and must be null.
-HMODULE LoadModuleA(LPCSTR fileName, HANDLE file, DWORD flags, const void* addressInCaller);
-HMODULE LoadModuleW(LPCWSTR fileName, HANDLE file, DWORD flags, const void* addressInCaller);
+[[nodiscard]] HMODULE LoadModuleA(LPCSTR fileName, HANDLE file, DWORD flags, const void* addressInCaller);
+[[nodiscard]] HMODULE LoadModuleW(LPCWSTR fileName, HANDLE file, DWORD flags, const void* addressInCaller);
 
 }  // namespace platform
 
 // These are compiled into each module that calls them, so that each passes an
 // address of its own: the return address seen inside the platform library
 // would name the wrong module when the call is a tail call.
-static inline HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags) {
+[[nodiscard]] static inline HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags) {
   static const char here = 0;
   return platform::LoadModuleA(fileName, file, flags, &here);
 }
-static inline HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
+[[nodiscard]] static inline HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
   static const char here = 0;
   return platform::LoadModuleW(fileName, file, flags, &here);
 }
-static inline HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibraryExA(fileName, nullptr, 0); }
-static inline HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }
+[[nodiscard]] static inline HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibraryExA(fileName, nullptr, 0); }
+[[nodiscard]] static inline HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }
 
 // A null module is the program (whose symbols are found only when it exports
 // them).
-FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+[[nodiscard]] FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL FreeLibrary(HMODULE module);
 // Null is the program. Does not add a load.
-HMODULE GetModuleHandleA(LPCSTR moduleName);
-HMODULE GetModuleHandleW(LPCWSTR moduleName);
+[[nodiscard]] HMODULE GetModuleHandleA(LPCSTR moduleName);
+[[nodiscard]] HMODULE GetModuleHandleW(LPCWSTR moduleName);
 // The Windows path of the module (null: the program). A name that does not
 // fit is cut to size - 1 characters and terminated; the return value is then
 // `size`, with ERROR_INSUFFICIENT_BUFFER. Otherwise it is the length copied.
-DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
-DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+[[nodiscard]] DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+[[nodiscard]] DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
-static inline HMODULE LoadLibrary(LPCSTR n) { return LoadLibraryA(n); }
-static inline HMODULE LoadLibrary(LPCWSTR n) { return LoadLibraryW(n); }
-static inline HMODULE LoadLibraryEx(LPCSTR n, HANDLE h, DWORD f) { return LoadLibraryExA(n, h, f); }
-static inline HMODULE LoadLibraryEx(LPCWSTR n, HANDLE h, DWORD f) { return LoadLibraryExW(n, h, f); }
+[[nodiscard]] static inline HMODULE LoadLibrary(LPCSTR n) { return LoadLibraryA(n); }
+[[nodiscard]] static inline HMODULE LoadLibrary(LPCWSTR n) { return LoadLibraryW(n); }
+[[nodiscard]] static inline HMODULE LoadLibraryEx(LPCSTR n, HANDLE h, DWORD f) { return LoadLibraryExA(n, h, f); }
+[[nodiscard]] static inline HMODULE LoadLibraryEx(LPCWSTR n, HANDLE h, DWORD f) { return LoadLibraryExW(n, h, f); }
 // By the build's TCHAR, so that the common GetModuleHandle(NULL) is not
 // ambiguous.
 #ifdef UNICODE
-inline HMODULE GetModuleHandle(LPCWSTR n) { return GetModuleHandleW(n); }
+[[nodiscard]] inline HMODULE GetModuleHandle(LPCWSTR n) { return GetModuleHandleW(n); }
 #else
-inline HMODULE GetModuleHandle(LPCSTR n) { return GetModuleHandleA(n); }
+[[nodiscard]] inline HMODULE GetModuleHandle(LPCSTR n) { return GetModuleHandleA(n); }
 #endif
-inline DWORD GetModuleFileName(HMODULE m, LPSTR f, DWORD s) { return GetModuleFileNameA(m, f, s); }
-inline DWORD GetModuleFileName(HMODULE m, LPWSTR f, DWORD s) { return GetModuleFileNameW(m, f, s); }
+[[nodiscard]] inline DWORD GetModuleFileName(HMODULE m, LPSTR f, DWORD s) { return GetModuleFileNameA(m, f, s); }
+[[nodiscard]] inline DWORD GetModuleFileName(HMODULE m, LPWSTR f, DWORD s) { return GetModuleFileNameW(m, f, s); }
 
 namespace platform {
 
 // The host path of a loaded module (null: the program), for the platform's
 // own readers of module files; false with ERROR_INVALID_HANDLE.
-bool ModuleHostPath(HMODULE module, std::string* hostPath);
+[[nodiscard]] bool ModuleHostPath(HMODULE module, std::string* hostPath);
 
 }  // namespace platform

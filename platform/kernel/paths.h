@@ -54,12 +54,12 @@
 // The normal form of `fileName` (it need not exist). `filePart`, when not
 // null, receives a pointer to the last name in `buffer`, or null when the path
 // ends in a separator.
-DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
-DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
+[[nodiscard]] DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
+[[nodiscard]] DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
 
 // The current directory: no trailing separator except at the root ("C:\").
-DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
-DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
+[[nodiscard]] DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
+[[nodiscard]] DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 // Fails with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND for a folder that
 // does not exist and ERROR_DIRECTORY for a file.
 BOOL SetCurrentDirectoryA(LPCSTR pathName);
@@ -67,12 +67,12 @@ BOOL SetCurrentDirectoryW(LPCWSTR pathName);
 
 // The profile's Windows folder; its system folder (System32 on the NT family,
 // System on 9x); its Temp folder with a trailing backslash.
-UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
-UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
-UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
-DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
-DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
+[[nodiscard]] UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+[[nodiscard]] UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+[[nodiscard]] UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+[[nodiscard]] UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+[[nodiscard]] DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
+[[nodiscard]] DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 
 // DRIVE_FIXED for the root of a drive whose folder exists ("C:\" or "C:"),
 // DRIVE_REMOTE for the root of a UNC share that exists, DRIVE_NO_ROOT_DIR for
@@ -82,31 +82,35 @@ UINT GetDriveTypeW(LPCWSTR rootPathName);
 
 // Sizes of the host file system that holds the folder (statvfs). Null means
 // the root of the current directory; any out pointer may be null.
-BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
-                         PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
-BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
-                         PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
+[[nodiscard]] BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
+                                       PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
+[[nodiscard]] BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
+                                       PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
 
 // There are no 8.3 names here: both copy the path as it is, after checking
 // that it exists (ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND otherwise).
 // The source and the destination may be the same buffer.
-DWORD GetLongPathNameA(LPCSTR shortPath, LPSTR longPath, DWORD bufferLength);
-DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength);
-DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength);
-DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength);
+[[nodiscard]] DWORD GetLongPathNameA(LPCSTR shortPath, LPSTR longPath, DWORD bufferLength);
+[[nodiscard]] DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength);
+[[nodiscard]] DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength);
+[[nodiscard]] DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength);
 
-inline DWORD GetFullPathName(LPCSTR n, DWORD l, LPSTR b, LPSTR* f) { return GetFullPathNameA(n, l, b, f); }
-inline DWORD GetFullPathName(LPCWSTR n, DWORD l, LPWSTR b, LPWSTR* f) { return GetFullPathNameW(n, l, b, f); }
-inline DWORD GetCurrentDirectory(DWORD l, LPSTR b) { return GetCurrentDirectoryA(l, b); }
-inline DWORD GetCurrentDirectory(DWORD l, LPWSTR b) { return GetCurrentDirectoryW(l, b); }
+[[nodiscard]] inline DWORD GetFullPathName(LPCSTR n, DWORD l, LPSTR b, LPSTR* f) {
+  return GetFullPathNameA(n, l, b, f);
+}
+[[nodiscard]] inline DWORD GetFullPathName(LPCWSTR n, DWORD l, LPWSTR b, LPWSTR* f) {
+  return GetFullPathNameW(n, l, b, f);
+}
+[[nodiscard]] inline DWORD GetCurrentDirectory(DWORD l, LPSTR b) { return GetCurrentDirectoryA(l, b); }
+[[nodiscard]] inline DWORD GetCurrentDirectory(DWORD l, LPWSTR b) { return GetCurrentDirectoryW(l, b); }
 inline BOOL SetCurrentDirectory(LPCSTR p) { return SetCurrentDirectoryA(p); }
 inline BOOL SetCurrentDirectory(LPCWSTR p) { return SetCurrentDirectoryW(p); }
-inline UINT GetWindowsDirectory(LPSTR b, UINT s) { return GetWindowsDirectoryA(b, s); }
-inline UINT GetWindowsDirectory(LPWSTR b, UINT s) { return GetWindowsDirectoryW(b, s); }
-inline UINT GetSystemDirectory(LPSTR b, UINT s) { return GetSystemDirectoryA(b, s); }
-inline UINT GetSystemDirectory(LPWSTR b, UINT s) { return GetSystemDirectoryW(b, s); }
-inline DWORD GetTempPath(DWORD l, LPSTR b) { return GetTempPathA(l, b); }
-inline DWORD GetTempPath(DWORD l, LPWSTR b) { return GetTempPathW(l, b); }
+[[nodiscard]] inline UINT GetWindowsDirectory(LPSTR b, UINT s) { return GetWindowsDirectoryA(b, s); }
+[[nodiscard]] inline UINT GetWindowsDirectory(LPWSTR b, UINT s) { return GetWindowsDirectoryW(b, s); }
+[[nodiscard]] inline UINT GetSystemDirectory(LPSTR b, UINT s) { return GetSystemDirectoryA(b, s); }
+[[nodiscard]] inline UINT GetSystemDirectory(LPWSTR b, UINT s) { return GetSystemDirectoryW(b, s); }
+[[nodiscard]] inline DWORD GetTempPath(DWORD l, LPSTR b) { return GetTempPathA(l, b); }
+[[nodiscard]] inline DWORD GetTempPath(DWORD l, LPWSTR b) { return GetTempPathW(l, b); }
 // These two are often called with NULL, so their generic names follow the
 // build's TCHAR instead of the argument's type.
 inline UINT GetDriveType(LPCTSTR r) {
@@ -116,17 +120,17 @@ inline UINT GetDriveType(LPCTSTR r) {
   return GetDriveTypeA(r);
 #endif
 }
-inline BOOL GetDiskFreeSpaceEx(LPCTSTR d, PULARGE_INTEGER a, PULARGE_INTEGER t, PULARGE_INTEGER f) {
+[[nodiscard]] inline BOOL GetDiskFreeSpaceEx(LPCTSTR d, PULARGE_INTEGER a, PULARGE_INTEGER t, PULARGE_INTEGER f) {
 #ifdef UNICODE
   return GetDiskFreeSpaceExW(d, a, t, f);
 #else
   return GetDiskFreeSpaceExA(d, a, t, f);
 #endif
 }
-inline DWORD GetLongPathName(LPCSTR s, LPSTR l, DWORD n) { return GetLongPathNameA(s, l, n); }
-inline DWORD GetLongPathName(LPCWSTR s, LPWSTR l, DWORD n) { return GetLongPathNameW(s, l, n); }
-inline DWORD GetShortPathName(LPCSTR l, LPSTR s, DWORD n) { return GetShortPathNameA(l, s, n); }
-inline DWORD GetShortPathName(LPCWSTR l, LPWSTR s, DWORD n) { return GetShortPathNameW(l, s, n); }
+[[nodiscard]] inline DWORD GetLongPathName(LPCSTR s, LPSTR l, DWORD n) { return GetLongPathNameA(s, l, n); }
+[[nodiscard]] inline DWORD GetLongPathName(LPCWSTR s, LPWSTR l, DWORD n) { return GetLongPathNameW(s, l, n); }
+[[nodiscard]] inline DWORD GetShortPathName(LPCSTR l, LPSTR s, DWORD n) { return GetShortPathNameA(l, s, n); }
+[[nodiscard]] inline DWORD GetShortPathName(LPCWSTR l, LPWSTR s, DWORD n) { return GetShortPathNameW(l, s, n); }
 
 namespace platform {
 
@@ -147,13 +151,13 @@ struct WindowsPath {
 // form of a pattern such as "C:\a\*.txt" is valid. Fails with
 // ERROR_PATH_NOT_FOUND for an empty path, ERROR_BAD_PATHNAME for a UNC path
 // without a share, ERROR_FILENAME_EXCED_RANGE for an overlong one.
-bool ParseWindowsPath(std::u16string_view path, WindowsPath* result);
+[[nodiscard]] bool ParseWindowsPath(std::u16string_view path, WindowsPath* result);
 
 // The host path of a Windows path (case-insensitive lookup, see above); false
 // with the last error set when the path is not valid. The host path need not
 // exist.
-bool HostPathFromWindows(std::u16string_view windowsPath, std::string* hostPath);
-bool HostPathFromParsed(const WindowsPath& path, std::string* hostPath);
+[[nodiscard]] bool HostPathFromWindows(std::u16string_view windowsPath, std::string* hostPath);
+[[nodiscard]] bool HostPathFromParsed(const WindowsPath& path, std::string* hostPath);
 
 // The Windows path of an absolute host path: under the machine root by its
 // drive or share, elsewhere through Z:. Empty for a relative path.
@@ -166,7 +170,7 @@ bool IsValidWindowsName(std::u16string_view name, bool wildcards = false);
 // Looks `name` up in the host folder: the exact name when it exists, else the
 // first (in byte order) whose UTF-16 form equals it without case. False when
 // there is none.
-bool FindNameNoCase(const std::string& hostFolder, std::u16string_view name, std::string* hostName);
+[[nodiscard]] bool FindNameNoCase(const std::string& hostFolder, std::u16string_view name, std::string* hostName);
 
 // The current directory in normal form.
 std::u16string CurrentDirectory();

@@ -1,7 +1,11 @@
 target_sources(platform PRIVATE
   kernel/attributes.cpp
+  kernel/command_line.cpp
   kernel/computer_name.cpp
+  kernel/critical_section.cpp
+  kernel/elf_section.cpp
   kernel/environment.cpp
+  kernel/event_object.cpp
   kernel/faults.cpp
   kernel/file_object.cpp
   kernel/file_operations.cpp
@@ -13,8 +17,24 @@ target_sources(platform PRIVATE
   kernel/mapping.cpp
   kernel/memory_probe.cpp
   kernel/module.cpp
+  kernel/mutex_object.cpp
+  kernel/named_object.cpp
   kernel/paths.cpp
+  kernel/pipes.cpp
+  kernel/process_list.cpp
+  kernel/process_object.cpp
+  kernel/process_watcher.cpp
+  kernel/processes.cpp
+  kernel/semaphore_object.cpp
+  kernel/share_modes.cpp
   kernel/tempfile.cpp
+  kernel/thread_input.cpp
+  kernel/thread_object.cpp
+  kernel/thread_record.cpp
+  kernel/threads.cpp
   kernel/version.cpp
+  kernel/version_info.cpp
+  kernel/waits.cpp
+  kernel/wake_word.cpp
   kernel/wildcard.cpp
 )

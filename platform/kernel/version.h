@@ -69,9 +69,13 @@ static_assert(sizeof(OSVERSIONINFOEXA) == 156 && sizeof(OSVERSIONINFOEXW) == 284
 // dwBuildNumber holds the major and minor version, as there. The EX fields:
 // the service-pack number read from a text "Service Pack N", no suite, and
 // a workstation up to version 5.1, a server from 5.2 on.
-BOOL GetVersionExA(LPOSVERSIONINFOA info);
-BOOL GetVersionExW(LPOSVERSIONINFOW info);
-inline BOOL GetVersionEx(LPOSVERSIONINFOA i) { return GetVersionExA(i); }
-inline BOOL GetVersionEx(LPOSVERSIONINFOW i) { return GetVersionExW(i); }
-inline BOOL GetVersionEx(OSVERSIONINFOEXA* i) { return GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(i)); }
-inline BOOL GetVersionEx(OSVERSIONINFOEXW* i) { return GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(i)); }
+[[nodiscard]] BOOL GetVersionExA(LPOSVERSIONINFOA info);
+[[nodiscard]] BOOL GetVersionExW(LPOSVERSIONINFOW info);
+[[nodiscard]] inline BOOL GetVersionEx(LPOSVERSIONINFOA i) { return GetVersionExA(i); }
+[[nodiscard]] inline BOOL GetVersionEx(LPOSVERSIONINFOW i) { return GetVersionExW(i); }
+[[nodiscard]] inline BOOL GetVersionEx(OSVERSIONINFOEXA* i) {
+  return GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(i));
+}
+[[nodiscard]] inline BOOL GetVersionEx(OSVERSIONINFOEXW* i) {
+  return GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(i));
+}

@@ -60,7 +60,9 @@ size_t ClampedIndex(int index, size_t size) {
 
 int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
-int CompareUpper(const std::string& a, const char* b) { return lstrcmpiA(a.c_str(), b); }
+int CompareUpper(const std::string& a, const char* b) {
+  return platform::CompareNoCase(platform::Utf16FromAnsi(a), platform::Utf16FromAnsi(b));
+}
 int CompareUpper(const std::u16string& a, const WCHAR* b) { return platform::CompareNoCase(a, b); }
 
 // Formats into a string of its own, so that an argument may point into the

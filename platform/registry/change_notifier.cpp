@@ -16,11 +16,9 @@
 
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/sync_objects.h"
 #include "platform/registry/registry.h"
-
-// The kernel area's event functions; weak, so that the registry links
-// before they exist and asynchronous watches report that they cannot work.
-BOOL SetEvent(HANDLE event) __attribute__((weak));
 
 namespace platform::registry {
 namespace {
@@ -40,7 +38,9 @@ struct WatchEntry {
   bool subtree;
   DWORD filter;
   std::vector<KeyStamp> snapshot;  // sorted by id
-  HANDLE event;
+  // A handle of the watch's own to the caller's event, so that the event
+  // outlives a close of the caller's handle.
+  std::shared_ptr<void> event;
   std::shared_ptr<Waiter> waiter;
 };
 
@@ -76,8 +76,8 @@ void Fire(const WatchEntry& watch) {
     std::lock_guard<std::mutex> lock(watch.waiter->mutex);
     watch.waiter->fired = true;
     watch.waiter->done.notify_all();
-  } else if (SetEvent) {
-    SetEvent(watch.event);
+  } else if (watch.event) {
+    SetEvent(watch.event.get());
   }
 }
 
@@ -207,8 +207,15 @@ ChangeNotifier& ChangeNotifier::Instance() {
 
 LONG ChangeNotifier::Watch(const std::shared_ptr<KeyObject>& key, bool subtree, DWORD filter, HANDLE event,
                            bool asynchronous) {
-  if (asynchronous && !SetEvent) return ERROR_CALL_NOT_IMPLEMENTED;
-  WatchEntry watch{key, key->id, subtree, filter, {}, asynchronous ? event : nullptr, nullptr};
+  WatchEntry watch{key, key->id, subtree, filter, {}, nullptr, nullptr};
+  if (asynchronous) {
+    HANDLE own = nullptr;
+    if (!LookupHandle(event, ObjectKind::Event) ||
+        !DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      return ERROR_INVALID_HANDLE;
+    }
+    watch.event = std::shared_ptr<void>(own, [](void* handle) { CloseHandle(handle); });
+  }
   if (!asynchronous) watch.waiter = std::make_shared<Waiter>();
   std::shared_ptr<Waiter> waiter = watch.waiter;
   {

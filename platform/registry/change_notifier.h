@@ -28,7 +28,8 @@ class ChangeNotifier {
 
   // Sets a watch on `key`. Asynchronous: returns at once, and `event` is set
   // when the watch fires. Synchronous: returns when it fires.
-  LONG Watch(const std::shared_ptr<KeyObject>& key, bool subtree, DWORD filter, HANDLE event, bool asynchronous);
+  [[nodiscard]] LONG Watch(const std::shared_ptr<KeyObject>& key, bool subtree, DWORD filter, HANDLE event,
+                           bool asynchronous);
 
   // This process has committed a change to the registry.
   void Changed();

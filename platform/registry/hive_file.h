@@ -26,13 +26,13 @@ class HiveFile {
 
   // Reads the hive at `hostPath` (the root's name is left empty).
   // ERROR_FILE_NOT_FOUND when there is no such file.
-  static LONG Read(const std::string& hostPath, KeyTree* tree);
+  [[nodiscard]] static LONG Read(const std::string& hostPath, KeyTree* tree);
 
   // Writes `tree` to `hostPath` through a temporary file beside it, so that
   // the path holds the old file or the complete new one. With `mustBeNew`,
   // ERROR_ALREADY_EXISTS when the path exists. ERROR_PATH_NOT_FOUND when
   // the folder does not exist.
-  static LONG Write(const std::string& hostPath, const KeyTree& tree, bool mustBeNew);
+  [[nodiscard]] static LONG Write(const std::string& hostPath, const KeyTree& tree, bool mustBeNew);
 };
 
 }  // namespace platform::registry

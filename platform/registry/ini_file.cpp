@@ -20,9 +20,25 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() == b.size() && a == b) return true;
-  return CompareNoCase(Utf16FromAnsi(a), Utf16FromAnsi(b)) == 0;
+constexpr char kUtf16Mark[] = "\xFF\xFE";
+
+// UTF-16LE bytes to UTF-8 (an odd last byte is dropped), and back.
+std::string Utf8FromUtf16Bytes(std::string_view bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(static_cast<BYTE>(bytes[2 * i]) | static_cast<BYTE>(bytes[2 * i + 1]) << 8);
+  return Utf8FromUtf16(units);
+}
+
+std::string Utf16BytesFromUtf8(std::string_view text) {
+  const std::u16string units = Utf16FromUtf8(text);
+  std::string bytes;
+  bytes.reserve(units.size() * 2);
+  for (char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
 }
 
 enum class LineKind { Blank, Comment, Section, Entry };
@@ -78,6 +94,7 @@ LONG WriteAll(int fd, const std::string& text) {
 
 LONG IniFile::Load(const std::string& hostPath, bool* exists) {
   lines_.clear();
+  unicode_ = false;
   *exists = false;
   const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -89,6 +106,8 @@ LONG IniFile::Load(const std::string& hostPath, bool* exists) {
   close(fd);
   if (result != ERROR_SUCCESS) return result;
   *exists = true;
+  unicode_ = text.compare(0, 2, kUtf16Mark) == 0;
+  if (unicode_) text = Utf8FromUtf16Bytes(std::string_view(text).substr(2));
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -107,12 +126,17 @@ LONG IniFile::Save(const std::string& hostPath) const {
   struct stat info;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return ERROR_PATH_NOT_FOUND;
   mode_t mode = 0644;
-  if (stat(hostPath.c_str(), &info) == 0) mode = info.st_mode & 07777;
+  if (stat(hostPath.c_str(), &info) == 0) {
+    // Read-only is enforced here: root could rename over it.
+    if (S_ISDIR(info.st_mode) || (info.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;
+    mode = info.st_mode & 07777;
+  }
   std::string text;
   for (const std::string& line : lines_) {
     text += line;
     text += "\r\n";
   }
+  if (unicode_) text = kUtf16Mark + Utf16BytesFromUtf8(text);
   const std::string temp = hostPath + ".~" + std::to_string(getpid());
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return static_cast<LONG>(Win32ErrorFromErrno(errno));
@@ -123,6 +147,12 @@ LONG IniFile::Save(const std::string& hostPath) const {
   }
   if (result != ERROR_SUCCESS) unlink(temp.c_str());
   return result;
+}
+
+bool IniFile::SameName(std::string_view a, std::string_view b) const {
+  if (a.size() == b.size() && a == b) return true;
+  if (unicode_) return CompareNoCase(Utf16FromUtf8(a), Utf16FromUtf8(b)) == 0;
+  return CompareNoCase(Utf16FromAnsi(a), Utf16FromAnsi(b)) == 0;
 }
 
 bool IniFile::FindSection(std::string_view section, size_t* header, size_t* end) const {

@@ -39,12 +39,12 @@ class KeyTable {
   static KeyTable& Instance();
 
   // Enters a key; null when the table is full.
-  HKEY Insert(std::shared_ptr<KeyObject> key);
+  [[nodiscard]] HKEY Insert(std::shared_ptr<KeyObject> key);
 
   // The key behind an open handle or a predefined key, else null with the
   // reason in *error (ERROR_INVALID_HANDLE, or the store's error when a
   // predefined key cannot be reached).
-  std::shared_ptr<KeyObject> Lookup(HKEY handle, LONG* error);
+  [[nodiscard]] std::shared_ptr<KeyObject> Lookup(HKEY handle, LONG* error);
 
   // Takes a handle out of the table and returns its key; null when the
   // handle is not open.
@@ -65,6 +65,6 @@ class KeyTable {
 };
 
 // The key a predefined handle stands for, resolved now.
-LONG ResolvePredefined(HKEY handle, KeyObject* key);
+[[nodiscard]] LONG ResolvePredefined(HKEY handle, KeyObject* key);
 
 }  // namespace platform::registry

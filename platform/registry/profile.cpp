@@ -15,15 +15,20 @@
 #include "platform/kernel/paths.h"
 #include "platform/registry/ini_access.h"
 #include "platform/registry/ini_file.h"
+#include "platform/registry/win_ini_mapping.h"
 
 namespace platform::registry {
 
-LONG IniHostPath(std::u16string_view fileName, std::string* hostPath) {
+std::u16string IniWindowsPath(std::u16string_view fileName) {
   std::u16string path(fileName.empty() ? u"win.ini" : fileName);
   if (path.find_first_of(u"\\/:") == std::u16string::npos) {
     path = Utf16FromUtf8(Machine().windowsDirectory) + u"\\" + path;
   }
-  return HostPathFromWindows(path, hostPath) ? ERROR_SUCCESS : static_cast<LONG>(GetLastError());
+  return path;
+}
+
+LONG IniHostPath(std::u16string_view fileName, std::string* hostPath) {
+  return HostPathFromWindows(IniWindowsPath(fileName), hostPath) ? ERROR_SUCCESS : static_cast<LONG>(GetLastError());
 }
 
 namespace {
@@ -67,23 +72,43 @@ BOOL EditIniFile(std::u16string_view fileName, const std::function<bool(IniFile&
 }  // namespace platform::registry
 
 using platform::registry::IniFile;
+using platform::registry::WinIniSection;
 
 namespace {
 
-// The text of each character width: the file's text is ANSI.
-std::string Ansi(const char* text) { return text; }
-std::string Ansi(const WCHAR* text) { return platform::AnsiFromUtf16(text); }
 std::u16string FileName(const char* name) { return name ? platform::Utf16FromAnsi(name) : std::u16string(); }
 std::u16string FileName(const WCHAR* name) { return name ? std::u16string(name) : std::u16string(); }
+std::u16string Wide(const char* text) { return platform::Utf16FromAnsi(text); }
+std::u16string Wide(const WCHAR* text) { return text; }
+
+// Text of the caller's width to the file's line encoding and back (see
+// ini_file.h): ANSI bytes pass through an ANSI file untouched.
+std::string Encode(const IniFile& file, const char* text) {
+  return file.Unicode() ? platform::Utf8FromAnsi(text) : std::string(text);
+}
+std::string Encode(const IniFile& file, const WCHAR* text) {
+  return file.Unicode() ? platform::Utf8FromUtf16(text) : platform::AnsiFromUtf16(text);
+}
 template <class Char>
-std::basic_string<Char> FromAnsi(const std::string& text);
+std::basic_string<Char> Decode(const IniFile& file, const std::string& text);
 template <>
-std::string FromAnsi<char>(const std::string& text) {
-  return text;
+std::string Decode<char>(const IniFile& file, const std::string& text) {
+  return file.Unicode() ? platform::AnsiFromUtf8(text) : text;
 }
 template <>
-std::u16string FromAnsi<WCHAR>(const std::string& text) {
-  return platform::Utf16FromAnsi(text);
+std::u16string Decode<WCHAR>(const IniFile& file, const std::string& text) {
+  return file.Unicode() ? platform::Utf16FromUtf8(text) : platform::Utf16FromAnsi(text);
+}
+// Registry text (UTF-16) to the caller's width.
+template <class Char>
+std::basic_string<Char> FromWide(const std::u16string& text);
+template <>
+std::string FromWide<char>(const std::u16string& text) {
+  return platform::AnsiFromUtf16(text);
+}
+template <>
+std::u16string FromWide<WCHAR>(const std::u16string& text) {
+  return text;
 }
 
 // Reads the file; a file that cannot be read reads as empty, with the
@@ -99,6 +124,12 @@ IniFile LoadIni(std::u16string_view fileName) {
   return file;
 }
 
+// The section in the registry, for a section of win.ini on the NT family.
+template <class Char>
+bool FindMapped(const Char* section, const Char* fileName, WinIniSection* mapped) {
+  return section && WinIniSection::Find(FileName(fileName), Wide(section), mapped);
+}
+
 template <class Char>
 DWORD CopyString(const std::basic_string<Char>& text, Char* buffer, DWORD size) {
   const size_t n = std::min<size_t>(text.size(), size - 1);
@@ -109,10 +140,10 @@ DWORD CopyString(const std::basic_string<Char>& text, Char* buffer, DWORD size) 
 
 // A double-NUL list; one that does not fit is cut and ends in two NULs.
 template <class Char>
-DWORD CopyList(const std::vector<std::string>& items, Char* buffer, DWORD size) {
+DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buffer, DWORD size) {
   std::basic_string<Char> list;
-  for (const std::string& item : items) {
-    list += FromAnsi<Char>(item);
+  for (const auto& item : items) {
+    list += item;
     list += Char(0);
   }
   if (list.size() + 1 <= size) {
@@ -131,6 +162,24 @@ DWORD CopyList(const std::vector<std::string>& items, Char* buffer, DWORD size) 
   return size - 2;
 }
 
+template <class Char, class Source, class Convert>
+std::vector<std::basic_string<Char>> ConvertAll(const std::vector<Source>& items, Convert convert) {
+  std::vector<std::basic_string<Char>> converted;
+  converted.reserve(items.size());
+  for (const Source& item : items) converted.push_back(convert(item));
+  return converted;
+}
+
+template <class Char>
+std::vector<std::basic_string<Char>> Decoded(const IniFile& file, const std::vector<std::string>& items) {
+  return ConvertAll<Char>(items, [&](const std::string& item) { return Decode<Char>(file, item); });
+}
+
+template <class Char>
+std::vector<std::basic_string<Char>> FromRegistry(const std::vector<std::u16string>& items) {
+  return ConvertAll<Char>(items, [](const std::u16string& item) { return FromWide<Char>(item); });
+}
+
 template <class Char>
 std::basic_string<Char> DefaultText(const Char* text) {
   std::basic_string<Char> value = text ? std::basic_string<Char>(text) : std::basic_string<Char>();
@@ -138,32 +187,54 @@ std::basic_string<Char> DefaultText(const Char* text) {
   return value;
 }
 
+// The value of a key as the caller's text; false when it is missing.
+template <class Char>
+bool ReadValue(const Char* section, const Char* key, const Char* fileName, std::basic_string<Char>* value) {
+  WinIniSection mapped;
+  if (FindMapped(section, fileName, &mapped)) {
+    std::u16string text;
+    if (!mapped.Value(Wide(key), &text)) return false;
+    *value = FromWide<Char>(text);
+    return true;
+  }
+  const IniFile file = LoadIni(FileName(fileName));
+  std::string text;
+  if (!file.Value(Encode(file, section), Encode(file, key), &text)) return false;
+  *value = Decode<Char>(file, text);
+  return true;
+}
+
 template <class Char>
 DWORD GetString(const Char* section, const Char* key, const Char* defaultValue, Char* buffer, DWORD size,
                 const Char* fileName) {
   if (!buffer || size == 0) return 0;
-  const IniFile file = LoadIni(FileName(fileName));
-  if (!section) return CopyList(file.SectionNames(), buffer, size);
-  std::vector<std::string> names;
-  if (!key) {
-    file.KeyNames(Ansi(section), &names);
-    return CopyList(names, buffer, size);
+  if (!section || !key) {
+    WinIniSection mapped;
+    if (FindMapped(section, fileName, &mapped)) return CopyList(FromRegistry<Char>(mapped.Names()), buffer, size);
+    const IniFile file = LoadIni(FileName(fileName));
+    std::vector<std::string> names;
+    if (!section) {
+      names = file.SectionNames();
+    } else {
+      file.KeyNames(Encode(file, section), &names);
+    }
+    return CopyList(Decoded<Char>(file, names), buffer, size);
   }
-  std::string value;
-  if (file.Value(Ansi(section), Ansi(key), &value)) return CopyString(FromAnsi<Char>(value), buffer, size);
+  std::basic_string<Char> value;
+  if (ReadValue(section, key, fileName, &value)) return CopyString(value, buffer, size);
   return CopyString(DefaultText(defaultValue), buffer, size);
 }
 
 template <class Char>
 UINT GetInt(const Char* section, const Char* key, INT defaultValue, const Char* fileName) {
-  std::string value;
-  if (!section || !key || !LoadIni(FileName(fileName)).Value(Ansi(section), Ansi(key), &value) || value.empty()) {
+  std::basic_string<Char> value;
+  if (!section || !key || !ReadValue(section, key, fileName, &value) || value.empty()) {
     return static_cast<UINT>(defaultValue);
   }
-  const bool negative = value[0] == '-';
+  const bool negative = value[0] == Char('-');
   UINT number = 0;
-  for (size_t i = negative ? 1 : 0; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    number = number * 10 + static_cast<UINT>(value[i] - '0');
+  for (size_t i = negative ? 1 : 0; i < value.size() && value[i] >= Char('0') && value[i] <= Char('9'); ++i) {
+    number = number * 10 + static_cast<UINT>(value[i] - Char('0'));
   }
   return negative ? 0u - number : number;
 }
@@ -171,21 +242,27 @@ UINT GetInt(const Char* section, const Char* key, INT defaultValue, const Char* 
 template <class Char>
 DWORD GetSection(const Char* section, Char* buffer, DWORD size, const Char* fileName) {
   if (!buffer || size == 0) return 0;
+  WinIniSection mapped;
+  if (FindMapped(section, fileName, &mapped)) return CopyList(FromRegistry<Char>(mapped.Entries()), buffer, size);
+  const IniFile file = LoadIni(FileName(fileName));
   std::vector<std::string> entries;
-  if (section) LoadIni(FileName(fileName)).Entries(Ansi(section), &entries);
-  return CopyList(entries, buffer, size);
+  if (section) file.Entries(Encode(file, section), &entries);
+  return CopyList(Decoded<Char>(file, entries), buffer, size);
 }
 
 template <class Char>
 BOOL WriteString(const Char* section, const Char* key, const Char* value, const Char* fileName) {
   if (!section) return key || value ? platform::Fail(ERROR_INVALID_PARAMETER) : TRUE;
-  const std::string s = Ansi(section);
-  const std::optional<std::string> k = key ? std::optional<std::string>(Ansi(key)) : std::nullopt;
-  const std::optional<std::string> v = value ? std::optional<std::string>(Ansi(value)) : std::nullopt;
+  WinIniSection mapped;
+  if (FindMapped(section, fileName, &mapped)) {
+    const std::u16string k = key ? Wide(key) : u"", v = value ? Wide(value) : u"";
+    return mapped.Write(key ? &k : nullptr, value ? &v : nullptr);
+  }
   return platform::registry::EditIniFile(FileName(fileName), [&](IniFile& file) {
-    if (!k) return file.DeleteSection(s);
-    if (!v) return file.DeleteKey(s, *k);
-    return file.Set(s, *k, *v);
+    const std::string s = Encode(file, section);
+    if (!key) return file.DeleteSection(s);
+    if (!value) return file.DeleteKey(s, Encode(file, key));
+    return file.Set(s, Encode(file, key), Encode(file, value));
   });
 }
 

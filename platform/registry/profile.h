@@ -36,22 +36,22 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
                                LPCSTR fileName);
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
                                LPCWSTR fileName);
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
-UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
+[[nodiscard]] UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+[[nodiscard]] UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
 DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName);
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName);
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName);
 DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName);
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
-BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
+[[nodiscard]] BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+[[nodiscard]] BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
 
 // The same on win.ini in the Windows folder.
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size);
 DWORD GetProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size);
-UINT GetProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue);
-UINT GetProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue);
-BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value);
-BOOL WriteProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value);
+[[nodiscard]] UINT GetProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue);
+[[nodiscard]] UINT GetProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue);
+[[nodiscard]] BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value);
+[[nodiscard]] BOOL WriteProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value);
 
 // The generic names, chosen by the argument type.
 inline DWORD GetPrivateProfileString(LPCSTR s, LPCSTR k, LPCSTR d, LPSTR b, DWORD n, LPCSTR f) {
@@ -60,8 +60,12 @@ inline DWORD GetPrivateProfileString(LPCSTR s, LPCSTR k, LPCSTR d, LPSTR b, DWOR
 inline DWORD GetPrivateProfileString(LPCWSTR s, LPCWSTR k, LPCWSTR d, LPWSTR b, DWORD n, LPCWSTR f) {
   return GetPrivateProfileStringW(s, k, d, b, n, f);
 }
-inline UINT GetPrivateProfileInt(LPCSTR s, LPCSTR k, INT d, LPCSTR f) { return GetPrivateProfileIntA(s, k, d, f); }
-inline UINT GetPrivateProfileInt(LPCWSTR s, LPCWSTR k, INT d, LPCWSTR f) { return GetPrivateProfileIntW(s, k, d, f); }
+[[nodiscard]] inline UINT GetPrivateProfileInt(LPCSTR s, LPCSTR k, INT d, LPCSTR f) {
+  return GetPrivateProfileIntA(s, k, d, f);
+}
+[[nodiscard]] inline UINT GetPrivateProfileInt(LPCWSTR s, LPCWSTR k, INT d, LPCWSTR f) {
+  return GetPrivateProfileIntW(s, k, d, f);
+}
 inline DWORD GetPrivateProfileSectionNames(LPSTR b, DWORD n, LPCSTR f) {
   return GetPrivateProfileSectionNamesA(b, n, f);
 }
@@ -74,10 +78,10 @@ inline DWORD GetPrivateProfileSection(LPCSTR s, LPSTR b, DWORD n, LPCSTR f) {
 inline DWORD GetPrivateProfileSection(LPCWSTR s, LPWSTR b, DWORD n, LPCWSTR f) {
   return GetPrivateProfileSectionW(s, b, n, f);
 }
-inline BOOL WritePrivateProfileString(LPCSTR s, LPCSTR k, LPCSTR v, LPCSTR f) {
+[[nodiscard]] inline BOOL WritePrivateProfileString(LPCSTR s, LPCSTR k, LPCSTR v, LPCSTR f) {
   return WritePrivateProfileStringA(s, k, v, f);
 }
-inline BOOL WritePrivateProfileString(LPCWSTR s, LPCWSTR k, LPCWSTR v, LPCWSTR f) {
+[[nodiscard]] inline BOOL WritePrivateProfileString(LPCWSTR s, LPCWSTR k, LPCWSTR v, LPCWSTR f) {
   return WritePrivateProfileStringW(s, k, v, f);
 }
 inline DWORD GetProfileString(LPCSTR s, LPCSTR k, LPCSTR d, LPSTR b, DWORD n) {
@@ -86,7 +90,7 @@ inline DWORD GetProfileString(LPCSTR s, LPCSTR k, LPCSTR d, LPSTR b, DWORD n) {
 inline DWORD GetProfileString(LPCWSTR s, LPCWSTR k, LPCWSTR d, LPWSTR b, DWORD n) {
   return GetProfileStringW(s, k, d, b, n);
 }
-inline UINT GetProfileInt(LPCSTR s, LPCSTR k, INT d) { return GetProfileIntA(s, k, d); }
-inline UINT GetProfileInt(LPCWSTR s, LPCWSTR k, INT d) { return GetProfileIntW(s, k, d); }
-inline BOOL WriteProfileString(LPCSTR s, LPCSTR k, LPCSTR v) { return WriteProfileStringA(s, k, v); }
-inline BOOL WriteProfileString(LPCWSTR s, LPCWSTR k, LPCWSTR v) { return WriteProfileStringW(s, k, v); }
+[[nodiscard]] inline UINT GetProfileInt(LPCSTR s, LPCSTR k, INT d) { return GetProfileIntA(s, k, d); }
+[[nodiscard]] inline UINT GetProfileInt(LPCWSTR s, LPCWSTR k, INT d) { return GetProfileIntW(s, k, d); }
+[[nodiscard]] inline BOOL WriteProfileString(LPCSTR s, LPCSTR k, LPCSTR v) { return WriteProfileStringA(s, k, v); }
+[[nodiscard]] inline BOOL WriteProfileString(LPCWSTR s, LPCWSTR k, LPCWSTR v) { return WriteProfileStringW(s, k, v); }

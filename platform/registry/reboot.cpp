@@ -5,6 +5,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
+#include "platform/kernel/delayed_operations.h"
 #include "platform/kernel/files.h"
 #include "platform/registry/registry_core.h"
 #include "platform/registry/registry_names.h"
@@ -66,5 +67,16 @@ BOOL ScheduleFileOperationAtReboot(const std::u16string& from, const std::u16str
   if (from.empty()) return Fail(ERROR_INVALID_PARAMETER);
   return RecordOnNt(from, toOrEmpty, replaceExisting);
 }
+
+namespace {
+
+// The kernel's MoveFileEx records through this writer, installed as the
+// platform library loads: the kernel cannot include the registry, which is
+// built on it.
+struct RebootWriterInstaller {
+  RebootWriterInstaller() { SetRebootOperationWriter(ScheduleFileOperationAtReboot); }
+} rebootWriterInstaller;
+
+}  // namespace
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // File operations recorded for the next start of the machine
-// (MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT), as Windows records them:
+// (MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT, which calls the writer below
+// through platform/kernel/delayed_operations.h), as Windows records them:
 //
 // NT family: appended to the REG_MULTI_SZ value PendingFileRenameOperations
 // of HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Session Manager, a
@@ -22,6 +23,7 @@ namespace platform {
 
 // Both paths are full Windows paths; an empty `toOrEmpty` deletes `from`.
 // Returns non-zero on success, else 0 with the last error set.
-BOOL ScheduleFileOperationAtReboot(const std::u16string& from, const std::u16string& toOrEmpty, bool replaceExisting);
+[[nodiscard]] BOOL ScheduleFileOperationAtReboot(const std::u16string& from, const std::u16string& toOrEmpty,
+                                                 bool replaceExisting);
 
 }  // namespace platform

@@ -111,17 +111,17 @@ typedef void* PSECURITY_DESCRIPTOR;
 // Opens an existing key. A null or empty subkey opens a new handle to `key`.
 // ERROR_FILE_NOT_FOUND when a part of the path is missing; ERROR_BAD_PATHNAME
 // for a path that starts with a backslash or has an empty part.
-LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
-LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
+[[nodiscard]] LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
+[[nodiscard]] LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 
 // Opens the key, creating it and every missing key on the way. `disposition`
 // (optional) receives REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY. The
 // class text is stored with a new key. Volatile keys are kept like the
 // others: this machine never restarts.
-LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
-                     LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
-LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
-                     LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
+[[nodiscard]] LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                                   REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
+[[nodiscard]] LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                                   REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
 
 // Closes a handle; closing a predefined key does nothing. Pending change
 // notifications on the handle are signalled.
@@ -132,22 +132,24 @@ LONG RegCloseKey(HKEY key);
 // gives ERROR_MORE_DATA with the size needed in *dataSize (its contents are
 // then undefined). ERROR_FILE_NOT_FOUND when the value does not exist,
 // ERROR_KEY_DELETED when the key was deleted after it was opened.
-LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
-LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
+[[nodiscard]] LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                    LPDWORD dataSize);
+[[nodiscard]] LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                    LPDWORD dataSize);
 
 // Writes a value of any type with exactly `size` bytes (the type is not
 // checked against the size, as on Windows).
-LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
-LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+[[nodiscard]] LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+[[nodiscard]] LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 
-LONG RegDeleteValueA(HKEY key, LPCSTR name);
-LONG RegDeleteValueW(HKEY key, LPCWSTR name);
+[[nodiscard]] LONG RegDeleteValueA(HKEY key, LPCSTR name);
+[[nodiscard]] LONG RegDeleteValueW(HKEY key, LPCWSTR name);
 
 // Deletes key\subKey with its values (an empty subKey deletes `key` itself).
 // NT: ERROR_ACCESS_DENIED when the key has subkeys. Windows 9x: the whole
 // tree goes, in one step. Predefined keys and loaded hives cannot be deleted.
-LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
-LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
+[[nodiscard]] LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
+[[nodiscard]] LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 
 // Values in the order they were first written; subkeys sorted by their
 // upper-case names, as NT keeps them. Deleting an entry shifts the later
@@ -156,38 +158,40 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 // a data buffer that is too small gives ERROR_MORE_DATA with the size needed.
 // On success *nameLength is the name's length without the terminator, in
 // characters (bytes for the A forms).
-LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                   LPDWORD dataSize);
-LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                   LPDWORD dataSize);
-LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPSTR keyClass,
-                   LPDWORD classLength, PFILETIME lastWriteTime);
-LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPWSTR keyClass,
-                   LPDWORD classLength, PFILETIME lastWriteTime);
+[[nodiscard]] LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type,
+                                 LPBYTE data, LPDWORD dataSize);
+[[nodiscard]] LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved, LPDWORD type,
+                                 LPBYTE data, LPDWORD dataSize);
+[[nodiscard]] LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved,
+                                 LPSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime);
+[[nodiscard]] LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD reserved,
+                                 LPWSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime);
 
 // Counts and maxima of a key, as NT reports them: name lengths in UTF-16
 // characters without the terminator (in the A forms too), data lengths in
 // bytes of the stored data. A maximum does not shrink when the longest entry
 // is deleted or shortened; it returns to 0 when the last entry of its kind
 // goes. Every output is optional.
-LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
-                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
-                      LPDWORD maxValueLength, LPDWORD securityDescriptorSize, PFILETIME lastWriteTime);
-LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
-                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
-                      LPDWORD maxValueLength, LPDWORD securityDescriptorSize, PFILETIME lastWriteTime);
+[[nodiscard]] LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
+                                    LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                                    LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
+                                    PFILETIME lastWriteTime);
+[[nodiscard]] LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
+                                    LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                                    LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
+                                    PFILETIME lastWriteTime);
 
 // Makes every committed change durable on disk; for a key inside a loaded
 // hive, also writes the hive back to its file.
-LONG RegFlushKey(HKEY key);
+[[nodiscard]] LONG RegFlushKey(HKEY key);
 
 // Reports the next change of the key (with `watchSubtree`, of any key below
 // it) of the kinds in `filter` (REG_NOTIFY_CHANGE_NAME: a subkey added or
 // deleted; REG_NOTIFY_CHANGE_LAST_SET: a value set or deleted), made by
 // this or any other process. Asynchronous: `event` (an event handle) is set
-// once, at the first such change or when the key handle is closed; until
-// the kernel has event objects this fails with ERROR_CALL_NOT_IMPLEMENTED.
-// Synchronous: returns at that moment. The key needs KEY_NOTIFY.
+// once, at the first such change or when the key handle is closed (the
+// event may be closed meanwhile; a handle that is not an event gives
+// ERROR_INVALID_HANDLE). Synchronous: returns at that moment. The key needs KEY_NOTIFY.
 LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous);
 
 // Hives. `key` is HKEY_USERS or HKEY_LOCAL_MACHINE; `subKey` a single name.
@@ -201,96 +205,109 @@ LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE e
 // RegSaveKey writes the key and everything below it to a new hive file;
 // ERROR_ALREADY_EXISTS when the file exists. The privileges Windows asks for
 // are not checked.
-LONG RegLoadKeyA(HKEY key, LPCSTR subKey, LPCSTR file);
-LONG RegLoadKeyW(HKEY key, LPCWSTR subKey, LPCWSTR file);
-LONG RegUnLoadKeyA(HKEY key, LPCSTR subKey);
-LONG RegUnLoadKeyW(HKEY key, LPCWSTR subKey);
-LONG RegSaveKeyA(HKEY key, LPCSTR file, LPSECURITY_ATTRIBUTES security);
-LONG RegSaveKeyW(HKEY key, LPCWSTR file, LPSECURITY_ATTRIBUTES security);
+[[nodiscard]] LONG RegLoadKeyA(HKEY key, LPCSTR subKey, LPCSTR file);
+[[nodiscard]] LONG RegLoadKeyW(HKEY key, LPCWSTR subKey, LPCWSTR file);
+[[nodiscard]] LONG RegUnLoadKeyA(HKEY key, LPCSTR subKey);
+[[nodiscard]] LONG RegUnLoadKeyW(HKEY key, LPCWSTR subKey);
+[[nodiscard]] LONG RegSaveKeyA(HKEY key, LPCSTR file, LPSECURITY_ATTRIBUTES security);
+[[nodiscard]] LONG RegSaveKeyW(HKEY key, LPCWSTR file, LPSECURITY_ATTRIBUTES security);
 
 // The generic names, chosen by the argument type. A literal nullptr where the
 // character type cannot be told takes the form of the build's TCHAR (these
 // overloads are static so that each character build keeps its own).
-inline LONG RegOpenKeyEx(HKEY k, LPCSTR s, DWORD o, REGSAM a, PHKEY r) { return RegOpenKeyExA(k, s, o, a, r); }
-inline LONG RegOpenKeyEx(HKEY k, LPCWSTR s, DWORD o, REGSAM a, PHKEY r) { return RegOpenKeyExW(k, s, o, a, r); }
-static inline LONG RegOpenKeyEx(HKEY k, std::nullptr_t, DWORD o, REGSAM a, PHKEY r) {
+[[nodiscard]] inline LONG RegOpenKeyEx(HKEY k, LPCSTR s, DWORD o, REGSAM a, PHKEY r) {
+  return RegOpenKeyExA(k, s, o, a, r);
+}
+[[nodiscard]] inline LONG RegOpenKeyEx(HKEY k, LPCWSTR s, DWORD o, REGSAM a, PHKEY r) {
+  return RegOpenKeyExW(k, s, o, a, r);
+}
+[[nodiscard]] static inline LONG RegOpenKeyEx(HKEY k, std::nullptr_t, DWORD o, REGSAM a, PHKEY r) {
   return RegOpenKeyEx(k, static_cast<LPCTSTR>(nullptr), o, a, r);
 }
-inline LONG RegCreateKeyEx(HKEY k, LPCSTR s, DWORD rs, LPSTR c, DWORD o, REGSAM a, LPSECURITY_ATTRIBUTES sa, PHKEY r,
-                           LPDWORD d) {
+[[nodiscard]] inline LONG RegCreateKeyEx(HKEY k, LPCSTR s, DWORD rs, LPSTR c, DWORD o, REGSAM a,
+                                         LPSECURITY_ATTRIBUTES sa, PHKEY r, LPDWORD d) {
   return RegCreateKeyExA(k, s, rs, c, o, a, sa, r, d);
 }
-inline LONG RegCreateKeyEx(HKEY k, LPCWSTR s, DWORD rs, LPWSTR c, DWORD o, REGSAM a, LPSECURITY_ATTRIBUTES sa, PHKEY r,
-                           LPDWORD d) {
+[[nodiscard]] inline LONG RegCreateKeyEx(HKEY k, LPCWSTR s, DWORD rs, LPWSTR c, DWORD o, REGSAM a,
+                                         LPSECURITY_ATTRIBUTES sa, PHKEY r, LPDWORD d) {
   return RegCreateKeyExW(k, s, rs, c, o, a, sa, r, d);
 }
-inline LONG RegCreateKeyEx(HKEY k, LPCSTR s, DWORD rs, std::nullptr_t, DWORD o, REGSAM a, LPSECURITY_ATTRIBUTES sa,
-                           PHKEY r, LPDWORD d) {
+[[nodiscard]] inline LONG RegCreateKeyEx(HKEY k, LPCSTR s, DWORD rs, std::nullptr_t, DWORD o, REGSAM a,
+                                         LPSECURITY_ATTRIBUTES sa, PHKEY r, LPDWORD d) {
   return RegCreateKeyExA(k, s, rs, nullptr, o, a, sa, r, d);
 }
-inline LONG RegCreateKeyEx(HKEY k, LPCWSTR s, DWORD rs, std::nullptr_t, DWORD o, REGSAM a, LPSECURITY_ATTRIBUTES sa,
-                           PHKEY r, LPDWORD d) {
+[[nodiscard]] inline LONG RegCreateKeyEx(HKEY k, LPCWSTR s, DWORD rs, std::nullptr_t, DWORD o, REGSAM a,
+                                         LPSECURITY_ATTRIBUTES sa, PHKEY r, LPDWORD d) {
   return RegCreateKeyExW(k, s, rs, nullptr, o, a, sa, r, d);
 }
-inline LONG RegQueryValueEx(HKEY k, LPCSTR n, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD s) {
+[[nodiscard]] inline LONG RegQueryValueEx(HKEY k, LPCSTR n, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD s) {
   return RegQueryValueExA(k, n, r, t, d, s);
 }
-inline LONG RegQueryValueEx(HKEY k, LPCWSTR n, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD s) {
+[[nodiscard]] inline LONG RegQueryValueEx(HKEY k, LPCWSTR n, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD s) {
   return RegQueryValueExW(k, n, r, t, d, s);
 }
-static inline LONG RegQueryValueEx(HKEY k, std::nullptr_t, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD s) {
+[[nodiscard]] static inline LONG RegQueryValueEx(HKEY k, std::nullptr_t, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD s) {
   return RegQueryValueEx(k, static_cast<LPCTSTR>(nullptr), r, t, d, s);
 }
-inline LONG RegSetValueEx(HKEY k, LPCSTR n, DWORD r, DWORD t, const BYTE* d, DWORD s) {
+[[nodiscard]] inline LONG RegSetValueEx(HKEY k, LPCSTR n, DWORD r, DWORD t, const BYTE* d, DWORD s) {
   return RegSetValueExA(k, n, r, t, d, s);
 }
-inline LONG RegSetValueEx(HKEY k, LPCWSTR n, DWORD r, DWORD t, const BYTE* d, DWORD s) {
+[[nodiscard]] inline LONG RegSetValueEx(HKEY k, LPCWSTR n, DWORD r, DWORD t, const BYTE* d, DWORD s) {
   return RegSetValueExW(k, n, r, t, d, s);
 }
-static inline LONG RegSetValueEx(HKEY k, std::nullptr_t, DWORD r, DWORD t, const BYTE* d, DWORD s) {
+[[nodiscard]] static inline LONG RegSetValueEx(HKEY k, std::nullptr_t, DWORD r, DWORD t, const BYTE* d, DWORD s) {
   return RegSetValueEx(k, static_cast<LPCTSTR>(nullptr), r, t, d, s);
 }
-inline LONG RegDeleteValue(HKEY k, LPCSTR n) { return RegDeleteValueA(k, n); }
-inline LONG RegDeleteValue(HKEY k, LPCWSTR n) { return RegDeleteValueW(k, n); }
-static inline LONG RegDeleteValue(HKEY k, std::nullptr_t) { return RegDeleteValue(k, static_cast<LPCTSTR>(nullptr)); }
-inline LONG RegDeleteKey(HKEY k, LPCSTR s) { return RegDeleteKeyA(k, s); }
-inline LONG RegDeleteKey(HKEY k, LPCWSTR s) { return RegDeleteKeyW(k, s); }
-inline LONG RegEnumValue(HKEY k, DWORD i, LPSTR n, LPDWORD nl, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD s) {
+[[nodiscard]] inline LONG RegDeleteValue(HKEY k, LPCSTR n) { return RegDeleteValueA(k, n); }
+[[nodiscard]] inline LONG RegDeleteValue(HKEY k, LPCWSTR n) { return RegDeleteValueW(k, n); }
+[[nodiscard]] static inline LONG RegDeleteValue(HKEY k, std::nullptr_t) {
+  return RegDeleteValue(k, static_cast<LPCTSTR>(nullptr));
+}
+[[nodiscard]] inline LONG RegDeleteKey(HKEY k, LPCSTR s) { return RegDeleteKeyA(k, s); }
+[[nodiscard]] inline LONG RegDeleteKey(HKEY k, LPCWSTR s) { return RegDeleteKeyW(k, s); }
+[[nodiscard]] inline LONG RegEnumValue(HKEY k, DWORD i, LPSTR n, LPDWORD nl, LPDWORD r, LPDWORD t, LPBYTE d,
+                                       LPDWORD s) {
   return RegEnumValueA(k, i, n, nl, r, t, d, s);
 }
-inline LONG RegEnumValue(HKEY k, DWORD i, LPWSTR n, LPDWORD nl, LPDWORD r, LPDWORD t, LPBYTE d, LPDWORD s) {
+[[nodiscard]] inline LONG RegEnumValue(HKEY k, DWORD i, LPWSTR n, LPDWORD nl, LPDWORD r, LPDWORD t, LPBYTE d,
+                                       LPDWORD s) {
   return RegEnumValueW(k, i, n, nl, r, t, d, s);
 }
-inline LONG RegEnumKeyEx(HKEY k, DWORD i, LPSTR n, LPDWORD nl, LPDWORD r, LPSTR c, LPDWORD cl, PFILETIME t) {
+[[nodiscard]] inline LONG RegEnumKeyEx(HKEY k, DWORD i, LPSTR n, LPDWORD nl, LPDWORD r, LPSTR c, LPDWORD cl,
+                                       PFILETIME t) {
   return RegEnumKeyExA(k, i, n, nl, r, c, cl, t);
 }
-inline LONG RegEnumKeyEx(HKEY k, DWORD i, LPWSTR n, LPDWORD nl, LPDWORD r, LPWSTR c, LPDWORD cl, PFILETIME t) {
+[[nodiscard]] inline LONG RegEnumKeyEx(HKEY k, DWORD i, LPWSTR n, LPDWORD nl, LPDWORD r, LPWSTR c, LPDWORD cl,
+                                       PFILETIME t) {
   return RegEnumKeyExW(k, i, n, nl, r, c, cl, t);
 }
-inline LONG RegEnumKeyEx(HKEY k, DWORD i, LPSTR n, LPDWORD nl, LPDWORD r, std::nullptr_t, LPDWORD cl, PFILETIME t) {
+[[nodiscard]] inline LONG RegEnumKeyEx(HKEY k, DWORD i, LPSTR n, LPDWORD nl, LPDWORD r, std::nullptr_t, LPDWORD cl,
+                                       PFILETIME t) {
   return RegEnumKeyExA(k, i, n, nl, r, nullptr, cl, t);
 }
-inline LONG RegEnumKeyEx(HKEY k, DWORD i, LPWSTR n, LPDWORD nl, LPDWORD r, std::nullptr_t, LPDWORD cl, PFILETIME t) {
+[[nodiscard]] inline LONG RegEnumKeyEx(HKEY k, DWORD i, LPWSTR n, LPDWORD nl, LPDWORD r, std::nullptr_t, LPDWORD cl,
+                                       PFILETIME t) {
   return RegEnumKeyExW(k, i, n, nl, r, nullptr, cl, t);
 }
-inline LONG RegQueryInfoKey(HKEY k, LPSTR c, LPDWORD cl, LPDWORD r, LPDWORD sk, LPDWORD msk, LPDWORD mc, LPDWORD v,
-                            LPDWORD mvn, LPDWORD mv, LPDWORD sd, PFILETIME t) {
+[[nodiscard]] inline LONG RegQueryInfoKey(HKEY k, LPSTR c, LPDWORD cl, LPDWORD r, LPDWORD sk, LPDWORD msk, LPDWORD mc,
+                                          LPDWORD v, LPDWORD mvn, LPDWORD mv, LPDWORD sd, PFILETIME t) {
   return RegQueryInfoKeyA(k, c, cl, r, sk, msk, mc, v, mvn, mv, sd, t);
 }
-inline LONG RegQueryInfoKey(HKEY k, LPWSTR c, LPDWORD cl, LPDWORD r, LPDWORD sk, LPDWORD msk, LPDWORD mc, LPDWORD v,
-                            LPDWORD mvn, LPDWORD mv, LPDWORD sd, PFILETIME t) {
+[[nodiscard]] inline LONG RegQueryInfoKey(HKEY k, LPWSTR c, LPDWORD cl, LPDWORD r, LPDWORD sk, LPDWORD msk, LPDWORD mc,
+                                          LPDWORD v, LPDWORD mvn, LPDWORD mv, LPDWORD sd, PFILETIME t) {
   return RegQueryInfoKeyW(k, c, cl, r, sk, msk, mc, v, mvn, mv, sd, t);
 }
-static inline LONG RegQueryInfoKey(HKEY k, std::nullptr_t, LPDWORD cl, LPDWORD r, LPDWORD sk, LPDWORD msk, LPDWORD mc,
-                                   LPDWORD v, LPDWORD mvn, LPDWORD mv, LPDWORD sd, PFILETIME t) {
+[[nodiscard]] static inline LONG RegQueryInfoKey(HKEY k, std::nullptr_t, LPDWORD cl, LPDWORD r, LPDWORD sk, LPDWORD msk,
+                                                 LPDWORD mc, LPDWORD v, LPDWORD mvn, LPDWORD mv, LPDWORD sd,
+                                                 PFILETIME t) {
   return RegQueryInfoKey(k, static_cast<LPTSTR>(nullptr), cl, r, sk, msk, mc, v, mvn, mv, sd, t);
 }
-inline LONG RegLoadKey(HKEY k, LPCSTR s, LPCSTR f) { return RegLoadKeyA(k, s, f); }
-inline LONG RegLoadKey(HKEY k, LPCWSTR s, LPCWSTR f) { return RegLoadKeyW(k, s, f); }
-inline LONG RegUnLoadKey(HKEY k, LPCSTR s) { return RegUnLoadKeyA(k, s); }
-inline LONG RegUnLoadKey(HKEY k, LPCWSTR s) { return RegUnLoadKeyW(k, s); }
-inline LONG RegSaveKey(HKEY k, LPCSTR f, LPSECURITY_ATTRIBUTES s) { return RegSaveKeyA(k, f, s); }
-inline LONG RegSaveKey(HKEY k, LPCWSTR f, LPSECURITY_ATTRIBUTES s) { return RegSaveKeyW(k, f, s); }
+[[nodiscard]] inline LONG RegLoadKey(HKEY k, LPCSTR s, LPCSTR f) { return RegLoadKeyA(k, s, f); }
+[[nodiscard]] inline LONG RegLoadKey(HKEY k, LPCWSTR s, LPCWSTR f) { return RegLoadKeyW(k, s, f); }
+[[nodiscard]] inline LONG RegUnLoadKey(HKEY k, LPCSTR s) { return RegUnLoadKeyA(k, s); }
+[[nodiscard]] inline LONG RegUnLoadKey(HKEY k, LPCWSTR s) { return RegUnLoadKeyW(k, s); }
+[[nodiscard]] inline LONG RegSaveKey(HKEY k, LPCSTR f, LPSECURITY_ATTRIBUTES s) { return RegSaveKeyA(k, f, s); }
+[[nodiscard]] inline LONG RegSaveKey(HKEY k, LPCWSTR f, LPSECURITY_ATTRIBUTES s) { return RegSaveKeyW(k, f, s); }
 
 namespace platform {
 
@@ -299,8 +316,8 @@ namespace platform {
 // HKEY_CLASSES_ROOT are resolved to where they lead) fails with `error`.
 // Open: opening or creating the key. Write: setting or deleting its values
 // and creating subkeys of it. Delete: deleting the key, on its own or as
-// part of a tree. Faults belong to this process and are cleared when the
-// machine root changes.
+// part of a tree. A subKey that is no valid key path arms nothing. Faults
+// belong to this process and are cleared when the machine root changes.
 enum class RegistryFault { Open, Write, Delete };
 void InjectRegistryFault(HKEY root, std::u16string_view subKey, RegistryFault kind, LONG error = ERROR_ACCESS_DENIED);
 void ClearRegistryFaults();

@@ -15,27 +15,27 @@
 namespace platform::registry {
 
 // Null names are passed as empty views; `subKey` null is the same as empty.
-LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM access, PHKEY result);
-LONG CreateKey(HKEY key, std::u16string_view subKey, std::u16string_view keyClass, REGSAM access, PHKEY result,
-               LPDWORD disposition);
+[[nodiscard]] LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM access, PHKEY result);
+[[nodiscard]] LONG CreateKey(HKEY key, std::u16string_view subKey, std::u16string_view keyClass, REGSAM access,
+                             PHKEY result, LPDWORD disposition);
 LONG CloseKey(HKEY key);
 // `data` null reads only the type and the stored size.
-LONG ReadValue(HKEY key, std::u16string_view name, DWORD* type, std::string* data, size_t* size);
-LONG WriteValue(HKEY key, std::u16string_view name, DWORD type, const void* data, size_t size);
-LONG RemoveValue(HKEY key, std::u16string_view name);
-LONG RemoveKey(HKEY key, std::u16string_view subKey);
-LONG ValueAt(HKEY key, DWORD index, StoredValue* value);
-LONG SubKeyAt(HKEY key, DWORD index, std::u16string* name, std::u16string* keyClass, FILETIME* lastWrite);
-LONG InfoOf(HKEY key, KeyInfo* info);
-LONG FlushKey(HKEY key);
-LONG NotifyChange(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous);
-LONG LoadHive(HKEY key, std::u16string_view subKey, std::u16string_view file);
-LONG UnloadHive(HKEY key, std::u16string_view subKey);
-LONG SaveHive(HKEY key, std::u16string_view file);
+[[nodiscard]] LONG ReadValue(HKEY key, std::u16string_view name, DWORD* type, std::string* data, size_t* size);
+[[nodiscard]] LONG WriteValue(HKEY key, std::u16string_view name, DWORD type, const void* data, size_t size);
+[[nodiscard]] LONG RemoveValue(HKEY key, std::u16string_view name);
+[[nodiscard]] LONG RemoveKey(HKEY key, std::u16string_view subKey);
+[[nodiscard]] LONG ValueAt(HKEY key, DWORD index, StoredValue* value);
+[[nodiscard]] LONG SubKeyAt(HKEY key, DWORD index, std::u16string* name, std::u16string* keyClass, FILETIME* lastWrite);
+[[nodiscard]] LONG InfoOf(HKEY key, KeyInfo* info);
+[[nodiscard]] LONG FlushKey(HKEY key);
+[[nodiscard]] LONG NotifyChange(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous);
+[[nodiscard]] LONG LoadHive(HKEY key, std::u16string_view subKey, std::u16string_view file);
+[[nodiscard]] LONG UnloadHive(HKEY key, std::u16string_view subKey);
+[[nodiscard]] LONG SaveHive(HKEY key, std::u16string_view file);
 
 // Reads, changes and writes one value as one atomic step (see
 // RegistryStore::UpdateValue), creating root\subKey when it is missing.
-LONG UpdateValueAt(HKEY root, std::u16string_view subKey, std::u16string_view name,
-                   const std::function<bool(bool exists, DWORD* type, std::string* data)>& update);
+[[nodiscard]] LONG UpdateValueAt(HKEY root, std::u16string_view subKey, std::u16string_view name,
+                                 const std::function<bool(bool exists, DWORD* type, std::string* data)>& update);
 
 }  // namespace platform::registry

@@ -32,7 +32,7 @@ std::u16string UpperName(std::u16string_view name);
 // trailing backslash is allowed. ERROR_BAD_PATHNAME for a leading backslash
 // or an empty name inside, ERROR_INVALID_PARAMETER for a name longer than
 // kMaxKeyNameLength.
-LONG SplitKeyPath(std::u16string_view path, std::vector<std::u16string>* names);
+[[nodiscard]] LONG SplitKeyPath(std::u16string_view path, std::vector<std::u16string>* names);
 
 // UTF-16 text from a byte string holding native UTF-16 units, and back; an
 // odd trailing byte is dropped.

@@ -208,14 +208,16 @@ Transaction::Transaction(RegistryStore::Impl& store, bool write) : store_(store)
 }
 
 Transaction::~Transaction() {
-  if (open_) Query(store_, Sql::kRollback).Run();
+  // An abandoned transaction: nothing is left to do when the rollback fails.
+  if (open_) (void)Query(store_, Sql::kRollback).Run();
 }
 
 LONG Transaction::Commit() {
   if (!open_) return result_;
   open_ = false;
   const LONG result = Query(store_, Sql::kCommit).Run();
-  if (result != ERROR_SUCCESS) Query(store_, Sql::kRollback).Run();
+  // The commit's error is the one reported.
+  if (result != ERROR_SUCCESS) (void)Query(store_, Sql::kRollback).Run();
   return result;
 }
 
@@ -284,7 +286,7 @@ LONG RegistryStore::Impl::CreateSchema() {
   for (const InitialKey& initial : kInitialKeys) {
     if (result != ERROR_SUCCESS) break;
     std::vector<std::u16string> names;
-    SplitKeyPath(initial.path, &names);
+    (void)SplitKeyPath(initial.path, &names);  // constant paths of the table above
     KeyId id = 0;
     bool created = false;
     result = CreatePathLocked(rootIds_[static_cast<int>(initial.root)], names, u"", nullptr, &id, &created);

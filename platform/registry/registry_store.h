@@ -63,65 +63,68 @@ class RegistryStore {
   RegistryStore(const RegistryStore&) = delete;
   RegistryStore& operator=(const RegistryStore&) = delete;
 
-  LONG RootKey(StoredRoot root, KeyId* id);
+  [[nodiscard]] LONG RootKey(StoredRoot root, KeyId* id);
 
   // Follows `names` down from `start`. ERROR_FILE_NOT_FOUND when one is
   // missing, ERROR_KEY_DELETED when `start` itself is gone.
-  LONG OpenPath(KeyId start, const std::vector<std::u16string>& names, KeyId* id);
+  [[nodiscard]] LONG OpenPath(KeyId start, const std::vector<std::u16string>& names, KeyId* id);
 
   // Follows `names` down from `start`, creating what is missing (the class
   // goes to the last key only). Before the first key is created,
   // `beforeCreate(n)` is asked with the number of names that exist; a
   // non-zero answer cancels everything and is returned.
-  LONG CreatePath(KeyId start, const std::vector<std::u16string>& names, std::u16string_view keyClass,
-                  const std::function<LONG(size_t existing)>& beforeCreate, KeyId* id, bool* created);
+  [[nodiscard]] LONG CreatePath(KeyId start, const std::vector<std::u16string>& names, std::u16string_view keyClass,
+                                const std::function<LONG(size_t existing)>& beforeCreate, KeyId* id, bool* created);
 
   // Reads a value; `data` may be null when only the type and size matter
   // (`size` then receives the stored size).
-  LONG GetValue(KeyId key, std::u16string_view name, DWORD* type, std::string* data, size_t* size = nullptr);
-  LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const void* data, size_t size);
-  LONG DeleteValue(KeyId key, std::u16string_view name);
+  [[nodiscard]] LONG GetValue(KeyId key, std::u16string_view name, DWORD* type, std::string* data,
+                              size_t* size = nullptr);
+  [[nodiscard]] LONG SetValue(KeyId key, std::u16string_view name, DWORD type, const void* data, size_t size);
+  [[nodiscard]] LONG DeleteValue(KeyId key, std::u16string_view name);
 
   // Reads, changes and writes one value in a single write transaction, so
   // that no other writer slips in between. `update` receives whether the
   // value exists, its type and data, and may change them; it returns false
   // to write nothing.
-  LONG UpdateValue(KeyId key, std::u16string_view name,
-                   const std::function<bool(bool exists, DWORD* type, std::string* data)>& update);
+  [[nodiscard]] LONG UpdateValue(KeyId key, std::u16string_view name,
+                                 const std::function<bool(bool exists, DWORD* type, std::string* data)>& update);
 
   // Deletes a key with its values; with `tree` also everything below it,
   // else ERROR_ACCESS_DENIED when it has subkeys. `refused` lists keys that
   // must not be deleted, each with the error to give. Roots and loaded hives
   // are refused with ERROR_ACCESS_DENIED.
-  LONG DeleteKey(KeyId key, bool tree, const std::vector<std::pair<KeyId, LONG>>& refused);
+  [[nodiscard]] LONG DeleteKey(KeyId key, bool tree, const std::vector<std::pair<KeyId, LONG>>& refused);
 
   // The entry at `index`: values in the order they were first written,
   // subkeys in the order of their folded names. ERROR_NO_MORE_ITEMS past the
   // end.
-  LONG EnumValue(KeyId key, DWORD index, StoredValue* value);
-  LONG EnumKey(KeyId key, DWORD index, std::u16string* name, std::u16string* keyClass, FILETIME* lastWrite);
-  LONG QueryInfo(KeyId key, KeyInfo* info);
+  [[nodiscard]] LONG EnumValue(KeyId key, DWORD index, StoredValue* value);
+  [[nodiscard]] LONG EnumKey(KeyId key, DWORD index, std::u16string* name, std::u16string* keyClass,
+                             FILETIME* lastWrite);
+  [[nodiscard]] LONG QueryInfo(KeyId key, KeyInfo* info);
 
   // Makes every committed transaction durable on disk.
-  LONG Flush();
+  [[nodiscard]] LONG Flush();
 
   // The change counters of the key (with `subtree`, of it and every key
   // below it). ERROR_KEY_DELETED when the key is gone.
-  LONG Stamps(KeyId key, bool subtree, std::vector<KeyStamp>* stamps);
+  [[nodiscard]] LONG Stamps(KeyId key, bool subtree, std::vector<KeyStamp>* stamps);
 
   // Hives. A loaded hive is a key directly below a stored root whose
   // contents came from a file; the store remembers the file.
-  LONG ReadTree(KeyId key, KeyTree* tree);
-  LONG MountHive(KeyId root, std::u16string_view name, const KeyTree& tree, const std::string& file);
+  [[nodiscard]] LONG ReadTree(KeyId key, KeyTree* tree);
+  [[nodiscard]] LONG MountHive(KeyId root, std::u16string_view name, const KeyTree& tree, const std::string& file);
   // The mount key and file of the hive `key` lies in; ERROR_FILE_NOT_FOUND
   // when it lies in none.
-  LONG HiveOf(KeyId key, KeyId* mount, std::string* file);
+  [[nodiscard]] LONG HiveOf(KeyId key, KeyId* mount, std::string* file);
   // Removes a mounted hive from the store, in one write transaction that
   // first hands its tree and file to `save`; a failure of `save` leaves the
   // hive loaded. ERROR_INVALID_PARAMETER when `mount` is not a hive.
-  LONG UnmountHive(KeyId mount, const std::function<LONG(const KeyTree& tree, const std::string& file)>& save);
+  [[nodiscard]] LONG UnmountHive(KeyId mount,
+                                 const std::function<LONG(const KeyTree& tree, const std::string& file)>& save);
   // Whether `file` is loaded as a hive now.
-  LONG IsHiveFileLoaded(const std::string& file, bool* loaded);
+  [[nodiscard]] LONG IsHiveFileLoaded(const std::string& file, bool* loaded);
 
   // Closes the database; the next call opens the current root's again.
   void Close();

@@ -65,28 +65,30 @@ class RegistryStore::Impl {
 
   // Opens the database of the current root when none is open (or when the
   // open one was inherited through fork()).
-  LONG Ensure();
+  [[nodiscard]] LONG Ensure();
   void Close();
   sqlite3_stmt* Prepare(Sql which);
-  LONG Exec(const char* sql);
+  [[nodiscard]] LONG Exec(const char* sql);
   KeyId Root(StoredRoot root) const;
   sqlite3* Db() const { return db_; }
 
   // The operations, called with the mutex held and the database open.
-  LONG KeyExists(KeyId key);
-  LONG FindChild(KeyId parent, std::u16string_view name, KeyId* id);
-  LONG CreatePathLocked(KeyId start, const std::vector<std::u16string>& names, std::u16string_view keyClass,
-                        const std::function<LONG(size_t)>* beforeCreate, KeyId* id, bool* created);
-  LONG InsertKey(KeyId parent, std::u16string_view name, std::u16string_view keyClass, uint64_t written, KeyId* id);
-  LONG PutValue(KeyId key, std::u16string_view name, DWORD type, std::string_view data);
-  LONG RemoveTree(KeyId key);
-  LONG ReadTreeLocked(KeyId key, size_t depth, KeyTree* tree);
-  LONG InsertTree(KeyId parent, const KeyTree& tree, KeyId* id);
+  [[nodiscard]] LONG KeyExists(KeyId key);
+  [[nodiscard]] LONG FindChild(KeyId parent, std::u16string_view name, KeyId* id);
+  [[nodiscard]] LONG CreatePathLocked(KeyId start, const std::vector<std::u16string>& names,
+                                      std::u16string_view keyClass, const std::function<LONG(size_t)>* beforeCreate,
+                                      KeyId* id, bool* created);
+  [[nodiscard]] LONG InsertKey(KeyId parent, std::u16string_view name, std::u16string_view keyClass, uint64_t written,
+                               KeyId* id);
+  [[nodiscard]] LONG PutValue(KeyId key, std::u16string_view name, DWORD type, std::string_view data);
+  [[nodiscard]] LONG RemoveTree(KeyId key);
+  [[nodiscard]] LONG ReadTreeLocked(KeyId key, size_t depth, KeyTree* tree);
+  [[nodiscard]] LONG InsertTree(KeyId parent, const KeyTree& tree, KeyId* id);
 
   std::mutex mutex;
 
  private:
-  LONG CreateSchema();
+  [[nodiscard]] LONG CreateSchema();
   void FinalizeStatements();
   void Abandon();
 
@@ -111,7 +113,7 @@ class Query {
   Query& BindText(int index, const std::string& text);
   int Step();
   // Steps once; ERROR_SUCCESS for a row or the end.
-  LONG Run();
+  [[nodiscard]] LONG Run();
   int64_t Int(int column) const;
   std::string_view Bytes(int column) const;
   std::u16string Text16(int column) const;
@@ -130,7 +132,7 @@ class Transaction {
   Transaction& operator=(const Transaction&) = delete;
 
   LONG Result() const { return result_; }
-  LONG Commit();
+  [[nodiscard]] LONG Commit();
 
  private:
   RegistryStore::Impl& store_;

@@ -147,14 +147,18 @@ void InjectRegistryFault(HKEY root, std::u16string_view subKey, RegistryFault ki
   std::u16string path;
   if (KeyTable::IsPredefined(root)) {
     KeyObject key;
-    ResolvePredefined(root, &key);
+    // Only the key's name is wanted, and a store that cannot open fails
+    // every operation anyway.
+    (void)ResolvePredefined(root, &key);
     path = key.path;
   } else {
     LONG ignored;
     if (const auto opened = KeyTable::Instance().Lookup(root, &ignored)) path = opened->path;
   }
+  // A path the registry refuses names no key; arming its valid beginning
+  // would fail operations on another key.
   std::vector<std::u16string> names;
-  SplitKeyPath(subKey, &names);
+  if (SplitKeyPath(subKey, &names) != ERROR_SUCCESS) return;
   for (const std::u16string& name : names) path += u'\\' + UpperName(name);
   RegistryFaults::Instance().Add(std::move(path), kind, error);
 }

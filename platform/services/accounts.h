@@ -50,14 +50,14 @@ BOOL EqualSid(PSID a, PSID b);
 
 // The text form, in a block from LocalAlloc that the caller frees with
 // LocalFree. ERROR_INVALID_SID for an invalid SID.
-BOOL ConvertSidToStringSidA(PSID sid, LPSTR* text);
-BOOL ConvertSidToStringSidW(PSID sid, LPWSTR* text);
+[[nodiscard]] BOOL ConvertSidToStringSidA(PSID sid, LPSTR* text);
+[[nodiscard]] BOOL ConvertSidToStringSidW(PSID sid, LPWSTR* text);
 // The binary SID of a text form, in a block from LocalAlloc (LocalFree).
 // Only the "S-1-..." form (the authority in decimal, or in hexadecimal with
 // "0x" when it needs more than 32 bits); anything else, a number out of range
 // or more than 15 sub-authorities gives ERROR_INVALID_SID.
-BOOL ConvertStringSidToSidA(LPCSTR text, PSID* sid);
-BOOL ConvertStringSidToSidW(LPCWSTR text, PSID* sid);
+[[nodiscard]] BOOL ConvertStringSidToSidA(LPCSTR text, PSID* sid);
+[[nodiscard]] BOOL ConvertStringSidToSidW(LPCWSTR text, PSID* sid);
 
 // The account name and its domain for a SID. `systemName` must be null,
 // empty or this computer (RPC_S_SERVER_UNAVAILABLE otherwise). *nameLength
@@ -69,23 +69,25 @@ BOOL ConvertStringSidToSidW(LPCWSTR text, PSID* sid);
 // ERROR_INVALID_SID for an invalid SID, ERROR_NONE_MAPPED for one that names
 // no account here. Windows 9x (machine profile) has no accounts:
 // ERROR_CALL_NOT_IMPLEMENTED.
-BOOL LookupAccountSidA(LPCSTR systemName, PSID sid, LPSTR name, LPDWORD nameLength, LPSTR domain, LPDWORD domainLength,
-                       PSID_NAME_USE use);
-BOOL LookupAccountSidW(LPCWSTR systemName, PSID sid, LPWSTR name, LPDWORD nameLength, LPWSTR domain,
-                       LPDWORD domainLength, PSID_NAME_USE use);
+[[nodiscard]] BOOL LookupAccountSidA(LPCSTR systemName, PSID sid, LPSTR name, LPDWORD nameLength, LPSTR domain,
+                                     LPDWORD domainLength, PSID_NAME_USE use);
+[[nodiscard]] BOOL LookupAccountSidW(LPCWSTR systemName, PSID sid, LPWSTR name, LPDWORD nameLength, LPWSTR domain,
+                                     LPDWORD domainLength, PSID_NAME_USE use);
 
-inline BOOL ConvertSidToStringSid(PSID s, LPSTR* t) { return ConvertSidToStringSidA(s, t); }
-inline BOOL ConvertSidToStringSid(PSID s, LPWSTR* t) { return ConvertSidToStringSidW(s, t); }
-inline BOOL ConvertStringSidToSid(LPCSTR t, PSID* s) { return ConvertStringSidToSidA(t, s); }
-inline BOOL ConvertStringSidToSid(LPCWSTR t, PSID* s) { return ConvertStringSidToSidW(t, s); }
-inline BOOL LookupAccountSid(LPCSTR y, PSID s, LPSTR n, LPDWORD nl, LPSTR d, LPDWORD dl, PSID_NAME_USE u) {
+[[nodiscard]] inline BOOL ConvertSidToStringSid(PSID s, LPSTR* t) { return ConvertSidToStringSidA(s, t); }
+[[nodiscard]] inline BOOL ConvertSidToStringSid(PSID s, LPWSTR* t) { return ConvertSidToStringSidW(s, t); }
+[[nodiscard]] inline BOOL ConvertStringSidToSid(LPCSTR t, PSID* s) { return ConvertStringSidToSidA(t, s); }
+[[nodiscard]] inline BOOL ConvertStringSidToSid(LPCWSTR t, PSID* s) { return ConvertStringSidToSidW(t, s); }
+[[nodiscard]] inline BOOL LookupAccountSid(LPCSTR y, PSID s, LPSTR n, LPDWORD nl, LPSTR d, LPDWORD dl,
+                                           PSID_NAME_USE u) {
   return LookupAccountSidA(y, s, n, nl, d, dl, u);
 }
-inline BOOL LookupAccountSid(LPCWSTR y, PSID s, LPWSTR n, LPDWORD nl, LPWSTR d, LPDWORD dl, PSID_NAME_USE u) {
+[[nodiscard]] inline BOOL LookupAccountSid(LPCWSTR y, PSID s, LPWSTR n, LPDWORD nl, LPWSTR d, LPDWORD dl,
+                                           PSID_NAME_USE u) {
   return LookupAccountSidW(y, s, n, nl, d, dl, u);
 }
 // A null system name with buffers of the build's TCHAR.
-static inline BOOL LookupAccountSid(std::nullptr_t, PSID s, LPTSTR n, LPDWORD nl, LPTSTR d, LPDWORD dl,
-                                    PSID_NAME_USE u) {
+[[nodiscard]] static inline BOOL LookupAccountSid(std::nullptr_t, PSID s, LPTSTR n, LPDWORD nl, LPTSTR d, LPDWORD dl,
+                                                  PSID_NAME_USE u) {
   return LookupAccountSid(static_cast<LPCTSTR>(nullptr), s, n, nl, d, dl, u);
 }

@@ -86,16 +86,16 @@ enum TOKEN_INFORMATION_CLASS {
 // ERROR_INVALID_HANDLE. The handle carries `access`: adjusting needs
 // TOKEN_ADJUST_PRIVILEGES, querying TOKEN_QUERY (else ERROR_ACCESS_DENIED).
 // Close it with CloseHandle.
-BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
+[[nodiscard]] BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
 // GetCurrentThread() (or a thread handle) has no token of its own:
 // ERROR_NO_TOKEN.
-BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL openAsSelf, PHANDLE token);
+[[nodiscard]] BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL openAsSelf, PHANDLE token);
 
 // The LUID of a privilege name (compared without case), as Windows numbers
 // them; ERROR_NO_SUCH_PRIVILEGE for an unknown name. `systemName` must be
 // null, empty or this computer's name (RPC_S_SERVER_UNAVAILABLE otherwise).
-BOOL LookupPrivilegeValueA(LPCSTR systemName, LPCSTR name, PLUID luid);
-BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid);
+[[nodiscard]] BOOL LookupPrivilegeValueA(LPCSTR systemName, LPCSTR name, PLUID luid);
+[[nodiscard]] BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid);
 
 // Enables (SE_PRIVILEGE_ENABLED) or disables (0) each privilege of
 // `newState`, or disables them all with `disableAll`. `previousState`
@@ -106,19 +106,19 @@ BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid);
 // privileges named, and then leaves ERROR_NOT_ALL_ASSIGNED as the last error
 // (ERROR_SUCCESS otherwise): callers must check it. A LUID that names no
 // privilege gives ERROR_NO_SUCH_PRIVILEGE.
-BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, PTOKEN_PRIVILEGES newState, DWORD bufferLength,
-                           PTOKEN_PRIVILEGES previousState, LPDWORD returnLength);
+[[nodiscard]] BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, PTOKEN_PRIVILEGES newState, DWORD bufferLength,
+                                         PTOKEN_PRIVILEGES previousState, LPDWORD returnLength);
 
 // Only TokenPrivileges: the privileges the token holds, with their
 // attributes. A buffer that is too small gives ERROR_INSUFFICIENT_BUFFER and
 // the size needed in *returnLength. Other classes give
 // ERROR_INVALID_PARAMETER.
-BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information, DWORD length,
-                         LPDWORD returnLength);
+[[nodiscard]] BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information,
+                                       DWORD length, LPDWORD returnLength);
 
-inline BOOL LookupPrivilegeValue(LPCSTR s, LPCSTR n, PLUID l) { return LookupPrivilegeValueA(s, n, l); }
-inline BOOL LookupPrivilegeValue(LPCWSTR s, LPCWSTR n, PLUID l) { return LookupPrivilegeValueW(s, n, l); }
+[[nodiscard]] inline BOOL LookupPrivilegeValue(LPCSTR s, LPCSTR n, PLUID l) { return LookupPrivilegeValueA(s, n, l); }
+[[nodiscard]] inline BOOL LookupPrivilegeValue(LPCWSTR s, LPCWSTR n, PLUID l) { return LookupPrivilegeValueW(s, n, l); }
 // A null system name with a literal name of the build's TCHAR.
-static inline BOOL LookupPrivilegeValue(std::nullptr_t, LPCTSTR n, PLUID l) {
+[[nodiscard]] static inline BOOL LookupPrivilegeValue(std::nullptr_t, LPCTSTR n, PLUID l) {
   return LookupPrivilegeValue(static_cast<LPCTSTR>(nullptr), n, l);
 }

@@ -42,14 +42,14 @@ constexpr DWORD kVqxResourceMagic = 0x31525856;  // "VXR1"
 // has no such string (ERROR_RESOURCE_NAME_NOT_FOUND). A size of 0 with the
 // W form returns the length and, through `buffer` taken as LPWSTR*, a
 // read-only pointer into a copy that lives as long as the process.
-int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size);
-int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
-inline int LoadString(HINSTANCE m, UINT id, LPSTR b, int n) { return LoadStringA(m, id, b, n); }
-inline int LoadString(HINSTANCE m, UINT id, LPWSTR b, int n) { return LoadStringW(m, id, b, n); }
+[[nodiscard]] int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size);
+[[nodiscard]] int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
+[[nodiscard]] inline int LoadString(HINSTANCE m, UINT id, LPSTR b, int n) { return LoadStringA(m, id, b, n); }
+[[nodiscard]] inline int LoadString(HINSTANCE m, UINT id, LPWSTR b, int n) { return LoadStringW(m, id, b, n); }
 
 namespace platform {
 // The resource table of a module, or null when it has none.
-const VqxResourceTable* ResourceTableOf(HINSTANCE module);
+[[nodiscard]] const VqxResourceTable* ResourceTableOf(HINSTANCE module);
 // The UTF-8 text of string `id`, or null.
-const char* FindResourceString(HINSTANCE module, UINT id);
+[[nodiscard]] const char* FindResourceString(HINSTANCE module, UINT id);
 }  // namespace platform

@@ -4,4 +4,5 @@ target_sources(platform PRIVATE
   user/messages.cpp
   user/metrics.cpp
   user/resources.cpp
+  user/shutdown.cpp
 )

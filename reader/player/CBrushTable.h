@@ -39,7 +39,7 @@ class CBrushTable {
 
   // Empties the table and makes room for `limit` entries, reserving memory
   // for at most `reserve` of them at once. False when that fails.
-  bool Allocate(DWORD limit, DWORD reserve);
+  [[nodiscard]] bool Allocate(DWORD limit, DWORD reserve);
   void Free();
 
   // Appends the brush of an OpBrush body unless one with its id is there

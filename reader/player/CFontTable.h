@@ -19,7 +19,7 @@ class CFontTable {
 
   // Empties the table and makes room for `limit` entries, reserving memory
   // for at most `reserve` of them at once. False when that fails.
-  bool Allocate(DWORD limit, DWORD reserve);
+  [[nodiscard]] bool Allocate(DWORD limit, DWORD reserve);
   void Free();
 
   // Appends a new entry of the description unless one with its id is there

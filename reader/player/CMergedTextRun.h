@@ -29,7 +29,7 @@ class CMergedTextRun {
   // The counts a run may reach (the count fields are bytes).
   static constexpr int kMaxCount = 255;
 
-  bool Start(const TextExInfo& run);
+  [[nodiscard]] bool Start(const TextExInfo& run);
   bool Accepts(const TextExInfo& next) const;
   bool Append(const TextExInfo& next);
   // The run as an OpTextEx body.

@@ -119,7 +119,8 @@ bool CVqClip::GetPath(VqPath* out) const { return kind_ == kPath && DecodeVqPath
 bool CVqClip::GetPathEx(VqPathEx* out) const { return kind_ == kPathEx && DecodeVqPathEx(Data(), Size(), out); }
 
 void CVqClip::GetRects(SRect* out) const {
-  if (kind_ == kRects) DecodeClipRects(Data(), Size(), out);
+  // The count was RectCount(), which the caller sized `out` for.
+  if (kind_ == kRects) (void)DecodeClipRects(Data(), Size(), out);
 }
 
 // The collected rectangles as a path of the given form, in place of them.

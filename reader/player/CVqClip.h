@@ -30,14 +30,14 @@ class CVqClip {
   CVqClip(const CVqClip& other);
   CVqClip& operator=(const CVqClip& other);
 
-  int AddPath(const VqPath* path);
-  int AddPathEx(const VqPathEx* path);
-  int AddRects(const SRect* rects, int count);
+  [[nodiscard]] int AddPath(const VqPath* path);
+  [[nodiscard]] int AddPathEx(const VqPathEx* path);
+  [[nodiscard]] int AddRects(const SRect* rects, int count);
   // An OpShape body: subtype 6 (rectangle) joins as a rectangle path,
   // subtype 4 (the alternative ellipse) as a 13-point Bezier path of its
   // bounding box; any other subtype (and a body too short for its points)
   // drops what was collected (kind 0) and succeeds.
-  int AddClip(const BYTE* shape, DWORD length);
+  [[nodiscard]] int AddClip(const BYTE* shape, DWORD length);
   void Reset();
 
   BYTE Kind() const { return kind_; }
@@ -60,8 +60,8 @@ class CVqClip {
 
  private:
   int Fail(LPCSTR detail);
-  int AddRectsAsPath(const SRect* rects, int count, bool compact);
-  int ConvertRects(bool compact);
+  [[nodiscard]] int AddRectsAsPath(const SRect* rects, int count, bool compact);
+  [[nodiscard]] int ConvertRects(bool compact);
 
   BYTE kind_ = kNone;
   CGlobalBuffer data_;

@@ -3,36 +3,12 @@
 // of the player interface.
 #include "reader/spool/CVqFile.h"
 
-#include "platform/gdi/bitmap.h"
+#include "reader/spool/ImageRecords.h"
 #include "reader/spool/PageRecords.h"
-#include "support/BitmapGeometry.h"
-#include "support/ByteOrder.h"
 
 namespace {
 
-// The raster-operation byte and the source and destination SRects before
-// every image.
-constexpr DWORD kPlacementSize = 17;
-// The file's BITMAP of OpDeviceBitmap: bmType, bmWidth, bmHeight,
-// bmWidthBytes (LONG each), bmPlanes, bmBitsPixel (WORD each), bmBits
-// (4 bytes, not used).
-constexpr DWORD kFileBitmapSize = 24;
 constexpr DWORD kFillRectSize = 9;
-
-// The bytes of a packed DIB in the record buffer: header and colour table,
-// plus the bits when they are there too. False for a geometry that cannot
-// be drawn.
-bool PackedDibSize(const BITMAPINFOHEADER& header, bool withBits, ULONGLONG* size) {
-  DWORD colours = 0, paletteBytes = 0, imageSize = 0;
-  if (header.biSize < sizeof(BITMAPINFOHEADER) ||
-      !GetDibGeometry(&header, &colours, &paletteBytes, nullptr, &imageSize))
-    return false;
-  // A colour table may hold fewer entries than the bit count allows.
-  if (header.biClrUsed != 0 && header.biClrUsed < colours) paletteBytes = header.biClrUsed * 4;
-  if (header.biCompression == BI_BITFIELDS && header.biSize == sizeof(BITMAPINFOHEADER)) paletteBytes += 12;
-  *size = static_cast<ULONGLONG>(header.biSize) + paletteBytes + (withBits ? imageSize : 0);
-  return true;
-}
 
 // The player's shape operations as DispatchShape calls them.
 class ShapeOperations final : public CShapeTarget {
@@ -115,38 +91,37 @@ int CVqFile::HandleShape(RecordDescriptor* record) {
   return OnShape(record->data, record->consumed);
 }
 
+int CVqFile::ReportBadImage(const RecordDescriptor* record, ImageStatus status) {
+  switch (status) {
+    case ImageStatus::TooShort:
+      return ReportBadRecord(record, "is too short");
+    case ImageStatus::Unusable:
+      return ReportBadRecord(record, "holds no usable bitmap");
+    default:
+      return ReportBadRecord(record, "is too short for its bitmap");
+  }
+}
+
 int CVqFile::HandleDib(RecordDescriptor* record) {
-  if (record->consumed < kPlacementSize + sizeof(BITMAPINFOHEADER)) return ReportBadRecord(record, "is too short");
-  const BITMAPINFOHEADER header = DecodeBitmapInfoHeader(record->data + kPlacementSize);
   // Run-length bits left in the file (ReadForPlaying) are the image code's;
   // the loop has checked that the record holds them.
-  ULONGLONG size = 0;
-  if (!PackedDibSize(header, record->remaining == 0, &size)) return ReportBadRecord(record, "holds no usable bitmap");
-  if (kPlacementSize + size > record->consumed) return ReportBadRecord(record, "is too short for its bitmap");
-  return DrawDib(record->data, record->consumed);
+  DibRecord dib;
+  const ImageStatus status = DecodeDib(record->data, record->consumed, record->remaining != 0, &dib);
+  if (status != ImageStatus::Ok) return ReportBadImage(record, status);
+  return DrawDib(&dib);
 }
 
 int CVqFile::HandleDeviceBitmap(RecordDescriptor* record) {
-  const DWORD head = kPlacementSize + kFileBitmapSize;
-  if (record->consumed < head) return ReportBadRecord(record, "is too short");
-  const BYTE* bitmap = record->data + kPlacementSize;
-  const LONG width = static_cast<LONG>(LoadLittleEndian32(bitmap + 4));
-  const LONG height = static_cast<LONG>(LoadLittleEndian32(bitmap + 8));
-  const LONG widthBytes = static_cast<LONG>(LoadLittleEndian32(bitmap + 12));
-  const WORD bitsPixel = LoadLittleEndian16(bitmap + 18);
-  // Rows must hold their pixels, so that a back end reading a row by the
-  // width reads no further than by the stride.
-  if (width < 0 || height < 0 || widthBytes < 0 || bitsPixel == 0 || bitsPixel > 32 ||
-      (static_cast<ULONGLONG>(width) * bitsPixel + 7) / 8 > static_cast<ULONGLONG>(widthBytes))
-    return ReportBadRecord(record, "holds no usable bitmap");
-  if (static_cast<ULONGLONG>(widthBytes) * static_cast<ULONGLONG>(height) > record->consumed - head)
-    return ReportBadRecord(record, "is too short for its bitmap");
-  return DrawDeviceBitmap(record->data, record->data + head);
+  DeviceBitmapRecord bitmap;
+  const ImageStatus status = DecodeDeviceBitmap(record->data, record->consumed, &bitmap);
+  if (status != ImageStatus::Ok) return ReportBadImage(record, status);
+  return DrawDeviceBitmap(&bitmap);
 }
 
 int CVqFile::HandleJpeg(RecordDescriptor* record) {
-  if (record->consumed < kPlacementSize) return ReportBadRecord(record, "is too short");
-  return DrawJpeg(record->data, record->remaining);
+  ImagePlacement placement;
+  if (!DecodeImagePlacement(record->data, record->consumed, &placement)) return ReportBadRecord(record, "is too short");
+  return DrawJpeg(&placement, record->remaining);
 }
 
 // --- Operations ---------------------------------------------------------------------
@@ -161,10 +136,10 @@ int CVqFile::ClipToPathEx(const VqPathEx*) { return 1; }
 int CVqFile::ClipToRects(const SRect*, int) { return 1; }
 int CVqFile::DrawArc(const SPoint*) { return 1; }
 int CVqFile::DrawChord(const SPoint*) { return 1; }
-int CVqFile::DrawDib(BYTE*, DWORD) { return 1; }
+int CVqFile::DrawDib(DibRecord*) { return 1; }
 int CVqFile::DrawEllipse(const SPoint*) { return 1; }
 int CVqFile::DrawEllipseAlt(const SPoint*) { return 1; }
-int CVqFile::DrawJpeg(const BYTE*, DWORD) { return 1; }
+int CVqFile::DrawJpeg(const ImagePlacement*, DWORD) { return 1; }
 int CVqFile::DrawPath(BYTE, const VqPath*) { return 1; }
 int CVqFile::DrawPathEx(BYTE, const VqPathEx*) { return 1; }
 int CVqFile::DrawPie(const SPoint*) { return 1; }

@@ -148,7 +148,7 @@ void CVqFile::ResolveEmbeddedFace(FontDescription* description) {
     const DWORD id = LoadLittleEndian32(field);
     const bool vertical = formatVersion_ >= kFirstVersionWithFontFlags && (field[6] & kEmbeddedVertical) != 0;
     // The font is stored whether or not its embedded font is there.
-    EnsureEmbeddedFont(id);
+    (void)EnsureEmbeddedFont(id);
     std::memset(face, 0, LF_FACESIZE);
     if (LookupTempFont(id, nullptr, kTempFontUniqueName, face) && vertical) MakeVerticalFaceName(face);
     return;
@@ -159,7 +159,9 @@ void CVqFile::ResolveEmbeddedFace(FontDescription* description) {
   std::memcpy(saved, face, LF_FACESIZE);
   saved[LF_FACESIZE - 1] = 0;
   std::memset(face, 0, LF_FACESIZE);
-  LookupTempFont(0, saved, kTempFontUniqueName, face);
+  // An embedded font that is not there leaves the face empty: a substitute
+  // is played.
+  (void)LookupTempFont(0, saved, kTempFontUniqueName, face);
 }
 
 int CVqFile::EnsureEmbeddedFont(DWORD id) {

@@ -208,7 +208,7 @@ int CVqFile::LoadObjectAt(DWORD offset) {
   const DWORD claimed = toc_ ? toc_->largestRecord : 0;  // a copy: the TOC's fields are packed
   const DWORD largest = claimed < kMaxInflatedRecord ? claimed : kMaxInflatedRecord;
   if (formatVersion_ <= 9 && toc_ && !ReserveRecordBuffer(largest + kRecordSpare)) {
-    RestoreReadState(saved);
+    (void)RestoreReadState(saved);  // failing already; a failed seek was reported
     return 0;
   }
   ++objectLoadDepth_;

@@ -333,7 +333,8 @@ int CVqFile::OnEmbFaceNames(const void* body) {
   char unique[kFaceNameSize];
   char own[kFaceNameSize];
   while (strings.NextString(unique, sizeof unique) && unique[0] != 0) {
-    strings.NextString(own, sizeof own);
+    // A pair cut short by the body's end gets an empty own name.
+    (void)strings.NextString(own, sizeof own);
     if (!AddEmbFaceName(unique, own)) return 0;
   }
   return 1;

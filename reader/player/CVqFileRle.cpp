@@ -11,14 +11,10 @@
 // room, and a stream that runs past its record before its end escape.
 #include "reader/spool/CVqFile.h"
 
+#include "reader/spool/ImageRecords.h"
 #include "support/BitmapGeometry.h"
-#include "support/ByteOrder.h"
 
 namespace {
-
-constexpr DWORD kInfoHeaderSize = 40;
-constexpr DWORD kCompressionAt = 16;
-constexpr DWORD kSizeImageAt = 20;
 
 // The output of the decoder: a cursor on the bitmap's rows, bottom row
 // first, that drops what falls outside.
@@ -77,15 +73,16 @@ class RleOutput {
 
 int CVqFile::ExpandRleDib(BYTE* bitmapInfo) {
   if (buffer_ == nullptr || bitmapInfo < buffer_ || bitmapInfo > buffer_ + bufferCapacity_ ||
-      static_cast<DWORD>(buffer_ + bufferCapacity_ - bitmapInfo) < kInfoHeaderSize || toc_ == nullptr) {
+      static_cast<DWORD>(buffer_ + bufferCapacity_ - bitmapInfo) < kBitmapInfoHeaderSize || toc_ == nullptr) {
     return 0;
   }
   BITMAPINFOHEADER header = DecodeBitmapInfoHeader(bitmapInfo);
   const bool rle4 = header.biCompression == BI_RLE4;
   if ((header.biCompression != BI_RLE8 && !rle4) || header.biBitCount != (rle4 ? 4 : 8) || header.biHeight <= 0 ||
-      header.biSize < kInfoHeaderSize) {
+      header.biSize < kBitmapInfoHeaderSize) {
     return 0;
   }
+  const BITMAPINFOHEADER stored = header;
   header.biCompression = BI_RGB;  // the size of the expanded bits
   DWORD palette = 0;
   DWORD stride = 0;
@@ -93,10 +90,24 @@ int CVqFile::ExpandRleDib(BYTE* bitmapInfo) {
   if (!GetDibGeometry(&header, nullptr, &palette, &stride, &size) || size > toc_->largestRecord) return 0;
   const ULONGLONG bitsAt = static_cast<ULONGLONG>(bitmapInfo - buffer_) + header.biSize + palette;
   if (bitsAt > bufferCapacity_ || bufferCapacity_ - bitsAt < size) return 0;
-  StoreLittleEndian32(bitmapInfo + kCompressionAt, BI_RGB);
-  StoreLittleEndian32(bitmapInfo + kSizeImageAt, 0);
+  BITMAPINFOHEADER cleared = stored;
+  cleared.biCompression = BI_RGB;
+  cleared.biSizeImage = 0;
+  EncodeBitmapInfoHeader(cleared, bitmapInfo);
   const int expanded = ExpandRleRuns(buffer_ + bitsAt, stride, static_cast<DWORD>(header.biHeight), rle4);
   return expanded && StorePosition() ? 1 : 0;
+}
+
+int CVqFile::ExpandRleDib(DibRecord* dib) {
+  if (dib->bits != nullptr || !ExpandRleDib(dib->dib)) return 0;
+  dib->header = DecodeBitmapInfoHeader(dib->dib);
+  DWORD size = 0;
+  if (!GetDibGeometry(&dib->header, nullptr, nullptr, nullptr, &size)) return 0;
+  dib->bitsSize = size;
+  dib->bits = dib->dib + dib->header.biSize + dib->paletteBytes;
+  const ULONGLONG end = static_cast<ULONGLONG>(dib->header.biSize) + dib->paletteBytes + size;
+  if (end > dib->dibLength) dib->dibLength = static_cast<DWORD>(end);
+  return 1;
 }
 
 int CVqFile::ExpandRleRuns(BYTE* bits, DWORD stride, DWORD rows, bool rle4) {

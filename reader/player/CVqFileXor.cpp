@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "reader/spool/ImageRecords.h"
 #include "reader/spool/PageRecords.h"
 #include "support/BitmapTools.h"
 #include "support/ByteOrder.h"
@@ -33,9 +34,6 @@ constexpr int kKindXorPath = 2;        // paths filled with R2_XORPEN
 constexpr int kKindPatInvert = 3;      // PATINVERT fills
 constexpr int kKindRecolouredDib = 4;  // PATINVERT fills over a recoloured mono image (or no mask area)
 
-// The image placement ahead of an OpDib's packed DIB.
-constexpr DWORD kPlacementSize = 17;
-constexpr DWORD kInfoHeaderSize = 40;
 constexpr DWORD kMonoPaletteSize = 8;
 // The byte comparison reads both ranges in pieces of this size.
 constexpr DWORD kCompareChunk = 65536;
@@ -118,8 +116,9 @@ int CVqFile::UnwindXorSaves() {
 }
 
 void CVqFile::ResetXorState() {
-  // A back end allows few nested saves: none may outlive the sequence.
-  UnwindXorSaves();
+  // A back end allows few nested saves: none may outlive the sequence. A
+  // reset returns nothing, so a restore that fails cannot be passed on.
+  (void)UnwindXorSaves();
   xor_.first.Clear();
   xor_.mask.Clear();
   xor_.second.Clear();
@@ -201,15 +200,15 @@ int CVqFile::XorInMask(RecordDescriptor* record) {
 }
 
 void CVqFile::RecolourMaskDib(RecordDescriptor* record) {
-  const DWORD length = record->consumed;
-  if (length < kPlacementSize + kInfoHeaderSize + kMonoPaletteSize) return;
-  BYTE* dib = record->data + kPlacementSize;
-  const DWORD size = length - kPlacementSize;
-  if (LoadLittleEndian32(dib) != kInfoHeaderSize || LoadLittleEndian16(dib + 14) != 1) return;
-  BYTE* palette = dib + kInfoHeaderSize;
+  // A record that does not decode is left to its handler, which reports it.
+  DibRecord dib;
+  if (DecodeDib(record->data, record->consumed, record->remaining != 0, &dib) != ImageStatus::Ok) return;
+  if (dib.header.biSize != kBitmapInfoHeaderSize || dib.header.biBitCount != 1 || dib.paletteBytes < kMonoPaletteSize)
+    return;
+  BYTE* palette = dib.dib + kBitmapInfoHeaderSize;
   // The bitmap's bits must be there before anything of it changes.
-  if (IsWhite(palette) && !InvertMonoDib(dib, size)) return;
-  if (record->data[0] != kRopSrcAnd) return;
+  if (IsWhite(palette) && !InvertMonoDib(dib.dib, dib.dibLength)) return;
+  if (dib.placement.rop3 != kRopSrcAnd) return;
   // A COLORREF is 0x00BBGGRR, a palette entry blue, green, red, reserved.
   const COLORREF colour = xor_.colour;
   palette[0] = GetBValue(colour);

@@ -54,7 +54,7 @@ struct DrawState {
 // from `fields` (`length` bytes); the pen width byte also sets the pen
 // width, after the long form when both are there. False when the fields run past them; the
 // fields read so far are then in `out`.
-bool DecodeDrawState(WORD mask, const BYTE* fields, DWORD length, DrawState* out);
+[[nodiscard]] bool DecodeDrawState(WORD mask, const BYTE* fields, DWORD length, DrawState* out);
 
 // The state at every page start and end: mask 0, miter limit 10, pen width
 // 1, stock black pen, R2_COPYPEN for lines and fills, stock white fill

@@ -28,7 +28,8 @@ int CCollectionFile::OpenEntry(DWORD index, int readWrite, int deleteOnClose) {
   char member[MAX_PATH];
   if (!ExtractCollectionEntry(file_, index, member, nullptr)) return 0;
   const int opened = object_->Open(member, readWrite, deleteOnClose, nullptr);
-  // With delete-on-close the failed open has deleted it already.
-  if (!opened && !deleteOnClose) ForceDeleteFile(member, true);
+  // With delete-on-close the failed open has deleted it already. A member
+  // that stays is a temporary file like any other; the open's failure counts.
+  if (!opened && !deleteOnClose) (void)ForceDeleteFile(member, true);
   return opened;
 }

@@ -21,10 +21,10 @@ class CCollectionFile {
   // pointer: copies its path, takes its handle (the object is left closed,
   // and does not delete the collection), counts the members and keeps the
   // object. 0 when the object holds no file.
-  int Attach(CVqFile* file);
+  [[nodiscard]] int Attach(CVqFile* file);
   // Extracts member `index` to a temporary file and opens it in the kept
   // object; the object's Open result, or 0.
-  int OpenEntry(DWORD index, int readWrite, int deleteOnClose);
+  [[nodiscard]] int OpenEntry(DWORD index, int readWrite, int deleteOnClose);
 
   DWORD GetCount() const { return count_; }
   LPCSTR GetPath() const { return path_; }

@@ -27,7 +27,7 @@ class CRecordInflater {
   ~CRecordInflater();
 
   // False when zlib's state could not be made (out of memory).
-  bool Start(BYTE* out, DWORD room);
+  [[nodiscard]] bool Start(BYTE* out, DWORD room);
   // Inflates from `count` bytes at `in`; *used receives how many it took.
   Step Feed(const BYTE* in, DWORD count, DWORD* used);
   DWORD Produced() const { return produced_; }

@@ -35,7 +35,7 @@ class CRecordStream {
 
   // Takes the file's size; IoError when it cannot (or the file is 4 GB or
   // more). Call before reading.
-  RecordStatus Init();
+  [[nodiscard]] RecordStatus Init();
 
   DWORD GetFileSize() const { return fileSize_; }
   DWORD GetFormatVersion() const { return formatVersion_; }
@@ -51,16 +51,16 @@ class CRecordStream {
   RecordStatus SkipRecord(RecordHeader* header);
   // The record at the position, body included; the position moves to the
   // next record. On failure the position stays at the failed record.
-  RecordStatus ReadRecord(SpoolRecord* record);
+  [[nodiscard]] RecordStatus ReadRecord(SpoolRecord* record);
   // SetPosition, then ReadRecord.
-  RecordStatus ReadRecordAt(DWORD offset, SpoolRecord* record);
+  [[nodiscard]] RecordStatus ReadRecordAt(DWORD offset, SpoolRecord* record);
   // The DWORD at an offset of the file; the position does not move.
-  RecordStatus ReadDwordAt(DWORD offset, DWORD* value);
+  [[nodiscard]] RecordStatus ReadDwordAt(DWORD offset, DWORD* value);
 
  private:
-  RecordStatus ReadHeader(RecordHeader* header);
-  RecordStatus ReadBytes(DWORD offset, void* out, DWORD count, DWORD* got);
-  RecordStatus Reserve(size_t bytes);
+  [[nodiscard]] RecordStatus ReadHeader(RecordHeader* header);
+  [[nodiscard]] RecordStatus ReadBytes(DWORD offset, void* out, DWORD count, DWORD* got);
+  [[nodiscard]] RecordStatus Reserve(size_t bytes);
 
   HANDLE file_;
   DWORD formatVersion_;

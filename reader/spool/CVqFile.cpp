@@ -12,6 +12,7 @@
 #include "reader/spool/SpoolBodies.h"
 #include "reader/spool/SpoolToc.h"
 #include "reader/ttf/CTtf.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ByteOrder.h"
 #include "support/ErrorReporter.h"
 #include "support/SystemInfo.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kReportSize = 1024;
-constexpr UINT kMessageOpenFailed = 10021;
 // The version record is read this far; a longer body carries nothing more.
 constexpr DWORD kVersionBodyRead = 6;
 
@@ -92,7 +92,7 @@ int CVqFile::Open(LPCSTR path, int readWrite, int deleteOnClose, DWORD* collecti
   HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    ShowMessageById(kMessageOpenFailed, {path, ::GetLastErrorText()});
+    ShowMessageById(kStrFileOpenFailed, {path, ::GetLastErrorText()});
     return 0;
   }
   file_ = file;
@@ -172,7 +172,7 @@ int CVqFile::ReadVersion() {
   const DWORD part = record.remaining < kVersionBodyRead ? record.remaining : kVersionBodyRead;
   if (!ReadRecordBody(&record, part) || !SkipRecordRest(&record)) return 0;
   VersionRecord version;
-  DecodeVersionRecord(record.data, record.consumed, &version);
+  if (!DecodeVersionRecord(record.data, record.consumed, &version)) return ReportReadFailure(true);
   formatVersion_ = version.FormatVersion();
   versionFlags_ = version.Flags();
   unicode_ = version.IsUnicode() ? TRUE : FALSE;
@@ -198,7 +198,8 @@ int CVqFile::Fail() {
 void CVqFile::Close() {
   if (file_ != INVALID_HANDLE_VALUE) {
     CloseHandle(file_);
-    if (deleteMode_ == 2) ForceDeleteFile(path_, true);
+    // Closing goes on; a file that stays is a temporary file like any other.
+    if (deleteMode_ == 2) (void)ForceDeleteFile(path_, true);
   }
   FreeRecordBuffer();
   FreeToc(toc_);

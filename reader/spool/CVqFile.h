@@ -21,10 +21,10 @@
 // buffer, the reference DC with the text font selected into it, and the list
 // of temporary fonts. Strings are 8-bit, in the ANSI code page.
 //
-// Failures are reported where they happen, through ReportError (codes 1 to
-// 7, see ReportError) or the error reporter (message 10021 for a file that
-// does not open), and returned as 0; callers do not report again. The
-// object has no lock: one thread at a time.
+// Failures are reported where they happen, through ReportError (codes 1 to 7,
+// see ReportError) or the error reporter (message kStrFileOpenFailed for a
+// file that does not open), and returned as 0; callers do not report again.
+// The object has no lock: one thread at a time.
 //
 // File position. The object keeps its own position and reads ahead
 // (kReadAheadSize bytes), so that reading a record costs no system call in
@@ -51,6 +51,7 @@
 #include "reader/player/CVqClip.h"
 #include "reader/player/DrawState.h"
 #include "reader/spool/ByteRange.h"
+#include "reader/spool/ImageRecords.h"
 #include "reader/spool/RecordDescriptor.h"
 #include "reader/spool/SpoolFormat.h"
 #include "reader/spool/TextRecords.h"
@@ -133,13 +134,13 @@ class CVqFile {
   // without it, member 0 is extracted to a temporary file that is opened
   // and deleted on close. A failed open closes the object, which deletes the
   // file when deleteOnClose was given.
-  int Open(LPCSTR path, int readWrite, int deleteOnClose, DWORD* collectionCount);
+  [[nodiscard]] int Open(LPCSTR path, int readWrite, int deleteOnClose, DWORD* collectionCount);
   // Closes the handle (deleting the file in delete mode), frees the record
   // buffer and the TOC, and forgets the document.
   void Close();
   // Gives the open handle to the caller and closes the object without
   // closing the handle or deleting anything.
-  HANDLE DetachFileHandle();
+  [[nodiscard]] HANDLE DetachFileHandle();
   // The open file's size; 0 with no file or on failure.
   DWORD GetFileSize();
   HANDLE GetFileHandle() const { return file_; }
@@ -151,16 +152,16 @@ class CVqFile {
 
   // FILE_BEGIN, FILE_CURRENT or FILE_END; the distance is signed 32-bit, so
   // 0xFFFFFFFF from the beginning fails (code 3).
-  int Seek(LONG distance, DWORD method);
+  [[nodiscard]] int Seek(LONG distance, DWORD method);
   // *position = the current position - `subtract`.
-  int Tell(DWORD* position, DWORD subtract);
+  [[nodiscard]] int Tell(DWORD* position, DWORD subtract);
   // Exactly `count` bytes, or code 4.
-  int Read(void* buffer, DWORD count);
+  [[nodiscard]] int Read(void* buffer, DWORD count);
   // Exactly `count` bytes, or code 5.
-  int Write(const void* buffer, DWORD count);
-  int WriteByte(DWORD value);
-  int WriteWord(DWORD value);
-  int WriteDword(DWORD value);
+  [[nodiscard]] int Write(const void* buffer, DWORD count);
+  [[nodiscard]] int WriteByte(DWORD value);
+  [[nodiscard]] int WriteWord(DWORD value);
+  [[nodiscard]] int WriteDword(DWORD value);
 
   // --- Records ----------------------------------------------------------------
 
@@ -168,15 +169,15 @@ class CVqFile {
   // the record buffer; leaves the file after what was read. A header whose
   // body runs past the end of the file fails (code 4) in every mode, before
   // any buffer is sized for it.
-  int ReadRecordHeader(RecordDescriptor* record, int mode);
+  [[nodiscard]] int ReadRecordHeader(RecordDescriptor* record, int mode);
   // Reads the next `count` stored bytes of the body (a compressed body: all
   // of it, inflated, and only as a whole); 1 for a count of 0.
-  int ReadRecordBody(RecordDescriptor* record, DWORD count);
+  [[nodiscard]] int ReadRecordBody(RecordDescriptor* record, DWORD count);
   // Moves to the record's end when part of its body is unread.
-  int SkipRecordRest(RecordDescriptor* record);
+  [[nodiscard]] int SkipRecordRest(RecordDescriptor* record);
   // The record buffer with room for at least `size` bytes, or null after
   // reporting code 1 (the old buffer is kept). Contents are not carried over.
-  BYTE* ReserveRecordBuffer(DWORD size);
+  [[nodiscard]] BYTE* ReserveRecordBuffer(DWORD size);
   void FreeRecordBuffer();
   DWORD GetRecordBufferCapacity() const { return bufferCapacity_; }
 
@@ -184,21 +185,21 @@ class CVqFile {
 
   // Reads the document trailer (both forms) and hands its records to their
   // handlers; 1 or 0 after a report.
-  int ReadTrailer();
+  [[nodiscard]] int ReadTrailer();
   // Hands a document-level record (OpToc, the string records, the
   // application data, the string table) to its handler; other opcodes
   // succeed without action. Application-data records too short for their
   // key (or for the 34 bytes of the older form) are dropped.
   int PlayDocumentRecord(RecordDescriptor* record);
   // Makes the native TOC from the record and hands it to AttachToc.
-  int ReadToc(RecordDescriptor* record);
+  [[nodiscard]] int ReadToc(RecordDescriptor* record);
 
   // --- Playback ---------------------------------------------------------------
 
   // The playback loop (see PlayMode): reads each record, lets the record
   // hook or FilterRecord decide, and hands it to its operation. 1 with no
   // file open. A C++ exception thrown by an operation is reported (code 7).
-  int PlayRecords(int mode, int page);
+  [[nodiscard]] int PlayRecords(int mode, int page);
   // Slot 0 (a RecordHook) or 1 (the text hook): 1; other slots 0.
   int SetCallback(int index, VqCallbackProc function, DWORD user);
   void ClearCallback(int index);
@@ -255,31 +256,31 @@ class CVqFile {
 
   // --- Page editing and the trailer rewrite ---------------------------------------
 
-  int DeletePage(int page);
-  int UndeletePage(int page);
-  int DeleteAllPages();
-  int UndeleteAllPages();
+  [[nodiscard]] int DeletePage(int page);
+  [[nodiscard]] int UndeletePage(int page);
+  [[nodiscard]] int DeleteAllPages();
+  [[nodiscard]] int UndeleteAllPages();
   // Inserts a blank page at `index` (beyond the end: appended).
-  int InsertPage(int index);
+  [[nodiscard]] int InsertPage(int index);
   // Takes a copy of `toc` (which may be the object's own) as the TOC; the
   // new TOC, or null when it cannot be copied.
-  TocHeader* SetToc(const TocHeader* toc);
+  [[nodiscard]] TocHeader* SetToc(const TocHeader* toc);
   // Recounts the deleted pages (when `count`) and keeps TOC flag bit 1 in
   // step with the entries; rewrites when the flag changed on a read-write
   // object (while the object opens, the rewrite waits until the whole
   // trailer has been read). *rewritten tells whether it rewrote.
-  int UpdateDeletedState(int count, int* rewritten);
+  [[nodiscard]] int UpdateDeletedState(int count, int* rewritten);
   // Gives a blank entry the paper of its nearest page that is not deleted,
   // else of the default DEVMODE scaled to the TOC's resolution.
   void InitBlankPageEntry(TocHeader* toc, DWORD index) const;
   DWORD GetTocBlockSize(const TocHeader* toc) const;
   // Sets the job name (null: empty) and rewrites, whatever the read-write
   // flag says.
-  int SetJobName(LPCSTR name);
+  [[nodiscard]] int SetJobName(LPCSTR name);
   // The data stored under `key`; true when there is some.
   bool GetAppData(DWORD key, const BYTE** data, DWORD* size) const;
   // StoreAppData through the player interface, then a rewrite.
-  int SetAppData(DWORD key, const BYTE* data, int size);
+  [[nodiscard]] int SetAppData(DWORD key, const BYTE* data, int size);
   // Writes the trailer again from the object's state: the TOC, the string
   // records, the application data, and every other record of the old
   // trailer (face-name lists, the string table) as it stood. The new
@@ -291,18 +292,18 @@ class CVqFile {
   // again. A file whose last DWORD marks a failed writing is never
   // rewritten (0 without a report); files of format version below 5 are
   // refused (code 6): their TOC layout cannot hold the page flags.
-  int RewriteTrailer();
+  [[nodiscard]] int RewriteTrailer();
   // The record writers: at the current position of the file, or into the
   // trailer being built during a rewrite.
-  int WriteRecordHeader(BYTE opcode, DWORD length);
-  int WriteRecord(BYTE opcode, DWORD length, const void* data);
+  [[nodiscard]] int WriteRecordHeader(BYTE opcode, DWORD length);
+  [[nodiscard]] int WriteRecord(BYTE opcode, DWORD length, const void* data);
   // A string record in the file's string encoding: the text and its
   // terminator, converted with the ANSI code page when the encodings differ.
-  int WriteOpcodeSz(BYTE opcode, LPCSTR text);
-  int WriteOpcodeSz(BYTE opcode, LPCWSTR text);
+  [[nodiscard]] int WriteOpcodeSz(BYTE opcode, LPCSTR text);
+  [[nodiscard]] int WriteOpcodeSz(BYTE opcode, LPCWSTR text);
   // The same bytes without a record header.
-  int WriteOpcodeSz(LPCSTR text);
-  int WriteOpcodeSz(LPCWSTR text);
+  [[nodiscard]] int WriteOpcodeSz(LPCSTR text);
+  [[nodiscard]] int WriteOpcodeSz(LPCWSTR text);
 
   // --- Pictures -----------------------------------------------------------------
 
@@ -311,7 +312,11 @@ class CVqFile {
   // the record buffer after the header and colour table at `bitmapInfo`;
   // clears biCompression and biSizeImage. Writes only inside the bitmap's
   // stride x height bytes (see CVqFileRle.cpp for what is refused).
-  int ExpandRleDib(BYTE* bitmapInfo);
+  [[nodiscard]] int ExpandRleDib(BYTE* bitmapInfo);
+  // The same for a decoded record whose bits are still in the file; on
+  // success the record describes the expanded bitmap: its header, its bits
+  // and their size, and a dibLength that takes them in.
+  [[nodiscard]] int ExpandRleDib(DibRecord* dib);
   // OpStartPageEx: the page-start bytes from the body, then StartPage.
   int OnStartPageEx(const BYTE* body, DWORD length);
 
@@ -329,11 +334,11 @@ class CVqFile {
 
   // The point buffer holds at least `count` POINTs; 1, or 0 after reporting
   // code 1 (the capacity is then 0). Never shrinks while the file is open.
-  int ReservePoints(int count);
+  [[nodiscard]] int ReservePoints(int count);
   // The points widened into the point buffer, with room for two more; null
   // when the buffer cannot grow (reported).
-  POINT* LoadPoints(const SPoint* points, int count);
-  POINT* LoadPoints(const VqSubpath& subpath);
+  [[nodiscard]] POINT* LoadPoints(const SPoint* points, int count);
+  [[nodiscard]] POINT* LoadPoints(const VqSubpath& subpath);
   int GetPointCapacity() const { return pointCapacity_; }
 
   // Spool units to device units by the mapping SetPageMapping set. MulDiv
@@ -380,17 +385,17 @@ class CVqFile {
   int GetBrushColor(DWORD reference, COLORREF* colour) const;
   // 1 when the object pre-pass has run, the reference is no file offset, or
   // the object is in its table; otherwise LoadObjectAt of the offset.
-  int LoadBrushRef(DWORD reference);
-  int LoadFontRef(DWORD reference);
+  [[nodiscard]] int LoadBrushRef(DWORD reference);
+  [[nodiscard]] int LoadFontRef(DWORD reference);
   // Plays the object record at a file offset (OpBrush, OpFont and the
   // embedded fonts) without disturbing the record being played: its body
   // and the file position are as before. 0 for another record, a read that
   // fails, or object loads nested deeper than kMaxObjectLoadDepth.
-  int LoadObjectAt(DWORD offset);
+  [[nodiscard]] int LoadObjectAt(DWORD offset);
   // The object pre-pass of VqParseObjects: the tables are emptied unless
   // they hold the TOC's counts, the temporary fonts are removed, and the
   // objects are played again (PlayRecords mode 1).
-  int ParseObjects();
+  [[nodiscard]] int ParseObjects();
   int AreObjectsLoaded() const { return objectsLoaded_; }
   // The offset of the last clip record played; 0 after ResetDrawState.
   DWORD GetLastClipOffset() const { return lastClipOffset_; }
@@ -407,13 +412,13 @@ class CVqFile {
   bool IsEmbeddedFontW(const LOGFONTW* font) const;
   // 1 when the font with the id is installed; otherwise, for an id with bit
   // 29, LoadObjectAt of its record; otherwise 0.
-  int EnsureEmbeddedFont(DWORD id);
+  [[nodiscard]] int EnsureEmbeddedFont(DWORD id);
   // Puts '@' before a face name that does not start with one (a field of
   // LF_FACESIZE keeps 31 characters).
   static void MakeVerticalFaceName(LPSTR face);
   // The TempFontList lookup (TempFontList.h) on this file's list; `out`
   // holds LF_FACESIZE bytes.
-  int LookupTempFont(DWORD id, LPCSTR name, int which, LPSTR out) const;
+  [[nodiscard]] int LookupTempFont(DWORD id, LPCSTR name, int which, LPSTR out) const;
   // Fills the measured fields of an entry once (code page, escapement
   // matrix and, with a reference DC whose selected font is the entry's,
   // language flags, space glyph and width, text metrics, line height); with
@@ -555,20 +560,18 @@ class CVqFile {
   virtual int StartDoc();
   // The page-start bytes: flags and an int16 (OpStartPageEx), or zeros.
   virtual int StartPage(const BYTE* pageStart);
-  // OpDeviceBitmap: the placement (17 bytes: ROP3 index, source SRect,
-  // destination SRect), the file's BITMAP (24 bytes), the bits. The file's
-  // 4-byte bmBits cannot hold an address: `bits` (body + 41) is passed
-  // instead, and the loop has checked that bmWidthBytes x bmHeight bytes of
-  // bits are in the body.
-  virtual int DrawDeviceBitmap(BYTE* body, BYTE* bits);
-  // OpDib: the placement, then a packed DIB; `length` is what the buffer
-  // holds of the body (a DIB whose bits are run-length encoded has them
-  // still in the file: see ExpandRleDib). At least the placement and the
-  // BITMAPINFOHEADER are there.
-  virtual int DrawDib(BYTE* body, DWORD length);
+  // OpDeviceBitmap (ImageRecords.h), decoded: the BITMAP's fields, with
+  // `bits` pointing at widthBytes x height bytes in the record buffer.
+  virtual int DrawDeviceBitmap(DeviceBitmapRecord* bitmap);
+  // OpDib (ImageRecords.h), decoded: the placement and the packed DIB in
+  // the record buffer, whose colour table and bits the loop has checked. A
+  // DIB whose bits are run-length encoded has them still in the file
+  // (`bits` null) when the record was read for playing: see ExpandRleDib.
+  // The DIB may be changed in place.
+  virtual int DrawDib(DibRecord* dib);
   // OpJpeg: the placement; `unread` bytes of the JPEG stream follow in the
   // file at the current position.
-  virtual int DrawJpeg(const BYTE* placement, DWORD unread);
+  virtual int DrawJpeg(const ImagePlacement* placement, DWORD unread);
   // OpText as ANSI text: `count` bytes, the position, one advance per byte.
   virtual int DrawTextAnsi(LPCSTR text, int count, const SPoint* position, const int* widths);
   // OpText: decodes the body (UTF-16 text converted in the text code page)
@@ -596,7 +599,7 @@ class CVqFile {
   // Adopts a native TOC block (owned from now on, also on failure), sizes
   // the record buffer for its largest record, the brush and font tables and
   // the point buffer, and recounts the deleted pages.
-  virtual int AttachToc(TocHeader* toc, int size);
+  [[nodiscard]] virtual int AttachToc(TocHeader* toc, int size);
 
  protected:
   // Clears the document fields; the file must be closed.
@@ -623,32 +626,32 @@ class CVqFile {
   struct RawString;
   class TrailerVisitor;
 
-  int OpenCollection(DWORD* collectionCount);
-  int ReadVersion();
+  [[nodiscard]] int OpenCollection(DWORD* collectionCount);
+  [[nodiscard]] int ReadVersion();
   int FinishOpen();
   int Fail();
 
   // Position and reading (CVqFileAccess.cpp).
-  bool LoadPosition();
-  bool StorePosition();
-  bool ReadAhead(void* buffer, DWORD count);
-  bool FillAhead();
+  [[nodiscard]] bool LoadPosition();
+  [[nodiscard]] bool StorePosition();
+  [[nodiscard]] bool ReadAhead(void* buffer, DWORD count);
+  [[nodiscard]] bool FillAhead();
   // The bytes read ahead from the position on (reading more when none are).
-  bool PeekAhead(const BYTE** bytes, DWORD* available);
-  bool ReadDirect(void* buffer, DWORD count);
+  [[nodiscard]] bool PeekAhead(const BYTE** bytes, DWORD* available);
+  [[nodiscard]] bool ReadDirect(void* buffer, DWORD count);
   void DropReadAhead();
   int ReportReadFailure(bool endOfFile);
   void ReportBufferFailure(ULONGLONG size);
-  bool WriteAt(DWORD offset, const void* data, DWORD count);
-  bool Flush();
-  bool CutAt(DWORD offset);
+  [[nodiscard]] bool WriteAt(DWORD offset, const void* data, DWORD count);
+  [[nodiscard]] bool Flush();
+  [[nodiscard]] bool CutAt(DWORD offset);
 
   // Records (CVqFileRecords.cpp).
-  bool ReadHeaderBytes(RecordHeader* header);
-  bool SizeBufferFor(const RecordHeader& header, RecordDescriptor* record);
-  int ReadPartForPlaying(RecordDescriptor* record);
-  int InflateBody(RecordDescriptor* record);
-  bool InflateRawBody(RecordDescriptor* record, DWORD limit, DWORD* produced);
+  [[nodiscard]] bool ReadHeaderBytes(RecordHeader* header);
+  [[nodiscard]] bool SizeBufferFor(const RecordHeader& header, RecordDescriptor* record);
+  [[nodiscard]] int ReadPartForPlaying(RecordDescriptor* record);
+  [[nodiscard]] int InflateBody(RecordDescriptor* record);
+  [[nodiscard]] bool InflateRawBody(RecordDescriptor* record, DWORD limit, DWORD* produced);
   int ReportRecordStatus(int status, const RecordHeader& header);
   int ReportTocStatus(int status);
   int PlayTrailerRecord(RecordDescriptor* record);
@@ -658,7 +661,7 @@ class CVqFile {
   // that checks the body and calls the operation.
   using RecordHandler = int (CVqFile::*)(RecordDescriptor* record);
   static RecordHandler HandlerOf(BYTE opcode);
-  int StartPlaying(int mode, int page, DWORD* endOffset);
+  [[nodiscard]] int StartPlaying(int mode, int page, DWORD* endOffset);
   int PlayRecord(int mode, RecordDescriptor* record, int* result, bool* done);
   int PlayPageStart(int mode, RecordDescriptor* record);
   bool TakesXorReduction(const RecordDescriptor* record) const;
@@ -666,6 +669,7 @@ class CVqFile {
   // Reports (code 6) a record whose body does not hold what its opcode
   // needs; returns 0.
   int ReportBadRecord(const RecordDescriptor* record, LPCSTR what);
+  int ReportBadImage(const RecordDescriptor* record, ImageStatus status);
   int HandleNothing(RecordDescriptor* record);
   int HandleBrush(RecordDescriptor* record);
   int HandleEmbeddedFontOld(RecordDescriptor* record);
@@ -706,15 +710,15 @@ class CVqFile {
     DWORD lastRecordEnd;
   };
   void SaveReadState(ReadState* state);
-  int RestoreReadState(const ReadState& state);
+  [[nodiscard]] int RestoreReadState(const ReadState& state);
 
   // Drawing state and objects (CVqFileObjects.cpp).
-  int AllocateObjectTables();
+  [[nodiscard]] int AllocateObjectTables();
   int ReportTableFull(LPCSTR what);
   int ReportMissingObject(DWORD reference, LPCSTR what);
 
   // Fonts (CVqFileFonts.cpp).
-  int ConvertWideFont(const BYTE* body, DWORD length, BYTE* out);
+  [[nodiscard]] int ConvertWideFont(const BYTE* body, DWORD length, BYTE* out);
   void ResolveEmbeddedFace(FontDescription* description);
   int SelectFontOfState(DWORD reference);
 
@@ -748,30 +752,30 @@ class CVqFile {
   };
   struct XorScan;
   void ResetXorState();
-  int UnwindXorSaves();
+  [[nodiscard]] int UnwindXorSaves();
   int XorInMask(RecordDescriptor* record);
   int ApplyXorClip();
   int XorInSecond(RecordDescriptor* record);
   int CloseXorSequence(RecordDescriptor* record);
   int DetectXorSequence(RecordDescriptor* record);
   int FindXorSequence(int kind, const RecordDescriptor* record);
-  int ReadLookAheadRecord(XorScan* scan);
-  int NextLookAheadRecord(XorScan* scan);
+  [[nodiscard]] int ReadLookAheadRecord(XorScan* scan);
+  [[nodiscard]] int NextLookAheadRecord(XorScan* scan);
   int LookAheadFirstRange(int kind, XorScan* scan);
   int LookAheadMaskRange(int kind, XorScan* scan);
   int CompareXorRanges();
   void RecolourMaskDib(RecordDescriptor* record);
 
   // The rewrite (CVqFileRewrite.cpp).
-  bool BuildTrailer(DWORD base, CGlobalBuffer* image, DWORD* faceNames);
-  bool WriteStringRecord(BYTE opcode, const RawString& raw, LPCSTR text, bool* wrote);
-  bool CollectCarriedRecords(CRecordStream& stream);
-  int SwitchToTrailer(DWORD start, DWORD end, DWORD oldLast);
-  bool Emit(const void* data, DWORD count);
-  int EncodeSz(LPCSTR text, std::vector<BYTE>* out);
+  [[nodiscard]] bool BuildTrailer(DWORD base, CGlobalBuffer* image, DWORD* faceNames);
+  [[nodiscard]] bool WriteStringRecord(BYTE opcode, const RawString& raw, LPCSTR text, bool* wrote);
+  [[nodiscard]] bool CollectCarriedRecords(CRecordStream& stream);
+  [[nodiscard]] int SwitchToTrailer(DWORD start, DWORD end, DWORD oldLast);
+  [[nodiscard]] bool Emit(const void* data, DWORD count);
+  [[nodiscard]] int EncodeSz(LPCSTR text, std::vector<BYTE>* out);
   int EncodeSz(LPCWSTR text, std::vector<BYTE>* out);
-  int RewriteAfterEdit();
-  int ExpandRleRuns(BYTE* bits, DWORD stride, DWORD rows, bool rle4);
+  [[nodiscard]] int RewriteAfterEdit();
+  [[nodiscard]] int ExpandRleRuns(BYTE* bits, DWORD stride, DWORD rows, bool rle4);
 
   HANDLE file_;
   char path_[MAX_PATH];

@@ -3,6 +3,7 @@
 // table, the application data and the device bitmap.
 #include "reader/spool/CVqFile.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -22,8 +23,6 @@ namespace {
 constexpr int kConvertedStringSize = 256;
 // A string of a UTF-16 string table keeps at most 23 characters.
 constexpr int kTableStringSize = 24;
-constexpr DWORD kOldAppDataSkip = 2;
-constexpr int kOldAppDataSize = 32;
 
 void EmptyRect(RECT* rect) { rect->left = rect->top = rect->right = rect->bottom = 0; }
 
@@ -263,11 +262,17 @@ int CVqFile::StoreAppData(DWORD key, const BYTE* data, int size) {
 }
 
 int CVqFile::OnAppData(const BYTE* body, DWORD length) {
-  if (length < 4) return 1;
-  return StoreAppData(LoadLittleEndian32(body), body + 4, static_cast<int>(length - 4));
+  DWORD key = 0, size = 0;
+  const BYTE* data = nullptr;
+  if (!DecodeAppData(body, length, &key, &data, &size)) return 1;
+  // The store's size is an int: a block larger than that cannot be kept.
+  if (size > static_cast<DWORD>(INT_MAX)) return 0;
+  return StoreAppData(key, data, static_cast<int>(size));
 }
 
-int CVqFile::OnAppDataOld(const BYTE* body) { return StoreAppData(0, body + kOldAppDataSkip, kOldAppDataSize); }
+int CVqFile::OnAppDataOld(const BYTE* body) {
+  return StoreAppData(0, body + kOldAppDataSkip, static_cast<int>(kOldAppDataSize));
+}
 
 bool CVqFile::GetAppData(DWORD key, const BYTE** data, DWORD* size) const {
   *data = nullptr;
@@ -281,4 +286,4 @@ bool CVqFile::GetAppData(DWORD key, const BYTE** data, DWORD* size) const {
 
 // --- The device bitmap -----------------------------------------------------------------
 
-int CVqFile::DrawDeviceBitmap(BYTE*, BYTE*) { return 1; }
+int CVqFile::DrawDeviceBitmap(DeviceBitmapRecord*) { return 1; }

@@ -12,19 +12,14 @@
 #include "reader/spool/CRecordInflater.h"
 #include "reader/spool/CRecordStream.h"
 #include "reader/spool/CompressedRecords.h"
+#include "reader/spool/ImageRecords.h"
 #include "reader/spool/RecordFraming.h"
+#include "reader/spool/SpoolBodies.h"
 #include "reader/spool/SpoolToc.h"
 #include "reader/spool/SpoolTrailer.h"
 #include "support/ByteOrder.h"
 
 namespace {
-
-// OpDib: the placement (17 bytes), then BITMAPINFOHEADER (40 bytes).
-constexpr DWORD kPlacementSize = 17;
-constexpr DWORD kDibHeadSize = kPlacementSize + 40;
-constexpr DWORD kCompressionAt = kPlacementSize + 16;
-constexpr DWORD kSizeImageAt = kPlacementSize + 20;
-constexpr DWORD kOldAppDataSize = 34;
 
 RecordHeader HeaderOf(const RecordDescriptor& record, DWORD formatVersion) {
   RecordHeader header;
@@ -195,13 +190,13 @@ int CVqFile::ReadRecordHeader(RecordDescriptor* record, int mode) {
 
 int CVqFile::ReadPartForPlaying(RecordDescriptor* record) {
   if (record->opcode == OpJpeg) {
-    return ReadRecordBody(record, record->remaining < kPlacementSize ? record->remaining : kPlacementSize);
+    return ReadRecordBody(record, record->remaining < kImagePlacementSize ? record->remaining : kImagePlacementSize);
   }
   if (record->remaining <= kDibHeadSize) return ReadRecordBody(record, record->remaining);
   if (!ReadRecordBody(record, kDibHeadSize)) return 0;
-  if (LoadLittleEndian32(record->data + kCompressionAt) == 0) return ReadRecordBody(record, record->remaining);
-  // Compressed bits stay in the file; the record must hold them.
-  const DWORD bits = LoadLittleEndian32(record->data + kSizeImageAt);
+  // Run-length bits stay in the file; the record must hold them.
+  const DWORD bits = DibBitsLeftInFile(record->data);
+  if (bits == 0) return ReadRecordBody(record, record->remaining);
   if (bits > record->remaining) {
     char text[96];
     std::snprintf(text, sizeof text, "the image bits of the record at offset %08lx run past the record",
@@ -386,7 +381,8 @@ int CVqFile::PlayDocumentRecord(RecordDescriptor* record) {
     case OpModuleName:
       return OnModuleName(record->data);
     case OpAppDataOld:
-      return record->consumed < kOldAppDataSize ? 1 : OnAppDataOld(record->data);
+      // A body too short for its data holds none: dropped.
+      return DecodeAppDataOld(record->data, record->consumed) ? OnAppDataOld(record->data) : 1;
     case OpPrintToFile:
       return OnPrintToFile(record->data);
     case OpAppData:

@@ -17,7 +17,9 @@
 #include "reader/spool/CVqFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/base/codepage.h"
@@ -150,10 +152,9 @@ int CVqFile::SwitchToTrailer(DWORD start, DWORD end, DWORD oldLast) {
   const BYTE* bytes = staged.GetData();
   BYTE old[4];
   StoreLittleEndian32(old, oldLast);
-  std::vector<BYTE> head(link, 0);
-  head.insert(head.end(), bytes, bytes + size - 4);
-  if (!WriteAt(first + size - 4, old, 4) || !WriteAt(static_cast<DWORD>(region), head.data(), DWORD(head.size())) ||
-      !Flush() || !WriteAt(first + size - 4, bytes + size - 4, 4) || !Flush()) {
+  const BYTE noLink[4] = {};
+  if (!WriteAt(first + size - 4, old, 4) || (link != 0 && !WriteAt(static_cast<DWORD>(region), noLink, link)) ||
+      !WriteAt(first, bytes, size - 4) || !Flush() || !WriteAt(first + size - 4, bytes + size - 4, 4) || !Flush()) {
     return 0;
   }
   if (!keepFaceNames) faceNameOffset_ = stagedFaceNames;
@@ -239,36 +240,44 @@ int CVqFile::WriteRecord(BYTE opcode, DWORD length, const void* data) {
 
 int CVqFile::EncodeSz(LPCSTR text, std::vector<BYTE>* out) {
   const size_t length = std::strlen(text);
-  if (!unicode_) {
-    out->assign(text, text + length + 1);
-    return 1;
-  }
-  // An 8-bit text never gives more UTF-16 units than it has bytes.
-  WCHAR* wide = new (std::nothrow) WCHAR[length + 1];
-  if (wide == nullptr) {
-    ReportError(kErrorAllocation, "WriteOpcodeSz: new WCHAR failed", nullptr);
+  try {
+    if (!unicode_) {
+      out->assign(text, text + length + 1);
+      return 1;
+    }
+    // An 8-bit text never gives more UTF-16 units than it has bytes.
+    std::unique_ptr<WCHAR[]> wide(new (std::nothrow) WCHAR[length + 1]);
+    if (wide == nullptr || length + 1 > static_cast<size_t>(INT_MAX)) {
+      ReportError(kErrorAllocation, "WriteOpcodeSz: new WCHAR failed", nullptr);
+      return 0;
+    }
+    ConvertAnsiToWide(wide.get(), static_cast<int>(length + 1), text, CP_ACP);
+    StoreWideSz(wide.get(), out);
+  } catch (const std::bad_alloc&) {
+    ReportError(kErrorAllocation, "WriteOpcodeSz: could not encode the text", nullptr);
     return 0;
   }
-  ConvertAnsiToWide(wide, static_cast<int>(length + 1), text, CP_ACP);
-  StoreWideSz(wide, out);
-  delete[] wide;
   return 1;
 }
 
 int CVqFile::EncodeSz(LPCWSTR text, std::vector<BYTE>* out) {
-  if (unicode_) {
-    StoreWideSz(text, out);
-    return 1;
-  }
-  const size_t size = 2 * WideLength(text) + 1;
-  char* ansi = new (std::nothrow) char[size];
-  if (ansi == nullptr) {
-    ReportError(kErrorAllocation, "WriteOpcodeSz: new char failed", nullptr);
+  try {
+    if (unicode_) {
+      StoreWideSz(text, out);
+      return 1;
+    }
+    const size_t size = 2 * WideLength(text) + 1;
+    std::unique_ptr<char[]> ansi(new (std::nothrow) char[size]);
+    if (ansi == nullptr || size > static_cast<size_t>(INT_MAX)) {
+      ReportError(kErrorAllocation, "WriteOpcodeSz: new char failed", nullptr);
+      return 0;
+    }
+    ConvertWideToAnsi(ansi.get(), static_cast<int>(size), text, CP_ACP);
+    out->assign(ansi.get(), ansi.get() + std::strlen(ansi.get()) + 1);
+  } catch (const std::bad_alloc&) {
+    ReportError(kErrorAllocation, "WriteOpcodeSz: could not encode the text", nullptr);
     return 0;
   }
-  ConvertWideToAnsi(ansi, static_cast<int>(size), text, CP_ACP);
-  out->assign(ansi, ansi + std::strlen(ansi) + 1);
-  delete[] ansi;
   return 1;
 }
 

@@ -17,7 +17,7 @@ namespace {
 class LentFile {
  public:
   explicit LentFile(HANDLE handle) { file_.Attach(handle); }
-  ~LentFile() { file_.Detach(); }
+  ~LentFile() { (void)file_.Detach(); }  // the handle goes back to its owner
   File& operator*() { return file_; }
   File* operator->() { return &file_; }
 
@@ -84,15 +84,13 @@ int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, CProgressWnd* p
   if (!ReadHeader(*collection, &version, &count) || index >= count) return 0;
   Location member;
   if (!ReadLocation(*collection, version, index, &member)) return 0;
-  File* temporary = NewFile(nullptr, File::kCreate);
+  const std::unique_ptr<File> temporary = NewFile(nullptr, File::kCreate);
   if (temporary == nullptr) return 0;
   if (!CopyMember(file, member, *temporary, progress)) {
-    temporary->CloseAndDelete(false);
-    delete temporary;
+    (void)temporary->CloseAndDelete(false);  // reported; the extraction has failed either way
     return 0;
   }
   CopyStringBounded(path, MAX_PATH, temporary->GetPath());
   temporary->Close();
-  delete temporary;
   return static_cast<int>(std::strlen(path));
 }

@@ -10,9 +10,10 @@
 // DWORD k and k DWORD page indices of its deleted pages, or by the DWORD
 // 0xFFFFFFFF when the writer had no page list. The viewer writes them.
 //
-// Both functions read through the caller's handle, move its file pointer
-// and leave it open. Failures of the file access are reported by File
-// (messages 10022 and 10023), a damaged compressed member by its codec.
+// Both functions read through the caller's handle, move its file pointer and
+// leave it open. Failures of the file access are reported by File (messages
+// kStrFileSeekFailed and kStrFileReadFailed), a damaged compressed member by
+// its codec.
 #pragma once
 
 #include "platform/base/types.h"
@@ -26,7 +27,7 @@ constexpr DWORD kNoDeletedPageList = 0xFFFFFFFF;
 
 // The member count when the version is 1 or 2, else 0 (also when the
 // header cannot be read).
-DWORD CountCollectionEntries(HANDLE file);
+[[nodiscard]] DWORD CountCollectionEntries(HANDLE file);
 
 // Extracts member `index` into a new temporary file and writes its path into
 // `path` (MAX_PATH characters); returns the path's length, or 0 with `path`
@@ -34,4 +35,4 @@ DWORD CountCollectionEntries(HANDLE file);
 // the end of the collection is extracted up to the end; a compressed one
 // must inflate to exactly its recorded uncompressed length. The progress
 // window may be null.
-int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, CProgressWnd* progress);
+[[nodiscard]] int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, CProgressWnd* progress);

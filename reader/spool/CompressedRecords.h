@@ -32,11 +32,12 @@ RecordStatus InflationLimit(const RecordHeader& header, bool haveToc, DWORD larg
 // has room for limit + 1 bytes (the extra byte shows a body that inflates
 // to more than the limit); *produced receives the body length. Codec
 // failures are reported by the codec; an unknown codec is not reported.
-RecordStatus InflateRecordBody(HANDLE file, const RecordHeader& header, DWORD limit, BYTE* out, DWORD* produced);
+[[nodiscard]] RecordStatus InflateRecordBody(HANDLE file, const RecordHeader& header, DWORD limit, BYTE* out,
+                                             DWORD* produced);
 
 // Writes a record with a raw-deflate body at the file's current position, in
 // the form of format 10 and later (size code 255, codec 2, compressed and
 // uncompressed length), and leaves the file pointer after it. The lengths
 // are written as 0 and patched once the body is out. *storedLength (may be
 // null) receives the compressed length. 1, or 0 after a reported failure.
-int WriteCompressedRecord(HANDLE file, BYTE opcode, const void* body, DWORD length, DWORD* storedLength);
+[[nodiscard]] int WriteCompressedRecord(HANDLE file, BYTE opcode, const void* body, DWORD length, DWORD* storedLength);

@@ -28,7 +28,7 @@ struct ShapeRecord {
 };
 
 // False for an unknown subtype or a body too short for its points.
-bool DecodeShape(const BYTE* body, DWORD length, ShapeRecord* out);
+[[nodiscard]] bool DecodeShape(const BYTE* body, DWORD length, ShapeRecord* out);
 
 // The shape operations of a player (its interface operations 19-22, 24-26),
 // each given the points that follow the subtype byte; nonzero for success.
@@ -51,9 +51,9 @@ int DispatchShape(const BYTE* body, DWORD length, CShapeTarget* target);
 
 // OpFillRect: ROP3 index, then the SRect to fill with the fill brush.
 // False when the body is shorter than 9 bytes.
-bool DecodeFillRect(const BYTE* body, DWORD length, BYTE* rop3, SRect* rect);
+[[nodiscard]] bool DecodeFillRect(const BYTE* body, DWORD length, BYTE* rop3, SRect* rect);
 
 // OpClipRects: length / 8 rectangles (trailing bytes are no rectangle).
 DWORD ClipRectCount(DWORD length);
 // Fills `out` (room for ClipRectCount(length)); returns the count.
-DWORD DecodeClipRects(const BYTE* body, DWORD length, SRect* out);
+[[nodiscard]] DWORD DecodeClipRects(const BYTE* body, DWORD length, SRect* out);

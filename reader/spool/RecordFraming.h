@@ -33,8 +33,8 @@ enum class RecordStatus {
 // run on into the body) of a record at `headerOffset`; fills the offsets.
 // EndOfFile when `available` is 0, Truncated when the header is cut off or
 // its body offset would not fit 32 bits.
-RecordStatus DecodeRecordHeader(const BYTE* bytes, size_t available, DWORD headerOffset, DWORD formatVersion,
-                                RecordHeader* out);
+[[nodiscard]] RecordStatus DecodeRecordHeader(const BYTE* bytes, size_t available, DWORD headerOffset,
+                                              DWORD formatVersion, RecordHeader* out);
 
 // Whether the stored body lies inside a file of `fileSize` bytes.
 bool RecordFitsInFile(const RecordHeader& header, DWORD fileSize);

@@ -18,12 +18,12 @@ class CRecordStrings {
   bool AtEnd() const { return position_ >= length_; }
   DWORD Position() const { return position_; }
   // The next WORD (little-endian); false when fewer than 2 bytes remain.
-  bool NextWord(WORD* value);
+  [[nodiscard]] bool NextWord(WORD* value);
   // The next string, converted to ANSI into `out` of `size` bytes; false,
   // `out` empty, when the body has ended.
-  bool NextString(LPSTR out, int size);
+  [[nodiscard]] bool NextString(LPSTR out, int size);
   // The next string's bytes as stored, terminator excluded.
-  bool NextRaw(std::string* out);
+  [[nodiscard]] bool NextRaw(std::string* out);
 
  private:
   const BYTE* body_;

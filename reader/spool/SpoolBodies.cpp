@@ -26,6 +26,20 @@ bool DecodeStartPageEx(const BYTE* body, DWORD length, BYTE out[3]) {
   return in.Ok();
 }
 
+bool DecodeAppData(const BYTE* body, DWORD length, DWORD* key, const BYTE** data, DWORD* size) {
+  LeSpanReader in(body, length);
+  *key = in.U32();
+  *size = static_cast<DWORD>(in.Remaining());
+  *data = in.Take(*size);
+  return in.Ok();
+}
+
+const BYTE* DecodeAppDataOld(const BYTE* body, DWORD length) {
+  LeSpanReader in(body, length);
+  in.Skip(kOldAppDataSkip);
+  return in.Take(kOldAppDataSize);
+}
+
 bool DecodeTrailerEnd(const BYTE* body, DWORD length, DWORD* trailerOffset) {
   LeSpanReader in(body, length);
   *trailerOffset = in.U32();

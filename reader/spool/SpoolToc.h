@@ -38,7 +38,7 @@ inline const TocPageEntry* TocEntries(const TocHeader* toc) { return reinterpret
 // version. The older forms read records through the stream, whose position
 // is the same afterwards. The body may lie in the stream's own buffer.
 // On Ok, *toc is the new block and *size its size in bytes.
-TocStatus LoadToc(const BYTE* body, DWORD length, CRecordStream& stream, TocHeader** toc, DWORD* size);
+[[nodiscard]] TocStatus LoadToc(const BYTE* body, DWORD length, CRecordStream& stream, TocHeader** toc, DWORD* size);
 
 void FreeToc(TocHeader* toc);
 

@@ -35,9 +35,9 @@ class CTrailerVisitor {
 
 // Reads the trailer of the stream's file. The stream's position is left
 // after the last record read.
-TrailerStatus ReadTrailer(CRecordStream& stream, CTrailerVisitor& visitor);
+[[nodiscard]] TrailerStatus ReadTrailer(CRecordStream& stream, CTrailerVisitor& visitor);
 
 // The offset where the trailer starts, where a rewrite writes the new one:
 // format 9 and later the offset in the last DWORD; older files the first
 // record of the chain, or the end of the file when the chain is empty.
-TrailerStatus FindTrailerStart(CRecordStream& stream, DWORD* offset);
+[[nodiscard]] TrailerStatus FindTrailerStart(CRecordStream& stream, DWORD* offset);

@@ -18,4 +18,4 @@ constexpr int kTempFontUniqueName = 2;
 // match. On a match `out` (may be null; `outSize` bytes) receives the own
 // face name (`which` 1) or the unique face name (`which` 2), cut to fit,
 // and the result is 1; otherwise 0. A null list finds nothing.
-int LookupTempFont(HGLOBAL list, DWORD id, LPCSTR name, int which, LPSTR out, int outSize);
+[[nodiscard]] int LookupTempFont(HGLOBAL list, DWORD id, LPCSTR name, int which, LPSTR out, int outSize);

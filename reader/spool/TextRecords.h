@@ -57,7 +57,7 @@ struct TextState {
 TextState PageDefaultTextState();
 // A change from an OpTextState body; false when the body lacks a field its
 // mask announces.
-bool DecodeTextState(const BYTE* body, DWORD length, TextState* change);
+[[nodiscard]] bool DecodeTextState(const BYTE* body, DWORD length, TextState* change);
 
 // A decoded OpText body.
 struct TextInfo {
@@ -68,7 +68,7 @@ struct TextInfo {
 };
 // False when the characters, terminator, position or advances run past the
 // body (the terminator's value is not looked at).
-bool DecodeText(const BYTE* body, DWORD length, bool unicode, TextInfo* out);
+[[nodiscard]] bool DecodeText(const BYTE* body, DWORD length, bool unicode, TextInfo* out);
 
 // A decoded OpTextEx body (TextExInfo): absent parts are null and 0.
 struct TextExInfo {
@@ -86,7 +86,7 @@ struct TextExInfo {
 };
 // False when a part runs past the body. Terminators are skipped, not
 // looked at; bytes after the last advance are not part of the run.
-bool DecodeTextEx(const BYTE* body, DWORD length, TextExInfo* out);
+[[nodiscard]] bool DecodeTextEx(const BYTE* body, DWORD length, TextExInfo* out);
 
 // Item `index` of an unaligned little-endian array.
 SHORT TextAdvance(const BYTE* advances, int index);

@@ -63,8 +63,8 @@ struct VqSubpathCursor {
 };
 
 // False when the body is too short for the header or its subpaths.
-bool DecodeVqPath(const BYTE* body, DWORD length, VqPath* out);
-bool DecodeVqPathEx(const BYTE* body, DWORD length, VqPathEx* out);
+[[nodiscard]] bool DecodeVqPath(const BYTE* body, DWORD length, VqPath* out);
+[[nodiscard]] bool DecodeVqPathEx(const BYTE* body, DWORD length, VqPathEx* out);
 
 // 11 + the subpaths (3 + 4 x points each).
 int VqPathSize(const VqPath* path);
@@ -76,7 +76,7 @@ void GetPathExSubpaths(const VqPathEx* path, const BYTE** first, WORD* count, in
 VqSubpathCursor FirstSubpath(const VqPath* path);
 VqSubpathCursor FirstSubpath(const VqPathEx* path);
 // The next subpath; false after the last.
-bool NextSubpath(VqSubpathCursor* cursor, VqSubpath* out);
+[[nodiscard]] bool NextSubpath(VqSubpathCursor* cursor, VqSubpath* out);
 SPoint SubpathPoint(const VqSubpath& subpath, WORD index);
 // The largest point count of the path's subpaths (the TOC's statistic).
 WORD LargestSubpath(const VqPath* path);

@@ -26,7 +26,7 @@ class CCodePage {
   // to 127 from the cmap (128 to 255 keep what they held); the character of
   // each code with a glyph is the font's first character for that glyph.
   // 0 when GDI's placement fails (the tables keep what they held).
-  int LoadFromFont(HDC hdc, CTtf* font);
+  [[nodiscard]] int LoadFromFont(HDC hdc, CTtf* font);
   // The first code whose glyph equals `glyph`: 1 with its code and
   // character; 0 with both 0. Either output may be null.
   int FindGlyph(WORD glyph, int* code, WORD* character) const;

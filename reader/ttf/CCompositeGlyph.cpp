@@ -11,15 +11,14 @@ using namespace ttf;
 
 CCompositeGlyph::CCompositeGlyph() = default;
 
-CCompositeGlyph::CCompositeGlyph(BYTE* glyph, DWORD size) { Parse(glyph, size); }
+// A glyph whose components cannot be listed (reported) has none.
+CCompositeGlyph::CCompositeGlyph(BYTE* glyph, DWORD size) { (void)Parse(glyph, size); }
 
-CCompositeGlyph::~CCompositeGlyph() { Free(); }
+CCompositeGlyph::~CCompositeGlyph() = default;
 
 void CCompositeGlyph::Free() {
-  delete[] components_;
-  delete[] distinct_;
-  components_ = nullptr;
-  distinct_ = nullptr;
+  components_.reset();
+  distinct_.reset();
   componentCount_ = distinctCount_ = cursor_ = 0;
 }
 
@@ -31,24 +30,24 @@ int CCompositeGlyph::Parse(BYTE* glyph, DWORD size) {
   // Each component takes at least six bytes (flags, index, two byte arguments).
   const size_t capacity = (size - kGlyphHeaderSize) / 6;
   if (capacity == 0) return 1;
-  components_ = new (std::nothrow) Reference[capacity];
+  components_.reset(new (std::nothrow) Reference[capacity]);
   if (components_ == nullptr) {
     ReportTtfError("could not allocate subglyph references");
     return 0;
   }
-  distinct_ = new (std::nothrow) WORD[capacity];
+  distinct_.reset(new (std::nothrow) WORD[capacity]);
   if (distinct_ == nullptr) {
     Free();
     ReportTtfError("could not allocate subglyph list");
     return 0;
   }
   size_t position = kGlyphHeaderSize;
-  while (static_cast<size_t>(componentCount_) < capacity && size - position >= 4) {
+  while (componentCount_ < capacity && size - position >= 4) {
     const WORD flags = SwappedWord(glyph + position);
     const WORD index = SwappedWord(glyph + position + 2);
     components_[componentCount_++] = {static_cast<DWORD>(position + 2), index};
     bool seen = false;
-    for (int i = 0; i < distinctCount_ && !seen; ++i) seen = distinct_[i] == index;
+    for (size_t i = 0; i < distinctCount_ && !seen; ++i) seen = distinct_[i] == index;
     if (!seen) distinct_[distinctCount_++] = index;
     if (!(flags & kMoreComponents)) break;
     size_t step = 4 + ((flags & kArg1And2AreWords) ? 4 : 2);
@@ -75,7 +74,7 @@ WORD CCompositeGlyph::NextSubglyph() {
 }
 
 void CCompositeGlyph::RemapComponents(const WORD* oldGlyphs, const WORD* newGlyphs, int count) {
-  for (int c = 0; c < componentCount_; ++c) {
+  for (size_t c = 0; c < componentCount_; ++c) {
     WORD renumbered = 0;
     for (int i = 0; i < count; ++i) {
       if (oldGlyphs[i] == components_[c].glyph) {

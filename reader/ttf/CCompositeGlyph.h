@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "platform/base/types.h"
 
@@ -22,7 +23,7 @@ class CCompositeGlyph {
 
   // Lists the components; 1 on success, also for a simple glyph (no
   // components). 0 when memory is short (reported).
-  int Parse(BYTE* glyph, DWORD size);
+  [[nodiscard]] int Parse(BYTE* glyph, DWORD size);
   // The distinct component glyphs in order of first appearance: the first,
   // then the next; 0 after the last.
   WORD FirstSubglyph();
@@ -34,7 +35,8 @@ class CCompositeGlyph {
   // does not have.
   void RemapComponents(const WORD* oldGlyphs, const WORD* newGlyphs, int count);
 
-  int ComponentCount() const { return componentCount_; }
+  // At most a sixth of a glyph's bytes.
+  int ComponentCount() const { return static_cast<int>(componentCount_); }
 
  private:
   struct Reference {
@@ -45,9 +47,9 @@ class CCompositeGlyph {
 
   BYTE* glyph_ = nullptr;
   DWORD size_ = 0;
-  Reference* components_ = nullptr;
-  int componentCount_ = 0;
-  WORD* distinct_ = nullptr;
-  int distinctCount_ = 0;
-  int cursor_ = 0;
+  std::unique_ptr<Reference[]> components_;
+  size_t componentCount_ = 0;
+  std::unique_ptr<WORD[]> distinct_;
+  size_t distinctCount_ = 0;
+  size_t cursor_ = 0;
 };

@@ -25,14 +25,15 @@ CTtc::CTtc(LPCSTR path) {
   }
   data_ = fileBuffer_.GetData();
   size_ = size;
-  Split();
+  // Bytes that do not split (reported) give a collection of no fonts.
+  (void)Split();
 }
 
-CTtc::CTtc(BYTE* data, DWORD size) : data_(data), size_(data ? size : 0) { Split(); }
+CTtc::CTtc(BYTE* data, DWORD size) : data_(data), size_(data ? size : 0) { (void)Split(); }
 
+// The fonts go before the bytes they share.
 CTtc::~CTtc() {
-  delete[] fonts_;
-  delete[] offsets_;
+  fonts_.reset();
   fileBuffer_.Free();
 }
 
@@ -53,7 +54,8 @@ bool CTtc::Rebase(DWORD offset, bool restore) {
     // Modulo 2^32: a table before the offset table becomes a negative offset.
     StoreDword(field, restore ? LoadDword(field) + offset : LoadDword(field) - offset);
   }
-  ConvertOffsetTable(directory, available, true, TtfTurn::ToFileOrder);
+  // Turned back over the bytes just checked: cannot fail.
+  (void)ConvertOffsetTable(directory, available, true, TtfTurn::ToFileOrder);
   return true;
 }
 
@@ -64,8 +66,8 @@ int CTtc::Split() {
     return 0;
   }
   const DWORD count = LoadDword(data_ + kCollectionNumFonts);
-  offsets_ = new (std::nothrow) DWORD[count ? count : 1];
-  fonts_ = offsets_ ? new (std::nothrow) CTtf[count ? count : 1] : nullptr;
+  offsets_.reset(new (std::nothrow) DWORD[count ? count : 1]);
+  if (offsets_) fonts_.reset(new (std::nothrow) CTtf[count ? count : 1]);
   bool valid = fonts_ != nullptr;
   if (!valid) ReportTtfError("CTtc::Split could not allocate CTtf array");
   for (DWORD i = 0; valid && i < count; ++i) {
@@ -75,12 +77,11 @@ int CTtc::Split() {
             size_ - offsets_[i] >= kOffsetTableSize + kTableRecordSize * SwappedWord(data_ + offsets_[i] + kNumTables);
     if (!valid) ReportTtfError("CTtc::Split found a damaged collection header");
   }
-  ConvertCollectionHeader(data_, size_, TtfTurn::ToFileOrder);
+  // Back over the header just checked: cannot fail.
+  (void)ConvertCollectionHeader(data_, size_, TtfTurn::ToFileOrder);
   if (!valid) {
-    delete[] fonts_;
-    delete[] offsets_;
-    fonts_ = nullptr;
-    offsets_ = nullptr;
+    fonts_.reset();
+    offsets_.reset();
     return 0;
   }
   for (DWORD i = 0; i < count; ++i) {

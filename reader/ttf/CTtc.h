@@ -12,6 +12,8 @@
 // thread at a time.
 #pragma once
 
+#include <memory>
+
 #include "platform/base/types.h"
 #include "reader/ttf/CTtf.h"
 #include "support/CGlobalBuffer.h"
@@ -27,7 +29,7 @@ class CTtc {
   CTtc(const CTtc&) = delete;
   CTtc& operator=(const CTtc&) = delete;
 
-  int Split();
+  [[nodiscard]] int Split();
   // The index-th font; null when there is none.
   CTtf* GetFont(DWORD index);
   CTtf* FirstFont();
@@ -44,7 +46,7 @@ class CTtc {
   BYTE* data_ = nullptr;
   DWORD size_ = 0;
   DWORD fontCount_ = 0;
-  CTtf* fonts_ = nullptr;
-  DWORD* offsets_ = nullptr;
+  std::unique_ptr<CTtf[]> fonts_;
+  std::unique_ptr<DWORD[]> offsets_;
   int cursor_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/base/memory.h"
 #include "platform/gdi/objects.h"
@@ -33,7 +34,8 @@ CTtf::CTtf() = default;
 
 CTtf::CTtf(LPCSTR path) { ReadFile(path); }
 
-CTtf::CTtf(HDC hdc, int mode) { ReadFromDC(hdc, mode); }
+// A font that cannot be read stays empty (reported).
+CTtf::CTtf(HDC hdc, int mode) { (void)ReadFromDC(hdc, mode); }
 
 CTtf::CTtf(BYTE* data, DWORD size) { AttachData(data, size); }
 
@@ -47,24 +49,21 @@ void CTtf::ClearParsedState() {
   segmentCmap_ = TtfSegmentCmap();
   longLoca_ = false;
   locaEntries_ = hmtxPairs_ = hmtxBearings_ = 0;
-  delete[] glyphNames_;
-  glyphNames_ = nullptr;
+  glyphNames_.reset();
   glyphNameCount_ = 0;
   spaceGlyph_ = 0;
-  delete[] verticalFrom_;
-  delete[] verticalTo_;
-  verticalFrom_ = verticalTo_ = nullptr;
+  verticalFrom_.reset();
+  verticalTo_.reset();
   verticalCount_ = 0;
   gdiMatch_ = -1;
 }
 
 void CTtf::Reset() {
-  if (directoryOwned_) FreeTableBlock(directory_);
   directory_ = nullptr;
+  ownedDirectory_.reset();
   directorySize_ = 0;
-  directoryNative_ = directoryOwned_ = 0;
-  delete[] tables_;
-  tables_ = nullptr;
+  directoryNative_ = 0;
+  tables_.reset();
   tableCount_ = 0;
   ClearParsedState();
   fileBuffer_.Free();
@@ -134,24 +133,24 @@ int CTtf::ReadTablesFromDC(HDC hdc) {
     ReportTtfApiError("GetFontData");
     return 0;
   }
-  ConvertOffsetTable(header, sizeof header, false, TtfTurn::ToNative);
+  if (!ConvertOffsetTable(header, sizeof header, false, TtfTurn::ToNative)) return ReportDamaged("dir ");
   const WORD count = LoadWord(header + kNumTables);
   const DWORD size = static_cast<DWORD>(kOffsetTableSize + kTableRecordSize * count);
-  directory_ = AllocTableBlock(size);
-  if (directory_ == nullptr) {
+  TableBlock directory(AllocTableBlock(size));
+  if (directory == nullptr) {
     ReportTtfError("CTtf::CTtf could not allocate TtfOffsetTable");
     return 0;
   }
-  directoryOwned_ = 1;
-  directorySize_ = size;
+  AdoptDirectory(std::move(directory), size);
   if (GetFontData(hdc, 0, 0, directory_, size) != size) {
     ReportTtfApiError("GetFontData");
     return 0;
   }
-  ConvertOffsetTable(directory_, size, true, TtfTurn::ToNative);
+  // The second read must hold the directory the first one announced.
+  if (!ConvertOffsetTable(directory_, size, true, TtfTurn::ToNative)) return ReportDamaged("dir ");
   directoryNative_ = 1;
   if (!CreateTableArray(count, "CTtf::CTtf could not allocate CTtfTable array")) return 0;
-  for (int i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const BYTE* record = directory_ + kOffsetTableSize + kTableRecordSize * i;
     const char* tag = reinterpret_cast<const char*>(record);
     const DWORD length = LoadDword(record + kRecordLength);
@@ -164,20 +163,19 @@ int CTtf::ReadTablesFromDC(HDC hdc) {
       ReportTtfApiError("GetFontData");
       return 0;
     }
-    BYTE* block = AllocTableBlock(length);
+    TableBlock block(AllocTableBlock(length));
     if (block == nullptr) {
       ReportTtfError("CTtf::CTtf could not allocate table buffer");
       return 0;
     }
-    if (GetFontData(hdc, gdiTag, 0, block, length) != length) {
-      FreeTableBlock(block);
+    if (GetFontData(hdc, gdiTag, 0, block.get(), length) != length) {
       ReportTtfApiError("GetFontData");
       return 0;
     }
     CTtfTable& table = tables_[i];
     std::memcpy(table.tag, tag, 4);
     table.checkSum = LoadDword(record + kRecordCheckSum);
-    table.data = block;
+    table.data = block.release();
     table.length = length;
     table.native = 0;
     table.owned = 1;
@@ -188,9 +186,9 @@ int CTtf::ReadTablesFromDC(HDC hdc) {
 int CTtf::IsCollection() const { return IsTrueTypeCollection(fontData_, fontSize_); }
 
 CTtfTable* CTtf::FindTable(const char* tag4, int* index) {
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     if (tables_[i].HasTag(tag4)) {
-      if (index) *index = i;
+      if (index) *index = static_cast<int>(i);  // below 65536
       return &tables_[i];
     }
   }
@@ -216,15 +214,14 @@ CTtfTable* CTtf::NextTable() {
 
 int CTtf::KeepTable(const char*, int) { return 1; }
 
-int CTtf::CreateTableArray(int count, const char* failureText) {
-  delete[] tables_;
-  tables_ = new (std::nothrow) CTtfTable[count > 0 ? count : 1];
+int CTtf::CreateTableArray(size_t count, const char* failureText) {
+  tables_.reset(new (std::nothrow) CTtfTable[count > 0 ? count : 1]);
   tableCount_ = tables_ ? count : 0;
   if (tables_ == nullptr) ReportTtfError(failureText);
   return tables_ != nullptr;
 }
 
-int CTtf::DirectoryCount() const {
+size_t CTtf::DirectoryCount() const {
   if (directory_ == nullptr || directorySize_ < kOffsetTableSize) return 0;
   return directoryNative_ ? LoadWord(directory_ + kNumTables) : SwappedWord(directory_ + kNumTables);
 }
@@ -245,33 +242,34 @@ int CTtf::ReportDamaged(const char* tag4) {
 
 int CTtf::Parse() {
   if (directory_ == nullptr || IsCollection()) return 0;
-  if (collectionMember_ && !directoryOwned_ && !OwnDirectory()) return 0;
+  if (collectionMember_ && !ownedDirectory_ && !OwnDirectory()) return 0;
   // A directory in native order already is checked again: in a damaged
   // font a table may overlap it and have been turned since.
   if (!ConvertDirectory(directoryNative_ ? TtfTurn::CheckNative : TtfTurn::ToNative)) return ReportDamaged("dir ");
   directoryNative_ = 1;
-  const int count = DirectoryCount();
+  const size_t count = DirectoryCount();
   if (count == 0) return 1;
   ClearParsedState();
   if (tables_ != nullptr) {
-    for (int i = 0; i < tableCount_; ++i) {
+    for (size_t i = 0; i < tableCount_; ++i) {
       if (!ParseTable(&tables_[i])) return 0;
     }
   } else {
     if (!CreateTableArray(count, "CTtf::Parse could not allocate CTtfTable array")) return 0;
-    for (int i = 0; i < count; ++i) {
-      if (!ReadTableEntry(i)) return 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (!ReadTableEntry(static_cast<int>(i))) return 0;
     }
   }
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     if (!ParseDependentTable(&tables_[i])) return 0;
   }
   return 1;
 }
 
 int CTtf::ReadTableEntry(int index) {
-  CTtfTable& table = tables_[index];
-  const BYTE* record = directory_ + kOffsetTableSize + kTableRecordSize * index;
+  if (index < 0 || static_cast<size_t>(index) >= tableCount_) return 0;
+  CTtfTable& table = tables_[static_cast<size_t>(index)];
+  const BYTE* record = directory_ + kOffsetTableSize + kTableRecordSize * static_cast<size_t>(index);
   table.Free();
   std::memcpy(table.tag, record, 4);
   table.checkSum = LoadDword(record + kRecordCheckSum);
@@ -299,16 +297,20 @@ bool CTtf::OwnDirectory() {
   if (directorySize_ < kOffsetTableSize) return ReportDamaged("dir ");
   const size_t size = kOffsetTableSize + kTableRecordSize * SwappedWord(directory_ + kNumTables);
   if (size > directorySize_) return ReportDamaged("dir ");
-  BYTE* copy = AllocTableBlock(size);
+  TableBlock copy(AllocTableBlock(size));
   if (copy == nullptr) {
     ReportTtfError("CTtf::CTtf could not allocate TtfOffsetTable");
     return false;
   }
-  std::memcpy(copy, directory_, size);
-  directory_ = copy;
-  directorySize_ = static_cast<DWORD>(size);
-  directoryOwned_ = 1;
+  std::memcpy(copy.get(), directory_, size);
+  AdoptDirectory(std::move(copy), static_cast<DWORD>(size));
   return true;
+}
+
+void CTtf::AdoptDirectory(TableBlock block, DWORD size) {
+  ownedDirectory_ = std::move(block);
+  directory_ = ownedDirectory_.get();
+  directorySize_ = size;
 }
 
 bool CTtf::PrivateCopy(CTtfTable* table) {
@@ -323,23 +325,27 @@ bool CTtf::PrivateCopy(CTtfTable* table) {
   return true;
 }
 
+// The tables and the directory go back to file order over the bytes that
+// their parsers checked when they turned them. A turn that no longer checks
+// (tables that overlap in a damaged font) leaves that table as it is, and
+// the others are still turned.
 void CTtf::ConvertTableToFileOrder(CTtfTable* table) {
   BYTE* data = table->data;
   const size_t length = table->length;
   if (table->HasTag("cmap"))
-    ConvertCmap(data, length, TtfTurn::ToFileOrder);
+    (void)ConvertCmap(data, length, TtfTurn::ToFileOrder);
   else if (table->HasTag("head"))
-    ConvertHead(data, length, TtfTurn::ToFileOrder);
+    (void)ConvertHead(data, length, TtfTurn::ToFileOrder);
   else if (table->HasTag("hhea"))
-    ConvertHhea(data, length, TtfTurn::ToFileOrder);
+    (void)ConvertHhea(data, length, TtfTurn::ToFileOrder);
   else if (table->HasTag("maxp"))
-    ConvertMaxp(data, length, TtfTurn::ToFileOrder);
+    (void)ConvertMaxp(data, length, TtfTurn::ToFileOrder);
   else if (table->HasTag("name"))
-    ConvertName(data, length, true, TtfTurn::ToFileOrder);
+    (void)ConvertName(data, length, true, TtfTurn::ToFileOrder);
   else if (table->HasTag("OS/2"))
-    ConvertOs2(data, length, TtfTurn::ToFileOrder);
+    (void)ConvertOs2(data, length, TtfTurn::ToFileOrder);
   else if (table->HasTag("post"))
-    ConvertPost(data, length, TtfTurn::ToFileOrder);
+    (void)ConvertPost(data, length, TtfTurn::ToFileOrder);
   table->native = 0;
 }
 
@@ -350,27 +356,27 @@ void CTtf::SetByteOrder(int native) {
     directoryNative_ = 1;
   }
   // hmtx and loca first, with the counts they were turned with.
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     CTtfTable& table = tables_[i];
     if (table.data == nullptr || !table.native) continue;
     if (table.HasTag("hmtx") && table.data == hmtx_.data) {
-      ConvertHmtx(table.data, table.length, hmtxPairs_, hmtxBearings_, TtfTurn::ToFileOrder);
+      (void)ConvertHmtx(table.data, table.length, hmtxPairs_, hmtxBearings_, TtfTurn::ToFileOrder);
       table.native = 0;
     } else if (table.HasTag("loca") && table.data == loca_.data) {
-      ConvertLoca(table.data, table.length, locaEntries_, longLoca_, TtfTurn::ToFileOrder);
+      (void)ConvertLoca(table.data, table.length, locaEntries_, longLoca_, TtfTurn::ToFileOrder);
       table.native = 0;
     }
   }
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     if (tables_[i].data != nullptr && tables_[i].native) ConvertTableToFileOrder(&tables_[i]);
   }
-  ConvertDirectory(TtfTurn::ToFileOrder);
+  (void)ConvertDirectory(TtfTurn::ToFileOrder);
   directoryNative_ = 0;
 }
 
 void CTtf::CopyFrom(const CTtf& other) {
   if (other.directory_ == nullptr) return;
-  const int count = other.DirectoryCount();
+  const size_t count = other.DirectoryCount();
   if (other.fontSize_ != 0 && other.fontData_ != nullptr) {
     // The whole bytes the font lives in, so that the tables a collection
     // member keeps before its own offset table stay reachable.
@@ -382,29 +388,30 @@ void CTtf::CopyFrom(const CTtf& other) {
     fontSize_ = other.fontSize_;
     collectionMember_ = other.collectionMember_;
   }
-  if (!other.directoryOwned_ && fontData_ != nullptr) {
+  if (!other.ownedDirectory_ && fontData_ != nullptr) {
     directory_ = fontData_;
     directorySize_ = other.directorySize_;
   } else {
     const DWORD size = static_cast<DWORD>(kOffsetTableSize + kTableRecordSize * count);
     if (other.directorySize_ < size) return;
-    directory_ = AllocTableBlock(size);
-    if (directory_ == nullptr) {
+    TableBlock directory(AllocTableBlock(size));
+    if (directory == nullptr) {
       ReportTtfError("CTtf::CTtf could not allocate TtfOffsetTable");
       return;
     }
-    std::memcpy(directory_, other.directory_, size);
-    directorySize_ = size;
-    directoryOwned_ = 1;
+    std::memcpy(directory.get(), other.directory_, size);
+    AdoptDirectory(std::move(directory), size);
   }
   directoryNative_ = other.directoryNative_;
   if (other.tables_ == nullptr) return;
   if (!CreateTableArray(other.tableCount_, "could not allocate CTtfTable array")) return;
-  for (int i = 0; i < tableCount_; ++i) {
-    tables_[i].CopyFrom(other.tables_[i], other.bufferBase_, bufferBase_);
+  for (size_t i = 0; i < tableCount_; ++i) {
+    // A table whose data could not be copied (reported) is left without
+    // data, as a table the font does not have.
+    (void)tables_[i].CopyFrom(other.tables_[i], other.bufferBase_, bufferBase_);
     if (!ParseTable(&tables_[i])) return;
   }
-  for (int i = 0; i < tableCount_; ++i) {
+  for (size_t i = 0; i < tableCount_; ++i) {
     if (!ParseDependentTable(&tables_[i])) return;
   }
 }

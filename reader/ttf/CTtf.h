@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "platform/base/types.h"
 #include "platform/gdi/font.h"
@@ -79,7 +80,7 @@ class CTtf {
   // Reads the font selected into the DC: mode 1 the whole font in one block,
   // mode 2 table by table (each table that KeepTable(tag, 1) accepts in a
   // block of its own); any other mode reads nothing and gives 1.
-  int ReadFromDC(HDC hdc, int mode);
+  [[nodiscard]] int ReadFromDC(HDC hdc, int mode);
   // The font's bytes start with "ttcf".
   int IsCollection() const;
   // The first table entry with the tag; `index` (may be null) receives its
@@ -92,10 +93,11 @@ class CTtf {
   // Iteration over the table entries in directory order.
   CTtfTable* FirstTable();
   CTtfTable* NextTable();
-  int TableCount() const { return tableCount_; }
+  // At most 65535 entries (a WORD of the directory).
+  int TableCount() const { return static_cast<int>(tableCount_); }
 
   // Two-pass parse of all tables: 1 on success.
-  virtual int Parse();
+  [[nodiscard]] virtual int Parse();
   // Whether the font keeps a table: asked with reading 1 by ReadFromDC and
   // with reading 0 by DropUnwantedTables. The base keeps every table.
   virtual int KeepTable(const char* tableTag, int reading);
@@ -141,45 +143,45 @@ class CTtf {
   // Cuts the font down to the glyphs of the slots (see the Part): flags 0x01
   // format-0 cmap, 0x10 format 4, 0x40 format 6. On success `glyphs` holds
   // the new glyph numbers.
-  int CreateSubset(const WORD* unicodes, WORD* glyphs, int count, int flags);
+  [[nodiscard]] int CreateSubset(const WORD* unicodes, WORD* glyphs, int count, int flags);
   // Replaces a table's data (an owned block comes from AllocTableBlock) and
   // parses it again; 1 when both parse passes succeed.
-  int SetTableData(CTtfTable* table, BYTE* data, DWORD length, int native, int owned);
-  int ReplaceTable(const char* tag4, BYTE* data, DWORD length, int native, int owned);
+  [[nodiscard]] int SetTableData(CTtfTable* table, BYTE* data, DWORD length, int native, int owned);
+  [[nodiscard]] int ReplaceTable(const char* tag4, BYTE* data, DWORD length, int native, int owned);
   CTtfTable* DropTable(const char* tag4);
   void DropUnwantedTables();
   // New name table from the face names (each of key 1 or 0x103).
-  int RebuildNameTable(const TtfFaceName* faceNames, int count, int bold, int italic);
+  [[nodiscard]] int RebuildNameTable(const TtfFaceName* faceNames, int count, int bold, int italic);
   // Writes the font at the file's current position; the handle stays open.
-  int WriteFontFile(HANDLE file);
+  [[nodiscard]] int WriteFontFile(HANDLE file);
   // The whole file's bytes in a block from AllocTableBlock that the caller
   // frees with FreeTableBlock. The font is in file order afterwards.
-  int GetFontFileData(BYTE** data, DWORD* size);
+  [[nodiscard]] int GetFontFileData(BYTE** data, DWORD* size);
 
  protected:
   // The parse steps; each returns 0 for a failure that stops Parse.
-  virtual int ParseTable(CTtfTable* table);
-  virtual int ReadTableEntry(int index);
-  virtual int ParseDependentTable(CTtfTable* table);
-  virtual int ParseEBLC(CTtfTable* table);
-  virtual int ParseCmap(CTtfTable* table);
-  virtual int ParseCmapSubtable(const BYTE* record, const BYTE* subtable);
-  virtual int ParseCmapFormat0(const BYTE* record, const BYTE* subtable);
-  virtual int ParseCmapFormat4(const BYTE* record, const BYTE* subtable);
-  virtual int ParseCmapFormat6(const BYTE* record, const BYTE* subtable);
-  virtual int ParseHead(CTtfTable* table);
-  virtual int ParseGlyf(CTtfTable* table);
-  virtual int ParseLoca(CTtfTable* table);
-  virtual int ParseGlyphSubs(CTtfTable* table);
-  virtual int ParseHhea(CTtfTable* table);
-  virtual int ParseHmtx(CTtfTable* table);
-  virtual int ParseMaxp(CTtfTable* table);
-  virtual int ParseName(CTtfTable* table);
+  [[nodiscard]] virtual int ParseTable(CTtfTable* table);
+  [[nodiscard]] virtual int ReadTableEntry(int index);
+  [[nodiscard]] virtual int ParseDependentTable(CTtfTable* table);
+  [[nodiscard]] virtual int ParseEBLC(CTtfTable* table);
+  [[nodiscard]] virtual int ParseCmap(CTtfTable* table);
+  [[nodiscard]] virtual int ParseCmapSubtable(const BYTE* record, const BYTE* subtable);
+  [[nodiscard]] virtual int ParseCmapFormat0(const BYTE* record, const BYTE* subtable);
+  [[nodiscard]] virtual int ParseCmapFormat4(const BYTE* record, const BYTE* subtable);
+  [[nodiscard]] virtual int ParseCmapFormat6(const BYTE* record, const BYTE* subtable);
+  [[nodiscard]] virtual int ParseHead(CTtfTable* table);
+  [[nodiscard]] virtual int ParseGlyf(CTtfTable* table);
+  [[nodiscard]] virtual int ParseLoca(CTtfTable* table);
+  [[nodiscard]] virtual int ParseGlyphSubs(CTtfTable* table);
+  [[nodiscard]] virtual int ParseHhea(CTtfTable* table);
+  [[nodiscard]] virtual int ParseHmtx(CTtfTable* table);
+  [[nodiscard]] virtual int ParseMaxp(CTtfTable* table);
+  [[nodiscard]] virtual int ParseName(CTtfTable* table);
   // Called for every name record (native, 12 bytes) after the name table
   // was parsed; 0 stops Parse.
   virtual int OnNameRecord(const BYTE* nameTable, const BYTE* record);
-  virtual int ParseOS2(CTtfTable* table);
-  virtual int ParsePost(CTtfTable* table);
+  [[nodiscard]] virtual int ParseOS2(CTtfTable* table);
+  [[nodiscard]] virtual int ParsePost(CTtfTable* table);
 
  private:
   struct TableView {
@@ -188,34 +190,39 @@ class CTtf {
   };
 
   void ClearParsedState();
-  int CreateTableArray(int count, const char* failureText);
-  int DirectoryCount() const;
-  bool ConvertDirectory(TtfTurn turn);
+  [[nodiscard]] int CreateTableArray(size_t count, const char* failureText);
+  // numTables of the directory (0 with none): below 65536.
+  size_t DirectoryCount() const;
+  [[nodiscard]] bool ConvertDirectory(TtfTurn turn);
   int ReportDamaged(const char* tag4);
-  int ReadWholeFromDC(HDC hdc);
-  int ReadTablesFromDC(HDC hdc);
+  [[nodiscard]] int ReadWholeFromDC(HDC hdc);
+  [[nodiscard]] int ReadTablesFromDC(HDC hdc);
   bool OwnDirectory();
+  // Makes `block` (`size` bytes) the font's own directory.
+  void AdoptDirectory(TableBlock block, DWORD size);
   bool PrivateCopy(CTtfTable* table);
   void ConvertTableToFileOrder(CTtfTable* table);
   void ReadFile(LPCSTR path);
   void CopyFrom(const CTtf& other);
-  int BuildVerticalPairs(const BYTE* data, DWORD length);
+  [[nodiscard]] int BuildVerticalPairs(const BYTE* data, DWORD length);
   // Subset and writing steps (CTtfSubset.cpp, CTtfWrite.cpp).
-  int BuildSubsetPost(const WORD* glyphs, const WORD* newIds, int count, int used, SubsetBlocks& blocks);
-  int BuildSubsetGlyphs(const WORD* glyphs, const SubsetPlan& plan, SubsetBlocks& blocks);
-  int BuildSubsetCmap(const SubsetPlan& plan, int flags, SubsetBlocks& blocks);
+  [[nodiscard]] int BuildSubsetPost(const WORD* glyphs, const WORD* newIds, int count, int used, SubsetBlocks& blocks);
+  [[nodiscard]] int BuildSubsetGlyphs(const WORD* glyphs, const SubsetPlan& plan, SubsetBlocks& blocks);
+  [[nodiscard]] int BuildSubsetCmap(const SubsetPlan& plan, int flags, SubsetBlocks& blocks);
   int InstallSubset(SubsetBlocks& blocks, const SubsetPlan& plan, WORD* glyphs, int count);
   int CountWrittenTables() const;
   void SetChecksumAdjustment();
 
+  // The directory: in the font's bytes, or in a block of its own
+  // (ownedDirectory_).
   BYTE* directory_ = nullptr;
+  TableBlock ownedDirectory_;
   // The bytes the directory may take up: the font's for a whole font, the
   // block's for a directory of its own.
   DWORD directorySize_ = 0;
   int directoryNative_ = 0;
-  int directoryOwned_ = 0;
-  CTtfTable* tables_ = nullptr;
-  int tableCount_ = 0;
+  std::unique_ptr<CTtfTable[]> tables_;
+  size_t tableCount_ = 0;
 
   TableView cmap_, head_, glyf_, hhea_, maxp_, name_, os2_, post_, loca_, hmtx_;
   BYTE byteCmap_[262] = {};
@@ -228,12 +235,12 @@ class CTtf {
   size_t hmtxBearings_ = 0;
   // post 2.0: the name strings of indices 258 and up (length-prefixed);
   // entries the table does not hold are null.
-  const BYTE** glyphNames_ = nullptr;
+  std::unique_ptr<const BYTE*[]> glyphNames_;
   size_t glyphNameCount_ = 0;
   WORD spaceGlyph_ = 0;
-  int verticalCount_ = 0;
-  WORD* verticalFrom_ = nullptr;
-  WORD* verticalTo_ = nullptr;
+  size_t verticalCount_ = 0;
+  std::unique_ptr<WORD[]> verticalFrom_;
+  std::unique_ptr<WORD[]> verticalTo_;
 
   // The bytes that hold the whole font: our own block (read from a file or
   // a DC) or the caller's. For a collection member, the collection's bytes
@@ -245,7 +252,7 @@ class CTtf {
   DWORD bufferSize_ = 0;
   bool collectionMember_ = false;
 
-  int tableCursor_ = 0;
-  int tableLimit_ = 0;
+  size_t tableCursor_ = 0;
+  size_t tableLimit_ = 0;
   int gdiMatch_ = -1;
 };

@@ -109,8 +109,7 @@ int CTtf::ParseName(CTtfTable* table) {
 int CTtf::OnNameRecord(const BYTE*, const BYTE*) { return 1; }
 
 int CTtf::ParsePost(CTtfTable* table) {
-  delete[] glyphNames_;
-  glyphNames_ = nullptr;
+  glyphNames_.reset();
   glyphNameCount_ = 0;
   post_ = TableView();
   if (table->data == nullptr) return 1;
@@ -124,7 +123,7 @@ int CTtf::ParsePost(CTtfTable* table) {
     if (index > static_cast<int>(kPostStandardNames) - 1 && index > highest) highest = index;
   }
   const size_t names = highest < 0 ? 1 : static_cast<size_t>(highest) - kPostStandardNames + 1;
-  glyphNames_ = new (std::nothrow) const BYTE*[names];
+  glyphNames_.reset(new (std::nothrow) const BYTE*[names]);
   if (glyphNames_ == nullptr) {
     ReportTtfError("could not allocate PostScript glyph names");
     return 0;
@@ -223,9 +222,8 @@ int CTtf::ParseHmtx(CTtfTable* table) {
 }
 
 int CTtf::ParseGlyphSubs(CTtfTable* table) {
-  delete[] verticalFrom_;
-  delete[] verticalTo_;
-  verticalFrom_ = verticalTo_ = nullptr;
+  verticalFrom_.reset();
+  verticalTo_.reset();
   verticalCount_ = 0;
   if (table->data == nullptr) return 1;
   return BuildVerticalPairs(table->data, table->length);
@@ -291,12 +289,11 @@ int CTtf::BuildVerticalPairs(const BYTE* data, DWORD length) {
     return true;
   });
   if (total == 0) return 1;
-  verticalFrom_ = new (std::nothrow) WORD[total];
-  verticalTo_ = new (std::nothrow) WORD[total];
+  verticalFrom_.reset(new (std::nothrow) WORD[total]);
+  verticalTo_.reset(new (std::nothrow) WORD[total]);
   if (verticalFrom_ == nullptr || verticalTo_ == nullptr) {
-    delete[] verticalFrom_;
-    delete[] verticalTo_;
-    verticalFrom_ = verticalTo_ = nullptr;
+    verticalFrom_.reset();
+    verticalTo_.reset();
     ReportTtfError("CTtf::ParseGlyphSubs could not allocate glyph arrays");
     return 0;
   }
@@ -310,6 +307,6 @@ int CTtf::BuildVerticalPairs(const BYTE* data, DWORD length) {
     }
     return true;
   });
-  verticalCount_ = static_cast<int>(filled);
+  verticalCount_ = filled;
   return 1;
 }

@@ -63,10 +63,11 @@ DWORD CTtf::GetCharacterPlacement(HDC hdc, const WCHAR* string, int count, int m
     const int converted = WideCharToMultiByte(segmentCmap_.codePage, 0, string, count, bytes.data(),
                                               static_cast<int>(bytes.size()), nullptr, nullptr);
     int out = 0;
-    for (int i = 0; i < converted && out < count; ++i) {
+    const size_t length = converted > 0 ? static_cast<size_t>(converted) : 0;
+    for (size_t i = 0; i < length && out < count; ++i) {
       const BYTE lead = static_cast<BYTE>(bytes[i]);
       WORD code = lead;
-      if (IsDBCSLeadByteEx(segmentCmap_.codePage, lead) && i + 1 < converted) {
+      if (IsDBCSLeadByteEx(segmentCmap_.codePage, lead) && i + 1 < length) {
         code = static_cast<WORD>(lead * 256 + static_cast<BYTE>(bytes[++i]));
       }
       results->lpGlyphs[out++] = CharToGlyph(code);

@@ -102,7 +102,7 @@ WORD CTtf::GetSpaceGlyph() {
 }
 
 WORD CTtf::GetVerticalGlyph(WORD glyph) const {
-  for (int i = 0; i < verticalCount_; ++i) {
+  for (size_t i = 0; i < verticalCount_; ++i) {
     if (verticalFrom_[i] == glyph) return verticalTo_[i];
   }
   return glyph;

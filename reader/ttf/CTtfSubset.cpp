@@ -174,7 +174,7 @@ int CTtf::CreateSubset(const WORD* unicodes, WORD* glyphs, int count, int flags)
   for (int c = 0; c < count; ++c) {
     if (glyphs[c] == 0) continue;
     const WORD newId = static_cast<WORD>(2 + plan.used++);
-    plan.newIds[c] = newId;
+    plan.newIds[static_cast<size_t>(c)] = newId;  // 0 <= c < count
     if (unicodes[c] != 0) {
       if (c + kFirstSlotCode <= kLastSingleByteCode) plan.highestCode = c + kFirstSlotCode;
       plan.characters.push_back((static_cast<DWORD>(unicodes[c]) << 16) | newId);
@@ -229,7 +229,7 @@ int CTtf::BuildSubsetGlyphs(const WORD* glyphs, const SubsetPlan& plan, SubsetBl
   DWORD position = 0;
   const int count = static_cast<int>(plan.newIds.size());
   for (int c = 0; c < count; ++c) {
-    const WORD newId = plan.newIds[c];
+    const WORD newId = plan.newIds[static_cast<size_t>(c)];
     if (newId == 0) continue;
     setLoca(newId, position);
     const BYTE* source = nullptr;
@@ -259,7 +259,8 @@ int CTtf::BuildSubsetCmap(const SubsetPlan& plan, int flags, SubsetBlocks& block
     StoreWord(table.data(), 0);
     StoreWord(table.data() + 2, static_cast<WORD>(kByteCmapSize));
     for (int code = kFirstSlotCode; code <= plan.highestCode; ++code) {
-      table[6 + code] = static_cast<BYTE>(plan.newIds[code - kFirstSlotCode]);
+      // kFirstSlotCode <= code <= highestCode, whose slot the plan holds.
+      table[static_cast<size_t>(6 + code)] = static_cast<BYTE>(plan.newIds[static_cast<size_t>(code - kFirstSlotCode)]);
     }
     subtables.push_back(std::move(table));
     platforms.push_back(1);

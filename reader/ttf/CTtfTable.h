@@ -7,12 +7,19 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "platform/base/types.h"
 
 // Blocks that a table entry may own; null when memory is short.
-BYTE* AllocTableBlock(size_t size);
+[[nodiscard]] BYTE* AllocTableBlock(size_t size);
 void FreeTableBlock(BYTE* block);
+
+// A table block held by its owner alone.
+struct TableBlockDeleter {
+  void operator()(BYTE* block) const { FreeTableBlock(block); }
+};
+using TableBlock = std::unique_ptr<BYTE[], TableBlockDeleter>;
 
 class CTtfTable {
  public:
@@ -28,7 +35,7 @@ class CTtfTable {
   // is duplicated ("could not copy CTtfTable data" when memory is short:
   // the entry is then left without data and the result is 0); other data is
   // re-pointed to the same offset from `newBase` as it had from `sourceBase`.
-  BOOL CopyFrom(const CTtfTable& source, const BYTE* sourceBase, BYTE* newBase);
+  [[nodiscard]] BOOL CopyFrom(const CTtfTable& source, const BYTE* sourceBase, BYTE* newBase);
 
   // The tag equals these four characters.
   bool HasTag(const char* tag4) const;

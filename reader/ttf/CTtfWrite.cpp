@@ -40,20 +40,22 @@ int CTtf::ReplaceTable(const char* tag4, BYTE* data, DWORD length, int native, i
 CTtfTable* CTtf::DropTable(const char* tag4) {
   CTtfTable* table = FindTable(tag4);
   if (table == nullptr) return nullptr;
-  // Parsing the empty entry forgets what pointed into the freed data.
-  SetTableData(table, nullptr, 0, 0, 0);
+  // Parsing the empty entry forgets what pointed into the freed data; the
+  // table is gone whether or not the others still parse without it.
+  (void)SetTableData(table, nullptr, 0, 0, 0);
   return table;
 }
 
 void CTtf::DropUnwantedTables() {
   for (CTtfTable* table = FirstTable(); table != nullptr; table = NextTable()) {
-    if (table->data != nullptr && !KeepTable(table->tag, 0)) SetTableData(table, nullptr, 0, 0, 0);
+    if (table->data != nullptr && !KeepTable(table->tag, 0))
+      (void)SetTableData(table, nullptr, 0, 0, 0);  // as DropTable
   }
 }
 
 int CTtf::CountWrittenTables() const {
   int count = 0;
-  for (int i = 0; i < tableCount_; ++i) count += tables_[i].data != nullptr && tables_[i].length != 0;
+  for (size_t i = 0; i < tableCount_; ++i) count += tables_[i].data != nullptr && tables_[i].length != 0;
   return count;
 }
 
@@ -83,8 +85,8 @@ int CTtf::WriteFontFile(HANDLE handle) {
   DWORD offset = static_cast<DWORD>(directory.size());
   DWORD fileSum = 0;
   CTtfTable* head = nullptr;
-  int written = 0;
-  for (int i = 0; i < tableCount_; ++i) {
+  size_t written = 0;
+  for (size_t i = 0; i < tableCount_; ++i) {
     const CTtfTable& table = tables_[i];
     if (table.data == nullptr || table.length == 0) continue;
     BYTE* record = directory.data() + kOffsetTableSize + kTableRecordSize * written++;
@@ -104,14 +106,14 @@ int CTtf::WriteFontFile(HANDLE handle) {
   file.Attach(handle);
   bool ok = file.Write(directory.data(), static_cast<DWORD>(directory.size()));
   static const BYTE kPadding[3] = {0, 0, 0};
-  for (int i = 0; i < tableCount_ && ok; ++i) {
+  for (size_t i = 0; i < tableCount_ && ok; ++i) {
     const CTtfTable& table = tables_[i];
     if (table.data == nullptr || table.length == 0) continue;
     ok = file.Write(table.data, table.length);
     const DWORD pad = (4 - (table.length & 3)) & 3;
     if (ok && pad) ok = file.Write(kPadding, pad);
   }
-  file.Detach();
+  (void)file.Detach();  // the handle is the caller's
   return ok ? 1 : 0;
 }
 

@@ -42,14 +42,14 @@ constexpr size_t kMaxCollectionFonts = 1024;
 // can hold is damaged (its segments overlap).
 constexpr size_t kMaxCodesPerSubtable = 65536;
 
-bool ConvertOffsetTable(BYTE* data, size_t size, bool withRecords, TtfTurn turn);
-bool ConvertCollectionHeader(BYTE* data, size_t size, TtfTurn turn);
-bool ConvertHead(BYTE* data, size_t size, TtfTurn turn);
-bool ConvertHhea(BYTE* data, size_t size, TtfTurn turn);
-bool ConvertMaxp(BYTE* data, size_t size, TtfTurn turn);
-bool ConvertOs2(BYTE* data, size_t size, TtfTurn turn);
-bool ConvertPost(BYTE* data, size_t size, TtfTurn turn);
-bool ConvertName(BYTE* data, size_t size, bool withStrings, TtfTurn turn);
-bool ConvertCmap(BYTE* data, size_t size, TtfTurn turn);
-bool ConvertHmtx(BYTE* data, size_t size, size_t pairs, size_t bearings, TtfTurn turn);
-bool ConvertLoca(BYTE* data, size_t size, size_t entries, bool longForm, TtfTurn turn);
+[[nodiscard]] bool ConvertOffsetTable(BYTE* data, size_t size, bool withRecords, TtfTurn turn);
+[[nodiscard]] bool ConvertCollectionHeader(BYTE* data, size_t size, TtfTurn turn);
+[[nodiscard]] bool ConvertHead(BYTE* data, size_t size, TtfTurn turn);
+[[nodiscard]] bool ConvertHhea(BYTE* data, size_t size, TtfTurn turn);
+[[nodiscard]] bool ConvertMaxp(BYTE* data, size_t size, TtfTurn turn);
+[[nodiscard]] bool ConvertOs2(BYTE* data, size_t size, TtfTurn turn);
+[[nodiscard]] bool ConvertPost(BYTE* data, size_t size, TtfTurn turn);
+[[nodiscard]] bool ConvertName(BYTE* data, size_t size, bool withStrings, TtfTurn turn);
+[[nodiscard]] bool ConvertCmap(BYTE* data, size_t size, TtfTurn turn);
+[[nodiscard]] bool ConvertHmtx(BYTE* data, size_t size, size_t pairs, size_t bearings, TtfTurn turn);
+[[nodiscard]] bool ConvertLoca(BYTE* data, size_t size, size_t entries, bool longForm, TtfTurn turn);

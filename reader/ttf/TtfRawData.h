@@ -37,7 +37,7 @@ int EnumCmapChars(HDC hdc, WCHAR* characters, int capacity);
 // first (3, 1) format-4 subtable, in native order, with `reader` built over
 // it. A collection gives 0; a font without such a subtable (or without a
 // cmap, or with a damaged one) gives 1 with copy null.
-int FindWindowsUnicodeCmap(const BYTE* data, size_t size, BYTE** copy, TtfSegmentCmap* reader);
+[[nodiscard]] int FindWindowsUnicodeCmap(const BYTE* data, size_t size, BYTE** copy, TtfSegmentCmap* reader);
 
 // Gives the font file's family (name IDs 1 and 4 of platforms 0, 1 and 3)
 // the new name, in place; `oldName` (oldNameSize bytes) receives the family
@@ -50,4 +50,5 @@ int FindWindowsUnicodeCmap(const BYTE* data, size_t size, BYTE** copy, TtfSegmen
 // nothing and receives the family. Returns the length of oldName: 0 when the
 // font keeps its names (a collection, no name table, no family). The
 // directory's checksum of the name table is left as it was.
-int RenameFontInData(BYTE* data, size_t size, LPSTR oldName, int oldNameSize, LPSTR newName, int newNameSize);
+[[nodiscard]] int RenameFontInData(BYTE* data, size_t size, LPSTR oldName, int oldNameSize, LPSTR newName,
+                                   int newNameSize);

@@ -112,7 +112,8 @@ int RenameFontInData(BYTE* data, size_t size, LPSTR oldName, int oldNameSize, LP
       StoreWord(r.record + kNameLength, static_cast<WORD>(written));
     }
   }
-  ConvertName(name, length, false, TtfTurn::ToFileOrder);
+  // Only lengths shrank since the table was checked: the turn cannot fail.
+  (void)ConvertName(name, length, false, TtfTurn::ToFileOrder);
 
   if (macFamily.empty() && wideFamily.empty()) return 0;
   const std::string family = wideFamily.empty() ? macFamily : platform::AnsiFromUtf16(wideFamily);

@@ -143,7 +143,8 @@ bool CFileList::CopyEntry(int index, LPCTSTR folder, int mode) {
   if (mode == 0 && FileExists(target, false)) return false;
   if (mode == 2 && FileExists(target, false) && IsSameFile(source, target, false)) return false;
   if (!CopyFileReplacing(source, target)) return false;
-  SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
+  // The copy is in place; attributes that cannot be cleared stay as copied.
+  (void)SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
   return true;
 }
 
@@ -182,7 +183,8 @@ DWORD GetFilesTotalSize(LPCTSTR pattern) {
     ShowInternalError(TEXT("could not create CFileList"));
     return 0;
   }
-  list->Fill(pattern, true, false);
+  // A pattern that lists nothing totals 0; Fill reports a failed allocation.
+  (void)list->Fill(pattern, true, false);
   const DWORD total = list->GetTotalSize();
   delete list;
   return total;

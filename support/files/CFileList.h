@@ -23,7 +23,7 @@ class CFileList {
   // folder\*.*), skipping "." and "..", taking files and/or folders.
   // Returns the number listed (0 for none), or -1 when the records cannot be
   // allocated ("could not allocate WIN32_FIND_DATA array").
-  int Fill(LPCTSTR pattern, bool takeFiles, bool takeFolders);
+  [[nodiscard]] int Fill(LPCTSTR pattern, bool takeFiles, bool takeFolders);
   void Clear();
 
   int GetCount() const { return count_; }
@@ -52,19 +52,19 @@ class CFileList {
   // existing target, even a read-only one, is replaced only by a complete
   // copy: a failed copy leaves it as it was. Targets end with normal
   // attributes. Returns the number copied.
-  int CopyTo(LPCTSTR folder, int mode);
+  [[nodiscard]] int CopyTo(LPCTSTR folder, int mode);
   // Deletes every listed file (with `clearAttributes` through
   // ForceDeleteFile, quiet; else DeleteFile), then empties the list.
   // Returns the number deleted.
-  int DeleteAll(bool clearAttributes);
+  [[nodiscard]] int DeleteAll(bool clearAttributes);
   // Copies every listed file as CopyTo mode 1 does and deletes each source
   // whose copy succeeded (and only those); then empties the list. Returns
   // the number of copies plus the number of deletions.
-  int MoveTo(LPCTSTR folder);
+  [[nodiscard]] int MoveTo(LPCTSTR folder);
 
  private:
   // Copies entry `index` to folder\name as `mode` says; true when copied.
-  bool CopyEntry(int index, LPCTSTR folder, int mode);
+  [[nodiscard]] bool CopyEntry(int index, LPCTSTR folder, int mode);
 
   int count_ = 0;
   WIN32_FIND_DATA* entries_ = nullptr;

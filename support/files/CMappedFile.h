@@ -21,7 +21,7 @@ class CMappedFile {
   // Closes what is open, then maps the whole of the existing file at
   // `path`. Returns the view's address, or null (the object empty) when the
   // file is missing, cannot be opened or mapped, or is empty.
-  void* Open(LPCTSTR path, bool writable);
+  [[nodiscard]] void* Open(LPCTSTR path, bool writable);
   // The file's size at opening, 0 when nothing is mapped.
   DWORD GetSize() const { return size_; }
   // Unmaps the view, closes the mapping and the file; the object is empty.

@@ -50,7 +50,8 @@ CRestartFileOps::CRestartFileOps() {
   TCHAR windows[MAX_PATH], path[MAX_PATH];
   const UINT length = GetWindowsDirectory(windows, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return;
-  wininit_.SetPath(JoinPath(windows, TEXT("wininit.ini"), path));
+  // Without a path every later write to the file fails, and says so.
+  (void)wininit_.SetPath(JoinPath(windows, TEXT("wininit.ini"), path));
 }
 
 CRestartFileOps::~CRestartFileOps() = default;
@@ -62,10 +63,13 @@ int CRestartFileOps::ScheduleRename(LPCTSTR existing, LPCTSTR newPath) {
   // Only a file that exists has a short name.
   const bool placeholder = GetFileAttributes(newPath) == INVALID_FILE_ATTRIBUTES && WriteWholeFile(newPath, "", 0);
   ShortPathOf(newPath, shortNew);
-  if (placeholder) ForceDeleteFile(newPath, true);
+  // The placeholder only lent the name its short form; the restart replaces
+  // one that stays.
+  if (placeholder) (void)ForceDeleteFile(newPath, true);
   if (!wininit_.WriteString(kRenameSection, shortNew, shortExisting)) return 0;
   // The restart gives the file its short name; the long one comes back later.
-  if (lstrcmpi(newPath, shortNew) != 0) AddUninstallRenameEntry(shortNew, newPath);
+  // The rename is recorded; without this entry the file keeps its short name.
+  if (lstrcmpi(newPath, shortNew) != 0) (void)AddUninstallRenameEntry(shortNew, newPath);
   return 1;
 }
 
@@ -91,7 +95,7 @@ int CRestartFileOps::ScheduleDelete(LPCTSTR path) {
   DWORD_PTR result = 0;
   SendMessageTimeout(HWND_BROADCAST, WM_WININICHANGE, 0, 0, SMTO_NORMAL, 1000, &result);
   if (wininit_.ReplaceKeyLines(kRenameSection, key, kNul) > 0) return 1;
-  wininit_.DeleteKey(kRenameSection, key);
+  (void)wininit_.DeleteKey(kRenameSection, key);  // clean-up: the failure is returned
   return 0;
 }
 

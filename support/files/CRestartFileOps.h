@@ -29,22 +29,22 @@ class CRestartFileOps {
   // Renames `existing` to `newPath` at the next start, replacing a file of
   // that name. Returns the system call's (NT) or the INI write's (9x)
   // success.
-  int ScheduleRename(LPCTSTR existing, LPCTSTR newPath);
+  [[nodiscard]] int ScheduleRename(LPCTSTR existing, LPCTSTR newPath);
   // Deletes `path` at the next start. On 9x the first deletion takes the
   // key "NUL"; further ones are written under the first free "NUL<n>", which
   // is then renamed to "NUL" in the file's text (after a broadcast of
   // WM_WININICHANGE that makes the system write its cached profiles), since
   // the profile functions cannot write a key twice. False when that fails or
   // every number is taken.
-  int ScheduleDelete(LPCTSTR path);
+  [[nodiscard]] int ScheduleDelete(LPCTSTR path);
   // The operations pending on NT, one pair per call, with the system's path
   // prefixes ("\??\", "!\??\" ...) removed; each output is null for an
   // empty path (a deletion has no destination). GetFirstPending reads the
   // list (its size in bytes into `size`) and keeps it in the object until
   // its next call; false on Windows 9x, when there is no list, and at the
   // end, which every later GetNextPending keeps returning, with null outputs.
-  bool GetFirstPending(LPCTSTR* source, LPCTSTR* destination, DWORD* size);
-  bool GetNextPending(LPCTSTR* source, LPCTSTR* destination);
+  [[nodiscard]] bool GetFirstPending(LPCTSTR* source, LPCTSTR* destination, DWORD* size);
+  [[nodiscard]] bool GetNextPending(LPCTSTR* source, LPCTSTR* destination);
 
   LPCTSTR GetWininitPath() const { return wininit_.GetPath(); }
 

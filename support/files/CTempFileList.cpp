@@ -6,7 +6,8 @@
 #include "support/files/FileQueries.h"
 #include "support/settings/SettingsStore.h"
 
-CTempFileList::CTempFileList() { Create(HKEY_CURRENT_USER, TEXT("%s\\TempFiles"), kProductKeyPath); }
+// A list that cannot be opened makes every later call fail.
+CTempFileList::CTempFileList() { (void)Create(HKEY_CURRENT_USER, TEXT("%s\\TempFiles"), kProductKeyPath); }
 
 CTempFileList::~CTempFileList() = default;
 
@@ -27,7 +28,7 @@ void CTempFileList::RemoveAll(bool deleteFiles) {
   DWORD value = 0;
   for (LPCTSTR path = FindFirstDwordValue(&value); path; path = FindNextDwordValue(&value)) {
     if (deleteFiles && (value & kTempFileDelete) && !ForceDeleteFile(path, true)) continue;
-    DeleteValue(path);
+    (void)DeleteValue(path);  // an entry that stays is met again at the next clean-up
   }
 }
 

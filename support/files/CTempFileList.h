@@ -21,7 +21,7 @@ class CTempFileList : public CRegistryKey {
 
   // Writes the entry of `path`: the low 16 bits of `number`, + kTempFileFlag
   // when `flag`, + kTempFileDelete when `deleteOnCleanup`.
-  int Add(LPCTSTR path, DWORD number, bool flag, bool deleteOnCleanup);
+  [[nodiscard]] int Add(LPCTSTR path, DWORD number, bool flag, bool deleteOnCleanup);
   // When the path is listed: deletes the file first when `deleteFile` is
   // set and its entry has kTempFileDelete, then the entry (a value of
   // another type just goes). 0 when the path is not listed or the file

@@ -6,28 +6,20 @@
 #include "platform/base/error.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/files.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ByteOrder.h"
 #include "support/ErrorReporter.h"
 #include "support/files/FileOperations.h"
 #include "support/text/BoundedText.h"
 
-namespace {
-
-constexpr UINT kIdCreateFailed = 10011;
-constexpr UINT kIdWriteFailed = 10012;
-constexpr UINT kIdOpenFailed = 10021;
-constexpr UINT kIdSeekFailed = 10022;
-constexpr UINT kIdReadFailed = 10023;
-
-}  // namespace
-
 File::File(LPCTSTR name, DWORD flags) {
-  if (name && *name) Open(name, flags);
+  // Open reports a failure and leaves the object closed; callers ask IsOpen.
+  if (name && *name) (void)Open(name, flags);
 }
 
 File::~File() { Close(); }
 
-void File::ReportFailure(UINT id) {
+void File::ReportFailure(StringId id) {
   const DWORD error = GetLastError();
   ShowMessageById(id, {path_, GetLastErrorText()});
   SetLastError(error);
@@ -39,7 +31,7 @@ bool File::Open(LPCTSTR name, DWORD flags) {
   return OpenRead(name);
 }
 
-bool File::OpenHandle(LPCTSTR name, DWORD access, DWORD disposition, UINT failureId) {
+bool File::OpenHandle(LPCTSTR name, DWORD access, DWORD disposition, StringId failureId) {
   Close();
   CopyStringBounded(path_, MAX_PATH, name);
   handle_ = CreateFile(path_, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -50,7 +42,7 @@ bool File::OpenHandle(LPCTSTR name, DWORD access, DWORD disposition, UINT failur
 }
 
 bool File::OpenRead(LPCTSTR name) {
-  return OpenHandle(name ? name : TEXT(""), GENERIC_READ, OPEN_EXISTING, kIdOpenFailed);
+  return OpenHandle(name ? name : TEXT(""), GENERIC_READ, OPEN_EXISTING, kStrFileOpenFailed);
 }
 
 bool File::OpenAppend(LPCTSTR name) {
@@ -59,7 +51,7 @@ bool File::OpenAppend(LPCTSTR name) {
     CreateTempFile(temp);
     name = temp;
   }
-  return OpenHandle(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, kIdOpenFailed) && Seek(0, FILE_END);
+  return OpenHandle(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, kStrFileOpenFailed) && Seek(0, FILE_END);
 }
 
 bool File::Reopen() {
@@ -74,7 +66,7 @@ bool File::Create(LPCTSTR name) {
     CreateTempFile(temp);
     name = temp;
   }
-  return OpenHandle(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, kIdCreateFailed);
+  return OpenHandle(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, kStrFileCreateFailed);
 }
 
 void File::Close() {
@@ -107,14 +99,14 @@ bool File::Seek(LONG offset, DWORD origin) {
   if (SetFilePointer(handle_, offset, nullptr, origin) != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR) {
     return true;
   }
-  ReportFailure(kIdSeekFailed);
+  ReportFailure(kStrFileSeekFailed);
   return false;
 }
 
 bool File::Tell(DWORD* position) {
   const DWORD result = SetFilePointer(handle_, 0, nullptr, FILE_CURRENT);
   if (result == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
-    ReportFailure(kIdSeekFailed);
+    ReportFailure(kStrFileSeekFailed);
     return false;
   }
   *position = result;
@@ -124,7 +116,7 @@ bool File::Tell(DWORD* position) {
 bool File::GetSize(DWORD* size) {
   const DWORD result = GetFileSize(handle_, nullptr);
   if (result == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
-    ReportFailure(kIdSeekFailed);
+    ReportFailure(kStrFileSeekFailed);
     return false;
   }
   *size = result;
@@ -151,7 +143,7 @@ bool File::PopPos() {
   LONG high = 0;
   if (SetFilePointer(handle_, static_cast<LONG>(positions_[depth_]), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
       GetLastError() != NO_ERROR) {
-    ReportFailure(kIdSeekFailed);
+    ReportFailure(kStrFileSeekFailed);
     return false;
   }
   return true;
@@ -177,7 +169,7 @@ bool File::Write(const void* data, DWORD count) {
   const BOOL ok = WriteFile(handle_, data, count, &written, nullptr);
   if (ok && written == count) return true;
   if (ok) SetLastError(ERROR_WRITE_FAULT);
-  ReportFailure(kIdWriteFailed);
+  ReportFailure(kStrFileWriteFailed);
   return false;
 }
 
@@ -201,19 +193,18 @@ bool File::Read(void* buffer, DWORD count) {
   const BOOL ok = ReadFile(handle_, buffer, count, &got, nullptr);
   if (ok && got == count) return true;
   if (ok) SetLastError(ERROR_HANDLE_EOF);
-  ReportFailure(kIdReadFailed);
+  ReportFailure(kStrFileReadFailed);
   return false;
 }
 
-File* NewFile(LPCTSTR name, DWORD flags) {
-  File* file = new (std::nothrow) File;
+std::unique_ptr<File> NewFile(LPCTSTR name, DWORD flags) {
+  std::unique_ptr<File> file(new (std::nothrow) File);
   if (!file) {
     ShowInternalError(TEXT("new File failed"));
     return nullptr;
   }
-  if (file->Open(name, flags)) return file;
-  delete file;
-  return nullptr;
+  if (!file->Open(name, flags)) return nullptr;
+  return file;
 }
 
 bool WriteBlockTo(const void* data, DWORD count, File& file) { return file.Write(data, count); }

@@ -11,11 +11,9 @@ constexpr DWORD kCopyChunk = 32767;
 }  // namespace
 
 bool File::AppendFile(LPCTSTR path) {
-  File* source = NewFile(path, 0);
+  const std::unique_ptr<File> source = NewFile(path, 0);
   if (!source) return false;
-  const bool copied = CopyFromHandle(source->GetHandle(), 0, 0xFFFFFFFF, nullptr);
-  delete source;
-  return copied;
+  return CopyFromHandle(source->GetHandle(), 0, 0xFFFFFFFF, nullptr);
 }
 
 bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, CProgressWnd* /*progress*/) {

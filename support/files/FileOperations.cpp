@@ -6,6 +6,7 @@
 #include "platform/base/tstring.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ErrorReporter.h"
 #include "support/files/File.h"
 #include "support/files/FileQueries.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr UINT kIdDeleteFailed = 10017;
-constexpr UINT kIdCreateFolderFailed = 10018;
-constexpr UINT kIdCopyFailed = 10019;
 constexpr LPCTSTR kTempPrefix = TEXT("~VQX");
 
 // The folder part of a path, for a temporary file beside it.
@@ -30,7 +28,7 @@ void FolderOf(LPCTSTR path, LPTSTR folder) {
 bool ReplaceWithTemp(LPCTSTR temp, LPCTSTR destination) {
   if (MoveFileEx(temp, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
   const DWORD error = GetLastError();
-  DeleteFile(temp);
+  (void)DeleteFile(temp);  // clean-up: the move's error is the one that counts
   SetLastError(error);
   return false;
 }
@@ -55,11 +53,11 @@ bool ForceDeleteFile(LPCTSTR path, bool quiet) {
         SetFileAttributes(path, FILE_ATTRIBUTE_NORMAL)) {
       if (DeleteFile(path)) return true;
       error = GetLastError();
-      SetFileAttributes(path, attributes);
+      (void)SetFileAttributes(path, attributes);  // best effort: the delete's error is the one that counts
     }
   }
   if (error == ERROR_FILE_NOT_FOUND) return true;
-  if (!quiet) ShowMessageById(kIdDeleteFailed, {path});
+  if (!quiet) ShowMessageById(kStrFileDeleteFailed, {path});
   SetLastError(error);
   return false;
 }
@@ -78,7 +76,7 @@ bool CopyFileReplacing(LPCTSTR source, LPCTSTR destination) {
   // CopyFile builds the copy under another name and renames it into place.
   if (CopyFile(source, destination, FALSE)) return true;
   const DWORD error = GetLastError();
-  if (readOnly) SetFileAttributes(destination, attributes);
+  if (readOnly) (void)SetFileAttributes(destination, attributes);  // best effort: the copy's error counts
   SetLastError(error);
   return false;
 }
@@ -87,7 +85,7 @@ bool CopyFileOver(LPCTSTR source, LPCTSTR destination, bool overwrite, bool quie
   const bool copied = overwrite ? CopyFileReplacing(source, destination) : CopyFile(source, destination, TRUE) != 0;
   if (!copied && !quiet) {
     const DWORD error = GetLastError();
-    ShowMessageById(kIdCopyFailed, {GetFileNamePart(source), destination});
+    ShowMessageById(kStrFileCopyFailed, {GetFileNamePart(source), destination});
     SetLastError(error);
   }
   return copied;
@@ -107,34 +105,32 @@ bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinat
 bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT /*textId*/) {
   if (!windowClass) {
     if (CopyFile(source, destination, FALSE)) return true;
-    ShowMessageById(kIdCopyFailed, {source, destination});
+    ShowMessageById(kStrFileCopyFailed, {source, destination});
     return false;
   }
-  File* input = NewFile(source, 0);
+  const std::unique_ptr<File> input = NewFile(source, 0);
   if (!input) return false;
   TCHAR folder[MAX_PATH];
   TCHAR temp[MAX_PATH];
   FolderOf(destination, folder);
   CreateTempFileIn(folder[0] ? folder : nullptr, temp);
-  File* output = temp[0] ? NewFile(temp, File::kCreate) : nullptr;
+  const std::unique_ptr<File> output = temp[0] ? NewFile(temp, File::kCreate) : nullptr;
   bool copied = false;
   if (output) {
     copied = output->CopyFromHandle(input->GetHandle(), 0, 0xFFFFFFFF, nullptr);
     output->Close();
     if (copied && !ReplaceWithTemp(temp, destination)) {
       copied = false;
-      ShowMessageById(kIdCopyFailed, {source, destination});
+      ShowMessageById(kStrFileCopyFailed, {source, destination});
     }
     if (!copied) output->CloseAndDelete(false);
-    delete output;
   } else if (temp[0]) {
-    ForceDeleteFile(temp, true);
+    (void)ForceDeleteFile(temp, true);  // clean-up: NewFile has reported the failure
   } else {
     // No temporary file beside the destination: its folder is missing or
     // cannot be written.
-    ShowMessageById(kIdCopyFailed, {source, destination});
+    ShowMessageById(kStrFileCopyFailed, {source, destination});
   }
-  delete input;
   return copied;
 }
 
@@ -142,7 +138,7 @@ bool CreateOneFolder(LPCTSTR path) {
   if (CreateDirectory(path, nullptr)) return true;
   if (GetLastError() == ERROR_ALREADY_EXISTS && IsDirectory(path)) return true;
   const DWORD error = GetLastError();
-  ShowMessageById(kIdCreateFolderFailed, {path});
+  ShowMessageById(kStrFolderCreateFailed, {path});
   SetLastError(error);
   return false;
 }
@@ -196,7 +192,7 @@ bool WriteWholeFile(LPCTSTR path, const void* data, DWORD length) {
   if (file != INVALID_HANDLE_VALUE) written = CloseHandle(file) && written;
   if (written) return ReplaceWithTemp(temp, path);
   const DWORD error = GetLastError();
-  DeleteFile(temp);
+  (void)DeleteFile(temp);  // clean-up: the write's error is the one that counts
   SetLastError(error);
   return false;
 }

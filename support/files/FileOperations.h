@@ -12,42 +12,45 @@
 #include "platform/base/types.h"
 
 // Deletes a file, read-only or not (its attributes are cleared only when
-// needed, and restored when the delete still fails). A file that is not
-// there counts as deleted. Message 10017 (the path) on failure unless quiet.
-bool ForceDeleteFile(LPCTSTR path, bool quiet);
+// needed, and restored when the delete still fails). A file that is not there
+// counts as deleted. Message kStrFileDeleteFailed (the path) on failure unless
+// quiet.
+[[nodiscard]] bool ForceDeleteFile(LPCTSTR path, bool quiet);
 // JoinPath(folder, name) then ForceDeleteFile.
-bool DeleteFileIn(LPCTSTR folder, LPCTSTR name, bool quiet);
+[[nodiscard]] bool DeleteFileIn(LPCTSTR folder, LPCTSTR name, bool quiet);
 
 // Copies source over destination, replacing an existing destination even
 // when it is read-only; a failed copy leaves the destination as it was
 // (read-only again if it was). Nothing is reported; the last error tells
 // why on failure.
-bool CopyFileReplacing(LPCTSTR source, LPCTSTR destination);
+[[nodiscard]] bool CopyFileReplacing(LPCTSTR source, LPCTSTR destination);
 
 // With `overwrite`, CopyFileReplacing; without it, copies only when no
-// destination exists, and never touches one that does. Message 10019 (the
-// source's file name, the destination) on failure unless quiet.
-bool CopyFileOver(LPCTSTR source, LPCTSTR destination, bool overwrite, bool quiet);
+// destination exists, and never touches one that does. Message
+// kStrFileCopyFailed (the source's file name, the destination) on failure
+// unless quiet.
+[[nodiscard]] bool CopyFileOver(LPCTSTR source, LPCTSTR destination, bool overwrite, bool quiet);
 // False without a message when source folder\name is not a file or the
 // destination folder is not a folder; an empty or null destination name is
 // the source name; then CopyFileOver.
-bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinationFolder, LPCTSTR destinationName,
-                            bool overwrite, bool quiet);
+[[nodiscard]] bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinationFolder,
+                                          LPCTSTR destinationName, bool overwrite, bool quiet);
 
-// Copies source over destination, with message 10019 (source, destination)
-// on failure. Without a window class it is one CopyFile. With one, the copy
-// goes through File::CopyFromHandle into a temporary file beside the
-// destination, which then replaces it, so that a copy cancelled or failed
-// midway leaves the destination as it was. The progress window (the class
-// and the text id) is not shown yet.
-bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT textId);
+// Copies source over destination, with message kStrFileCopyFailed (source,
+// destination) on failure. Without a window class it is one CopyFile. With
+// one, the copy goes through File::CopyFromHandle into a temporary file beside
+// the destination, which then replaces it, so that a copy cancelled or failed
+// midway leaves the destination as it was. The progress window (the class and
+// the text id) is not shown yet.
+[[nodiscard]] bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT textId);
 
-// Creates one folder; a folder already there is success. Message 10018 (the
-// path) on any failure, a file of that name included.
-bool CreateOneFolder(LPCTSTR path);
+// Creates one folder; a folder already there is success. Message
+// kStrFolderCreateFailed (the path) on any failure, a file of that name
+// included.
+[[nodiscard]] bool CreateOneFolder(LPCTSTR path);
 // Creates every missing folder of `path` (drive or UNC share first). True
 // for an empty path or when the whole path is a folder at the end.
-bool CreateFolderPath(LPCTSTR path);
+[[nodiscard]] bool CreateFolderPath(LPCTSTR path);
 
 // Creates a new, empty temporary file "~VQ<hex>.tmp" in `folder` (null or
 // empty: the temporary folder) and writes its path to `out` (MAX_PATH).
@@ -59,7 +62,7 @@ int CreateTempFileIn(LPCTSTR folder, LPTSTR out);
 // written to a temporary file in the same folder, which then takes the
 // file's place, so a failure leaves the old contents. True when every byte
 // was written and the file replaced. Not reported.
-bool WriteWholeFile(LPCTSTR path, const void* data, DWORD length);
+[[nodiscard]] bool WriteWholeFile(LPCTSTR path, const void* data, DWORD length);
 
 // While a regular file of that path exists, puts "_1", "_2", ... before its
 // extension ("report.pdf", "report_1.pdf", "report_2.pdf"); folders of the
@@ -67,4 +70,4 @@ bool WriteWholeFile(LPCTSTR path, const void* data, DWORD length);
 // with the path unchanged, when the longer name would not fit or no free
 // name is found below kMaxUniqueNumber.
 constexpr int kMaxUniqueNumber = 100000;
-bool MakeUniqueFileName(LPTSTR path, int size);
+[[nodiscard]] bool MakeUniqueFileName(LPTSTR path, int size);

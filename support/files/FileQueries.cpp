@@ -6,13 +6,12 @@
 #include "platform/base/clock.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/files.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ErrorReporter.h"
 #include "support/files/CMappedFile.h"
 #include "support/files/PathText.h"
 
 namespace {
-
-constexpr UINT kIdNoSuchFile = 10016;
 
 bool RegularFileData(LPCTSTR path, WIN32_FILE_ATTRIBUTE_DATA* data) {
   if (!path || !*path || !GetFileAttributesEx(path, GetFileExInfoStandard, data)) return false;
@@ -31,7 +30,7 @@ bool SameBytes(LPCTSTR a, LPCTSTR b) {
 bool FileExists(LPCTSTR path, bool report) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (RegularFileData(path, &data)) return true;
-  if (report) ShowMessageById(kIdNoSuchFile, {path ? path : TEXT("")});
+  if (report) ShowMessageById(kStrFileMissing, {path ? path : TEXT("")});
   return false;
 }
 
@@ -90,7 +89,7 @@ bool IsFileWritableIn(LPCTSTR folder, LPCTSTR name) {
 bool GetFileSizeChecked(LPCTSTR path, DWORD* size) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!RegularFileData(path, &data)) {
-    ShowMessageById(kIdNoSuchFile, {path ? path : TEXT("")});
+    ShowMessageById(kStrFileMissing, {path ? path : TEXT("")});
     return false;
   }
   *size = data.nFileSizeLow;

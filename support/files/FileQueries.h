@@ -10,8 +10,8 @@
 
 #include "platform/base/types.h"
 
-// True for a regular file; otherwise false, with message 10016 (the path)
-// when `report` is set.
+// True for a regular file; otherwise false, with message kStrFileMissing (the
+// path) when `report` is set.
 bool FileExists(LPCTSTR path, bool report);
 // JoinPath(folder, name) then FileExists.
 bool FileExistsIn(LPCTSTR folder, LPCTSTR name, bool report);
@@ -33,9 +33,9 @@ bool IsFolderEmpty(LPCTSTR folder);
 bool IsFileWritable(LPCTSTR path);
 bool IsFileWritableIn(LPCTSTR folder, LPCTSTR name);
 
-// The size of a regular file (its low 32 bits) into *size; message 10016
-// and false when there is no such file.
-bool GetFileSizeChecked(LPCTSTR path, DWORD* size);
+// The size of a regular file (its low 32 bits) into *size; message
+// kStrFileMissing and false when there is no such file.
+[[nodiscard]] bool GetFileSizeChecked(LPCTSTR path, DWORD* size);
 
 // Both are regular files and b was last written before a.
 bool IsNewerFile(LPCTSTR a, LPCTSTR b);

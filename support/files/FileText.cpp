@@ -6,6 +6,7 @@
 #include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/base/memory.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ByteOrder.h"
 #include "support/CGlobalBuffer.h"
 #include "support/files/File.h"
@@ -23,7 +24,6 @@ constexpr DWORD kSkipChunk = 512;
 constexpr DWORD kLength64 = 0xFFFFFFFF;
 // The most UTF-16 units of a counted string held in memory at once.
 constexpr DWORD kMaxKeptUnits = 1 << 20;
-constexpr UINT kIdReadFailed = 10023;
 
 }  // namespace
 
@@ -100,7 +100,7 @@ bool File::ReadLength(bool afterWideMarker, BYTE first, DWORD* length, bool* wid
   *length = LoadLittleEndian32(dword);
   if (*length != kLength64) return true;
   SetLastError(ERROR_INVALID_DATA);
-  ReportFailure(kIdReadFailed);
+  ReportFailure(kStrFileReadFailed);
   return false;
 }
 

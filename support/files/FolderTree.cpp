@@ -4,6 +4,7 @@
 #include "platform/base/error.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/files.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ErrorReporter.h"
 #include "support/files/FileOperations.h"
 #include "support/files/FileQueries.h"
@@ -11,9 +12,6 @@
 #include "support/text/BoundedText.h"
 
 namespace {
-
-constexpr UINT kIdDeleteFailed = 10017;
-constexpr UINT kIdCopyFailed = 10019;
 
 bool IsDotEntry(LPCTSTR name) { return _tcscmp(name, TEXT(".")) == 0 || _tcscmp(name, TEXT("..")) == 0; }
 
@@ -52,7 +50,7 @@ int CopyFiles(LPCTSTR pattern, LPCTSTR sourceFolder, LPCTSTR destination) {
     JoinPath(sourceFolder, entry.cFileName, from);
     JoinPath(destination, entry.cFileName, to);
     if (!from[0] || !to[0] || !CopyFile(from, to, FALSE)) {
-      ShowMessageById(kIdCopyFailed, {entry.cFileName, to[0] ? to : destination});
+      ShowMessageById(kStrFileCopyFailed, {entry.cFileName, to[0] ? to : destination});
       return false;
     }
     ++copied;
@@ -71,7 +69,9 @@ int CopySubfolders(LPCTSTR pattern, LPCTSTR sourceFolder, LPCTSTR destination) {
     JoinPath(sourceFolder, entry.cFileName, from);
     JoinPath(destination, entry.cFileName, to);
     if (!from[0] || !to[0]) return false;
-    CreateDirectory(to, nullptr);
+    // A folder that cannot be made (a file of its name is in the way) would
+    // otherwise pass for copied when it holds no files.
+    if (!CreateOneFolder(to)) return false;
     const int count = CopyTree(from, to, true);
     if (count < 0) return false;
     copied += count;
@@ -99,7 +99,7 @@ bool DeleteFiles(LPCTSTR folder, LPCTSTR pattern, bool quiet, int* failures) {
       return true;
     }
     JoinPath(folder, entry.cFileName, path);
-    ShowMessageById(kIdDeleteFailed, {path, GetLastErrorText()});
+    ShowMessageById(kStrFileDeleteFailed, {path, GetLastErrorText()});
     return false;
   });
   if (listed == -2 && !quiet) ShowApiError(TEXT("FindNextFile"));
@@ -151,6 +151,6 @@ bool RemoveDirectoryTree(LPCTSTR folder, bool quiet) {
   if (!RemoveSubfolders(top, pattern, quiet)) return false;
   if (failures > 0) return false;
   if (RemoveDirectory(top)) return true;
-  if (!quiet) ShowMessageById(kIdDeleteFailed, {top, GetLastErrorText()});
+  if (!quiet) ShowMessageById(kStrFileDeleteFailed, {top, GetLastErrorText()});
   return false;
 }

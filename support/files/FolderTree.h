@@ -8,19 +8,19 @@
 
 #include "platform/base/types.h"
 
-// Copies the files of `source` (a folder, or a wildcard such as
-// "C:\in\*.txt") into the existing folder `destination`, replacing files
-// there; with `recurse`, also every subfolder, creating it in the
-// destination. Returns the number of files copied, or -1 when the pattern
-// matches nothing or cannot be listed (not reported), or when a copy or the
-// listing fails (message 10019 with the file name and the destination path,
-// or the system-call error of "FindNextFile"). Files copied before a failure
-// stay copied.
-int CopyTree(LPCTSTR source, LPCTSTR destination, bool recurse);
+// Copies the files of `source` (a folder, or a wildcard such as "C:\in\*.txt")
+// into the existing folder `destination`, replacing files there; with
+// `recurse`, also every subfolder, creating it in the destination. Returns the
+// number of files copied, or -1 when the pattern matches nothing or cannot be
+// listed (not reported), or when a copy, a folder of the copy or the listing
+// fails (message kStrFileCopyFailed with the file name and the destination
+// path, kStrFolderCreateFailed with the folder, or the system-call error of
+// "FindNextFile"). Files copied before a failure stay copied.
+[[nodiscard]] int CopyTree(LPCTSTR source, LPCTSTR destination, bool recurse);
 
-// Deletes every file and subfolder of `folder`, then the folder. Unless
-// quiet, the first file that cannot be deleted is reported (message 10017
-// with its path and the system's error text) and ends the removal; when
-// quiet, the other files are still deleted and nothing is shown. True only
-// when the folder is gone.
-bool RemoveDirectoryTree(LPCTSTR folder, bool quiet);
+// Deletes every file and subfolder of `folder`, then the folder. Unless quiet,
+// the first file that cannot be deleted is reported (message
+// kStrFileDeleteFailed with its path and the system's error text) and ends the
+// removal; when quiet, the other files are still deleted and nothing is shown.
+// True only when the folder is gone.
+[[nodiscard]] bool RemoveDirectoryTree(LPCTSTR folder, bool quiet);

@@ -11,4 +11,4 @@
 // found then; for a Windows 9x restart rename, the short path) with the
 // data `final` (the path the file is to get), in the product key's "Rename"
 // subkey, which is created when missing. True when written.
-bool AddUninstallRenameEntry(LPCTSTR current, LPCTSTR finalPath);
+[[nodiscard]] bool AddUninstallRenameEntry(LPCTSTR current, LPCTSTR finalPath);

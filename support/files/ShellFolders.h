@@ -11,18 +11,18 @@
 
 // root\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders,
 // value `name` ("Personal", "SendTo", "Programs" ...).
-int GetShellFolder(HKEY root, LPCTSTR name, LPTSTR out);
+[[nodiscard]] int GetShellFolder(HKEY root, LPCTSTR name, LPTSTR out);
 // The same under HKEY_CURRENT_USER.
-int GetUserShellFolder(LPCTSTR name, LPTSTR out);
+[[nodiscard]] int GetUserShellFolder(LPCTSTR name, LPTSTR out);
 // "Common Programs" and "Common Startup" under HKEY_LOCAL_MACHINE.
-int GetCommonProgramsFolder(LPTSTR out);
-int GetCommonStartupFolder(LPTSTR out);
+[[nodiscard]] int GetCommonProgramsFolder(LPTSTR out);
+[[nodiscard]] int GetCommonStartupFolder(LPTSTR out);
 // HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Print\Printers,
 // "DefaultSpoolDirectory".
-int GetDefaultSpoolDirectory(LPTSTR out);
+[[nodiscard]] int GetDefaultSpoolDirectory(LPTSTR out);
 // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion, value
 // `name`, with %VARIABLE% references expanded when `expand` is set.
-int GetWindowsVersionKeyValue(LPCTSTR name, LPTSTR out, bool expand);
+[[nodiscard]] int GetWindowsVersionKeyValue(LPCTSTR name, LPTSTR out, bool expand);
 
 // True when a string value of HKEY_LOCAL_MACHINE's Shell Folders key equals
 // the path, compared without case.

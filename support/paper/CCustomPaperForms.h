@@ -31,7 +31,7 @@ class CCustomPaperForms : public CPaperForms {
   // Empties the list and reads it again from the registry. Returns the
   // count; 0 when the CustomPapers key does not open (it is never created
   // here).
-  int Load();
+  [[nodiscard]] int Load();
 
   // Stores a paper as given, id included: over the entry of the same name
   // (ignoring case) when there is one, else appended to the list; then
@@ -39,14 +39,14 @@ class CCustomPaperForms : public CPaperForms {
   // 0 when the key or a value could not be written (the list is changed
   // all the same), and 0 with nothing changed for a name that cannot be a
   // key name (empty, or holding a backslash) or on an allocation failure.
-  int Save(const PaperForm& paper);
+  [[nodiscard]] int Save(const PaperForm& paper);
 
   // Removes the paper of that name (ignoring case) from the list, and its
   // key with all its subkeys from the registry. The other papers keep their
   // ids until the next Load. Returns 1 when the paper was in the list and
   // its key is gone; 0 when there was no such paper or the key could not be
   // deleted.
-  int Remove(LPCTSTR name);
+  [[nodiscard]] int Remove(LPCTSTR name);
 
  private:
   // Makes `entries` (of `count`) the list.

@@ -12,4 +12,4 @@
 // process's pages, not of the caller's buffer: a record handed over from
 // outside is checked against the bytes that really hold it with
 // GetPrivateDevModeLayoutInBytes (XdmLayouts.h) instead.
-bool IsValidDevMode(const DEVMODE* devMode);
+[[nodiscard]] bool IsValidDevMode(const DEVMODE* devMode);

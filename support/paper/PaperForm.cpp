@@ -2,15 +2,12 @@
 #include "support/paper/PaperForm.h"
 
 #include "platform/base/tstring.h"
+#include "resources/vqxr132_ids.h"
 #include "support/text/LengthText.h"
 #include "support/text/ResourceStrings.h"
 
 namespace {
 
-// Resource strings: the size text is kSizeTextBase + units.
-constexpr UINT kSizeTextBase = 10063;
-constexpr UINT kPortraitText = 10441;
-constexpr UINT kLandscapeText = 10442;
 constexpr int kOrientationTextSize = 32;
 
 }  // namespace
@@ -28,7 +25,7 @@ void PaperForm::FormatSize(LPTSTR out, int orientation) const {
   FormatHeight(heightText, kDecimalTextSize);
   // No orientation shows the form as it is: portrait, width first.
   const bool widthFirst = orientation == 0 || orientation == 1;
-  LoadStringArgs(out, kPaperSizeTextSize, kSizeTextBase + units,
+  LoadStringArgs(out, kPaperSizeTextSize, units == kPaperUnitsInches ? kStrSizeInInches : kStrSizeInMillimetres,
                  {widthFirst ? widthText : heightText, widthFirst ? heightText : widthText});
 }
 
@@ -36,7 +33,7 @@ CString PaperForm::GetDescription(int orientation, bool withSize) const {
   CString text(name);
   if (orientation != 0) {
     TCHAR word[kOrientationTextSize];
-    LoadStringArgs(word, kOrientationTextSize, orientation == 1 ? kPortraitText : kLandscapeText);
+    LoadStringArgs(word, kOrientationTextSize, orientation == 1 ? kStrPortrait : kStrLandscape);
     text += TEXT(", ");
     text += word;
   }

@@ -1,11 +1,11 @@
 // PaperForm: one paper of a paper list (standard forms and custom papers),
 // with the texts that show its size.
 //
-// Sizes are micrometres of the portrait form (width not above height for
-// every standard form). Texts come from the resource library: 10064 and
-// 10065 (the size in inches and in millimetres, ^1 and ^2 the two lengths),
-// 10441 and 10442 (portrait, landscape); without the library they are
-// empty. Re-entrant; no state.
+// Sizes are micrometres of the portrait form (width not above height for every
+// standard form). Texts come from the resource library: kStrSizeInInches and
+// kStrSizeInMillimetres (the size in inches and in millimetres, ^1 and ^2 the
+// two lengths), kStrPortrait and kStrLandscape (portrait, landscape); without
+// the library they are empty. Re-entrant; no state.
 #pragma once
 
 #include "platform/base/types.h"

@@ -165,7 +165,8 @@ void ResetCustomPaper(XDM& xdm) {
 DWORD CopyDevModeToCaller(void* out, DWORD outSize, const XDM& xdm, const DEVMODE* callerDevMode) {
   int privateSize = kXdmPrivateSize;
   int version = kXdmLayoutVersion;
-  if (callerDevMode) GetPrivateDevModeLayout(callerDevMode, &privateSize, &version);
+  // An invalid DEVMODE leaves 0 and -1: the caller gets the public part.
+  if (callerDevMode) (void)GetPrivateDevModeLayout(callerDevMode, &privateSize, &version);
   return CopyDevModeForLayout(out, outSize, xdm, privateSize, version);
 }
 

@@ -169,8 +169,8 @@ void ResetCustomPaper(XDM& xdm);
 // not valid). The caller's DEVMODE must be readable for its dmSize +
 // dmDriverExtra bytes (IsValidDevMode). Returns the bytes written; 0, with
 // nothing written, when they do not fit `outSize`.
-DWORD CopyDevModeToCaller(void* out, DWORD outSize, const XDM& xdm, const DEVMODE* callerDevMode);
+[[nodiscard]] DWORD CopyDevModeToCaller(void* out, DWORD outSize, const XDM& xdm, const DEVMODE* callerDevMode);
 
 // The copy step of CopyDevModeToCaller for a caller whose private layout is
 // `privateSize` bytes of `version` (GetPrivateDevModeLayout).
-DWORD CopyDevModeForLayout(void* out, DWORD outSize, const XDM& xdm, int privateSize, int version);
+[[nodiscard]] DWORD CopyDevModeForLayout(void* out, DWORD outSize, const XDM& xdm, int privateSize, int version);

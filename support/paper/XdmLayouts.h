@@ -186,15 +186,15 @@ bool PrivateLayoutHasWideStrings(int privateSize, int version);
 // (IsValidDevMode); otherwise 1, with the size and version of a recognised
 // private part (left 0 and -1 when there is none). Either output may be
 // null.
-BOOL GetPrivateDevModeLayout(const DEVMODE* devMode, int* privateSize, int* version);
+[[nodiscard]] BOOL GetPrivateDevModeLayout(const DEVMODE* devMode, int* privateSize, int* version);
 
 // The same for a DEVMODE of this build held in `size` bytes of outside input
 // (a record body, a registry value, a header): it is valid when the span
 // holds the public part, dmSize equals the public size of the build and the
 // span holds dmDriverExtra further bytes. Bytes after those are ignored.
-BOOL GetPrivateDevModeLayoutInBytes(const BYTE* data, size_t size, int* privateSize, int* version);
+[[nodiscard]] BOOL GetPrivateDevModeLayoutInBytes(const BYTE* data, size_t size, int* privateSize, int* version);
 
 // Copies a whole XDM out of `size` bytes of outside input: 1 when the span
 // holds a valid DEVMODE of this build with a version-5 private part (so
 // exactly sizeof(XDM) bytes are taken); else 0 and `out` is left as it was.
-BOOL ReadXdmFromBytes(const BYTE* data, size_t size, XDM& out);
+[[nodiscard]] BOOL ReadXdmFromBytes(const BYTE* data, size_t size, XDM& out);

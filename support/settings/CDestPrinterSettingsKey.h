@@ -22,15 +22,15 @@ class CDestPrinterSettingsKey : public CRegistryKey {
 
   // Creates the key on this object (closing what it held); 0 for an empty
   // destination name.
-  int CreateKey(HKEY root, LPCTSTR printer, LPCTSTR destination);
+  [[nodiscard]] int CreateKey(HKEY root, LPCTSTR printer, LPCTSTR destination);
 
   // The stored DEVMODE, inside this object's data buffer (valid until its
   // next read or write); null when absent, not REG_BINARY, or when its bytes
   // do not hold the whole DEVMODE they announce (the fixed fields up to
   // dmFields, then dmSize + dmDriverExtra bytes in all).
-  const DEVMODE* GetDevmode();
+  [[nodiscard]] const DEVMODE* GetDevmode();
   // Writes dmSize + dmDriverExtra bytes; null deletes the value.
-  int SetDevmode(const DEVMODE* devmode);
+  [[nodiscard]] int SetDevmode(const DEVMODE* devmode);
   // Both members hold "AddMargin" (default 0).
   SIZE GetAddMargin();
   int SetAddMargin(DWORD margin);

@@ -25,7 +25,7 @@ class CIniNameList {
   // 9x no buffer of 65536 characters or more is tried. A list that stays
   // cut is used as far as it was read, without the part of a name it may
   // end in.
-  LPCTSTR Read(LPCTSTR section, LPCTSTR file, bool grow);
+  [[nodiscard]] LPCTSTR Read(LPCTSTR section, LPCTSTR file, bool grow);
   // The name under the cursor, moving the cursor past it; null at the end.
   LPCTSTR Next();
 

@@ -12,7 +12,8 @@ CLanManServersKey::CLanManServersKey(int mode) {
                      : TEXT(
                            "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\LanMan Print "
                            "Services\\Servers");
-  OpenSettingsKey(*this, HKEY_LOCAL_MACHINE, mode, path);
+  // A key that does not open stays closed; its reads give their defaults.
+  (void)OpenSettingsKey(*this, HKEY_LOCAL_MACHINE, mode, path);
 }
 
 CLanManServersKey::~CLanManServersKey() = default;

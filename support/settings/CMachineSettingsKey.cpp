@@ -5,7 +5,8 @@
 #include "support/settings/SettingsStore.h"
 
 CMachineSettingsKey::CMachineSettingsKey(int mode) {
-  OpenSettingsKey(*this, HKEY_LOCAL_MACHINE, mode, kProductKeyPath);
+  // A key that does not open stays closed; its reads give their defaults.
+  (void)OpenSettingsKey(*this, HKEY_LOCAL_MACHINE, mode, kProductKeyPath);
 }
 
 CMachineSettingsKey::~CMachineSettingsKey() = default;

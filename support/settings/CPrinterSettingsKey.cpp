@@ -9,7 +9,8 @@ CPrinterSettingsKey::CPrinterSettingsKey(LPCTSTR printer, int mode)
 
 CPrinterSettingsKey::CPrinterSettingsKey(HKEY root, LPCTSTR printer, int mode) {
   TCHAR path[MAX_PATH];
-  if (GetPrinterKeyPath(printer, path)) OpenSettingsKey(*this, root, mode, path);
+  // A key that does not open stays closed; its reads give their defaults.
+  if (GetPrinterKeyPath(printer, path)) (void)OpenSettingsKey(*this, root, mode, path);
 }
 
 CPrinterSettingsKey::~CPrinterSettingsKey() = default;

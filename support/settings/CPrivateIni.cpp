@@ -7,7 +7,8 @@
 #include "platform/base/tstring.h"
 #include "platform/registry/profile.h"
 
-CPrivateIni::CPrivateIni(LPCTSTR path) { SetPath(path); }
+// A path that does not fit leaves none: every read and write then fails.
+CPrivateIni::CPrivateIni(LPCTSTR path) { (void)SetPath(path); }
 
 CPrivateIni::~CPrivateIni() = default;
 

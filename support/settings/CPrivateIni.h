@@ -21,7 +21,7 @@ class CPrivateIni {
 
   // Copies the path; a path too long for MAX_PATH is refused (false) and
   // leaves the object without one, so that every call fails or reads empty.
-  bool SetPath(LPCTSTR path);
+  [[nodiscard]] bool SetPath(LPCTSTR path);
   LPCTSTR GetPath() const { return path_; }
 
   // The file's section names (one read of at most 32767 characters).
@@ -30,31 +30,32 @@ class CPrivateIni {
   // The key names of a section in file order.
   LPCTSTR GetFirstKey(LPCTSTR section);
   LPCTSTR GetNextKey();
-  int GetInt(LPCTSTR section, LPCTSTR key, int defaultValue);
+  [[nodiscard]] int GetInt(LPCTSTR section, LPCTSTR key, int defaultValue);
   // The value in the object's buffer (kValueSize characters), or null when
   // it is empty or missing.
-  LPCTSTR GetString(LPCTSTR section, LPCTSTR key);
+  [[nodiscard]] LPCTSTR GetString(LPCTSTR section, LPCTSTR key);
   // The value into `buffer` of `size` characters; the number of characters.
-  int GetStringInto(LPCTSTR section, LPCTSTR key, LPTSTR buffer, int size);
+  [[nodiscard]] int GetStringInto(LPCTSTR section, LPCTSTR key, LPTSTR buffer, int size);
 
   // WritePrivateProfileString: a null key deletes the section, a null value
   // the key. Non-zero on success.
-  int WriteString(LPCTSTR section, LPCTSTR key, LPCTSTR value);
-  int DeleteSection(LPCTSTR section);
-  int DeleteKey(LPCTSTR section, LPCTSTR key);
+  [[nodiscard]] int WriteString(LPCTSTR section, LPCTSTR key, LPCTSTR value);
+  [[nodiscard]] int DeleteSection(LPCTSTR section);
+  [[nodiscard]] int DeleteKey(LPCTSTR section, LPCTSTR key);
   // The value formatted wsprintf-style; a value longer than kValueSize - 1
   // characters is not written (0), as a cut value would be a wrong one.
-  int WriteFormatted(LPCTSTR section, LPCTSTR key, LPCTSTR format, ...);
+  [[nodiscard]] int WriteFormatted(LPCTSTR section, LPCTSTR key, LPCTSTR format, ...);
 
-  // Rewrites the file as text: within `section` (compared without case),
-  // every line that begins with `key` immediately followed by "=" gets
-  // `newKey` in place of `key`. Lines may be of any length; every line is
-  // written back ending in CR LF, and the file is replaced as a whole (a
-  // failure leaves it as it was). Returns the number of lines changed; 0
-  // when none was, with message 10021 when the file cannot be opened and
-  // 10023 / 10012 when it cannot be read or written. The UTF-16 build does
-  // nothing and returns 0: it runs only on NT, where no caller needs it.
-  int ReplaceKeyLines(LPCTSTR section, LPCTSTR key, LPCTSTR newKey);
+  // Rewrites the file as text: within `section` (compared without case), every
+  // line that begins with `key` immediately followed by "=" gets `newKey` in
+  // place of `key`. Lines may be of any length; every line is written back
+  // ending in CR LF, and the file is replaced as a whole (a failure leaves it
+  // as it was). Returns the number of lines changed; 0 when none was, with
+  // message kStrFileOpenFailed when the file cannot be opened and
+  // kStrFileReadFailed / kStrFileWriteFailed when it cannot be read or
+  // written. The UTF-16 build does nothing and returns 0: it runs only on NT,
+  // where no caller needs it.
+  [[nodiscard]] int ReplaceKeyLines(LPCTSTR section, LPCTSTR key, LPCTSTR newKey);
 
  private:
   TCHAR path_[MAX_PATH] = {};

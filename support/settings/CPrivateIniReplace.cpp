@@ -1,4 +1,5 @@
 // CPrivateIni: renaming keys by rewriting the file's lines.
+#include "resources/vqxr132_ids.h"
 #include "support/settings/CPrivateIni.h"
 
 #include <string>
@@ -74,7 +75,7 @@ int CPrivateIni::ReplaceKeyLines(LPCTSTR section, LPCTSTR key, LPCTSTR newKey) {
   DWORD size = 0;
   if (!file.GetSize(&size)) return 0;
   if (size > kMaxRewriteBytes) {
-    ShowMessageById(10023, {path_, TEXT("")});
+    ShowMessageById(kStrFileReadFailed, {path_, TEXT("")});
     return 0;
   }
   std::string text(size, '\0');
@@ -84,7 +85,7 @@ int CPrivateIni::ReplaceKeyLines(LPCTSTR section, LPCTSTR key, LPCTSTR newKey) {
   const std::string rewritten = Rewrite(text, section, key, newKey, &changed);
   if (changed == 0) return 0;
   if (!WriteWholeFile(path_, rewritten.data(), static_cast<DWORD>(rewritten.size()))) {
-    ShowMessageById(10012, {path_, GetLastErrorText()});
+    ShowMessageById(kStrFileWriteFailed, {path_, GetLastErrorText()});
     return 0;
   }
   return changed;

@@ -19,13 +19,13 @@ class CProfileIni {
   LPCTSTR GetFirstKey(LPCTSTR section);
   LPCTSTR GetNextKey();
   // GetProfileInt.
-  int GetInt(LPCTSTR section, LPCTSTR key, int defaultValue);
+  [[nodiscard]] int GetInt(LPCTSTR section, LPCTSTR key, int defaultValue);
   // The value in the object's buffer (kValueSize characters) when it is not
   // empty, else `defaultValue` (which may be null).
-  LPCTSTR GetString(LPCTSTR section, LPCTSTR key, LPCTSTR defaultValue);
+  [[nodiscard]] LPCTSTR GetString(LPCTSTR section, LPCTSTR key, LPCTSTR defaultValue);
   // GetProfileString with an empty default into `buffer` of `size`
   // characters; returns the number of characters.
-  int GetStringInto(LPCTSTR section, LPCTSTR key, LPTSTR buffer, int size);
+  [[nodiscard]] int GetStringInto(LPCTSTR section, LPCTSTR key, LPTSTR buffer, int size);
 
  private:
   CIniNameList keys_;

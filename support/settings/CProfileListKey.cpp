@@ -5,6 +5,7 @@
 
 const TCHAR kProfileListPath[] = TEXT("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList");
 
-CProfileListKey::CProfileListKey() { Open(HKEY_LOCAL_MACHINE, TEXT("%s"), kProfileListPath); }
+// A key that does not open stays closed; callers ask GetHandle.
+CProfileListKey::CProfileListKey() { (void)Open(HKEY_LOCAL_MACHINE, TEXT("%s"), kProfileListPath); }
 
 CProfileListKey::~CProfileListKey() = default;

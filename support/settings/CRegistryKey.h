@@ -56,17 +56,17 @@ class CRegistryKey {
   // --- Opening and closing (1 on success, 0 on failure) ---------------------
   // Each closes what is open first, then opens root\path and refreshes; a
   // refresh that fails closes the key again.
-  int Open(HKEY root, LPCTSTR format, ...);          // KEY_READ
-  int OpenForWrite(HKEY root, LPCTSTR format, ...);  // + KEY_CREATE_SUB_KEY, KEY_SET_VALUE
+  [[nodiscard]] int Open(HKEY root, LPCTSTR format, ...);          // KEY_READ
+  [[nodiscard]] int OpenForWrite(HKEY root, LPCTSTR format, ...);  // + KEY_CREATE_SUB_KEY, KEY_SET_VALUE
   // Creates the key and any missing key on the way (non-volatile), with the
   // access of OpenForWrite.
-  int Create(HKEY root, LPCTSTR format, ...);
-  int CreateFormatted(HKEY root, LPCTSTR format, ...);
+  [[nodiscard]] int Create(HKEY root, LPCTSTR format, ...);
+  [[nodiscard]] int CreateFormatted(HKEY root, LPCTSTR format, ...);
   // Takes over an open key handle; path and root become none. Refreshes;
   // 0 when that fails (the handle is kept all the same).
-  int Attach(HKEY key);
+  [[nodiscard]] int Attach(HKEY key);
   // Gives the handle up without closing it.
-  HKEY Detach();
+  [[nodiscard]] HKEY Detach();
   HKEY GetHandle() const { return key_; }
   // Closes the key when one is open; path, root and counts are kept.
   void Close();
@@ -79,10 +79,10 @@ class CRegistryKey {
   // without a path.
   int CloseEx(int mode);
   // True when no key is open or the flush succeeds.
-  bool Flush();
+  [[nodiscard]] bool Flush();
   // Refreshes counts and buffer sizes. On failure all counts and sizes
   // become 0 and the buffers are freed.
-  int QueryInfo();
+  [[nodiscard]] int QueryInfo();
   // No values and no subkeys at the last refresh.
   bool IsEmpty() const { return valueCount_ == 0 && subKeyCount_ == 0; }
   // True when root-of-this-key\subkey opens for reading.
@@ -97,30 +97,30 @@ class CRegistryKey {
   // 1 when the value exists and fits; each output (optional) is emptied
   // first, then set: a pointer into the data buffer, the type, the size in
   // bytes. A null or empty name is the key's unnamed value.
-  int QueryValue(LPCTSTR name, const BYTE** data, DWORD* type, DWORD* size);
+  [[nodiscard]] int QueryValue(LPCTSTR name, const BYTE** data, DWORD* type, DWORD* size);
   bool HasValue(LPCTSTR name);
   // REG_SZ only; null otherwise.
-  LPCTSTR GetString(LPCTSTR name);
-  LPCTSTR GetDefaultString();
-  LPCTSTR GetStringDefault(LPCTSTR name, LPCTSTR defaultText);
+  [[nodiscard]] LPCTSTR GetString(LPCTSTR name);
+  [[nodiscard]] LPCTSTR GetDefaultString();
+  [[nodiscard]] LPCTSTR GetStringDefault(LPCTSTR name, LPCTSTR defaultText);
   // Copies a REG_SZ or REG_EXPAND_SZ value into `buffer` of `size`
   // characters, expanding REG_EXPAND_SZ (ExpandEnvironmentStrings) when
   // `expand` is set, and returns its length. Any other type, a missing value
   // and a text (expanded or not) that does not fit with its terminator empty
   // the buffer and return 0.
-  int GetStringInto(LPCTSTR name, LPTSTR buffer, int size, bool expand);
+  [[nodiscard]] int GetStringInto(LPCTSTR name, LPTSTR buffer, int size, bool expand);
   // REG_DWORD of 4 bytes, else the default.
-  DWORD GetDword(LPCTSTR name, DWORD defaultValue);
+  [[nodiscard]] DWORD GetDword(LPCTSTR name, DWORD defaultValue);
   // REG_BINARY: 1 with a pointer into the data buffer and the size; else 0
   // and empty outputs.
-  int GetBinary(LPCTSTR name, const BYTE** data, DWORD* size);
+  [[nodiscard]] int GetBinary(LPCTSTR name, const BYTE** data, DWORD* size);
   // Reads straight into the caller's buffer of `size` bytes (which may hold
   // another type's bytes afterwards); 1 only when the read succeeds and the
   // value is REG_BINARY.
-  int GetBinaryInto(LPCTSTR name, void* buffer, DWORD size);
+  [[nodiscard]] int GetBinaryInto(LPCTSTR name, void* buffer, DWORD size);
   // REG_MULTI_SZ: the strings (each NUL-terminated, ended by an empty one)
   // and their size in bytes as stored; null otherwise.
-  LPCTSTR GetMultiString(LPCTSTR name, DWORD* size);
+  [[nodiscard]] LPCTSTR GetMultiString(LPCTSTR name, DWORD* size);
 
   // --- Enumeration (names point into the name buffers; null at the end) -----
   // The value at `index` with its data (outputs as QueryValue); null unless
@@ -154,21 +154,21 @@ class CRegistryKey {
 
   // --- Writing (1 on success; a successful write refreshes) -----------------
   // REG_SZ with its terminator; a null text deletes the value.
-  int SetString(LPCTSTR name, LPCTSTR text);
+  [[nodiscard]] int SetString(LPCTSTR name, LPCTSTR text);
   // The unnamed value; a null text writes an empty one.
-  int SetDefaultString(LPCTSTR text);
+  [[nodiscard]] int SetDefaultString(LPCTSTR text);
   // `size` bytes of REG_MULTI_SZ; null data deletes the value.
-  int SetMultiString(LPCTSTR name, LPCTSTR data, DWORD size);
-  int SetBinary(LPCTSTR name, const void* data, DWORD size);
-  int SetDword(LPCTSTR name, DWORD value);
+  [[nodiscard]] int SetMultiString(LPCTSTR name, LPCTSTR data, DWORD size);
+  [[nodiscard]] int SetBinary(LPCTSTR name, const void* data, DWORD size);
+  [[nodiscard]] int SetDword(LPCTSTR name, DWORD value);
   // `size` bytes of any type: the write the copy functions use.
-  int SetTypedValue(LPCTSTR name, DWORD type, const void* data, DWORD size);
-  int DeleteValue(LPCTSTR name);
+  [[nodiscard]] int SetTypedValue(LPCTSTR name, DWORD type, const void* data, DWORD size);
+  [[nodiscard]] int DeleteValue(LPCTSTR name);
   // Values named by the decimal text of a number. Get: 0 when absent, not a
   // REG_DWORD or the number is negative.
-  int GetNumberedDword(int number, DWORD* value);
-  int SetNumberedDword(int number, DWORD value);
-  int DeleteNumbered(int number);
+  [[nodiscard]] int GetNumberedDword(int number, DWORD* value);
+  [[nodiscard]] int SetNumberedDword(int number, DWORD value);
+  [[nodiscard]] int DeleteNumbered(int number);
 
  private:
   // Zero bytes kept after the data, so that text read from a value ends in
@@ -177,7 +177,7 @@ class CRegistryKey {
   // No buffer is sized beyond this, whatever the registry claims.
   static constexpr unsigned long long kMaxBufferBytes = 0x7FFFFFF0ull;
 
-  int OpenV(HKEY root, DWORD access, bool create, LPCTSTR format, va_list arguments);
+  [[nodiscard]] int OpenV(HKEY root, DWORD access, bool create, LPCTSTR format, va_list arguments);
   void ForgetPath();
   void ResetInfo();
   int Wrote(LONG error);
@@ -185,7 +185,7 @@ class CRegistryKey {
   void TerminateData(DWORD read);
   // A REG_DWORD value of exactly 4 bytes into `value`; false, `value`
   // untouched, for anything else.
-  bool ReadDword(LPCTSTR name, DWORD& value);
+  [[nodiscard]] bool ReadDword(LPCTSTR name, DWORD& value);
   // Sets the optional outputs of a read into the data buffer.
   static void SetOutputs(const BYTE* data, DWORD type, DWORD size, const BYTE** dataOut, DWORD* typeOut,
                          DWORD* sizeOut);

@@ -18,7 +18,7 @@ struct NumberName {
 int CRegistryKey::Wrote(LONG error) {
   if (error != ERROR_SUCCESS) return 0;
   // The write succeeded; a refresh that fails only leaves later reads empty.
-  QueryInfo();
+  (void)QueryInfo();
   return 1;
 }
 

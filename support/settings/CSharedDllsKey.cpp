@@ -3,25 +3,28 @@
 
 #include "platform/registry/registry.h"
 
+// A key that cannot be created reads as counts of 0 and keeps no write.
 CSharedDllsKey::CSharedDllsKey() {
-  Create(HKEY_LOCAL_MACHINE, TEXT("%s"), TEXT("Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"));
+  (void)Create(HKEY_LOCAL_MACHINE, TEXT("%s"), TEXT("Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"));
 }
 
 CSharedDllsKey::~CSharedDllsKey() = default;
 
 DWORD CSharedDllsKey::GetCount(LPCTSTR path) { return GetDword(path, 0); }
 
+// AddRef and Release return the count read back, which shows whether the
+// write took.
 DWORD CSharedDllsKey::AddRef(LPCTSTR path) {
-  SetDword(path, GetCount(path) + 1);
+  (void)SetDword(path, GetCount(path) + 1);
   return GetCount(path);
 }
 
 DWORD CSharedDllsKey::Release(LPCTSTR path) {
   const DWORD count = GetCount(path);
   if (count == 1) {
-    DeleteValue(path);
+    (void)DeleteValue(path);
   } else if (count > 1) {
-    SetDword(path, count - 1);
+    (void)SetDword(path, count - 1);
   }
   return GetCount(path);
 }

@@ -11,10 +11,10 @@ class CSharedDllsKey : public CRegistryKey {
   ~CSharedDllsKey() override;
 
   // The count; 0 when absent or not a REG_DWORD.
-  DWORD GetCount(LPCTSTR path);
+  [[nodiscard]] DWORD GetCount(LPCTSTR path);
   // Writes count + 1 and returns the count read back.
-  DWORD AddRef(LPCTSTR path);
+  [[nodiscard]] DWORD AddRef(LPCTSTR path);
   // Count 0: writes nothing. Count 1: deletes the value. Else writes
   // count - 1. Returns the count read back (0 once deleted).
-  DWORD Release(LPCTSTR path);
+  [[nodiscard]] DWORD Release(LPCTSTR path);
 };

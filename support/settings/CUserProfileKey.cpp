@@ -16,7 +16,8 @@ constexpr int kDomainNameSize = 256;
 
 }  // namespace
 
-CUserProfileKey::CUserProfileKey(LPCTSTR sid) { Open(HKEY_LOCAL_MACHINE, TEXT("%s\\%s"), kProfileListPath, sid); }
+// A profile that does not open leaves the key closed: LoadHive then gives 0.
+CUserProfileKey::CUserProfileKey(LPCTSTR sid) { (void)Open(HKEY_LOCAL_MACHINE, TEXT("%s\\%s"), kProfileListPath, sid); }
 
 CUserProfileKey::~CUserProfileKey() = default;
 

@@ -18,7 +18,7 @@ class CUserProfileKey : public CRegistryKey {
   // SeRestorePrivilege enabled. `hiveName` (MAX_PATH, optional) receives
   // that name. Returns the name's length, or 0 when the folder value is
   // missing, empty or of another type, or the hive does not load.
-  int LoadHive(LPTSTR hiveName);
+  [[nodiscard]] int LoadHive(LPTSTR hiveName);
   // The account name of the profile's "Sid" value on this computer, in the
   // object's buffer of MAX_PATH characters; null when the value is missing,
   // is not a well-formed SID or names no account.

@@ -6,6 +6,9 @@
 
 CUserSettingsKey::CUserSettingsKey(int mode) : CUserSettingsKey(HKEY_CURRENT_USER, mode) {}
 
-CUserSettingsKey::CUserSettingsKey(HKEY root, int mode) { OpenSettingsKey(*this, root, mode, kProductKeyPath); }
+CUserSettingsKey::CUserSettingsKey(HKEY root, int mode) {
+  // A key that does not open stays closed; its reads give their defaults.
+  (void)OpenSettingsKey(*this, root, mode, kProductKeyPath);
+}
 
 CUserSettingsKey::~CUserSettingsKey() = default;

@@ -20,14 +20,16 @@ constexpr DWORD kNameBufferStep = 1024;
 }  // namespace
 
 CUsersHiveKey::CUsersHiveKey(bool load) {
-  Attach(HKEY_USERS);
-  hives_.Alloc(kNameBufferStep, GHND, kNameBufferStep);
-  if (load) LoadAllHives();
+  (void)Attach(HKEY_USERS);  // always taken; only its counts may stay unread
+  // LoadAllHives allocates again when this fails, and fails itself then.
+  (void)hives_.Alloc(kNameBufferStep, GHND, kNameBufferStep);
+  // The hives that loaded are recorded; the count is for callers of LoadAllHives.
+  if (load) (void)LoadAllHives();
 }
 
 CUsersHiveKey::~CUsersHiveKey() {
   UnloadHives();
-  Detach();
+  (void)Detach();  // HKEY_USERS is predefined: given up, never closed
 }
 
 int CUsersHiveKey::LoadAllHives() {
@@ -44,12 +46,12 @@ int CUsersHiveKey::LoadAllHives() {
     if (!profile.LoadHive(hive)) continue;
     // A hive that cannot be recorded would never be unloaded.
     if (!hives_.AppendString(hive, true)) {
-      RegUnLoadKey(HKEY_USERS, hive);
+      (void)RegUnLoadKey(HKEY_USERS, hive);  // undoing the load; nothing more to do when it fails
       continue;
     }
     ++count;
   }
-  EnablePrivilege(SE_RESTORE_NAME, false);
+  (void)EnablePrivilege(SE_RESTORE_NAME, false);  // giving the privilege up again
   return count;
 }
 
@@ -57,13 +59,15 @@ void CUsersHiveKey::UnloadHives() {
   DWORD bytes = 0;
   LPCTSTR names = GetHiveNames(&bytes);
   if (ProductInfo.NtLevel == 0 || bytes == 0) return;
-  EnablePrivilege(SE_RESTORE_NAME, true);
+  // Without the privilege the hives fail to unload and are kept below.
+  (void)EnablePrivilege(SE_RESTORE_NAME, true);
   std::vector<std::basic_string<TCHAR>> kept;
   for (LPCTSTR name = names; name < names + bytes / sizeof(TCHAR); name += _tcslen(name) + 1)
     if (RegUnLoadKey(HKEY_USERS, name) != ERROR_SUCCESS) kept.emplace_back(name);
-  EnablePrivilege(SE_RESTORE_NAME, false);
-  hives_.SetPos(0);
-  for (const auto& name : kept) hives_.AppendString(name.c_str(), true);
+  (void)EnablePrivilege(SE_RESTORE_NAME, false);  // giving the privilege up again
+  // The kept names were all in the buffer before, so they fit where they were.
+  (void)hives_.SetPos(0);
+  for (const auto& name : kept) (void)hives_.AppendString(name.c_str(), true);
 }
 
 LPCTSTR CUsersHiveKey::GetHiveNames(DWORD* bytes) const {

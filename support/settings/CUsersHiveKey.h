@@ -19,7 +19,7 @@ class CUsersHiveKey : public CRegistryKey {
   // SeRestorePrivilege enabled for the while, and records its name. Returns
   // the number loaded; 0 on Windows 9x, when the name buffer cannot be
   // allocated, ProfileList does not open or the privilege cannot be enabled.
-  int LoadAllHives();
+  [[nodiscard]] int LoadAllHives();
   // Unloads the recorded hives in the order they were loaded, with
   // SeRestorePrivilege enabled for the while; those that unload are
   // forgotten, the others kept for a later try.

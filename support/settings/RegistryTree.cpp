@@ -44,6 +44,11 @@ bool PathsOverlap(LPCTSTR a, LPCTSTR b) {
   return true;
 }
 
+bool KeyOpens(HKEY root, LPCTSTR path) {
+  CRegistryKey key;
+  return key.Open(root, TEXT("%s"), path) != 0;
+}
+
 struct CopyResult {
   int copied = 0;
   bool complete = true;
@@ -129,7 +134,8 @@ int RenameRegistryKey(HKEY parent, LPCTSTR oldPath, LPCTSTR newPath) {
   if (!oldPath || !newPath || PathsOverlap(oldPath, newPath)) return 0;
   CRegistryKey from;
   if (!from.Open(parent, TEXT("%s"), oldPath)) return 0;
-  DeleteRegKeyTree(parent, newPath);
+  // A tree at the new path that cannot go would mix with the copy.
+  if (!DeleteRegKeyTree(parent, newPath) && KeyOpens(parent, newPath)) return 0;
   CRegistryKey to;
   if (!to.Create(parent, TEXT("%s"), newPath)) return 0;
   CopyResult result;

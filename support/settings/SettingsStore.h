@@ -26,17 +26,17 @@ extern const TCHAR kDestPrintersKey[];    // "DestPrinters"
 // that name exists there (a value of another type gives the default, and the
 // user's key is not consulted); else that of HKEY_CURRENT_USER's override
 // key when it exists there; else the default.
-DWORD GetCustomSettingDword(LPCTSTR name, DWORD defaultValue);
+[[nodiscard]] DWORD GetCustomSettingDword(LPCTSTR name, DWORD defaultValue);
 // The REG_DWORD `name` of the product key under `root`, which must be
 // HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE; anything else gives the default.
-DWORD GetProductSettingDword(HKEY root, LPCTSTR name, DWORD defaultValue);
-DWORD GetMachineSettingDword(LPCTSTR name, DWORD defaultValue);
+[[nodiscard]] DWORD GetProductSettingDword(HKEY root, LPCTSTR name, DWORD defaultValue);
+[[nodiscard]] DWORD GetMachineSettingDword(LPCTSTR name, DWORD defaultValue);
 // Copies a REG_SZ or REG_EXPAND_SZ value (not expanded) of the product key
 // under `root` (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE) into `buffer` of
 // `size` characters and returns its length; 0 with the buffer empty for any
 // other root, type, a missing value or one that does not fit.
-int GetProductSettingString(HKEY root, LPCTSTR name, LPTSTR buffer, int size);
-int GetMachineSettingString(LPCTSTR name, LPTSTR buffer, int size);
+[[nodiscard]] int GetProductSettingString(HKEY root, LPCTSTR name, LPTSTR buffer, int size);
+[[nodiscard]] int GetMachineSettingString(LPCTSTR name, LPTSTR buffer, int size);
 
 // The per-printer key path into `out` (MAX_PATH): the product key,
 // "Zezerorizazs" and, for a non-empty printer name, the printer's key name
@@ -51,4 +51,4 @@ int GetDestPrinterKeyPath(LPCTSTR printer, LPCTSTR destination, LPTSTR out);
 // How the product's key classes open their key: mode 0 opens `path` under
 // `root` for reading, mode 1 creates it; any other mode, and an empty path,
 // open nothing. Returns 1 when the key is open.
-int OpenSettingsKey(CRegistryKey& key, HKEY root, int mode, LPCTSTR path);
+[[nodiscard]] int OpenSettingsKey(CRegistryKey& key, HKEY root, int mode, LPCTSTR path);

@@ -60,7 +60,7 @@ void ConvertAnsiToWide(LPWSTR buffer, int size, LPCSTR text, UINT codePage) {
   const int needed = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
   if (needed <= 0) return;
   if (needed <= size) {
-    MultiByteToWideChar(codePage, 0, text, -1, buffer, size);
+    (void)MultiByteToWideChar(codePage, 0, text, -1, buffer, size);  // measured above: it fits
     return;
   }
   std::unique_ptr<WCHAR[]> whole(new (std::nothrow) WCHAR[needed]);
@@ -75,7 +75,7 @@ void ConvertWideToAnsi(LPSTR buffer, int size, LPCWSTR text, UINT codePage) {
   const int needed = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return;
   if (needed <= size) {
-    WideCharToMultiByte(codePage, 0, text, -1, buffer, size, nullptr, nullptr);
+    (void)WideCharToMultiByte(codePage, 0, text, -1, buffer, size, nullptr, nullptr);  // measured above: it fits
     return;
   }
   std::unique_ptr<char[]> whole(new (std::nothrow) char[needed]);

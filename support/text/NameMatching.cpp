@@ -6,6 +6,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/tstring.h"
 #include "platform/registry/registry.h"
+#include "resources/vqxr132_ids.h"
 #include "support/ProductInfo.h"
 #include "support/files/PathText.h"
 #include "support/text/BoundedText.h"
@@ -13,8 +14,6 @@
 #include "support/text/TextUtilities.h"
 
 namespace {
-
-constexpr UINT kDefaultJobNameId = 10308;
 
 bool IsWildcard(TCHAR c) { return c == TEXT('?') || c == TEXT('*'); }
 
@@ -149,7 +148,7 @@ BOOL WildcardMatch(LPCTSTR pattern, LPCTSTR text) {
 
 BOOL TitleToFileName(LPCTSTR title, LPTSTR out, int size) {
   if (!out || size < 1) return FALSE;
-  LoadStringArgs(out, size, kDefaultJobNameId);
+  LoadStringArgs(out, size, kStrDefaultJobName);
   if (!title || !title[0]) return FALSE;
   TCHAR work[MAX_PATH + 1];  // room for the '_' after a device name
   CopyStringBounded(work, MAX_PATH, title);

@@ -9,13 +9,11 @@
 
 #include "platform/base/format.h"
 #include "platform/base/tstring.h"
+#include "resources/vqxr132_ids.h"
 #include "support/text/BoundedText.h"
 #include "support/text/ResourceStrings.h"
 
 namespace {
-
-constexpr UINT kKilobytesId = 10075;
-constexpr UINT kMegabytesId = 10076;
 
 // The length of the text without trailing '0' characters after a point,
 // and without the point when nothing follows it.
@@ -103,10 +101,10 @@ LPTSTR FormatByteSize(DWORD bytes, LPTSTR out, int size) {
   TCHAR number[32];
   if (k >= 1000) {
     wsprintf(number, TEXT("%u.%u"), static_cast<UINT>(k / 1000), static_cast<UINT>((k % 1000) / 100));
-    return LoadStringArgs(out, size, kMegabytesId, {number});
+    return LoadStringArgs(out, size, kStrMegabytes, {number});
   }
   wsprintf(number, TEXT("%u"), static_cast<UINT>(k));
-  return LoadStringArgs(out, size, kKilobytesId, {number});
+  return LoadStringArgs(out, size, kStrKilobytes, {number});
 }
 
 CString FormatByteSizeString(DWORD bytes) {

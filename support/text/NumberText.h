@@ -26,9 +26,9 @@ LPTSTR FormatPdfNumber(double value, LPTSTR out, int size);
 // The size of the file sizes' texts.
 constexpr int kByteSizeTextSize = 80;
 
-// A byte count in thousands, rounded: k = (bytes + 500) / 1000, at least 1
-// for a count that is not 0. Below 1000 the text is resource string 10075
-// with ^1 = k ("12 KB"); from 1000 on, resource string 10076 with ^1 =
+// A byte count in thousands, rounded: k = (bytes + 500) / 1000, at least 1 for
+// a count that is not 0. Below 1000 the text is resource string kStrKilobytes
+// with ^1 = k ("12 KB"); from 1000 on, resource string kStrMegabytes with ^1 =
 // k / 1000, a point and the first decimal, truncated ("1.2 MB"). Units are
 // thousands, not 1024s. Empty without the resource library. Returns `out`.
 LPTSTR FormatByteSize(DWORD bytes, LPTSTR out, int size);

@@ -34,11 +34,12 @@ bool Append(LPTSTR& write, int& remaining, LPCTSTR text, size_t n) {
 
 }  // namespace
 
-LPTSTR LoadStringArgsV(LPTSTR out, int size, UINT id, const LPCTSTR* arguments, int count) {
+LPTSTR LoadStringArgsV(LPTSTR out, int size, StringId id, const LPCTSTR* arguments, int count) {
   if (!out || size < 1) return out;
   out[0] = 0;
   TCHAR text[kResourceTextSize];
-  if (!ProductInfo.ResourceInstance || LoadString(ProductInfo.ResourceInstance, id, text, kResourceTextSize) <= 0)
+  if (!ProductInfo.ResourceInstance ||
+      LoadString(ProductInfo.ResourceInstance, id.Value(), text, kResourceTextSize) <= 0)
     return out;
   LPTSTR write = out;
   int remaining = size;

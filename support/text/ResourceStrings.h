@@ -17,10 +17,11 @@
 #include <initializer_list>
 
 #include "platform/base/types.h"
+#include "resources/StringId.h"
 
 // Returns `out`.
-LPTSTR LoadStringArgsV(LPTSTR out, int size, UINT id, const LPCTSTR* arguments, int count);
+LPTSTR LoadStringArgsV(LPTSTR out, int size, StringId id, const LPCTSTR* arguments, int count);
 
-inline LPTSTR LoadStringArgs(LPTSTR out, int size, UINT id, std::initializer_list<LPCTSTR> arguments = {}) {
+inline LPTSTR LoadStringArgs(LPTSTR out, int size, StringId id, std::initializer_list<LPCTSTR> arguments = {}) {
   return LoadStringArgsV(out, size, id, arguments.begin(), static_cast<int>(arguments.size()));
 }

@@ -29,17 +29,17 @@ void LogFontWToA(const LOGFONTW& in, LOGFONTA& out);
 // Copies the UTF-16 text into `out` of `size` bytes as ISO 8859-1 (each unit
 // below 256 as one byte) and returns the length. 0 with `out` empty when a
 // unit of 256 or more is met or the text does not fit.
-int WideToLatin1(LPCWSTR text, LPSTR out, int size);
+[[nodiscard]] int WideToLatin1(LPCWSTR text, LPSTR out, int size);
 
 // The decimal number that is the whole text (leading blanks and a sign are
 // allowed, as strtol takes them). FALSE, `out` unchanged, for an empty text
 // or one with anything after the number. A number beyond the 32-bit range
 // gives the nearest limit, as on Windows, where long is 32-bit.
-BOOL ParseInt(LPCTSTR text, int* out);
+[[nodiscard]] BOOL ParseInt(LPCTSTR text, int* out);
 
 // Splits a comma-separated list into a new array of `*count` integers (the
 // number of commas + 1), each piece read as atoi reads it (0 for an empty
 // or non-numeric piece, the nearest limit beyond the 32-bit range). Returns
 // the count; on an allocation failure (or a null text) 0 with `*values`
 // null and `*count` 0. The caller frees the array with delete[].
-int ParseIntList(LPCTSTR text, int** values, int* count);
+[[nodiscard]] int ParseIntList(LPCTSTR text, int** values, int* count);

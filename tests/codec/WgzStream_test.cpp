@@ -78,7 +78,7 @@ class WgzStreamTest : public vqxtest::SpoolTest {
     int got;
     while ((got = wgzRead(stream, chunk.data(), piece)) > 0) out.insert(out.end(), chunk.begin(), chunk.begin() + got);
     *last = got;
-    wgzClose(stream, nullptr, nullptr);
+    (void)wgzClose(stream, nullptr, nullptr);  // what was read is what the tests look at
     return out;
   }
 };
@@ -220,7 +220,7 @@ TEST_F(WgzStreamTest, RegionThatEndsInsideTheDataIsAnError) {
       // Once failed, a stream keeps failing.
       WgzStream* stream = wgzOpenRead(file, 0, static_cast<DWORD>(packed.size()) - cut, kWgzRawDeflate);
       std::vector<uint8_t> all(data.size() + 1);
-      wgzRead(stream, all.data(), static_cast<unsigned>(all.size()));
+      (void)wgzRead(stream, all.data(), static_cast<unsigned>(all.size()));  // fails somewhere in the cut stream
       EXPECT_EQ(wgzRead(stream, all.data(), 10), -1);
       EXPECT_LT(wgzClose(stream, nullptr, nullptr), 0);
     }
@@ -286,10 +286,10 @@ TEST_F(WgzStreamTest, WrongStreamKinds) {
   EXPECT_EQ(wgzClose(nullptr, nullptr, nullptr), -2);
   WgzStream* writer = wgzOpenWrite(file, kWgzRawDeflate);
   EXPECT_EQ(wgzRead(writer, buffer, 4), -2);
-  wgzClose(writer, nullptr, nullptr);
+  (void)wgzClose(writer, nullptr, nullptr);  // a stream that wrote nothing
   WgzStream* reader = wgzOpenRead(file, 0, 10, kWgzRawDeflate);
   EXPECT_EQ(wgzWrite(reader, buffer, 4), -2);
-  wgzClose(reader, nullptr, nullptr);
+  (void)wgzClose(reader, nullptr, nullptr);  // a stream that read nothing
   EXPECT_EQ(wgzOpenRead(INVALID_HANDLE_VALUE, 0, 10, kWgzRawDeflate), nullptr);
   EXPECT_EQ(wgzOpenWrite(nullptr, kWgzGzip), nullptr);
 }

@@ -4,6 +4,7 @@
 // into buffers of every small size (the lists cut with their two NULs).
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ constexpr size_t kMaxInput = 1u << 16;
 // Lookups per input, so that a file of many names stays fast.
 constexpr size_t kMaxNames = 64;
 constexpr char16_t kFileName[] = u"fuzz.ini";
+
+// Keeps a value read alive, so that nothing is optimised away.
+volatile UINT sink;
 
 std::string HostPath() {
   static const std::string path = [] {
@@ -92,7 +96,17 @@ void ReadThroughProfile(const Char* fileName, const Char* section, const Char* k
     const DWORD value = GetPrivateProfileString(section, key, nullptr, buffer.data(), size, fileName);
     if (value >= size || buffer[value] != 0) std::abort();
   }
-  GetPrivateProfileInt(section, key, -1, fileName);
+  sink = GetPrivateProfileInt(section, key, -1, fileName);
+}
+
+// A value written through the profile functions reads back as written.
+void WriteThroughProfile(const char* section, const char* key) {
+  if (!WritePrivateProfileStringA(section, key, "written", "fuzz.ini")) return;
+  char value[16];
+  if (GetPrivateProfileStringA(section, key, "", value, sizeof value, "fuzz.ini") != 7 ||
+      std::strcmp(value, "written") != 0) {
+    std::abort();
+  }
 }
 
 // The first section name and its first key, as the profile functions take
@@ -128,8 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadThroughProfile("fuzz.ini", section.c_str(), key.c_str());
   const std::u16string wideSection = platform::Utf16FromAnsi(section), wideKey = platform::Utf16FromAnsi(key);
   ReadThroughProfile(kFileName, wideSection.c_str(), wideKey.c_str());
-  WritePrivateProfileStringA(section.c_str(), key.c_str(), "written", "fuzz.ini");
-  WritePrivateProfileStringW(wideSection.c_str(), nullptr, nullptr, kFileName);
+  WriteThroughProfile(section.c_str(), key.c_str());
+  // A file may hold a section twice, so what is left after a deletion is
+  // not checked here.
+  (void)WritePrivateProfileStringW(wideSection.c_str(), nullptr, nullptr, kFileName);
 
   Edit(file);
   ReadAll(file);

@@ -49,5 +49,9 @@ int main(int argc, char** argv) {
   Write(folder, "ansi.ini",
         "[Fran\xE7"
         "ais]\r\nCl\xE9=Valeur \xE0 lire\r\n[\x93quoted\x94]\r\n=empty key\r\n");
+  // UTF-16LE with its byte-order mark.
+  std::string wide = "\xFF\xFE";
+  for (char c : std::string("[Unicode]\r\nName=W\xE9rt\r\n")) wide += {c, '\0'};
+  Write(folder, "utf16.ini", wide);
   return 0;
 }

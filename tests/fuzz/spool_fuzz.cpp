@@ -82,17 +82,17 @@ void DecodeBody(BYTE opcode, const BYTE* body, DWORD length) {
     case OpFillRect: {
       BYTE rop = 0;
       SRect rect;
-      DecodeFillRect(body, length, &rop, &rect);
+      (void)DecodeFillRect(body, length, &rop, &rect);  // only the decoding is under test
       break;
     }
     case OpClipRects: {
       std::vector<SRect> rects(ClipRectCount(length));
-      DecodeClipRects(body, length, rects.data());
+      (void)DecodeClipRects(body, length, rects.data());  // as many as the body holds
       break;
     }
     case OpStartPageEx: {
       BYTE start[3];
-      DecodeStartPageEx(body, length, start);
+      (void)DecodeStartPageEx(body, length, start);  // only the decoding is under test
       break;
     }
     default:
@@ -132,9 +132,10 @@ void ReadSpoolFile(HANDLE file, const uint8_t* data, size_t size) {
   CRecordStream stream(file, formatVersion);
   if (stream.Init() != RecordStatus::Ok) return;
   TocIntake intake(stream);
-  ReadTrailer(stream, intake);
+  // Whatever the trailer and its start give, the records are read next.
+  (void)ReadTrailer(stream, intake);
   DWORD start = 0;
-  FindTrailerStart(stream, &start);
+  (void)FindTrailerStart(stream, &start);
   stream.SetPosition(4);
   for (size_t i = 0; i < kMaxRecords; ++i) {
     SpoolRecord record;
@@ -147,8 +148,9 @@ void Decompress(HANDLE file, DWORD size) {
   static std::vector<BYTE> buffer(1 << 16);
   for (DWORD codec : {1u, 2u}) {
     DWORD produced = 0;
-    TheCodecRegistry.DecompressToMemory(codec, file, 0, size, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                        &produced);
+    // Damaged streams fail: only the safety of failing is under test.
+    (void)TheCodecRegistry.DecompressToMemory(codec, file, 0, size, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                              &produced);
   }
 }
 
@@ -169,14 +171,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeBody(opcode, data, static_cast<DWORD>(size));
   }
   RecordHeader header;
-  for (DWORD formatVersion : {7u, 9u, 12u}) DecodeRecordHeader(data, size, 0, formatVersion, &header);
+  for (DWORD formatVersion : {7u, 9u, 12u}) (void)DecodeRecordHeader(data, size, 0, formatVersion, &header);
 
   // One file for the whole run, rewritten for every input.
   static HANDLE file = CreateFileA("C:\\fuzz.spl", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   DWORD written = 0;
-  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) != 0) return 0;
   if (WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size && SetEndOfFile(file)) {
     ReadSpoolFile(file, data, size);
     Decompress(file, static_cast<DWORD>(size));

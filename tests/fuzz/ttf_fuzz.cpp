@@ -31,9 +31,11 @@ void Exercise(CTtf& font) {
   CTtf copy(font);
   std::vector<WORD> unicodes = {'A', 'B', 0, 0x20AC, 'z'};
   std::vector<WORD> glyphs = {1, 2, 3, 4, 5};
-  font.CreateSubset(unicodes.data(), glyphs.data(), static_cast<int>(glyphs.size()), 0x51);
+  // Damaged fonts fail here and there: only the safety of failing is under
+  // test.
+  (void)font.CreateSubset(unicodes.data(), glyphs.data(), static_cast<int>(glyphs.size()), 0x51);
   font.SetByteOrder(0);
-  font.Parse();
+  (void)font.Parse();
 }
 
 }  // namespace
@@ -62,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<BYTE> bytes(data, data + size);
     char oldName[128];
     char newName[128] = "~VQX3F2A";
-    RenameFontInData(bytes.data(), bytes.size(), oldName, sizeof oldName, newName, sizeof newName);
+    (void)RenameFontInData(bytes.data(), bytes.size(), oldName, sizeof oldName, newName, sizeof newName);
     BYTE* copy = nullptr;
     TtfSegmentCmap reader;
-    FindWindowsUnicodeCmap(bytes.data(), bytes.size(), &copy, &reader);
+    (void)FindWindowsUnicodeCmap(bytes.data(), bytes.size(), &copy, &reader);  // `copy` tells
     if (copy) SegmentGlyphToChar(&reader, 3);
     FreeMem(copy);
   }

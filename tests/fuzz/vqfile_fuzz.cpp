@@ -21,6 +21,7 @@
 #include "reader/player/CVqPlayer.h"
 #include "reader/spool/CCollectionFile.h"
 #include "reader/spool/CVqFile.h"
+#include "reader/spool/ImageRecords.h"
 #include "support/ProductInfo.h"
 
 namespace {
@@ -34,31 +35,36 @@ void ReadEveryRecord(CVqFile& file) {
   if (!file.Seek(4, FILE_BEGIN)) return;
   RecordDescriptor record{};
   for (int i = 0; i < kMaxRecords && file.ReadRecordHeader(&record, ReadForPlaying); ++i) {
-    if (record.opcode == OpDib && record.remaining > 0 && record.consumed >= 57) file.ExpandRleDib(record.data + 17);
+    // The expansion is under test, also of headers the player would refuse:
+    // its result does not matter here.
+    if (record.opcode == OpDib && record.remaining > 0 && record.consumed >= kDibHeadSize)
+      (void)file.ExpandRleDib(record.data + kDibAt);
     if (!file.SkipRecordRest(&record)) break;
   }
 }
 
+// Damaged files stop playing where they break: what is under test is that
+// they stop safely, so the results of playing and editing are dropped.
 void UseFile(CVqFile& file) {
   ReadEveryRecord(file);
   const int pages = file.GetNumPages(1);
   const RECT target{0, 0, 850, 1100};
   for (int page = 0; page < pages && page < kMaxPages; ++page) {
-    file.PlayRecords(PlayModePage, page);
+    (void)file.PlayRecords(PlayModePage, page);
     for (int fitMode = 1; fitMode <= 4; ++fitMode) {
       RECT placement, device;
       file.ScalePage(page, &target, fitMode, &placement, &device);
     }
   }
-  file.PlayRecords(PlayModeTrailer, 0);
-  file.PlayRecords(PlayModeAll, 0);
-  if (file.ParseObjects() && pages > 0) file.PlayRecords(PlayModePage, 0);
+  (void)file.PlayRecords(PlayModeTrailer, 0);
+  (void)file.PlayRecords(PlayModeAll, 0);
+  if (file.ParseObjects() && pages > 0) (void)file.PlayRecords(PlayModePage, 0);
   // Edits only in memory but one, whose rewrite (with its flushes) is slow.
   file.SetReadWrite(0);
-  file.DeletePage(0);
-  file.UndeletePage(0);
+  (void)file.DeletePage(0);
+  (void)file.UndeletePage(0);
   file.SetReadWrite(1);
-  file.InsertPage(1);
+  (void)file.InsertPage(1);
 }
 
 }  // namespace
@@ -78,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   font.lfHeight = 20;
   HGDIOBJ old = SelectObject(dc, CreateFontIndirectA(&font));
   TEXTMETRICA metrics;
-  GetTextMetricsA(dc, &metrics);
+  (void)GetTextMetricsA(dc, &metrics);  // only the font's loading matters here
   DeleteObject(SelectObject(dc, old));
   ReleaseDC(nullptr, dc);
   __lsan_enable();
@@ -101,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       UseFile(file);
     } else {
       CCollectionFile collection;
-      collection.Attach(&file);
-      for (DWORD i = 0; i < members && i < kMaxMembers; ++i) {
+      const DWORD opened = collection.Attach(&file) ? members : 0;
+      for (DWORD i = 0; i < opened && i < kMaxMembers; ++i) {
         if (collection.OpenEntry(i, 1, 1)) UseFile(file);
         file.Close();
       }

@@ -169,7 +169,7 @@ TEST_F(CPdfFileContentTest, MediaBoxInWholePoints) {
                {{0, 0, 2480, 3508}, 300, "/MediaBox [0 0 595 841]"}};
   for (const auto& c : cases) {
     CPdfFile writer;
-    CreateDirectoryA("C:\\out", nullptr);
+    ASSERT_TRUE(PutOutputFolder());
     ASSERT_TRUE(writer.Open(PdfPath("box.pdf").c_str(), CPdfOptions()));
     ASSERT_TRUE(writer.StartPage(c.paper, c.paper, c.resolution));
     ASSERT_TRUE(writer.EndPage());
@@ -212,26 +212,27 @@ TEST_F(CPdfFileContentTest, FilledAndClippedRectanglesRenderWhereDrawn) {
 
 TEST_F(CPdfFileContentTest, ObjectsOfTheTemporaryFileAreRelocated) {
   CPdfFile writer;
-  ASSERT_EQ(WriteDocument(
-                writer, "image.pdf", CPdfOptions(), 2,
-                [](CPdfFile& w) {
-                  // A 2 x 1 RGB image written as the image writer does.
-                  int image = 0;
-                  const int object = w.NewImageObject(&image);
-                  const int length = w.ReserveObject();
-                  CBufferedFile& temp = w.GetTempFile();
-                  ASSERT_GE(w.BeginObjectIn(temp, object), 0);
-                  ASSERT_TRUE(
-                      temp.WriteString("<<\n/Type /XObject\n/Subtype /Image\n/Width 2\n/Height 1\n"
-                                       "/BitsPerComponent 8\n/ColorSpace /DeviceRGB\n"));
-                  const BYTE pixels[6] = {0, 255, 0, 255, 0, 255};
-                  ASSERT_TRUE(w.GetTempStream().Write(pixels, 6, false, length, 0, "/FlateDecode", nullptr, 0));
-                  w.AddPageImage(image);
-                  w.AddPageImage(image);
-                  w.AddProcSet(CPdfFile::kProcSetImageC);
-                  w.GetOutput().WriteString(("q 144 0 0 72 72 648 cm /im" + std::to_string(image) + " Do Q\n").c_str());
-                }),
-            1);
+  ASSERT_EQ(
+      WriteDocument(writer, "image.pdf", CPdfOptions(), 2,
+                    [](CPdfFile& w) {
+                      // A 2 x 1 RGB image written as the image writer does.
+                      int image = 0;
+                      const int object = w.NewImageObject(&image);
+                      const int length = w.ReserveObject();
+                      CBufferedFile& temp = w.GetTempFile();
+                      ASSERT_GE(w.BeginObjectIn(temp, object), 0);
+                      ASSERT_TRUE(
+                          temp.WriteString("<<\n/Type /XObject\n/Subtype /Image\n/Width 2\n/Height 1\n"
+                                           "/BitsPerComponent 8\n/ColorSpace /DeviceRGB\n"));
+                      const BYTE pixels[6] = {0, 255, 0, 255, 0, 255};
+                      ASSERT_TRUE(w.GetTempStream().Write(pixels, 6, false, length, 0, "/FlateDecode", nullptr, 0));
+                      w.AddPageImage(image);
+                      w.AddPageImage(image);
+                      w.AddProcSet(CPdfFile::kProcSetImageC);
+                      const std::string draw = "q 144 0 0 72 72 648 cm /im" + std::to_string(image) + " Do Q\n";
+                      EXPECT_TRUE(w.GetOutput().WriteString(draw.c_str()));
+                    }),
+      1);
   ExpectQpdfClean("image.pdf");
   const std::string page = ObjectText("image.pdf", 6);
   EXPECT_NE(page.find("/ProcSet [/PDF/ImageC]"), std::string::npos) << page;

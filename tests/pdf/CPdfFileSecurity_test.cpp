@@ -56,7 +56,7 @@ TEST_F(CPdfFileSecurityTest, EncryptionDictionaryByKeyLength) {
 
 TEST_F(CPdfFileSecurityTest, Revision3Values) {
   CPdfFile writer;
-  CreateDirectoryA("C:\\out", nullptr);
+  ASSERT_TRUE(PutOutputFolder());
   ASSERT_TRUE(writer.Open(PdfPath("r3.pdf").c_str(), Secured(128, "same", "")));
   const CStringA emptyOwner = writer.ComputeOwnerValue();
   EXPECT_EQ(writer.ComputeUserValue().Right(16), CStringA('\0', 16));
@@ -82,7 +82,7 @@ TEST_F(CPdfFileSecurityTest, Revision3DeniesFinerPermissionsWithCoarseOnes) {
     CPdfOptions options = Secured(128, "", "o");
     options.Permissions = c.permissions;
     CPdfFile writer;
-    CreateDirectoryA("C:\\out", nullptr);
+    ASSERT_TRUE(PutOutputFolder());
     ASSERT_TRUE(writer.Open(PdfPath("p.pdf").c_str(), options));
     EXPECT_EQ(writer.GetPermissions(), c.adjusted) << std::hex << c.permissions;
     writer.Abort();

@@ -248,7 +248,7 @@ TEST_F(CPdfFileTest, OutlinesLinkTheirItems) {
 
 TEST_F(CPdfFileTest, FailedWriteFailsAndAbortLeavesNothing) {
   CPdfFile writer;
-  CreateDirectoryA("C:\\out", nullptr);
+  ASSERT_TRUE(PutOutputFolder());
   ASSERT_TRUE(writer.Open(PdfPath("broken.pdf").c_str(), CPdfOptions()));
   ASSERT_TRUE(writer.StartPage(kLetterPaper, kLetterPage, 600));
   ASSERT_TRUE(writer.EndPage());
@@ -266,7 +266,7 @@ TEST_F(CPdfFileTest, FailedWriteFailsAndAbortLeavesNothing) {
 
 TEST_F(CPdfFileTest, OneWriterWritesDocumentAfterDocument) {
   CPdfFile writer;
-  CreateDirectoryA("C:\\out", nullptr);
+  ASSERT_TRUE(PutOutputFolder());
   for (const char* name : {"first.pdf", "second.pdf"}) {
     ASSERT_TRUE(writer.Open(PdfPath(name).c_str(), CPdfOptions()));
     ASSERT_TRUE(writer.StartPage(kLetterPaper, kLetterPage, 600));
@@ -293,7 +293,7 @@ TEST_F(CPdfFileTest, ProgressCanCancelTheFinish) {
     return ++c->calls <= c->allowed;
   };
   CPdfFile writer;
-  CreateDirectoryA("C:\\out", nullptr);
+  ASSERT_TRUE(PutOutputFolder());
   for (int allowed : {2, 1}) {
     counter = Counter{0, allowed};
     ASSERT_TRUE(writer.Open(PdfPath("progress.pdf").c_str(), CPdfOptions()));

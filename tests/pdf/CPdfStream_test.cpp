@@ -25,7 +25,7 @@ class CPdfStreamTest : public PdfTest {
 
   void WriteStreams(std::vector<StreamCase>& cases) {
     CPdfFile writer;
-    CreateDirectoryA("C:\\out", nullptr);
+    ASSERT_TRUE(PutOutputFolder());
     ASSERT_TRUE(writer.Open(PdfPath("streams.pdf").c_str(), CPdfOptions()));
     CPdfStream& stream = writer.GetOutputStream();
     for (StreamCase& c : cases) {

@@ -10,6 +10,8 @@
 #include "codec/CodecRegistry.h"
 #include "codec/ZlibCodec.h"
 #include "platform/base/clock.h"
+#include "platform/base/error.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/module.h"
 #include "platform/user/messagebox.h"
 #include "support/ProductInfo.h"
@@ -73,7 +75,8 @@ void PdfTest::SetUp() {
   MachineTest::SetUp();
   // What the viewer library's start-up does for the writer.
   static ZlibCodec zlibCodec;
-  if (!TheCodecRegistry.FindCodec(kCodecZlib)) TheCodecRegistry.AddCodec(&zlibCodec);
+  // A registry with no room left shows in every test that writes a stream.
+  if (!TheCodecRegistry.FindCodec(kCodecZlib)) (void)TheCodecRegistry.AddCodec(&zlibCodec);
   ResetProductInfo();
   ProductInfoRecord& product = MutableProductInfo();
   lstrcpy(product.AppTitle, "Vellumpage");
@@ -94,6 +97,10 @@ void PdfTest::TearDown() {
 
 std::string PdfTest::PdfPath(const std::string& name) { return "C:\\out\\" + name; }
 
+bool PdfTest::PutOutputFolder() {
+  return CreateDirectoryA("C:\\out", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 int PdfTest::WriteDocument(const std::string& name, const CPdfOptions& options, int pages,
                            const std::function<void(CPdfFile&)>& draw) {
   CPdfFile writer;
@@ -102,8 +109,7 @@ int PdfTest::WriteDocument(const std::string& name, const CPdfOptions& options, 
 
 int PdfTest::WriteDocument(CPdfFile& writer, const std::string& name, const CPdfOptions& options, int pages,
                            const std::function<void(CPdfFile&)>& draw) {
-  CreateDirectoryA("C:\\out", nullptr);
-  if (!writer.Open(PdfPath(name).c_str(), options)) return 0;
+  if (!PutOutputFolder() || !writer.Open(PdfPath(name).c_str(), options)) return 0;
   for (int n = 0; n < pages; ++n) {
     if (!writer.StartPage(kLetterPaper, kLetterPage, 600)) return 0;
     if (draw) draw(writer);

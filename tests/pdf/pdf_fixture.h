@@ -36,6 +36,8 @@ class PdfTest : public MachineTest {
 
   // "C:\out\<name>" and its host path.
   static std::string PdfPath(const std::string& name);
+  // Makes C:\out, the folder of PdfPath; true when it is there.
+  static bool PutOutputFolder();
   std::string HostPdfPath(const std::string& name) const { return HostPath(PdfPath(name)); }
 
   // Opens `name` with `options`, writes `pages` pages of letter paper at 600

@@ -61,7 +61,7 @@ HANDLE SpoolTest::OpenBytes(const std::vector<uint8_t>& bytes, const std::string
   HANDLE file = CreateEmpty(path);
   DWORD written = 0;
   EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_BEGIN), 0u);
   return file;
 }
 

@@ -48,7 +48,7 @@ HDC TtfTest::DcWithFont(const char* face, LONG height, BYTE charSet) {
 }
 
 std::string TtfTest::AddPrivateFont(const std::vector<uint8_t>& bytes, const std::string& name) {
-  CreateDirectoryA("C:\\Fonts", nullptr);
+  (void)CreateDirectoryA("C:\\Fonts", nullptr);  // there from an earlier font, or made now
   const std::string path = "C:\\Fonts\\" + name;
   std::ofstream out(HostPath(path), std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

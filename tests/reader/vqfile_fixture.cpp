@@ -72,7 +72,7 @@ std::string VqFileTest::Reports() const {
 std::vector<std::string> VqFileTest::TempFiles() const {
   std::vector<std::string> names;
   char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
+  EXPECT_GT(GetTempPathA(MAX_PATH, temp), 0u);
   if (DIR* folder = opendir(HostPath(temp).c_str())) {
     while (dirent* entry = readdir(folder)) {
       const std::string name = entry->d_name;

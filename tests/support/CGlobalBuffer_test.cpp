@@ -133,7 +133,7 @@ TEST_F(GlobalBufferTest, AppendsSurviveABlockThatMovesOnEveryGrowth) {
 TEST_F(GlobalBufferTest, DetachAndAttachHandTheBlockOver) {
   CGlobalBuffer buffer;
   ASSERT_EQ(buffer.Alloc(6, GMEM_MOVEABLE, 0), 1);
-  buffer.Append("moved", 6);
+  ASSERT_TRUE(buffer.Append("moved", 6));
   HGLOBAL block = buffer.Detach();
   EXPECT_EQ(buffer.GetHandle(), nullptr);
   EXPECT_EQ(buffer.GetData(), nullptr);
@@ -150,12 +150,12 @@ TEST_F(GlobalBufferTest, DetachAndAttachHandTheBlockOver) {
 TEST_F(GlobalBufferTest, CopiesHoldTheirOwnBlock) {
   CGlobalBuffer original;
   ASSERT_EQ(original.Alloc(8, GMEM_MOVEABLE, 32), 1);
-  original.Append("copy", 4);
+  ASSERT_TRUE(original.Append("copy", 4));
   CGlobalBuffer copy(original);
   EXPECT_NE(copy.GetHandle(), original.GetHandle());
   EXPECT_EQ(Bytes(copy), "copy");
   EXPECT_EQ(copy.GetSize(), 8u);
-  copy.Append("12345", 5);
+  EXPECT_TRUE(copy.Append("12345", 5));
   EXPECT_EQ(copy.GetSize(), 40u) << "the grow step came along";
   EXPECT_EQ(Bytes(original), "copy");
 

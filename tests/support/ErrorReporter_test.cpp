@@ -24,6 +24,12 @@ constexpr DWORD kTextCode = 0x20000001;
 constexpr DWORD kOtherCode = 0x20000002;
 constexpr DWORD kUnknownCode = 0x20000003;
 
+// Strings of the tests' own resource module (test_strings.txt), and an id
+// that no module has.
+constexpr StringId kTwoArguments{1};
+constexpr StringId kArgumentsSwapped{2};
+constexpr StringId kNoSuchString{9999};
+
 class ErrorReporterTest : public vqxtest::SupportTest {
  protected:
   void SetUp() override {
@@ -59,7 +65,7 @@ std::vector<BoxFunction> AllBoxFunctions() {
   return {
       {"ShowMessageById",
        [=] {
-         return ShowMessageById(1, {x, x});
+         return ShowMessageById(kTwoArguments, {x, x});
        },
        MB_ICONERROR, true},
       {"ShowMessageFmt", [=] { return ShowMessageFmt(TEXT("f %s"), x); }, MB_ICONERROR, false},
@@ -67,15 +73,16 @@ std::vector<BoxFunction> AllBoxFunctions() {
       {"ShowApiError", [=] { return ShowApiError(x); }, MB_ICONERROR, true},
       {"ShowGenericError", [] { return ShowGenericError(); }, MB_ICONERROR, true},
       {"ShowNumbersError", [] { return ShowNumbersError(1, 2); }, MB_ICONERROR, true},
-      {"ShowInfoById", [=] { return ShowInfoById(1, {x}); }, MB_ICONINFORMATION, true},
+      {"ShowInfoById", [=] { return ShowInfoById(kTwoArguments, {x}); }, MB_ICONINFORMATION, true},
       {"ShowInfoFmt", [=] { return ShowInfoFmt(TEXT("f %s"), x); }, MB_ICONINFORMATION, false},
-      {"AskOkCancelById", [=] { return AskOkCancelById(1, {x}); }, MB_ICONINFORMATION | MB_OKCANCEL, true},
+      {"AskOkCancelById", [=] { return AskOkCancelById(kTwoArguments, {x}); }, MB_ICONINFORMATION | MB_OKCANCEL, true},
       {"AskOkCancelFmt", [=] { return AskOkCancelFmt(TEXT("f %s"), x); }, MB_ICONINFORMATION | MB_OKCANCEL, false},
-      {"ShowWarningById", [=] { return ShowWarningById(1, {x}); }, MB_ICONWARNING, true},
+      {"ShowWarningById", [=] { return ShowWarningById(kTwoArguments, {x}); }, MB_ICONWARNING, true},
       {"ShowWarningFmt", [=] { return ShowWarningFmt(TEXT("f %s"), x); }, MB_ICONWARNING, false},
-      {"AskYesNoById", [=] { return AskYesNoById(1, {x}); }, MB_ICONQUESTION | MB_YESNO, true},
+      {"AskYesNoById", [=] { return AskYesNoById(kTwoArguments, {x}); }, MB_ICONQUESTION | MB_YESNO, true},
       {"AskYesNoFmt", [=] { return AskYesNoFmt(TEXT("f %s"), x); }, MB_ICONQUESTION | MB_YESNO, false},
-      {"AskYesNoCancelById", [=] { return AskYesNoCancelById(1, {x}); }, MB_ICONQUESTION | MB_YESNOCANCEL, true},
+      {"AskYesNoCancelById", [=] { return AskYesNoCancelById(kTwoArguments, {x}); }, MB_ICONQUESTION | MB_YESNOCANCEL,
+       true},
       {"AskYesNoCancelFmt", [=] { return AskYesNoCancelFmt(TEXT("f %s"), x); }, MB_ICONQUESTION | MB_YESNOCANCEL,
        false},
   };
@@ -119,8 +126,8 @@ TEST_F(ErrorReporterTest, EachBoxShowsOrAnswersByItself) {
 
 TEST_F(ErrorReporterTest, ByIdBoxWithAMissingStringIsNotShown) {
   UseTestStrings();
-  EXPECT_EQ(AskYesNoById(9999, {TEXT("x")}), IDYES);
-  EXPECT_EQ(ShowMessageById(9999), IDOK);
+  EXPECT_EQ(AskYesNoById(kNoSuchString, {TEXT("x")}), IDYES);
+  EXPECT_EQ(ShowMessageById(kNoSuchString), IDOK);
   EXPECT_EQ(ShowMessageBox(TEXT(""), MB_ICONERROR | MB_YESNOCANCEL), IDYES);
   EXPECT_TRUE(platform::MessageBoxLog().empty());
   EXPECT_TRUE(platform::MessageBeepLog().empty());
@@ -139,7 +146,7 @@ TEST_F(ErrorReporterTest, MessagesReadAsComposed) {
   ShowApiError(TEXT("FindNextFile"));
   ShowNumbersError(-3, 2147483647);
   ShowGenericError();
-  ShowMessageById(2, {TEXT("first"), TEXT("second")});
+  ShowMessageById(kArgumentsSwapped, {TEXT("first"), TEXT("second")});
 
   const auto log = platform::MessageBoxLog();
   ASSERT_EQ(log.size(), 6u);

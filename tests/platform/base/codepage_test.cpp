@@ -145,3 +145,119 @@ TEST(Strings, CopyNIsBoundedAndTerminated) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BestFitRow {
+  UINT codePage;
+  std::u16string text;
+  std::string expected;
+};
+
+// Characters the code page lacks, and what Windows gives for them without
+// WC_NO_BEST_FIT_CHARS.
+const BestFitRow kBestFits[] = {
+    {1252, u"\uFF21\uFF42\uFF01\uFF3C", "Ab!\\"},        // fullwidth forms
+    {1252, u"\u0100\u0101\u0107\u010D\u015B", "Aaccs"},  // letters with marks
+    {1252, u"\u0141\u0131\u0127", "Lih"},                // letters with a stroke or without a dot
+    {1252, u"\u2002\u2003\u2024", "  ."},                // spaces and a leader
+    {1252, u"\u212B\u03BC", "\xC5\xB5"},                 // the Angstrom sign, Greek mu
+    {1250, u"\u0100\u00C5", "AA"},                       // 1250 has neither
+    {932, u"\u00A5\u203E", "\\~"},                       // yen sign and overline
+    {932, u"\u00A2\u00AC", "\x81\x91\x81\xCA"},
+};
+
+TEST_F(MachineTest, MissingCharactersGetTheirBestFit) {
+  for (const BestFitRow& row : kBestFits) {
+    SCOPED_TRACE(platform::Utf8FromUtf16(row.text));
+    char out[32];
+    BOOL used = TRUE;
+    const int n = WideCharToMultiByte(row.codePage, 0, row.text.data(), static_cast<int>(row.text.size()), out,
+                                      sizeof out, nullptr, &used);
+    EXPECT_EQ(std::string(out, n > 0 ? n : 0), row.expected);
+    EXPECT_FALSE(used);
+    // Without best fit every one of them is the default character.
+    used = FALSE;
+    const int m = WideCharToMultiByte(row.codePage, WC_NO_BEST_FIT_CHARS, row.text.data(),
+                                      static_cast<int>(row.text.size()), out, sizeof out, nullptr, &used);
+    EXPECT_TRUE(used);
+    const std::string converted(out, m > 0 ? m : 0);
+    EXPECT_NE(converted.find('?'), std::string::npos) << converted;
+  }
+  // A character without a best fit still sets usedDefaultChar, one beside
+  // it does not change that.
+  char out[8];
+  BOOL used = FALSE;
+  EXPECT_EQ(WideCharToMultiByte(1252, 0, u"\u0100\u4E2D", 2, out, 8, nullptr, &used), 2);
+  EXPECT_EQ(std::string(out, 2), "A?");
+  EXPECT_TRUE(used);
+}
+
+TEST_F(MachineTest, InvalidFlagCombinationsAreRefused) {
+  struct Row {
+    bool toWide;
+    UINT codePage;
+    DWORD flags;
+    bool valid;
+  } rows[] = {
+      {true, CP_UTF8, MB_PRECOMPOSED, false},
+      {true, CP_UTF8, MB_ERR_INVALID_CHARS, true},
+      {true, 1252, MB_PRECOMPOSED | MB_COMPOSITE, false},
+      {true, 1252, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS, true},
+      {true, 1252, 0x100, false},
+      {false, CP_UTF8, WC_NO_BEST_FIT_CHARS, false},
+      {false, CP_UTF8, WC_COMPOSITECHECK, false},
+      {false, CP_UTF8, WC_ERR_INVALID_CHARS, true},
+      {false, 1252, WC_ERR_INVALID_CHARS, false},
+      {false, 1252, WC_DISCARDNS, false},
+      {false, 1252, WC_COMPOSITECHECK | WC_DISCARDNS | WC_DEFAULTCHAR, false},
+      {false, 1252, WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_NO_BEST_FIT_CHARS, true},
+      {false, 932, 0x1000, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.codePage << " " << std::hex << row.flags);
+    SetLastError(0);
+    WCHAR wide[8];
+    char bytes[8];
+    const int n = row.toWide ? MultiByteToWideChar(row.codePage, row.flags, "ab", 2, wide, 8)
+                             : WideCharToMultiByte(row.codePage, row.flags, u"ab", 2, bytes, 8, nullptr, nullptr);
+    EXPECT_EQ(n, row.valid ? 2 : 0);
+    if (!row.valid) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+    }
+  }
+}
+
+TEST_F(MachineTest, CompositeCheckComposesWhereTheCodePageCan) {
+  struct Row {
+    std::u16string text;
+    DWORD flags;
+    std::string expected;
+    bool usedDefault;
+  } rows[] = {
+      {u"e\u0301t\u00E9", WC_COMPOSITECHECK, "\xE9t\xE9", false},
+      {u"A\u030Ab", WC_COMPOSITECHECK | WC_SEPCHARS,
+       "\xC5"
+       "b",
+       false},
+      // U+0304 does not compose with A-diaeresis in 1252: what is left over
+      // goes as the flags say.
+      {u"A\u0308\u0304", WC_COMPOSITECHECK, "\xC4?", true},
+      {u"A\u0308\u0304", WC_COMPOSITECHECK | WC_DISCARDNS, "\xC4", false},
+      {u"q\u0301x", WC_COMPOSITECHECK | WC_DEFAULTCHAR, "?x", true},
+      {u"q\u0301x", WC_COMPOSITECHECK | WC_DISCARDNS, "qx", false},
+      // Without the flag, marks are characters of their own.
+      {u"e\u0301", 0, "e?", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(platform::Utf8FromUtf16(row.text));
+    char out[16];
+    BOOL used = !row.usedDefault;
+    const int n = WideCharToMultiByte(1252, row.flags, row.text.data(), static_cast<int>(row.text.size()), out,
+                                      sizeof out, nullptr, &used);
+    EXPECT_EQ(std::string(out, n > 0 ? n : 0), row.expected);
+    EXPECT_EQ(used != FALSE, row.usedDefault);
+  }
+}
+
+}  // namespace

@@ -84,6 +84,15 @@ TEST_F(MachineTest, TestClockStandsStillAndSleepAdvancesIt) {
   platform::UseRealClock();
 }
 
+// A clock set to a day that does not exist would otherwise run on whatever
+// the stack held.
+TEST(TestClockDeathTest, ADayThatDoesNotExistStopsTheTest) {
+  const SYSTEMTIME february30 = {2024, 2, 0, 30, 12, 0, 0, 0};
+  EXPECT_DEATH(platform::UseTestClock(february30), "test clock: 2024-02-30 12:00:00.000 is not a valid time");
+  EXPECT_DEATH(platform::SetTestLocalTime(february30), "is not a valid time");
+  EXPECT_DEATH(platform::UseTestClock(SYSTEMTIME{}), "0000-00-00");
+}
+
 TEST(FileTimes, ConvertBothWays) {
   struct Row {
     SYSTEMTIME time;

@@ -49,4 +49,18 @@ TEST(GlobalMemory, EmptyMovableBlockLocksToNull) {
   EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
+TEST(GlobalMemory, UnlockingAnUnlockedBlockFails) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 8);
+  ASSERT_NE(block, nullptr);
+  SetLastError(0);
+  EXPECT_FALSE(GlobalUnlock(block));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_LOCKED));
+  ASSERT_NE(GlobalLock(block), nullptr);
+  EXPECT_FALSE(GlobalUnlock(block));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+  EXPECT_FALSE(GlobalUnlock(block));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_LOCKED));
+  EXPECT_EQ(GlobalFree(block), nullptr);
+}
+
 }  // namespace

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/base/clock.h"
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
+#include "platform/kernel/delayed_operations.h"
 #include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
@@ -66,7 +69,7 @@ TEST_F(KernelTest, MoveFileExRenamesAndReplacesOnlyWhenAsked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " -> " << (c.to ? c.to : "null"));
-    DeleteFileA("C:\\b.txt");
+    (void)DeleteFileA("C:\\b.txt");  // left by the case before, or not there
     PutFile("C:\\a.txt", "A");
     PutFile("C:\\c.txt", "C");
     SetLastError(0);
@@ -104,10 +107,60 @@ TEST_F(KernelTest, DelayedMovesLeaveTheFilesForNow) {
   // Nothing moves now; whether the operation can be recorded is the
   // registry's business, so only "not now" is checked here.
   PutFile("C:\\a.txt", "A");
-  MoveFileExA("C:\\a.txt", "C:\\b.txt", MOVEFILE_DELAY_UNTIL_REBOOT);
-  MoveFileExA("C:\\a.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  (void)MoveFileExA("C:\\a.txt", "C:\\b.txt", MOVEFILE_DELAY_UNTIL_REBOOT);
+  (void)MoveFileExA("C:\\a.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
   EXPECT_EQ(FileContent("C:\\a.txt"), "A");
   EXPECT_FALSE(Exists("C:\\b.txt"));
+}
+
+struct RecordedOperation {
+  std::u16string from;
+  std::u16string to;
+  bool replace;
+};
+std::vector<RecordedOperation> recordedOperations;
+
+BOOL RecordOperation(const std::u16string& from, const std::u16string& to, bool replace) {
+  recordedOperations.push_back({from, to, replace});
+  return TRUE;
+}
+
+// Puts the registry's writer back however the test ends.
+class WriterSwap {
+ public:
+  explicit WriterSwap(platform::RebootOperationWriter writer) : saved_(platform::SetRebootOperationWriter(writer)) {}
+  ~WriterSwap() { platform::SetRebootOperationWriter(saved_); }
+  platform::RebootOperationWriter Saved() const { return saved_; }
+
+ private:
+  platform::RebootOperationWriter saved_;
+};
+
+// The kernel hands a delayed operation to the writer the registry installs,
+// with full paths; without a writer there is nowhere to record it.
+TEST_F(KernelTest, DelayedMovesGoToTheInstalledWriter) {
+  recordedOperations.clear();
+  {
+    const WriterSwap swap(RecordOperation);
+    EXPECT_NE(swap.Saved(), nullptr);
+    PutFolder("C:\\Dir");
+    EXPECT_TRUE(MoveFileExA("C:\\dir\\..\\a.txt", "C:\\Dir\\b.txt", MOVEFILE_DELAY_UNTIL_REBOOT));
+    EXPECT_TRUE(MoveFileExA("C:\\old.dll", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+  }
+  {
+    const WriterSwap swap(nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(MoveFileExA("C:\\a.txt", "C:\\b.txt", MOVEFILE_DELAY_UNTIL_REBOOT));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+  }
+
+  ASSERT_EQ(recordedOperations.size(), 2u);
+  EXPECT_EQ(recordedOperations[0].from, u"C:\\a.txt");
+  EXPECT_EQ(recordedOperations[0].to, u"C:\\Dir\\b.txt");
+  EXPECT_FALSE(recordedOperations[0].replace);
+  EXPECT_EQ(recordedOperations[1].from, u"C:\\old.dll");
+  EXPECT_EQ(recordedOperations[1].to, u"");
+  EXPECT_TRUE(recordedOperations[1].replace);
 }
 
 TEST_F(KernelTest, CopyFileCopiesDataAttributesAndTime) {

@@ -54,7 +54,7 @@ TEST_F(KernelTest, DispositionsGiveWindowsResults) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "disposition " << c.disposition << (c.exists ? " on a file" : " on nothing"));
-    DeleteFileA("C:\\f.txt");
+    (void)DeleteFileA("C:\\f.txt");  // left by the case before, or not there
     if (c.exists) PutFile("C:\\f.txt", "old");
     SetLastError(12345);
     HANDLE file = OpenFile("C:\\f.txt", GENERIC_READ | GENERIC_WRITE, c.disposition);
@@ -256,6 +256,41 @@ TEST_F(KernelTest, CreatingAReadOnlyFileStillWritesThroughItsHandle) {
   EXPECT_EQ(GetFileAttributesA("C:\\new.txt"),
             static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
   EXPECT_EQ(OpenFile("C:\\new.txt", GENERIC_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+}
+
+// "name\\" names a folder: never the file "name", nor one to be created.
+TEST_F(KernelTest, ATrailingSeparatorAfterAFileNameNamesNothing) {
+  PutFile("C:\\f.txt", "x");
+  PutFolder("C:\\dir");
+  const struct {
+    const char* path;
+    DWORD disposition;
+    DWORD error;  // 0: opens
+  } opens[] = {
+      {"C:\\f.txt\\", OPEN_EXISTING, ERROR_INVALID_NAME},
+      {"C:\\f.txt/", OPEN_ALWAYS, ERROR_INVALID_NAME},
+      {"C:\\new.txt\\", CREATE_NEW, ERROR_INVALID_NAME},
+      {"C:\\new.txt\\", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+      {"C:\\dir\\", OPEN_EXISTING, ERROR_ACCESS_DENIED},  // a folder, as without the separator
+      {"C:\\f.txt", OPEN_EXISTING, 0},
+  };
+  for (const auto& c : opens) {
+    SetLastError(0);
+    HANDLE file = OpenFile(c.path, GENERIC_READ, c.disposition);
+    EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.error == 0) << c.path;
+    EXPECT_EQ(GetLastError(), c.error) << c.path;
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  EXPECT_FALSE(Exists("C:\\new.txt"));
+
+  EXPECT_EQ(GetFileAttributesA("C:\\f.txt\\"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  EXPECT_FALSE(GetFileAttributesExA("C:\\f.txt\\", GetFileExInfoStandard, &data));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  EXPECT_EQ(GetFileAttributesA("C:\\missing\\"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetFileAttributesA("C:\\dir\\"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,13 @@ void KernelTest::TearDown() {
   platform::ClearFaults();
   SetCurrentDirectoryW(u"C:\\");
   MachineTest::TearDown();
+}
+
+std::string KernelTest::BinFolder() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  const std::string self(path, static_cast<size_t>(length > 0 ? length : 0));
+  return self.substr(0, self.find_last_of('/'));
 }
 
 void KernelTest::PutFile(const std::string& windowsPath, const std::string& content) const {
@@ -59,7 +67,8 @@ std::vector<std::string> KernelTest::FolderNames(const std::string& windowsPath)
 std::u16string KernelTest::W(const std::string& utf8) { return platform::Utf16FromUtf8(utf8); }
 
 HANDLE OpenFile(const std::string& windowsPath, DWORD access, DWORD disposition, DWORD flags) {
-  return CreateFileW(platform::Utf16FromUtf8(windowsPath).c_str(), access, 0, nullptr, disposition, flags, nullptr);
+  return CreateFileW(platform::Utf16FromUtf8(windowsPath).c_str(), access,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition, flags, nullptr);
 }
 
 bool WriteAll(HANDLE file, const std::string& data) {

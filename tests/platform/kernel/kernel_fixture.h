@@ -23,11 +23,15 @@ class KernelTest : public MachineTest {
   // Names in a host folder, sorted; "." and ".." left out.
   std::vector<std::string> FolderNames(const std::string& windowsPath) const;
 
+  // The host folder of this test program, where the build puts the
+  // programs and modules the tests start and load.
+  static std::string BinFolder();
+
   // A UTF-16 copy of an ASCII/UTF-8 text, for the W functions.
   static std::u16string W(const std::string& utf8);
 };
 
-// Opens with CreateFileW; INVALID_HANDLE_VALUE on failure.
+// Opens with CreateFileW, sharing everything; INVALID_HANDLE_VALUE on failure.
 HANDLE OpenFile(const std::string& windowsPath, DWORD access, DWORD disposition, DWORD flags = 0);
 // Writes or reads all through the handle; empty on failure.
 bool WriteAll(HANDLE file, const std::string& data);

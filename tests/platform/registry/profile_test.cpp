@@ -8,9 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "platform/base/codepage.h"
 #include "platform/base/error.h"
+#include "platform/kernel/files.h"
 #include "platform/registry/profile.h"
 #include "tests/common/machine_fixture.h"
+#include "tests/platform/registry/registry_test_util.h"
 
 namespace vqxtest {
 namespace {
@@ -149,6 +152,8 @@ TEST_F(ProfileTest, WFormsConvertThroughTheAnsiCodePage) {
 }
 
 TEST_F(ProfileTest, WinIniAndBareNamesLiveInTheWindowsFolder) {
+  // Windows 9x keeps all of win.ini in the file (NT: see below).
+  UseProfile(ProfileNamed("win98"));
   ASSERT_TRUE(WriteProfileStringA("Windows", "Device", "Vellum,winspool,VQX1:"));
   EXPECT_EQ("[Windows]\r\nDevice=Vellum,winspool,VQX1:\r\n", Contents("C:\\Windows\\win.ini"));
   char buffer[64];
@@ -163,6 +168,147 @@ TEST_F(ProfileTest, WinIniAndBareNamesLiveInTheWindowsFolder) {
   n = GetPrivateProfileStringA("a", "b", "none", buffer, sizeof buffer, "absent.ini");
   EXPECT_EQ("none", std::string(buffer, n));
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+TEST_F(ProfileTest, ReadOnlyFilesRefuseWritesAndStayAsTheyAre) {
+  const char* file = "C:\\Data\\sample.ini";
+  ASSERT_TRUE(SetFileAttributesA(file, FILE_ATTRIBUTE_READONLY));
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } writes[] = {
+      {"Intl", "sList", ";"},
+      {"Intl", "sNew", "1"},
+      {"Intl", "Quoted", nullptr},
+      {"Other", nullptr, nullptr},
+  };
+  for (const auto& w : writes) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringA(w.section, w.key, w.value, file)) << w.section << " " << w.key;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+  }
+  EXPECT_FALSE(WritePrivateProfileStringW(u"Intl", u"sList", u";", u"C:\\Data\\sample.ini"));
+  EXPECT_EQ(kSample, Contents(file));
+  EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_READONLY), GetFileAttributesA(file));
+  // Reads go on as before.
+  EXPECT_EQ(",", Read("Intl", "sList"));
+}
+
+std::string Utf16Bytes(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+TEST_F(ProfileTest, Utf16FilesAreReadAndWrittenAsUtf16) {
+  const char* file = "C:\\Data\\wide.ini";
+  Put(file, Utf16Bytes(u"; \u4E2D\r\n[Caf\u00E9]\r\nName=\u4E2D\u6587\r\nPlain=abc\r\n"));
+  WCHAR buffer[32];
+  DWORD n = GetPrivateProfileStringW(u"CAF\u00C9", u"name", u"", buffer, 32, u"C:\\Data\\wide.ini");
+  EXPECT_EQ(std::u16string(u"\u4E2D\u6587"), std::u16string(buffer, n));
+  n = GetPrivateProfileSectionNamesW(buffer, 32, u"C:\\Data\\wide.ini");
+  EXPECT_EQ(std::u16string(u"Caf\u00E9\0", 5), std::u16string(buffer, n));
+  char bytes[32];
+  n = GetPrivateProfileStringA("Caf\xE9", "Plain", "", bytes, sizeof bytes, file);
+  EXPECT_EQ("abc", std::string(bytes, n));
+  EXPECT_EQ(0u, GetPrivateProfileIntA("Caf\xE9", "Name", 0, file));
+
+  // Written back as UTF-16, with what the code page lacks kept.
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Caf\u00E9", u"Added", u"\u0101\u4E00", u"C:\\Data\\wide.ini"));
+  ASSERT_TRUE(WritePrivateProfileStringA("Caf\xE9", "Plain", "x\xE9", file));
+  EXPECT_EQ(Utf16Bytes(u"; \u4E2D\r\n[Caf\u00E9]\r\nName=\u4E2D\u6587\r\nPlain=x\u00E9\r\nAdded=\u0101\u4E00\r\n"),
+            Contents(file));
+}
+
+TEST_F(ProfileTest, WinIniSectionsLiveInTheRegistryOnNt) {
+  Put("C:\\Windows\\win.ini", "[Intl]\r\nsList=|\r\n[Extensions]\r\ntxt=notepad.exe ^.txt\r\n");
+  const struct {
+    const char* section;
+    HKEY root;
+    const char16_t* path;
+  } sections[] = {
+      {"Intl", HKEY_CURRENT_USER, u"Control Panel\\International"},
+      {"FontSubstitutes", HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes"},
+      {"devices", HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Devices"},
+      {"PrinterPorts", HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\PrinterPorts"},
+      {"Windows", HKEY_CURRENT_USER, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows"},
+  };
+  for (const auto& s : sections) {
+    SCOPED_TRACE(s.section);
+    ASSERT_TRUE(WriteProfileStringA(s.section, "Probe", "Vellum,winspool,VQX1:"));
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(s.root, s.path, 0, KEY_READ | KEY_WRITE, &key));
+    WCHAR text[64];
+    DWORD size = sizeof text, type = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, u"Probe", nullptr, &type, reinterpret_cast<BYTE*>(text), &size));
+    EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+    EXPECT_EQ(std::u16string(u"Vellum,winspool,VQX1:"), std::u16string(text));
+    // A change made in the registry is what win.ini reads.
+    PutText(key, u"Probe", u"changed");
+    char buffer[64];
+    DWORD n = GetPrivateProfileStringA(s.section, "probe", "", buffer, sizeof buffer, "WIN.INI");
+    EXPECT_EQ("changed", std::string(buffer, n));
+    ASSERT_TRUE(WriteProfileStringA(s.section, "Probe", nullptr));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExW(key, u"Probe", nullptr, nullptr, nullptr, nullptr));
+    RegCloseKey(key);
+  }
+  // The file keeps the rest, and its own copy of a mapped section is ignored.
+  EXPECT_EQ("[Intl]\r\nsList=|\r\n[Extensions]\r\ntxt=notepad.exe ^.txt\r\n", Contents("C:\\Windows\\win.ini"));
+  char buffer[64];
+  DWORD n = GetProfileStringA("Extensions", "txt", "", buffer, sizeof buffer);
+  EXPECT_EQ("notepad.exe ^.txt", std::string(buffer, n));
+  n = GetProfileStringA("Intl", "sList", "", buffer, sizeof buffer);
+  EXPECT_EQ(",", std::string(buffer, n));
+}
+
+TEST_F(ProfileTest, MappedSectionsAreSeededListedAndCleared) {
+  platform::MachineProfile german = ProfileNamed("winxp");
+  german.userLocale = 0x0407;
+  UseProfile(german);
+  const struct {
+    const char* section;
+    const char* key;
+    const char* expected;
+  } seeded[] = {
+      {"Intl", "sShortDate", "dd.MM.yyyy"},
+      {"Intl", "sList", ";"},
+      {"Intl", "sDecimal", ","},
+      {"Intl", "iTime", "1"},
+      {"Intl", "Locale", "00000407"},
+      {"FontSubstitutes", "Helv", "MS Sans Serif"},
+      {"FontSubstitutes", "MS Shell Dlg 2", "Tahoma"},
+      {"FontSubstitutes", "Arial CE,238", "Arial,238"},
+  };
+  for (const auto& row : seeded) {
+    char buffer[64];
+    const DWORD n = GetProfileStringA(row.section, row.key, "", buffer, sizeof buffer);
+    EXPECT_EQ(row.expected, std::string(buffer, n)) << row.section << " " << row.key;
+  }
+  EXPECT_EQ(1u, GetProfileIntW(u"Intl", u"iTime", 5));
+
+  // A seeded value that was deleted stays deleted.
+  ASSERT_TRUE(WriteProfileStringW(u"Intl", u"iTime", nullptr));
+  EXPECT_EQ(5u, GetProfileIntW(u"Intl", u"iTime", 5));
+
+  ASSERT_TRUE(WriteProfileStringW(u"Devices", nullptr, nullptr));
+  ASSERT_TRUE(WriteProfileStringW(u"Devices", u"Vellum", u"winspool,VQX1:"));
+  ASSERT_TRUE(WriteProfileStringW(u"Devices", u"Other \u0101", u"winspool,LPT1:"));
+  WCHAR list[64];
+  DWORD n = GetProfileStringW(u"Devices", nullptr, u"", list, 64);
+  EXPECT_EQ(std::u16string(u"Vellum\0Other \u0101\0", 15), std::u16string(list, n));
+  n = GetPrivateProfileSectionW(u"devices", list, 64, u"win.ini");
+  EXPECT_EQ(std::u16string(u"Vellum=winspool,VQX1:\0Other \u0101=winspool,LPT1:\0", 45), std::u16string(list, n));
+  // The A form sees the names through the code page.
+  char ansi[64];
+  n = GetProfileStringA("Devices", nullptr, "", ansi, sizeof ansi);
+  EXPECT_EQ(std::string("Vellum\0Other a\0", 15), std::string(ansi, n));
+  ASSERT_TRUE(WriteProfileStringA("Devices", nullptr, nullptr));
+  n = GetProfileStringW(u"Devices", nullptr, u"", list, 64);
+  EXPECT_EQ(0u, n);
 }
 
 }  // namespace

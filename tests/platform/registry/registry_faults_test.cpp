@@ -32,6 +32,20 @@ TEST_F(RegistryFaultsTest, AKeyThatCannotBeOpened) {
   RegCloseKey(key);
 }
 
+// A path with an empty part, or one that starts with a backslash, names no
+// key: nothing is armed, neither its valid beginning nor the root.
+TEST_F(RegistryFaultsTest, APathThatIsNoKeyPathArmsNothing) {
+  for (const char16_t* path : {u"SOFTWARE\\Half\\\\Rest", u"\\SOFTWARE\\Half"}) {
+    platform::InjectRegistryFault(HKEY_LOCAL_MACHINE, path, platform::RegistryFault::Open);
+  }
+  HKEY key = nullptr;
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Half", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr));
+  RegCloseKey(key);
+  EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &key));
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryFaultsTest, AKeyThatCannotBeWritten) {
   HKEY key = MakeKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\ReadOnly");
   PutDword(key, u"Kept", 1);

@@ -144,9 +144,10 @@ TEST_F(RegistryHiveTest, BrokenHiveFilesAreRefusedWhole) {
   for (const char* sql : breaks) {
     SCOPED_TRACE(sql);
     const std::u16string file = u"C:\\Hives\\broken" + std::u16string(1, static_cast<char16_t>(u'a' + n++)) + u".dat";
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Sample\\Printers\\Vellum");
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Sample\\Printers");
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Sample");
+    // Left by the case before, or not there.
+    (void)RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Sample\\Printers\\Vellum");
+    (void)RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Sample\\Printers");
+    (void)RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Sample");
     SaveSampleHive(file.c_str());
     Tamper(std::string(file.begin(), file.end()), sql);
     EXPECT_EQ(ERROR_REGISTRY_CORRUPT, RegLoadKeyW(HKEY_USERS, u"Broken", file.c_str()));

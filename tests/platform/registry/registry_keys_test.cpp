@@ -141,10 +141,10 @@ TEST_F(RegistryKeysTest, WindowsLevelDecidesAccessRootsAndDeletion) {
         RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\Child\\Grandchild", 0, KEY_READ, &probe);
     EXPECT_EQ(c.deleteKeyWithSubkeys == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS, afterDelete);
     if (probe) RegCloseKey(probe);
-    // Leaves from the bottom up always work.
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\Child\\Grandchild");
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\Child");
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree");
+    // Leaves from the bottom up always work (on 9x they are gone already).
+    (void)RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\Child\\Grandchild");
+    (void)RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree\\Child");
+    (void)RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree");
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Tree", 0, KEY_READ, &probe));
   }
 }

@@ -4,6 +4,11 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/kernel/sync_objects.h"
+#include "platform/kernel/waits.h"
 #include "platform/registry/registry.h"
 #include "tests/common/machine_fixture.h"
 #include "tests/platform/registry/registry_test_util.h"
@@ -99,11 +104,53 @@ TEST_F(RegistryNotifyTest, ClosingTheHandleEndsTheWatch) {
   RegCloseKey(key);
 }
 
+TEST_F(RegistryNotifyTest, AnAsynchronousWatchSetsItsEventOnce) {
+  HKEY key = MakeKey(HKEY_CURRENT_USER, u"Software\\Evented");
+  HKEY other = MakeKey(HKEY_CURRENT_USER, u"Software\\Unrelated");
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_EQ(ERROR_SUCCESS, RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, event, TRUE));
+  PutDword(other, u"v", 1);
+  PutDword(key, u"v", 1);
+  EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
+  ResetEvent(event);
+  PutDword(key, u"v", 2);
+  // Set once: a second change without a new watch leaves it alone. The
+  // watcher has looked once more when this synchronous watch returns.
+  EXPECT_EQ(ERROR_SUCCESS, WatchWhile(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, [&] { PutDword(key, u"w", 3); }));
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  // Another process's change; the caller's handle closed meanwhile.
+  ASSERT_EQ(ERROR_SUCCESS, RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_NAME, event, TRUE));
+  HANDLE kept = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &kept, 0, FALSE, DUPLICATE_SAME_ACCESS));
+  CloseHandle(event);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HKEY sub = MakeKey(key, u"Child");
+    _exit(sub ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WaitForSingleObject(kept, INFINITE), WAIT_OBJECT_0);
+
+  // Closing the key sets the event too.
+  ResetEvent(kept);
+  ASSERT_EQ(ERROR_SUCCESS, RegNotifyChangeKeyValue(other, TRUE, REG_NOTIFY_CHANGE_NAME, kept, TRUE));
+  RegCloseKey(other);
+  EXPECT_EQ(WaitForSingleObject(kept, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(kept);
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryNotifyTest, BadRequestsAreRefused) {
   HKEY key = MakeKey(HKEY_CURRENT_USER, u"Software\\Refused");
   EXPECT_EQ(ERROR_INVALID_PARAMETER, RegNotifyChangeKeyValue(key, FALSE, 0, nullptr, FALSE));
   EXPECT_EQ(ERROR_INVALID_PARAMETER, RegNotifyChangeKeyValue(key, FALSE, 0x100, nullptr, FALSE));
   EXPECT_EQ(ERROR_INVALID_PARAMETER, RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_NAME, nullptr, TRUE));
+  HANDLE notAnEvent = CreateMutexW(nullptr, FALSE, nullptr);
+  EXPECT_EQ(ERROR_INVALID_HANDLE, RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_NAME, notAnEvent, TRUE));
+  CloseHandle(notAnEvent);
   HKEY queryOnly = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(key, nullptr, 0, KEY_QUERY_VALUE, &queryOnly));
   EXPECT_EQ(ERROR_ACCESS_DENIED, RegNotifyChangeKeyValue(queryOnly, FALSE, REG_NOTIFY_CHANGE_NAME, nullptr, FALSE));

@@ -86,7 +86,8 @@ TEST_F(RegistryProcessTest, AWriterKilledMidwayLeavesEachValueOldOrNew) {
       const std::string data(kSize, static_cast<char>(round));
       for (int v = 0; v < kValues; ++v) {
         const char16_t name[] = {u'v', static_cast<char16_t>(u'0' + v), 0};
-        RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(data.data()), kSize);
+        // Killed midway: the parent checks what stayed.
+        (void)RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(data.data()), kSize);
       }
       if (round == 3) (void)!write(ready[1], "r", 1);
     }

@@ -90,7 +90,10 @@ int ScriptHook(CVqFile* file, RecordDescriptor* record, DWORD user) {
   if (call == script->stopAt) return HookStop;
   if (call == script->rereadAt) {
     // Through the handle, as a hook of another module would.
-    SetFilePointer(file->GetFileHandle(), static_cast<LONG>(record->headerOffset), nullptr, FILE_BEGIN);
+    if (SetFilePointer(file->GetFileHandle(), static_cast<LONG>(record->headerOffset), nullptr, FILE_BEGIN) ==
+        INVALID_SET_FILE_POINTER) {
+      ADD_FAILURE() << "the hook could not move the file pointer";
+    }
     return HookReread;
   }
   return script->result;

@@ -158,7 +158,7 @@ int SeeRun(CVqFile* file, TextRunInfo* run, DWORD) {
   seen.state = *run->textState;
   seen.face = run->logFont ? run->logFont->lfFaceName : "-";
   char face[LF_FACESIZE] = "";
-  GetTextFaceA(file->GetReferenceDc(), LF_FACESIZE, face);
+  EXPECT_GT(GetTextFaceA(file->GetReferenceDc(), LF_FACESIZE, face), 0);
   seen.selected = face;
   seenRuns.push_back(seen);
   return 0;
@@ -223,7 +223,7 @@ TEST_F(TextPlayerTest, ATextStateChangesItsFieldsAndMakesItsFontCurrent) {
   // Releasing the text font gives the reference DC back its own font.
   char face[LF_FACESIZE] = "";
   player_.ReleaseTextFont();
-  GetTextFaceA(player_.GetReferenceDc(), LF_FACESIZE, face);
+  EXPECT_GT(GetTextFaceA(player_.GetReferenceDc(), LF_FACESIZE, face), 0);
   EXPECT_STRNE(face, "DejaVu Serif");
   player_.ReleaseTextFont();  // nothing left to release
 }

@@ -147,6 +147,14 @@ const JobCase kJobs[] = {
               "DrawDeviceBitmap rop=0x88 src=0,0,8,8 dst=10,10,18,18 bitmap=8x2x1 stride=2 bits=+41 | "
               "DrawJpeg rop=0xcc src=0,0,4,4 dst=1,1,5,5 unread=100";
      }},
+    {"masked_dib_with_its_rows",
+     [](SpoolBuilder& b) {
+       // 16-bit rows with their three masks: uncompressed rows, read with
+       // the record however biSizeImage is set.
+       const Bytes masks = PackedDib(2, 2, 16, {0xF800, 0x07E0, 0x001F}, Bytes(8, 0x11), BI_BITFIELDS);
+       b.Dib(0xCC, {0, 0, 2, 2}, kTarget, masks, Framing::Dword);
+       return "DrawDib rop=0xcc src=0,0,2,2 dst=10,10,18,18 dib=2x2x16 compression=3 length=77";
+     }},
     {"records_without_operation",
      [](SpoolBuilder& b) {
        b.Record(46, {1, 2, 3});
@@ -435,6 +443,20 @@ const BadCase kBadRecords[] = {
      [](SpoolBuilder& b) {
        const size_t at = b.Position();
        b.Dib(0xCC, kSource, kTarget, PackedDib(8, 8, 1, {0, 0xFFFFFF}, Bytes(16, 0)));
+       return BadRecord(at, op::Dib, "is too short for its bitmap");
+     }},
+    {"dib_colour_table_shorter_than_its_bit_count",
+     [](SpoolBuilder& b) {
+       // Two entries (biClrUsed 2) of an 8-bit DIB: its bits follow a table
+       // of 256, which the body does not hold.
+       const size_t at = b.Position();
+       b.Dib(0xCC, {0, 0, 2, 2}, kTarget, PackedDib(2, 2, 8, {0, 0xFFFFFF}, Bytes(8, 1)));
+       return BadRecord(at, op::Dib, "is too short for its bitmap");
+     }},
+    {"masked_dib_without_its_rows",
+     [](SpoolBuilder& b) {
+       const size_t at = b.Position();
+       b.Dib(0xCC, {0, 0, 2, 2}, kTarget, PackedDib(2, 2, 16, {0xF800, 0x07E0, 0x001F}, Bytes(4, 1), BI_BITFIELDS, 0));
        return BadRecord(at, op::Dib, "is too short for its bitmap");
      }},
     {"dib_header_cut",

@@ -22,9 +22,9 @@ namespace {
 // Keeps the palette and bits of every DIB as it reached the back end.
 class CXorPlayer : public CRecordingPlayer {
  public:
-  int DrawDib(BYTE* body, DWORD length) override {
-    dibs.emplace_back(body + 17 + 40, body + length);
-    return CRecordingPlayer::DrawDib(body, length);
+  int DrawDib(DibRecord* dib) override {
+    dibs.emplace_back(dib->dib + dib->header.biSize, dib->dib + dib->dibLength);
+    return CRecordingPlayer::DrawDib(dib);
   }
   std::vector<Bytes> dibs;
 };

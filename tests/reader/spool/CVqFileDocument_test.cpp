@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kernel/files.h"
+#include "reader/spool/ImageRecords.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
@@ -282,6 +283,19 @@ TEST_F(RleTest, Rle8RowsFillFromTheBottomRowUp) {
   EXPECT_EQ(Bits(8), (Bytes{0x41, 0x41, 0x41, 0xEE, 0x42, 0x42, 0xEE, 0xEE}));
   EXPECT_EQ(info_[16], 0) << "biCompression cleared";
   EXPECT_EQ(info_[20], 0) << "biSizeImage cleared";
+}
+
+TEST_F(RleTest, ADecodedRecordDescribesTheExpandedBitmap) {
+  ReadDib(3, 2, 8, 1, {3, 0x41, 0, 0, 2, 0x42, 0, 1});
+  DibRecord dib;
+  ASSERT_EQ(DecodeDib(record_.data, record_.consumed, record_.remaining != 0, &dib), ImageStatus::Ok);
+  EXPECT_EQ(dib.bits, nullptr) << "the runs are still in the file";
+  ASSERT_TRUE(file_.ExpandRleDib(&dib)) << Reports();
+  EXPECT_EQ(dib.bits, bits_);
+  EXPECT_EQ(dib.header.biCompression, static_cast<DWORD>(BI_RGB));
+  EXPECT_EQ(dib.bitsSize, 8u) << "two rows of a 4-byte stride";
+  EXPECT_EQ(Bytes(dib.bits, dib.bits + 5), (Bytes{0x41, 0x41, 0x41, 0xEE, 0x42}));
+  EXPECT_FALSE(file_.ExpandRleDib(&dib)) << "expanded once";
 }
 
 TEST_F(RleTest, Rle4RunsWriteWholeBytesOfTheValue) {

@@ -308,8 +308,8 @@ TEST_F(RecordFramingTest, WrittenCompressedRecordIsPatchedAndReadsBack) {
   ASSERT_EQ(WriteCompressedRecord(file, kOpcode, body.data(), static_cast<DWORD>(body.size()), &stored), 1);
   const BYTE after = 6;  // OpEndPage, written where the record left the pointer
   const BYTE empty = 0;
-  WriteFile(file, &after, 1, &written, nullptr);
-  WriteFile(file, &empty, 1, &written, nullptr);
+  ASSERT_TRUE(WriteFile(file, &after, 1, &written, nullptr));
+  ASSERT_TRUE(WriteFile(file, &empty, 1, &written, nullptr));
 
   const Bytes bytes = Contents("C:\\written.spl");
   const size_t at = prefix.size();
@@ -386,6 +386,25 @@ TEST(SpoolBodies, TrailerEndAndFixups) {
   EXPECT_EQ(offset, 0x20u);
   EXPECT_EQ(value, 5u);
   EXPECT_FALSE(GetFixup(fixups, sizeof fixups, 2, &offset, &value));
+}
+
+TEST(SpoolBodies, ApplicationDataInBothForms) {
+  // The older form: 2 bytes skipped, then exactly 32 bytes of data.
+  Bytes old(34, 0);
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<BYTE>(i);
+  const BYTE* data = DecodeAppDataOld(old.data(), 34);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(Bytes(data, data + 32), Bytes(old.begin() + 2, old.end()));
+  EXPECT_EQ(DecodeAppDataOld(old.data(), 33), nullptr) << "one byte short of its data";
+
+  const BYTE keyed[] = {0x34, 0x12, 0, 0, 9, 8};
+  DWORD key = 0, size = 0;
+  ASSERT_TRUE(DecodeAppData(keyed, sizeof keyed, &key, &data, &size));
+  EXPECT_EQ(key, 0x1234u);
+  EXPECT_EQ(Bytes(data, data + size), (Bytes{9, 8}));
+  ASSERT_TRUE(DecodeAppData(keyed, 4, &key, &data, &size)) << "a key without data";
+  EXPECT_EQ(size, 0u);
+  EXPECT_FALSE(DecodeAppData(keyed, 3, &key, &data, &size));
 }
 
 }  // namespace

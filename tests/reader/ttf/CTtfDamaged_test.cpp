@@ -43,7 +43,7 @@ class CTtfDamaged : public vqxtest::TtfTest {
       BYTE copiedName[66];
       copy.GetNameString(3, 1, 0x409, 1, copiedName, sizeof copiedName);
       std::vector<WORD> unicodes = {'A', 'B', 0, 'D', 0x20AC}, glyphs = {1, 2, 3, 4, 60};
-      ttf.CreateSubset(unicodes.data(), glyphs.data(), 5, 0x51);
+      (void)ttf.CreateSubset(unicodes.data(), glyphs.data(), 5, 0x51);  // damaged fonts: only safety is checked
     }
     ttf.SetByteOrder(0);
     return parsed;
@@ -167,7 +167,7 @@ TEST_F(CTtfDamaged, OverlappingTablesAreCheckedAgain) {
   ParseAndQuery(font);
   std::vector<uint8_t> exact(font);
   CTtf ttf(exact.data(), static_cast<DWORD>(exact.size()));
-  ttf.Parse();
+  (void)ttf.Parse();  // the copy is what is compared
   CTtf copy(ttf);
   EXPECT_EQ(copy.Parse(), ttf.Parse());
 }

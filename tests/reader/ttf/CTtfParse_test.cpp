@@ -274,7 +274,7 @@ TEST_F(CTtfFiles, FailedWriteOfTheFontFile) {
   EXPECT_EQ(size, 0u);
   platform::ClearFaults();
   char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
+  ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
   EXPECT_TRUE(std::filesystem::is_empty(HostPath(temp)));
   ASSERT_EQ(font.Parse(), 1);
   ASSERT_EQ(font.GetFontFileData(&data, &size), 1) << "the font is whole again after Parse";

@@ -55,7 +55,7 @@ TEST_F(FileTextTest, ReadSzStopsAtTheTerminatorOrFails) {
   EXPECT_TRUE(file.ReadSz(buffer, sizeof buffer));
   EXPECT_STREQ(buffer, "first");
   EXPECT_FALSE(file.ReadSz(buffer, 6)) << "no room for \"second\" and its terminator";
-  file.Seek(6, FILE_BEGIN);
+  ASSERT_TRUE(file.Seek(6, FILE_BEGIN));
   EXPECT_TRUE(file.ReadSz(buffer, 7));
   EXPECT_STREQ(buffer, "second");
   EXPECT_FALSE(file.ReadSz(buffer, sizeof buffer)) << "the file ends first";

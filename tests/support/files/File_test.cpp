@@ -115,28 +115,28 @@ TEST_F(FileTest, TruncateSetEndAndPadToEven) {
   EXPECT_TRUE(file.PadToEven());
   EXPECT_TRUE(file.PadToEven()) << "already even: nothing written";
   DWORD size = 0;
-  file.GetSize(&size);
+  EXPECT_TRUE(file.GetSize(&size));
   EXPECT_EQ(size, 4u);
   ASSERT_TRUE(file.Seek(1, FILE_BEGIN));
   EXPECT_TRUE(file.SetEnd());
-  file.GetSize(&size);
+  EXPECT_TRUE(file.GetSize(&size));
   EXPECT_EQ(size, 1u);
   EXPECT_TRUE(file.Truncate());
-  file.GetSize(&size);
+  EXPECT_TRUE(file.GetSize(&size));
   EXPECT_EQ(size, 0u);
 }
 
 TEST_F(FileTest, ReopenAppendsAndCloseAndDeleteRemoves) {
   File file(TEXT("C:\\r.txt"), File::kCreate);
-  file.WriteString("one", -1);
+  EXPECT_TRUE(file.WriteString("one", -1));
   file.Close();
   EXPECT_FALSE(file.IsOpen());
   ASSERT_TRUE(file.Reopen());
-  file.WriteString("two", -1);
+  EXPECT_TRUE(file.WriteString("two", -1));
   file.Close();
   EXPECT_EQ(Content("C:\\r.txt"), "onetwo");
   ASSERT_TRUE(file.Open(TEXT("C:\\r.txt"), File::kAppend));
-  file.WriteString("3", -1);
+  EXPECT_TRUE(file.WriteString("3", -1));
   EXPECT_TRUE(file.CloseAndDelete(false));
   EXPECT_FALSE(Exists("C:\\r.txt"));
 }
@@ -155,10 +155,10 @@ TEST_F(FileTest, UnnamedFilesAreNewTemporaryFiles) {
 }
 
 TEST_F(FileTest, NewFileGivesAnOpenFileOrNothing) {
-  File* file = NewFile(TEXT("C:\\n.txt"), File::kCreate | File::kAppend);
+  std::unique_ptr<File> file = NewFile(TEXT("C:\\n.txt"), File::kCreate | File::kAppend);
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->IsOpen());
-  delete file;
+  file.reset();
   EXPECT_EQ(NewFile(TEXT("C:\\none.txt"), 0), nullptr);
   EXPECT_TRUE(OneBoxStartingWith("open|C:\\none.txt|"));
 }
@@ -205,12 +205,12 @@ TEST_F(FileTest, CopyFromHandleStopsAtTheFirstFailure) {
   EXPECT_TRUE(OneBoxStartingWith("Call ReadFile failed.\n\n"));
   platform::ClearFaults();
 
-  out.Truncate();
+  EXPECT_TRUE(out.Truncate());
   platform::InjectFault({FaultOp::Write, u"out.bin", 2, ERROR_DISK_FULL});
   EXPECT_FALSE(out.CopyFromHandle(source, 0, 0xFFFFFFFF, nullptr));
   EXPECT_TRUE(OneBoxStartingWith("write|C:\\out.bin|"));
   DWORD size = 0;
-  out.GetSize(&size);
+  EXPECT_TRUE(out.GetSize(&size));
   EXPECT_EQ(size, 32767u) << "nothing is written after the failed write";
   CloseHandle(source);
   EXPECT_FALSE(out.CopyFromHandle(source, 0, 1, nullptr)) << "a closed source";

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "platform/base/error.h"
 #include "platform/kernel/faults.h"
 #include "tests/support/file_fixture.h"
@@ -53,6 +56,22 @@ TEST_F(FolderTreeTest, CopyTreeStopsAtTheFirstFailedCopy) {
   platform::InjectFault({FaultOp::Copy, u"c.txt", 0, ERROR_DISK_FULL});
   EXPECT_EQ(CopyTree(TEXT("C:\\src"), TEXT("C:\\dst"), true), -1);
   EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"copy|c.txt|C:\\dst\\sub\\c.txt|"});
+}
+
+// A subfolder that cannot be made used to pass for copied when it held no
+// files; now the copy stops there and says which folder.
+TEST_F(FolderTreeTest, CopyTreeStopsAtASubfolderItCannotMake) {
+  PutTree();
+  PutFolder("C:\\in-the-way");
+  PutFile("C:\\in-the-way\\emptysub", "a file of the folder's name");
+  PutFolder("C:\\refused");
+  platform::InjectFault({FaultOp::CreateFolder, u"C:\\refused\\emptysub", 0, ERROR_ACCESS_DENIED});
+  for (const char* destination : {"C:\\in-the-way", "C:\\refused"}) {
+    SCOPED_TRACE(destination);
+    const std::basic_string<TCHAR> to(destination, destination + std::strlen(destination));
+    EXPECT_EQ(CopyTree(TEXT("C:\\src"), to.c_str(), true), -1);
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"folder|" + std::string(destination) + "\\emptysub|"});
+  }
 }
 
 TEST_F(FolderTreeTest, RemoveDirectoryTreeRemovesEverything) {

@@ -19,7 +19,7 @@ class TemporaryFontsTest : public FileTest {
     FileTest::SetUp();
     blocksBefore = platform::LiveGlobalBlockCount();
     ASSERT_EQ(list.Alloc(64, GMEM_MOVEABLE, 64), 1);
-    list.AppendDword(0);
+    ASSERT_TRUE(list.AppendDword(0));
   }
   void TearDown() override {
     list.Free();
@@ -27,11 +27,8 @@ class TemporaryFontsTest : public FileTest {
     FileTest::TearDown();
   }
   void AddEntry(DWORD id, const char* resourceFile, const char* trueTypeFile) {
-    list.AppendDword(id);
-    list.AppendString("Face", true);
-    list.AppendString("~VQ1234", true);
-    list.AppendString(resourceFile, true);
-    list.AppendString(trueTypeFile, true);
+    ASSERT_TRUE(list.AppendDword(id) && list.AppendString("Face", true) && list.AppendString("~VQ1234", true) &&
+                list.AppendString(resourceFile, true) && list.AppendString(trueTypeFile, true));
     ++count;
   }
   // Sets the count and hands the block over, as the reader does.
@@ -87,8 +84,7 @@ TEST_F(TemporaryFontsTest, EveryStepIsTriedAndAFailedOneCostsTheEntry) {
 TEST_F(TemporaryFontsTest, AListThatClaimsMoreThanItHoldsIsReadOnlyAsFarAsItGoes) {
   PutFile("C:\\Windows\\Temp\\~VQ0002.tmp", "ttf");
   AddEntry(1, "", "C:\\Windows\\Temp\\~VQ0002.tmp");
-  list.AppendDword(2);
-  list.AppendString("cut face name without its end", false);
+  ASSERT_TRUE(list.AppendDword(2) && list.AppendString("cut face name without its end", false));
   EXPECT_EQ(RemoveTemporaryFonts(TakeList(1000, true)), 1);
   EXPECT_FALSE(Exists("C:\\Windows\\Temp\\~VQ0002.tmp"));
 }

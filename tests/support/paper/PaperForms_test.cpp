@@ -267,7 +267,7 @@ TEST_F(CustomPapersTest, APaperRememberedByIdAndNameIsFoundByItsName) {
   PutPaper("P3", 90000, 120000, 2);
   CCustomPaperForms papers;
   ASSERT_EQ(papers.Load(), 3);
-  papers.Remove(TEXT("P1"));
+  ASSERT_EQ(papers.Remove(TEXT("P1")), 1);
   ASSERT_EQ(papers.Load(), 2);  // now P2:257 P3:258
   const struct {
     int id;

@@ -64,6 +64,9 @@ TEST_F(RegistryTest, LongKeyListsAreReadWhole) {
 }
 
 TEST_F(RegistryTest, WinIniValues) {
+  // Windows 9x reads these sections from the file itself; NT from the
+  // registry (tests/platform/registry/profile_test.cpp).
+  UseProfile(vqxtest::ProfileNamed("win98"));
   PutFile(kWinIni, "[Intl]\r\nsList=;\r\niDate=2\r\nEmpty=\r\n");
   CProfileIni ini;
   EXPECT_EQ(Utf8(ini.GetString(TEXT("Intl"), TEXT("sList"), nullptr)), ";");

@@ -1,4 +1,5 @@
 #include "support/settings/CRegistryKey.h"
+#include "platform/base/tstring.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,11 @@ TEST_F(RegistryKeyTest, EachReadTakesOnlyItsOwnType) {
     const auto name = T(row.name);
     TCHAR buffer[MAX_PATH];
     EXPECT_EQ(Utf8(key.GetString(name.c_str())), row.string) << row.name;
-    key.GetStringInto(name.c_str(), buffer, MAX_PATH, false);
+    const int length = key.GetStringInto(name.c_str(), buffer, MAX_PATH, false);
+    EXPECT_EQ(length, static_cast<int>(_tcslen(buffer))) << row.name;
     EXPECT_EQ(Utf8(buffer), row.into) << row.name;
-    key.GetStringInto(name.c_str(), buffer, MAX_PATH, true);
+    const int expanded = key.GetStringInto(name.c_str(), buffer, MAX_PATH, true);
+    EXPECT_EQ(expanded, static_cast<int>(_tcslen(buffer))) << row.name;
     EXPECT_EQ(Utf8(buffer), row.expanded) << row.name;
     EXPECT_EQ(key.GetDword(name.c_str(), 77), row.dword) << row.name;
     const BYTE* data = nullptr;

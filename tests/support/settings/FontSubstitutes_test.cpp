@@ -22,6 +22,9 @@ LOGFONT Font(const char* face, BYTE charset) {
 }
 
 TEST_F(RegistryTest, FontSubstitutesReplaceFacesAndCharacterSets) {
+  // Windows 9x reads these sections from the file itself; NT from the
+  // registry (tests/platform/registry/profile_test.cpp).
+  UseProfile(vqxtest::ProfileNamed("win98"));
   PutFile("C:\\Windows\\win.ini",
           "[FontSubstitutes]\r\nHelv=MS Sans Serif\r\nArial,238=Arial CE,238\r\nPlain,0=Simple\r\n"
           "Odd,0=Other,999\r\nLong=" +

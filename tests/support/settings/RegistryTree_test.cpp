@@ -83,6 +83,20 @@ TEST_F(RegistryTreeTest, AnIncompleteCopyKeepsTheOldTree) {
   EXPECT_TRUE(HasValue(HKEY_CURRENT_USER, Path("Old\\Sub\\Deep"), "c"));
 }
 
+// The old tree at the new path used to stay where it could not be deleted,
+// and the copy was mixed into it and reported as a rename.
+TEST_F(RegistryTreeTest, ANewPathThatCannotBeClearedKeepsTheOldTree) {
+  PutOldTree();
+  PutDword(HKEY_CURRENT_USER, Path("New\\Stale"), "x", 9);
+  platform::InjectRegistryFault(HKEY_CURRENT_USER, platform::Utf16FromUtf8(Path("New\\Stale")),
+                                platform::RegistryFault::Delete);
+  EXPECT_EQ(Rename("Old", "New"), 0);
+  EXPECT_EQ(ValueNames(HKEY_CURRENT_USER, Path("Old")), (Names{"a", "s"}));
+  EXPECT_TRUE(HasValue(HKEY_CURRENT_USER, Path("Old\\Sub\\Deep"), "c"));
+  EXPECT_TRUE(ValueNames(HKEY_CURRENT_USER, Path("New")).empty());
+  EXPECT_EQ(SubKeyNames(HKEY_CURRENT_USER, Path("New")), (Names{"Stale"}));
+}
+
 TEST_F(RegistryTreeTest, DeleteTreeStopsAtAKeyThatCannotGo) {
   PutOldTree();
   platform::InjectRegistryFault(HKEY_CURRENT_USER, platform::Utf16FromUtf8(Path("Old\\Sub\\Deep")),

@@ -12,9 +12,10 @@ namespace {
 
 using vqxtest::SupportTest;
 
+// `id` is one of the tests' own strings (test_strings.txt).
 std::basic_string<TCHAR> Load(UINT id, std::initializer_list<LPCTSTR> arguments, int size = 256) {
   TCHAR out[256];
-  return LoadStringArgs(out, size, id, arguments);
+  return LoadStringArgs(out, size, StringId{id}, arguments);
 }
 
 TEST_F(SupportTest, ArgumentsGoWhereTheirNumbersStand) {

@@ -1,0 +1,157 @@
+// The client's side of named pipes and the listening end the server builds
+// on: names, messages, the other end's close, and who may be at the other
+// end.
+#include "platform/kernel/pipes.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/base/error.h"
+#include "platform/kernel/files.h"
+#include "tests/common/machine_fixture.h"
+
+namespace vqxtest {
+namespace {
+
+class PipesTest : public MachineTest {
+ protected:
+  static HANDLE OpenClient(const char16_t* name) {
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+};
+
+TEST_F(PipesTest, APipeExistsWhileItsServerListens) {
+  SetLastError(0);
+  EXPECT_FALSE(WaitNamedPipeW(u"\\\\.\\pipe\\VQX1DispPipe_00000000", 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(OpenClient(u"\\\\.\\pipe\\VQX1DispPipe_00000000"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  {
+    auto listener = platform::PipeListener::Listen(u"\\\\.\\pipe\\VQX1DispPipe_00000000");
+    ASSERT_NE(listener, nullptr);
+    EXPECT_TRUE(WaitNamedPipeW(u"\\\\.\\PIPE\\vqx1disppipe_00000000", NMPWAIT_WAIT_FOREVER)) << "names without case";
+    EXPECT_TRUE(WaitNamedPipeA("\\\\VQXMACHINE\\pipe\\VQX1DispPipe_00000000", 0)) << "this computer by name";
+    EXPECT_EQ(platform::PipeListener::Listen(u"\\\\.\\pipe\\VQX1DispPipe_00000000"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
+    struct stat status;
+    ASSERT_EQ(stat((Root() + "/run/pipes").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((Root() + "/run/pipes/p-vqx1disppipe_00000000").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+  }
+  EXPECT_FALSE(WaitNamedPipeW(u"\\\\.\\pipe\\VQX1DispPipe_00000000", 0)) << "gone with its listener";
+
+  struct Case {
+    const char16_t* name;
+    DWORD error;
+  } cases[] = {
+      {u"\\\\elsewhere\\pipe\\x", ERROR_BAD_NETPATH},
+      {u"\\\\.\\pipe\\", ERROR_INVALID_NAME},
+      {u"\\\\.\\mailslot\\x", ERROR_INVALID_NAME},
+      {u"C:\\pipe\\x", ERROR_INVALID_NAME},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(WaitNamedPipeW(c.name, 0));
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+}
+
+TEST_F(PipesTest, MessagesKeepTheirBoundaries) {
+  auto listener = platform::PipeListener::Listen(u"\\\\.\\pipe\\Talk");
+  ASSERT_NE(listener, nullptr);
+  HANDLE client = OpenClient(u"\\\\.\\pipe\\talk");
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileType(client), static_cast<DWORD>(FILE_TYPE_PIPE));
+  HANDLE server = listener->Accept();
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+
+  DWORD done = 0;
+  ASSERT_TRUE(WriteFile(client, "first", 5, &done, nullptr));
+  ASSERT_TRUE(WriteFile(client, "second message", 14, &done, nullptr));
+  EXPECT_EQ(done, 14u);
+  char buffer[64] = {};
+  ASSERT_TRUE(ReadFile(server, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(std::string(buffer, done), "first");
+  SetLastError(0);
+  EXPECT_FALSE(ReadFile(server, buffer, 6, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MORE_DATA));
+  EXPECT_EQ(std::string(buffer, done), "second");
+  ASSERT_TRUE(ReadFile(server, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(std::string(buffer, done), " message");
+
+  ASSERT_TRUE(WriteFile(server, "reply", 5, &done, nullptr));
+  ASSERT_TRUE(ReadFile(client, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(std::string(buffer, done), "reply");
+
+  CloseHandle(server);
+  SetLastError(0);
+  EXPECT_FALSE(ReadFile(client, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+  EXPECT_FALSE(WriteFile(client, "late", 4, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_DATA));
+  CloseHandle(client);
+}
+
+TEST_F(PipesTest, ASocketLeftByADeadServerIsNoPipe) {
+  // A socket that was bound and never listened on, as a killed server
+  // leaves it.
+  ASSERT_FALSE(WaitNamedPipeW(u"\\\\.\\pipe\\Left", 0));  // makes the folder
+  const std::string path = Root() + "/run/pipes/p-left";
+  const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+  EXPECT_EQ(OpenClient(u"\\\\.\\pipe\\Left"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  auto listener = platform::PipeListener::Listen(u"\\\\.\\pipe\\Left");
+  EXPECT_NE(listener, nullptr) << "a new server takes the name over";
+}
+
+TEST_F(PipesTest, AServerOfAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a server as another user";
+  ASSERT_FALSE(WaitNamedPipeW(u"\\\\.\\pipe\\Impostor", 0));  // makes the folder
+  const std::string path = Root() + "/run/pipes/p-impostor";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Bound as root in the private folder, listening as nobody.
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.c_str());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || setuid(65534) != 0 ||
+        listen(fd, 1) != 0) {
+      _exit(1);
+    }
+    (void)!write(ready[1], "x", 1);
+    const int client = accept(fd, nullptr, nullptr);
+    char byte;
+    (void)!read(client, &byte, 1);
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  SetLastError(0);
+  EXPECT_EQ(OpenClient(u"\\\\.\\pipe\\Impostor"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace
+}  // namespace vqxtest
