@@ -1,5 +1,5 @@
-# The registry and INI files; the tests that break hive files and check the
-# database after a killed writer open SQLite files themselves.
+# The registry; the tests that check the database after a killed writer
+# open SQLite files themselves.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VQX_TEST_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 vqx_add_test(test_platform_registry SOURCES
@@ -12,7 +12,8 @@ vqx_add_test(test_platform_registry SOURCES
   LINK PkgConfig::VQX_TEST_SQLITE
 )
 
-# The readers of outside input: INI files and hive files.
+# The readers of outside input, INI files and hive files; the tests that
+# break hive files open them with SQLite.
 vqx_add_test(test_platform_registry_files OUTSIDE_INPUT SOURCES
   registry/profile_test.cpp
   registry/registry_hive_test.cpp
