@@ -99,20 +99,9 @@ void ReadThroughProfile(const Char* fileName, const Char* section, const Char* k
   sink = GetPrivateProfileInt(section, key, -1, fileName);
 }
 
-// Whether a name given to the profile functions starts or ends with a blank,
-// which names in the file never do (they are trimmed).
-bool HasSurroundingBlank(const char* name) {
-  const size_t n = std::strlen(name);
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  return n > 0 && (blank(name[0]) || blank(name[n - 1]));
-}
-
-// A value written through the profile functions reads back as written (a
-// name with blanks around it is written, but matches no name of the file,
-// so it is not read back).
+// A value written through the profile functions reads back as written.
 void WriteThroughProfile(const char* section, const char* key) {
   if (!WritePrivateProfileStringA(section, key, "written", "fuzz.ini")) return;
-  if (HasSurroundingBlank(section) || HasSurroundingBlank(key)) return;
   char value[16];
   if (GetPrivateProfileStringA(section, key, "", value, sizeof value, "fuzz.ini") != 7 ||
       std::strcmp(value, "written") != 0) {
