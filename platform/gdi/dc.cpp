@@ -10,9 +10,15 @@ DeviceContext::DeviceContext(bool memory) : GdiObject(memory ? GdiKind::MemoryDc
   font = StockSystemFont(&fontHandle);
 }
 
+DeviceContext::DeviceContext(std::unique_ptr<PrinterDcState> printerState)
+    : GdiObject(GdiKind::PrinterDc, false), printer(std::move(printerState)) {
+  font = StockSystemFont(&fontHandle);
+}
+
 std::shared_ptr<DeviceContext> LookupDc(HDC hdc) {
   auto found = LookupGdiObject(hdc);
-  if (!found || (found->Kind() != GdiKind::ScreenDc && found->Kind() != GdiKind::MemoryDc)) {
+  if (!found || (found->Kind() != GdiKind::ScreenDc && found->Kind() != GdiKind::MemoryDc &&
+                 found->Kind() != GdiKind::PrinterDc)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
@@ -51,6 +57,8 @@ int ReleaseDC(HWND, HDC hdc) {
 
 BOOL DeleteDC(HDC hdc) {
   auto found = platform::LookupGdiObject(hdc);
-  if (!found || found->Kind() != platform::GdiKind::MemoryDc) return platform::Fail(ERROR_INVALID_HANDLE);
+  if (!found || (found->Kind() != platform::GdiKind::MemoryDc && found->Kind() != platform::GdiKind::PrinterDc)) {
+    return platform::Fail(ERROR_INVALID_HANDLE);
+  }
   return platform::RemoveGdiObject(hdc) ? TRUE : FALSE;
 }

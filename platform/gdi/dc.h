@@ -14,5 +14,5 @@
 [[nodiscard]] HDC GetDC(HWND window);
 // Releases a DC from GetDC: 1; 0 for anything else.
 int ReleaseDC(HWND window, HDC hdc);
-// Deletes a memory DC; FALSE with ERROR_INVALID_HANDLE for anything else.
+// Deletes a memory or printer DC; FALSE with ERROR_INVALID_HANDLE for anything else.
 BOOL DeleteDC(HDC hdc);

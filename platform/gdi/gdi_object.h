@@ -7,7 +7,7 @@
 
 namespace platform {
 
-enum class GdiKind { ScreenDc, MemoryDc, Font };
+enum class GdiKind { ScreenDc, MemoryDc, PrinterDc, Font };
 
 class GdiObject {
  public:

@@ -93,6 +93,7 @@ DWORD GetObjectType(HGDIOBJ object) {
   if (!found) return 0;
   switch (found->Kind()) {
     case GdiKind::ScreenDc:
+    case GdiKind::PrinterDc:
       return OBJ_DC;
     case GdiKind::MemoryDc:
       return OBJ_MEMDC;

@@ -13,5 +13,6 @@ target_sources(platform PRIVATE
   gdi/font_resources.cpp
   gdi/objects.cpp
   gdi/outline_metrics.cpp
+  gdi/printer_dc.cpp
   gdi/text_metrics.cpp
 )

@@ -59,7 +59,8 @@ enum class ObjectKind {
   Pipe,
   ChangeNotification,
   Token,
-  Snapshot
+  Snapshot,
+  Printer
 };
 
 class KernelObject {

@@ -1,0 +1,136 @@
+// Printer DCs, device capabilities and escape queries.
+#include "platform/gdi/printer_dc.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/base/error.h"
+#include "platform/base/machine.h"
+#include "platform/base/muldiv.h"
+#include "platform/gdi/device_context.h"
+#include "platform/spooler/spooler_store.h"
+
+namespace platform {
+
+namespace {
+
+using spooler::Bytes;
+
+// The DEVMODE of a call as a UTF-16 record; false when it is not whole.
+bool WideDevMode(const DEVMODEA* devMode, Bytes* out) {
+  if (devMode->dmSize != sizeof(DEVMODEA) || devMode->dmDriverExtra > kMaxDriverExtra) return false;
+  *out = spooler::DevModeAToWBytes(devMode);
+  return true;
+}
+
+bool WideDevMode(const DEVMODEW* devMode, Bytes* out) {
+  if (devMode->dmSize != sizeof(DEVMODEW) || devMode->dmDriverExtra > kMaxDriverExtra) return false;
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(devMode);
+  out->assign(bytes, bytes + devMode->dmSize + devMode->dmDriverExtra);
+  return true;
+}
+
+template <class DevMode>
+HDC CreatePrinterDc(const spooler::Text& device, const DevMode* devMode) {
+  spooler::CountCall(SpoolerCall::CreateDc);
+  auto state = std::make_unique<PrinterDcState>();
+  state->printer = device;
+  if (device.empty() || !GetPrinterModel(device, &state->model)) return Fail(ERROR_INVALID_PRINTER_NAME), nullptr;
+  Bytes wide;
+  if (devMode && !WideDevMode(devMode, &wide)) return Fail(ERROR_INVALID_PARAMETER), nullptr;
+  if (!devMode) wide = spooler::CurrentDevMode(device);
+  state->page = ComputePageGeometry(state->model,
+                                    wide.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(wide.data()));
+  return static_cast<HDC>(InsertGdiObject(std::make_shared<DeviceContext>(std::move(state))));
+}
+
+template <class DevMode>
+HDC ResetPrinterDc(HDC hdc, const DevMode* devMode) {
+  spooler::CountCall(SpoolerCall::ResetDc);
+  auto dc = LookupDc(hdc);
+  if (!dc) return nullptr;
+  Bytes wide;
+  if (!dc->printer || !devMode || !WideDevMode(devMode, &wide)) return Fail(ERROR_INVALID_PARAMETER), nullptr;
+  if (spooler::TakeResetDcFailure()) return Fail(ERROR_INVALID_PARAMETER), nullptr;
+  dc->printer->page = ComputePageGeometry(dc->printer->model, reinterpret_cast<const DEVMODEW*>(wide.data()));
+  return hdc;
+}
+
+int PrinterCaps(const PrinterDcState& state, int index) {
+  const PageGeometry& page = state.page;
+  switch (index) {
+    case DRIVERVERSION: return 0x0100;
+    case TECHNOLOGY: return DT_RASPRINTER;
+    case HORZSIZE: return MulDiv(page.printableWidth, 254, page.dpiX * 10);
+    case VERTSIZE: return MulDiv(page.printableHeight, 254, page.dpiY * 10);
+    case HORZRES: return page.printableWidth;
+    case VERTRES: return page.printableHeight;
+    case BITSPIXEL: return 24;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case LOGPIXELSX: return page.dpiX;
+    case LOGPIXELSY: return page.dpiY;
+    case PHYSICALWIDTH: return page.physicalWidth;
+    case PHYSICALHEIGHT: return page.physicalHeight;
+    case PHYSICALOFFSETX: return page.offsetX;
+    case PHYSICALOFFSETY: return page.offsetY;
+    default: return 0;
+  }
+}
+
+int ScreenCaps(int index) {
+  const MachineProfile& machine = Machine();
+  switch (index) {
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZSIZE: return MulDiv(machine.screenWidth, 254, machine.dpiX * 10);
+    case VERTSIZE: return MulDiv(machine.screenHeight, 254, machine.dpiY * 10);
+    case HORZRES: return machine.screenWidth;
+    case VERTRES: return machine.screenHeight;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case LOGPIXELSX: return machine.dpiX;
+    case LOGPIXELSY: return machine.dpiY;
+    default: return 0;
+  }
+}
+
+int QueryEscape(HDC hdc, int escape, int inSize, LPCSTR in) {
+  auto dc = LookupDc(hdc);
+  if (!dc || escape != QUERYESCSUPPORT || inSize < static_cast<int>(sizeof(int)) || !in) return 0;
+  int asked;
+  std::memcpy(&asked, in, sizeof asked);
+  if (asked == QUERYESCSUPPORT) return 1;
+  if (!dc->printer) return 0;
+  const std::vector<DWORD>& escapes = dc->printer->model.escapes;
+  return std::find(escapes.begin(), escapes.end(), static_cast<DWORD>(asked)) != escapes.end() ? 1 : 0;
+}
+
+}  // namespace
+
+}  // namespace platform
+
+HDC CreateDCA(LPCSTR, LPCSTR device, LPCSTR, const DEVMODEA* devMode) {
+  return platform::CreatePrinterDc(platform::spooler::ToText(device), devMode);
+}
+
+HDC CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* devMode) {
+  return platform::CreatePrinterDc(platform::spooler::ToText(device), devMode);
+}
+
+HDC ResetDCA(HDC hdc, const DEVMODEA* devMode) { return platform::ResetPrinterDc(hdc, devMode); }
+HDC ResetDCW(HDC hdc, const DEVMODEW* devMode) { return platform::ResetPrinterDc(hdc, devMode); }
+
+int GetDeviceCaps(HDC hdc, int index) {
+  auto dc = platform::LookupDc(hdc);
+  if (!dc) return 0;
+  return dc->printer ? platform::PrinterCaps(*dc->printer, index) : platform::ScreenCaps(index);
+}
+
+int Escape(HDC hdc, int escape, int inSize, LPCSTR in, LPVOID) {
+  return platform::QueryEscape(hdc, escape, inSize, in);
+}
+
+int ExtEscape(HDC hdc, int escape, int inSize, LPCSTR in, int, LPSTR) {
+  return platform::QueryEscape(hdc, escape, inSize, in);
+}

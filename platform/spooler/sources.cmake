@@ -1,0 +1,12 @@
+# The print spooler stand-in: printers, drivers, forms and jobs kept in the
+# registry, and the printer API over them.
+target_sources(platform PRIVATE
+  spooler/document_properties.cpp
+  spooler/drivers.cpp
+  spooler/jobs.cpp
+  spooler/printers.cpp
+  spooler/registry_key.cpp
+  spooler/spooler_forms.cpp
+  spooler/spooler_model.cpp
+  spooler/spooler_store.cpp
+)
