@@ -17,3 +17,12 @@ bool IsUncPath(LPCWSTR text);
 // text gives null.
 LPCSTR SkipUncServer(LPCSTR name);
 LPCWSTR SkipUncServer(LPCWSTR name);
+
+// The server part of "\\server\rest" into `out` of `size` characters (a
+// negative size: unbounded), with its two backslashes when `keepBackslashes`
+// is set: false, with `out` empty, when no '\' follows the server name or
+// the text with its terminator does not fit.
+bool GetUncServerName(LPCTSTR name, LPTSTR out, int size, bool keepBackslashes);
+// GetUncServerName without the backslashes, and *rest at the part after the
+// server; true when that part is not empty.
+bool SplitUncName(LPCTSTR name, LPTSTR server, int size, LPCTSTR* rest);

@@ -13,3 +13,16 @@
 // outside is checked against the bytes that really hold it with
 // GetPrivateDevModeLayoutInBytes (XdmLayouts.h) instead.
 [[nodiscard]] bool IsValidDevMode(const DEVMODE* devMode);
+
+// Both valid (IsValidDevMode), the same dmSize and dmDriverExtra, and the
+// same dmSize + dmDriverExtra bytes.
+[[nodiscard]] bool EqualDevModes(const DEVMODE* a, const DEVMODE* b);
+
+// A UTF-16 copy of an 8-bit DEVMODE (or the other way round) in a new
+// AllocMem block of 220 (156) + dmDriverExtra bytes: the names converted
+// with the ANSI code page (cut to 31 characters, never in half a
+// double-byte character), dmSize set, every other field and the private
+// part copied unchanged. Null for a DEVMODE that is not whole (checked as
+// IsValidDevMode checks one of the build) or when the block cannot be had.
+[[nodiscard]] DEVMODEW* DevModeAToW(const DEVMODEA* devMode);
+[[nodiscard]] DEVMODEA* DevModeWToA(const DEVMODEW* devMode);

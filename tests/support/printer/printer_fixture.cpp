@@ -1,0 +1,54 @@
+// A machine with one printer for the printer tests.
+#include "tests/support/printer/printer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/registry.h"
+#include "platform/spooler/winspool.h"
+#include "support/ProductInfo.h"
+#include "support/SystemInfo.h"
+#include "tests/fixtures/SpoolerSetup.h"
+
+namespace vqxtest {
+
+void PrinterTest::SetUp() {
+  SupportTest::SetUp();
+  UseWindows("winxp");
+  TestDriver driver;
+  driver.model.privateSize = 40;
+  driver.model.resolution = 600;
+  driver.model.margins[0] = 250;
+  driver.model.margins[1] = 500;
+  driver.model.margins[2] = 100;
+  driver.model.margins[3] = 200;
+  driver.model.maxCopies = 99;
+  driver.model.duplex = true;
+  driver.model.fields |= DM_DUPLEX | DM_COLLATE;
+  driver.model.bins = {{1, u"Upper tray"}, {7, u"  Automatically select"}, {15, u"ABCDEFGHIJKLMNOPQRSTUVWX"}};
+  driver.model.escapes = {4115};
+  InstallDriver(driver);
+  InstallPrinter(TestPrinter());
+}
+
+void PrinterTest::UseWindows(const std::string& profile) {
+  UseProfile(ProfileNamed(profile));
+  GetOsVersion(&MutableProductInfo().Win9xLevel, &MutableProductInfo().NtLevel, nullptr, nullptr);
+}
+
+HANDLE PrinterTest::OpenTestPrinter() {
+  HANDLE handle = nullptr;
+  EXPECT_TRUE(OpenPrinter(TEXT("Office Laser"), &handle, nullptr));
+  return handle;
+}
+
+void PrinterTest::BreakStoredDevMode() {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                                         u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office Laser", 0,
+                                         KEY_ALL_ACCESS, &key));
+  BYTE shortRecord[64] = {};
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, shortRecord, sizeof shortRecord));
+  RegCloseKey(key);
+}
+
+}  // namespace vqxtest
