@@ -3,6 +3,8 @@
 
 #include "platform/base/clock.h"
 #include "support/MessagePump.h"
+#include "support/ProductInfo.h"
+#include "support/printer/CSpoolerQueue.h"
 
 namespace {
 
@@ -31,5 +33,16 @@ void WaitForJobPrinted(IPrintQueue& queue, DWORD jobId, DWORD limit) {
   const DWORD start = GetTickCount();
   DWORD status = 0;
   while (queue.GetJobStatus(jobId, &status) && (status & kJobDone) == 0 && NextPoll(start, limit)) {
+  }
+}
+
+void WaitForPrintJob(LPCTSTR printer, DWORD jobId, DWORD limit) {
+  if (!printer || !*printer || jobId == 0) return;
+  CSpoolerQueue queue(printer);
+  if (!queue.IsOpen()) return;
+  if (ProductInfo.Win9xLevel != 0) {
+    WaitForEmptyQueue(queue, limit);
+  } else {
+    WaitForJobPrinted(queue, jobId, limit);
   }
 }

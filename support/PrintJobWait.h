@@ -45,6 +45,10 @@ class IPrintQueue {
 // The Windows 9x form: until the queue is empty (a count that cannot be had
 // ends the wait too).
 void WaitForEmptyQueue(IPrintQueue& queue, DWORD limit = kPrintJobWaitLimit);
+// Waits for a job of a printer of this machine (CSpoolerQueue): nothing for
+// an empty name, job id 0 or a printer that does not open; on Windows 9x
+// WaitForEmptyQueue, on NT WaitForJobPrinted.
+void WaitForPrintJob(LPCTSTR printer, DWORD jobId, DWORD limit = kPrintJobWaitLimit);
 // The NT form: until the job has been printed (its status has
 // JOB_STATUS_PRINTED, whatever other bits it has), is deleted or being
 // deleted, is in error, or is gone.
