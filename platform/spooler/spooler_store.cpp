@@ -193,13 +193,24 @@ bool AddConnection(const Text& name) {
 
 // --- Drivers --------------------------------------------------------------
 
+namespace {
+
+// Windows 9x keeps its drivers directly under "Drivers"; NT one key per
+// driver version below it.
+Text DriversPath(const Text& environment, int version) {
+  Text path = Text(kPrintKey) + u"\\Environments\\" + environment + u"\\Drivers";
+  return Machine().IsNt() ? path + u"\\Version-" + DecimalText(static_cast<DWORD>(version)) : path;
+}
+
+}  // namespace
+
 Text DriverKeyPath(const Text& environment, const Text& name) {
   if (!IsKeyName(environment) || !IsKeyName(name)) return Text();
   for (int version = 3; version >= 0; --version) {
-    Text path = Text(kPrintKey) + u"\\Environments\\" + environment + u"\\Drivers\\Version-" + DecimalText(version) +
-                u"\\" + name;
+    Text path = DriversPath(environment, version) + u"\\" + name;
     RegistryKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, path)) return path;
+    if (!Machine().IsNt()) break;
   }
   return Text();
 }
@@ -224,12 +235,9 @@ bool ReadDriver(const Text& environment, const Text& name, DriverRecord* record)
 std::vector<DriverRecord> ReadDrivers(const Text& environment) {
   std::vector<DriverRecord> drivers;
   if (!IsKeyName(environment)) return drivers;
-  for (int version = 0; version <= 3; ++version) {
+  for (int version = 0; version <= (Machine().IsNt() ? 3 : 0); ++version) {
     RegistryKey key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, Text(kPrintKey) + u"\\Environments\\" + environment +
-                                          u"\\Drivers\\Version-" + DecimalText(version))) {
-      continue;
-    }
+    if (!key.Open(HKEY_LOCAL_MACHINE, DriversPath(environment, version))) continue;
     for (const Text& sub : key.SubKeys()) {
       DriverRecord record;
       RegistryKey driver;
@@ -253,8 +261,7 @@ std::vector<DriverRecord> ReadDrivers(const Text& environment) {
 bool WriteDriver(const DriverRecord& record) {
   if (!IsKeyName(record.environment) || !IsKeyName(record.name)) return false;
   RegistryKey key;
-  Text path = Text(kPrintKey) + u"\\Environments\\" + record.environment + u"\\Drivers\\Version-" +
-              DecimalText(record.version) + u"\\" + record.name;
+  Text path = DriversPath(record.environment, static_cast<int>(record.version)) + u"\\" + record.name;
   return key.Create(HKEY_LOCAL_MACHINE, path) && key.SetDword(u"Version", record.version) &&
          key.SetString(u"Driver", record.driverPath) && key.SetString(u"Data File", record.dataFile) &&
          key.SetString(u"Configuration File", record.configFile) && key.SetString(u"Help File", record.helpFile) &&

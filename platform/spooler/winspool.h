@@ -310,8 +310,9 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
 BOOL SetPrinterA(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 
-// Levels 1, 2, 4 and 5 (see the flags above). The local printers and the
-// user's connections in the order they were added.
+// Levels 1, 2, 4 and 5 (see the flags above). The local printers, then the
+// user's connections, each in the order the registry enumerates their keys
+// (by name).
 BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                    LPDWORD returned);
 BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
