@@ -2,7 +2,9 @@
 // fuzz_devmode_a and fuzz_devmode_w): the bytes as a record from outside
 // (a record body, a registry value), recognised, copied into the older
 // private layouts, read as a whole XDM and measured, upkept and copied out
-// for every caller's layout, as the printer does with a record it is handed.
+// for every caller's layout, merged into a default record, compared and
+// converted to the other width, as the printer does with a record it is
+// handed.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "support/ProductInfo.h"
+#include "support/HeapMemory.h"
+#include "support/paper/DevModeMerge.h"
 #include "support/paper/DevModeRecords.h"
 #include "support/paper/Xdm.h"
 #include "support/paper/XdmLayouts.h"
@@ -103,6 +107,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (version >= 0) ReadPrivatePart(data + sizeof(DEVMODE), privateSize, version);
+
+  // Merged into a default record, as the printer merges an application's
+  // DEVMODE, and compared and converted to the other width and back.
+  XDM merged;
+  InitDefaultDevMode(nullptr, merged);
+  MergeDevMode(devMode, merged);
+  MeasureXdm(merged);
+  if (!EqualDevModes(devMode, devMode)) std::abort();
+#ifdef UNICODE
+  DEVMODEA* other = DevModeWToA(devMode);
+  DEVMODEW* back = other ? DevModeAToW(other) : nullptr;
+#else
+  DEVMODEW* other = DevModeAToW(devMode);
+  DEVMODEA* back = other ? DevModeWToA(other) : nullptr;
+#endif
+  if (other && (!back || back->dmDriverExtra != devMode->dmDriverExtra)) std::abort();
+  FreeMem(back);
+  FreeMem(other);
 
   // A record without the current private part contributes its public
   // fields to a default one. Either may hold any value in any field.

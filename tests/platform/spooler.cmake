@@ -4,3 +4,7 @@ vqx_add_test(test_platform_spooler SOURCES
   spooler/spooler_test.cpp
   LINK spooler_setup
 )
+# The second process of the tests that share printers and jobs.
+add_executable(spooler_helper spooler/spooler_helper.cpp)
+target_link_libraries(spooler_helper PRIVATE platform)
+add_dependencies(test_platform_spooler spooler_helper)

@@ -13,6 +13,7 @@
 #include "platform/spooler/winspool.h"
 #include "platform/user/messagebox.h"
 #include "tests/common/machine_fixture.h"
+#include "tests/common/test_programs.h"
 #include "tests/fixtures/SpoolerSetup.h"
 
 namespace vqxtest {
@@ -460,6 +461,23 @@ TEST_F(SpoolerTest, JobsFromStartToPrinted) {
   DWORD needed = 0;
   EXPECT_FALSE(GetJobW(printer, second, 1, nullptr, 0, &needed));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+  ClosePrinter(printer);
+}
+
+TEST_F(SpoolerTest, TwoProcessesShareTheirPrintersAndJobs) {
+  ASSERT_EQ(0u, ExitCodeOf(StartTestProgram("spooler_helper add-printer \"Second Laser\"")));
+  HANDLE printer = Open(u"Second Laser");
+  ASSERT_NE(nullptr, printer);
+  DWORD id = ExitCodeOf(StartTestProgram("spooler_helper print \"Second Laser\""));
+  ASSERT_NE(0u, id);
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(printer, id, 1, nullptr, 0, &needed));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetJobW(printer, id, 1, buffer.data(), needed, &needed));
+  EXPECT_EQ(std::u16string(u"From another process"), reinterpret_cast<JOB_INFO_1W*>(buffer.data())->pDocument);
+  ASSERT_TRUE(SetJobW(printer, id, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED));
+  EXPECT_EQ(static_cast<DWORD>(JOB_STATUS_PRINTED),
+            ExitCodeOf(StartTestProgram("spooler_helper status \"Second Laser\" " + std::to_string(id))));
   ClosePrinter(printer);
 }
 
