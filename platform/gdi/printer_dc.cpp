@@ -39,8 +39,8 @@ HDC CreatePrinterDc(const spooler::Text& device, const DevMode* devMode) {
   Bytes wide;
   if (devMode && !WideDevMode(devMode, &wide)) return Fail(ERROR_INVALID_PARAMETER), nullptr;
   if (!devMode) wide = spooler::CurrentDevMode(device);
-  state->page = ComputePageGeometry(state->model,
-                                    wide.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(wide.data()));
+  state->page =
+      ComputePageGeometry(state->model, wide.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(wide.data()));
   return static_cast<HDC>(InsertGdiObject(std::make_shared<DeviceContext>(std::move(state))));
 }
 
@@ -59,39 +59,66 @@ HDC ResetPrinterDc(HDC hdc, const DevMode* devMode) {
 int PrinterCaps(const PrinterDcState& state, int index) {
   const PageGeometry& page = state.page;
   switch (index) {
-    case DRIVERVERSION: return 0x0100;
-    case TECHNOLOGY: return DT_RASPRINTER;
-    case HORZSIZE: return MulDiv(page.printableWidth, 254, page.dpiX * 10);
-    case VERTSIZE: return MulDiv(page.printableHeight, 254, page.dpiY * 10);
-    case HORZRES: return page.printableWidth;
-    case VERTRES: return page.printableHeight;
-    case BITSPIXEL: return 24;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case LOGPIXELSX: return page.dpiX;
-    case LOGPIXELSY: return page.dpiY;
-    case PHYSICALWIDTH: return page.physicalWidth;
-    case PHYSICALHEIGHT: return page.physicalHeight;
-    case PHYSICALOFFSETX: return page.offsetX;
-    case PHYSICALOFFSETY: return page.offsetY;
-    default: return 0;
+    case DRIVERVERSION:
+      return 0x0100;
+    case TECHNOLOGY:
+      return DT_RASPRINTER;
+    case HORZSIZE:
+      return MulDiv(page.printableWidth, 254, page.dpiX * 10);
+    case VERTSIZE:
+      return MulDiv(page.printableHeight, 254, page.dpiY * 10);
+    case HORZRES:
+      return page.printableWidth;
+    case VERTRES:
+      return page.printableHeight;
+    case BITSPIXEL:
+      return 24;
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return -1;
+    case LOGPIXELSX:
+      return page.dpiX;
+    case LOGPIXELSY:
+      return page.dpiY;
+    case PHYSICALWIDTH:
+      return page.physicalWidth;
+    case PHYSICALHEIGHT:
+      return page.physicalHeight;
+    case PHYSICALOFFSETX:
+      return page.offsetX;
+    case PHYSICALOFFSETY:
+      return page.offsetY;
+    default:
+      return 0;
   }
 }
 
 int ScreenCaps(int index) {
   const MachineProfile& machine = Machine();
   switch (index) {
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZSIZE: return MulDiv(machine.screenWidth, 254, machine.dpiX * 10);
-    case VERTSIZE: return MulDiv(machine.screenHeight, 254, machine.dpiY * 10);
-    case HORZRES: return machine.screenWidth;
-    case VERTRES: return machine.screenHeight;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case LOGPIXELSX: return machine.dpiX;
-    case LOGPIXELSY: return machine.dpiY;
-    default: return 0;
+    case TECHNOLOGY:
+      return DT_RASDISPLAY;
+    case HORZSIZE:
+      return MulDiv(machine.screenWidth, 254, machine.dpiX * 10);
+    case VERTSIZE:
+      return MulDiv(machine.screenHeight, 254, machine.dpiY * 10);
+    case HORZRES:
+      return machine.screenWidth;
+    case VERTRES:
+      return machine.screenHeight;
+    case BITSPIXEL:
+      return 32;
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return -1;
+    case LOGPIXELSX:
+      return machine.dpiX;
+    case LOGPIXELSY:
+      return machine.dpiY;
+    default:
+      return 0;
   }
 }
 

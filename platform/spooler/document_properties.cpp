@@ -161,14 +161,22 @@ int DeviceCapabilitiesT(const Char* device, WORD capability, Char* output) {
   if (!GetPrinterModel(ToText(device), &model)) return Fail(ERROR_INVALID_PRINTER_NAME), -1;
   int bins = static_cast<int>(model.bins.size());
   switch (capability) {
-    case DC_FIELDS: return static_cast<int>(model.fields);
-    case DC_DUPLEX: return model.duplex ? 1 : 0;
-    case DC_COPIES: return model.maxCopies;
-    case DC_TRUETYPE: return static_cast<int>(model.trueType);
-    case DC_SIZE: return sizeof(DevMode);
-    case DC_EXTRA: return model.privateSize;
-    case DC_VERSION: return DM_SPECVERSION;
-    case DC_DRIVER: return kDriverVersion;
+    case DC_FIELDS:
+      return static_cast<int>(model.fields);
+    case DC_DUPLEX:
+      return model.duplex ? 1 : 0;
+    case DC_COPIES:
+      return model.maxCopies;
+    case DC_TRUETYPE:
+      return static_cast<int>(model.trueType);
+    case DC_SIZE:
+      return sizeof(DevMode);
+    case DC_EXTRA:
+      return model.privateSize;
+    case DC_VERSION:
+      return DM_SPECVERSION;
+    case DC_DRIVER:
+      return kDriverVersion;
     case DC_BINS:
       for (int i = 0; output && i < bins; ++i) {
         std::memcpy(reinterpret_cast<BYTE*>(output) + i * sizeof(WORD), &model.bins[i].id, sizeof(WORD));
@@ -185,7 +193,8 @@ int DeviceCapabilitiesT(const Char* device, WORD capability, Char* output) {
         }
       }
       return bins;
-    default: return Fail(ERROR_NOT_SUPPORTED), -1;
+    default:
+      return Fail(ERROR_NOT_SUPPORTED), -1;
   }
 }
 

@@ -86,16 +86,16 @@ BOOL GetPrinterDriverT(HANDLE printer, const Char* environment, DWORD level, LPB
 }
 
 template <class Char>
-BOOL GetPrinterDriverDirectoryT(const Char* server, const Char* environment, DWORD level, LPBYTE buffer,
-                                DWORD size, LPDWORD needed) {
+BOOL GetPrinterDriverDirectoryT(const Char* server, const Char* environment, DWORD level, LPBYTE buffer, DWORD size,
+                                LPDWORD needed) {
   if (!needed) return Fail(ERROR_INVALID_PARAMETER);
   if (server && *server) return Fail(ERROR_INVALID_NAME);
   if (level != 1) return Fail(ERROR_INVALID_LEVEL);
   Text chosen;
   if (!ChooseEnvironment(ToText(environment), &chosen)) return FALSE;
   std::string system = Machine().windowsDirectory + "\\" + Machine().SystemDirectory();
-  Text folder = Text(system.begin(), system.end()) + u"\\spool\\drivers\\" +
-                (chosen == u"Windows 4.0" ? u"win40" : u"w32x86");
+  Text folder =
+      Text(system.begin(), system.end()) + u"\\spool\\drivers\\" + (chosen == u"Windows 4.0" ? u"win40" : u"w32x86");
   Packer<Char> measure(nullptr, 0, 0);
   (void)measure.String(folder);
   *needed = measure.Needed();

@@ -112,17 +112,27 @@ BOOL ControlJob(const PrinterHandle& handle, DWORD jobId, DWORD command) {
   // A user controls his own jobs; another's need administration rights.
   if (Machine().IsNt() && job.user != UserName() && !IsAdministrator()) return Fail(ERROR_ACCESS_DENIED);
   switch (command) {
-    case JOB_CONTROL_PAUSE: job.status |= JOB_STATUS_PAUSED; break;
-    case JOB_CONTROL_RESUME: job.status &= ~JOB_STATUS_PAUSED; break;
-    case JOB_CONTROL_RESTART: job.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_PRINTED | JOB_STATUS_ERROR); break;
-    case JOB_CONTROL_SENT_TO_PRINTER: job.status = (job.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTING; break;
+    case JOB_CONTROL_PAUSE:
+      job.status |= JOB_STATUS_PAUSED;
+      break;
+    case JOB_CONTROL_RESUME:
+      job.status &= ~JOB_STATUS_PAUSED;
+      break;
+    case JOB_CONTROL_RESTART:
+      job.status &= ~(JOB_STATUS_PRINTING | JOB_STATUS_PRINTED | JOB_STATUS_ERROR);
+      break;
+    case JOB_CONTROL_SENT_TO_PRINTER:
+      job.status = (job.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTING;
+      break;
     case JOB_CONTROL_LAST_PAGE_EJECTED:
       job.status = (job.status & ~(JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING)) | JOB_STATUS_PRINTED;
       job.pagesPrinted = job.totalPages;
       break;
     case JOB_CONTROL_CANCEL:
-    case JOB_CONTROL_DELETE: return RemoveJob(handle.printer, jobId) ? TRUE : Fail(ERROR_CANTWRITE);
-    default: return Fail(ERROR_INVALID_PARAMETER);
+    case JOB_CONTROL_DELETE:
+      return RemoveJob(handle.printer, jobId) ? TRUE : Fail(ERROR_CANTWRITE);
+    default:
+      return Fail(ERROR_INVALID_PARAMETER);
   }
   return WriteJob(job) ? TRUE : Fail(ERROR_CANTWRITE);
 }

@@ -73,13 +73,19 @@ Text ServerText(const PrinterRecord& record) { return record.server.empty() ? Te
 
 size_t RecordSize(DWORD level) {
   switch (level) {
-    case 1: return sizeof(PRINTER_INFO_1W);
-    case 2: return sizeof(PRINTER_INFO_2W);
-    case 4: return sizeof(PRINTER_INFO_4W);
-    case 5: return sizeof(PRINTER_INFO_5W);
+    case 1:
+      return sizeof(PRINTER_INFO_1W);
+    case 2:
+      return sizeof(PRINTER_INFO_2W);
+    case 4:
+      return sizeof(PRINTER_INFO_4W);
+    case 5:
+      return sizeof(PRINTER_INFO_5W);
     case 8:
-    case 9: return sizeof(PRINTER_INFO_8W);
-    default: return 0;
+    case 9:
+      return sizeof(PRINTER_INFO_8W);
+    default:
+      return 0;
   }
 }
 
@@ -127,8 +133,8 @@ void PackPrinter(Packer<Char>& packer, const PrinterRecord& record, DWORD level,
 
 // Packs the records into the caller's buffer, or says how much it needs.
 template <class Char>
-BOOL PackPrinters(const std::vector<PrinterRecord>& records, DWORD level, LPBYTE buffer, DWORD size,
-                  LPDWORD needed, DWORD growth) {
+BOOL PackPrinters(const std::vector<PrinterRecord>& records, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                  DWORD growth) {
   size_t fixed = records.size() * RecordSize(level);
   Packer<Char> measure(nullptr, 0, fixed);
   for (const PrinterRecord& record : records) PackPrinter(measure, record, level, nullptr);
@@ -234,12 +240,13 @@ BOOL SetPrinterT(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
     const auto* info9 = reinterpret_cast<const typename W::Info8*>(info);
     if (info9->pDevMode && !W::IsWhole(info9->pDevMode)) return Fail(ERROR_INVALID_PARAMETER);
     return WriteUserDevMode(record.name, info9->pDevMode ? W::In(info9->pDevMode) : Bytes()) ? TRUE
-                                                                                           : Fail(ERROR_CANTWRITE);
+                                                                                             : Fail(ERROR_CANTWRITE);
   }
   if (!CheckAccess(*handle, PRINTER_ACCESS_ADMINISTER)) return FALSE;
   if (!record.server.empty()) return Fail(ERROR_NOT_SUPPORTED);
   switch (level) {
-    case 2: return SetLevel2<Char>(*handle, record, *reinterpret_cast<const typename W::Info2*>(info));
+    case 2:
+      return SetLevel2<Char>(*handle, record, *reinterpret_cast<const typename W::Info2*>(info));
     case 4:
     case 5: {
       DWORD attributes = level == 4 ? reinterpret_cast<const typename W::Info4*>(info)->Attributes
@@ -256,7 +263,8 @@ BOOL SetPrinterT(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
       if (!info8->pDevMode || !W::IsWhole(info8->pDevMode)) return Fail(ERROR_INVALID_PARAMETER);
       return WriteGlobalDevMode(record.name, W::In(info8->pDevMode)) ? TRUE : Fail(ERROR_CANTWRITE);
     }
-    default: return Fail(ERROR_INVALID_LEVEL);
+    default:
+      return Fail(ERROR_INVALID_LEVEL);
   }
 }
 
@@ -467,10 +475,10 @@ DWORD GetPrinterDataT(HANDLE printer, const Char* name, LPDWORD type, LPBYTE dat
   }
   DWORD valueType = 0;
   *needed = size;
-  LONG result = sizeof(Char) == 1 ? RegQueryValueExA(key.Handle(), reinterpret_cast<LPCSTR>(name), nullptr,
-                                                     &valueType, data, needed)
-                                  : RegQueryValueExW(key.Handle(), reinterpret_cast<LPCWSTR>(name), nullptr,
-                                                     &valueType, data, needed);
+  LONG result =
+      sizeof(Char) == 1
+          ? RegQueryValueExA(key.Handle(), reinterpret_cast<LPCSTR>(name), nullptr, &valueType, data, needed)
+          : RegQueryValueExW(key.Handle(), reinterpret_cast<LPCWSTR>(name), nullptr, &valueType, data, needed);
   if (type) *type = valueType;
   return static_cast<DWORD>(result);
 }
@@ -485,9 +493,8 @@ DWORD SetPrinterDataT(HANDLE printer, const Char* name, DWORD type, LPBYTE data,
       !key.Create(HKEY_LOCAL_MACHINE, DataKeyPath(handle->printer))) {
     return ERROR_INVALID_PARAMETER;
   }
-  LONG result = sizeof(Char) == 1
-                    ? RegSetValueExA(key.Handle(), reinterpret_cast<LPCSTR>(name), 0, type, data, size)
-                    : RegSetValueExW(key.Handle(), reinterpret_cast<LPCWSTR>(name), 0, type, data, size);
+  LONG result = sizeof(Char) == 1 ? RegSetValueExA(key.Handle(), reinterpret_cast<LPCSTR>(name), 0, type, data, size)
+                                  : RegSetValueExW(key.Handle(), reinterpret_cast<LPCWSTR>(name), 0, type, data, size);
   return static_cast<DWORD>(result);
 }
 
@@ -531,9 +538,7 @@ DWORD GetPrinterDataW(HANDLE p, LPWSTR n, LPDWORD t, LPBYTE d, DWORD s, LPDWORD 
   return GetPrinterDataT<WCHAR>(p, n, t, d, s, nd);
 }
 DWORD SetPrinterDataA(HANDLE p, LPSTR n, DWORD t, LPBYTE d, DWORD s) { return SetPrinterDataT<CHAR>(p, n, t, d, s); }
-DWORD SetPrinterDataW(HANDLE p, LPWSTR n, DWORD t, LPBYTE d, DWORD s) {
-  return SetPrinterDataT<WCHAR>(p, n, t, d, s);
-}
+DWORD SetPrinterDataW(HANDLE p, LPWSTR n, DWORD t, LPBYTE d, DWORD s) { return SetPrinterDataT<WCHAR>(p, n, t, d, s); }
 
 BOOL DeletePrinter(HANDLE printer) {
   auto handle = LookupPrinter(printer);

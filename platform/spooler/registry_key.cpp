@@ -30,16 +30,16 @@ bool RegistryKey::OpenForWrite(HKEY root, const std::u16string& path) {
 
 bool RegistryKey::Create(HKEY root, const std::u16string& path) {
   Close();
-  return RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
-                         &key_, nullptr) == ERROR_SUCCESS ||
+  return RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &key_,
+                         nullptr) == ERROR_SUCCESS ||
          (key_ = nullptr, false);
 }
 
 bool RegistryKey::CreateNewSubKey(const std::u16string& name) {
   HKEY sub = nullptr;
   DWORD disposition = 0;
-  if (RegCreateKeyExW(key_, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &sub,
-                      &disposition) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(key_, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &sub, &disposition) !=
+      ERROR_SUCCESS) {
     return false;
   }
   (void)RegCloseKey(sub);

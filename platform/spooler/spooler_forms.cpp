@@ -86,11 +86,12 @@ std::vector<FormEntry> AllForms() {
     DWORD flags;
     std::memcpy(v, data, sizeof v);
     std::memcpy(&flags, data + sizeof v, sizeof flags);
-    if (v[0] <= 0 || v[1] <= 0 || v[2] < 0 || v[3] < 0 || v[4] > v[0] || v[5] > v[1] || v[2] > v[4] ||
-        v[3] > v[5]) {
+    if (v[0] <= 0 || v[1] <= 0 || v[2] < 0 || v[3] < 0 || v[4] > v[0] || v[5] > v[1] || v[2] > v[4] || v[3] > v[5]) {
       continue;
     }
-    forms.push_back({static_cast<DWORD>(flags == FORM_PRINTER ? FORM_PRINTER : FORM_USER), Text(name, length), {v[0], v[1]},
+    forms.push_back({static_cast<DWORD>(flags == FORM_PRINTER ? FORM_PRINTER : FORM_USER),
+                     Text(name, length),
+                     {v[0], v[1]},
                      {v[2], v[3], v[4], v[5]}});
   }
   return forms;

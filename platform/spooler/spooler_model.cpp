@@ -41,8 +41,7 @@ void WriteModel(RegistryKey& key, const DriverModel& model) {
          key.SetDword(u"Max Copies", static_cast<DWORD>(model.maxCopies)) &&
          key.SetDword(u"Duplex", model.duplex ? 1 : 0) && key.SetMultiString(u"Bins", bins) &&
          key.SetDword(u"TrueType", model.trueType) && key.SetBinary(u"Margins", margins) &&
-         key.SetBinary(u"Escapes", escapes) &&
-         key.SetDword(u"Default Paper", static_cast<DWORD>(model.defaultPaper)));
+         key.SetBinary(u"Escapes", escapes) && key.SetDword(u"Default Paper", static_cast<DWORD>(model.defaultPaper)));
 }
 
 void ReadBins(RegistryKey& key, DriverModel* model) {
@@ -127,8 +126,8 @@ PageGeometry ComputePageGeometry(const DriverModel& model, const DEVMODEW* devMo
   if ((fields & DM_YRESOLUTION) && devMode->dmYResolution > 0) page.dpiY = devMode->dmYResolution;
   LONG width = 0, height = 0;  // thousandths of a millimetre
   (void)GetFormSize(model.defaultPaper, &width, &height);
-  if ((fields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) == (DM_PAPERWIDTH | DM_PAPERLENGTH) &&
-      devMode->dmPaperWidth > 0 && devMode->dmPaperLength > 0) {
+  if ((fields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) == (DM_PAPERWIDTH | DM_PAPERLENGTH) && devMode->dmPaperWidth > 0 &&
+      devMode->dmPaperLength > 0) {
     width = devMode->dmPaperWidth * 100L;
     height = devMode->dmPaperLength * 100L;
   } else if (fields & DM_PAPERSIZE) {

@@ -21,8 +21,8 @@ namespace platform {
 
 // The DEVMODE fields a driver supports unless its description says more.
 constexpr DWORD kDefaultDriverFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
-                                       DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_YRESOLUTION |
-                                       DM_TTOPTION | DM_FORMNAME;
+                                       DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_YRESOLUTION | DM_TTOPTION |
+                                       DM_FORMNAME;
 // The largest private DEVMODE part a driver may have.
 constexpr WORD kMaxDriverExtra = 8192;
 // The most bins a description keeps.

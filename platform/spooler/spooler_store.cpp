@@ -343,13 +343,12 @@ Bytes DevModeAToWBytes(const DEVMODEA* devMode) {
   Bytes out(sizeof(DEVMODEW) + devMode->dmDriverExtra, 0);
   DEVMODEW wide{};
   CopyDevModeBody(*devMode, &wide);
-  (void)MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(devMode->dmDeviceName),
-                            static_cast<int>(strnlen(reinterpret_cast<const char*>(devMode->dmDeviceName),
-                                                     CCHDEVICENAME)),
-                            wide.dmDeviceName, CCHDEVICENAME - 1);
+  (void)MultiByteToWideChar(
+      CP_ACP, 0, reinterpret_cast<LPCSTR>(devMode->dmDeviceName),
+      static_cast<int>(strnlen(reinterpret_cast<const char*>(devMode->dmDeviceName), CCHDEVICENAME)), wide.dmDeviceName,
+      CCHDEVICENAME - 1);
   (void)MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(devMode->dmFormName),
-                            static_cast<int>(strnlen(reinterpret_cast<const char*>(devMode->dmFormName),
-                                                     CCHFORMNAME)),
+                            static_cast<int>(strnlen(reinterpret_cast<const char*>(devMode->dmFormName), CCHFORMNAME)),
                             wide.dmFormName, CCHFORMNAME - 1);
   wide.dmSize = sizeof(DEVMODEW);
   std::memcpy(out.data(), &wide, sizeof wide);
@@ -433,7 +432,8 @@ bool WriteJob(const JobRecord& job) {
   RegistryKey key;
   Bytes submitted(sizeof(SYSTEMTIME));
   std::memcpy(submitted.data(), &job.submitted, sizeof(SYSTEMTIME));
-  return IsKeyName(job.printer) && key.Create(HKEY_LOCAL_MACHINE, JobsPath(job.printer) + u"\\" + DecimalText(job.id)) &&
+  return IsKeyName(job.printer) &&
+         key.Create(HKEY_LOCAL_MACHINE, JobsPath(job.printer) + u"\\" + DecimalText(job.id)) &&
          key.SetString(u"Document", job.document) && key.SetString(u"User", job.user) &&
          key.SetString(u"Machine", job.machine) && key.SetString(u"Datatype", job.datatype) &&
          key.SetDword(u"Status", job.status) && key.SetDword(u"Priority", job.priority) &&
@@ -476,12 +476,12 @@ CHAR* Packer<CHAR>::String(const Text& text, bool nullWhenEmpty) {
   if (text.empty() && nullWhenEmpty) return nullptr;
   std::string narrow;
   if (!text.empty()) {
-    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                     nullptr);
+    int length =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     narrow.resize(static_cast<size_t>(std::max(length, 0)));
     if (length > 0) {
-      (void)WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
-                                nullptr, nullptr);
+      (void)WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr,
+                                nullptr);
     }
   }
   return static_cast<CHAR*>(Place(narrow.c_str(), narrow.size() + 1, 1));

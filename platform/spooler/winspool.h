@@ -148,119 +148,119 @@ struct RECTL {
 
 // The records, in both character widths. Strings and DEVMODEs a call
 // returns lie in the caller's buffer after the records.
-#define VQX_SPOOLER_RECORDS(S, Char)                                                                         \
-  struct PRINTER_DEFAULTS##S {                                                                               \
-    Char* pDatatype;                                                                                         \
-    DEVMODE##S* pDevMode;                                                                                    \
-    ACCESS_MASK DesiredAccess;                                                                               \
-  };                                                                                                         \
-  struct PRINTER_INFO_1##S {                                                                                 \
-    DWORD Flags;                                                                                             \
-    Char* pDescription;                                                                                      \
-    Char* pName;                                                                                             \
-    Char* pComment;                                                                                          \
-  };                                                                                                         \
-  struct PRINTER_INFO_2##S {                                                                                 \
-    Char* pServerName;                                                                                       \
-    Char* pPrinterName;                                                                                      \
-    Char* pShareName;                                                                                        \
-    Char* pPortName;                                                                                         \
-    Char* pDriverName;                                                                                       \
-    Char* pComment;                                                                                          \
-    Char* pLocation;                                                                                         \
-    DEVMODE##S* pDevMode;                                                                                    \
-    Char* pSepFile;                                                                                          \
-    Char* pPrintProcessor;                                                                                   \
-    Char* pDatatype;                                                                                         \
-    Char* pParameters;                                                                                       \
-    void* pSecurityDescriptor;                                                                               \
-    DWORD Attributes;                                                                                        \
-    DWORD Priority;                                                                                          \
-    DWORD DefaultPriority;                                                                                   \
-    DWORD StartTime;                                                                                         \
-    DWORD UntilTime;                                                                                         \
-    DWORD Status;                                                                                            \
-    DWORD cJobs;                                                                                             \
-    DWORD AveragePPM;                                                                                        \
-  };                                                                                                         \
-  struct PRINTER_INFO_4##S {                                                                                 \
-    Char* pPrinterName;                                                                                      \
-    Char* pServerName;                                                                                       \
-    DWORD Attributes;                                                                                        \
-  };                                                                                                         \
-  struct PRINTER_INFO_5##S {                                                                                 \
-    Char* pPrinterName;                                                                                      \
-    Char* pPortName;                                                                                         \
-    DWORD Attributes;                                                                                        \
-    DWORD DeviceNotSelectedTimeout;                                                                          \
-    DWORD TransmissionRetryTimeout;                                                                          \
-  };                                                                                                         \
-  struct PRINTER_INFO_8##S {                                                                                 \
-    DEVMODE##S* pDevMode;                                                                                    \
-  };                                                                                                         \
-  typedef PRINTER_INFO_8##S PRINTER_INFO_9##S;                                                               \
-  struct DRIVER_INFO_3##S {                                                                                  \
-    DWORD cVersion;                                                                                          \
-    Char* pName;                                                                                             \
-    Char* pEnvironment;                                                                                      \
-    Char* pDriverPath;                                                                                       \
-    Char* pDataFile;                                                                                         \
-    Char* pConfigFile;                                                                                       \
-    Char* pHelpFile;                                                                                         \
-    Char* pDependentFiles;                                                                                   \
-    Char* pMonitorName;                                                                                      \
-    Char* pDefaultDataType;                                                                                  \
-  };                                                                                                         \
-  struct FORM_INFO_1##S {                                                                                    \
-    DWORD Flags;                                                                                             \
-    Char* pName;                                                                                             \
-    SIZEL Size;                                                                                              \
-    RECTL ImageableArea;                                                                                     \
-  };                                                                                                         \
-  struct DOC_INFO_1##S {                                                                                     \
-    Char* pDocName;                                                                                          \
-    Char* pOutputFile;                                                                                       \
-    Char* pDatatype;                                                                                         \
-  };                                                                                                         \
-  struct JOB_INFO_1##S {                                                                                     \
-    DWORD JobId;                                                                                             \
-    Char* pPrinterName;                                                                                      \
-    Char* pMachineName;                                                                                      \
-    Char* pUserName;                                                                                         \
-    Char* pDocument;                                                                                         \
-    Char* pDatatype;                                                                                         \
-    Char* pStatus;                                                                                           \
-    DWORD Status;                                                                                            \
-    DWORD Priority;                                                                                          \
-    DWORD Position;                                                                                          \
-    DWORD TotalPages;                                                                                        \
-    DWORD PagesPrinted;                                                                                      \
-    SYSTEMTIME Submitted;                                                                                    \
-  };                                                                                                         \
-  struct JOB_INFO_2##S {                                                                                     \
-    DWORD JobId;                                                                                             \
-    Char* pPrinterName;                                                                                      \
-    Char* pMachineName;                                                                                      \
-    Char* pUserName;                                                                                         \
-    Char* pDocument;                                                                                         \
-    Char* pNotifyName;                                                                                       \
-    Char* pDatatype;                                                                                         \
-    Char* pPrintProcessor;                                                                                   \
-    Char* pParameters;                                                                                       \
-    Char* pDriverName;                                                                                       \
-    DEVMODE##S* pDevMode;                                                                                    \
-    Char* pStatus;                                                                                           \
-    void* pSecurityDescriptor;                                                                               \
-    DWORD Status;                                                                                            \
-    DWORD Priority;                                                                                          \
-    DWORD Position;                                                                                          \
-    DWORD StartTime;                                                                                         \
-    DWORD UntilTime;                                                                                         \
-    DWORD TotalPages;                                                                                        \
-    DWORD Size;                                                                                              \
-    SYSTEMTIME Submitted;                                                                                    \
-    DWORD Time;                                                                                              \
-    DWORD PagesPrinted;                                                                                      \
+#define VQX_SPOOLER_RECORDS(S, Char)           \
+  struct PRINTER_DEFAULTS##S {                 \
+    Char* pDatatype;                           \
+    DEVMODE##S* pDevMode;                      \
+    ACCESS_MASK DesiredAccess;                 \
+  };                                           \
+  struct PRINTER_INFO_1##S {                   \
+    DWORD Flags;                               \
+    Char* pDescription;                        \
+    Char* pName;                               \
+    Char* pComment;                            \
+  };                                           \
+  struct PRINTER_INFO_2##S {                   \
+    Char* pServerName;                         \
+    Char* pPrinterName;                        \
+    Char* pShareName;                          \
+    Char* pPortName;                           \
+    Char* pDriverName;                         \
+    Char* pComment;                            \
+    Char* pLocation;                           \
+    DEVMODE##S* pDevMode;                      \
+    Char* pSepFile;                            \
+    Char* pPrintProcessor;                     \
+    Char* pDatatype;                           \
+    Char* pParameters;                         \
+    void* pSecurityDescriptor;                 \
+    DWORD Attributes;                          \
+    DWORD Priority;                            \
+    DWORD DefaultPriority;                     \
+    DWORD StartTime;                           \
+    DWORD UntilTime;                           \
+    DWORD Status;                              \
+    DWORD cJobs;                               \
+    DWORD AveragePPM;                          \
+  };                                           \
+  struct PRINTER_INFO_4##S {                   \
+    Char* pPrinterName;                        \
+    Char* pServerName;                         \
+    DWORD Attributes;                          \
+  };                                           \
+  struct PRINTER_INFO_5##S {                   \
+    Char* pPrinterName;                        \
+    Char* pPortName;                           \
+    DWORD Attributes;                          \
+    DWORD DeviceNotSelectedTimeout;            \
+    DWORD TransmissionRetryTimeout;            \
+  };                                           \
+  struct PRINTER_INFO_8##S {                   \
+    DEVMODE##S* pDevMode;                      \
+  };                                           \
+  typedef PRINTER_INFO_8##S PRINTER_INFO_9##S; \
+  struct DRIVER_INFO_3##S {                    \
+    DWORD cVersion;                            \
+    Char* pName;                               \
+    Char* pEnvironment;                        \
+    Char* pDriverPath;                         \
+    Char* pDataFile;                           \
+    Char* pConfigFile;                         \
+    Char* pHelpFile;                           \
+    Char* pDependentFiles;                     \
+    Char* pMonitorName;                        \
+    Char* pDefaultDataType;                    \
+  };                                           \
+  struct FORM_INFO_1##S {                      \
+    DWORD Flags;                               \
+    Char* pName;                               \
+    SIZEL Size;                                \
+    RECTL ImageableArea;                       \
+  };                                           \
+  struct DOC_INFO_1##S {                       \
+    Char* pDocName;                            \
+    Char* pOutputFile;                         \
+    Char* pDatatype;                           \
+  };                                           \
+  struct JOB_INFO_1##S {                       \
+    DWORD JobId;                               \
+    Char* pPrinterName;                        \
+    Char* pMachineName;                        \
+    Char* pUserName;                           \
+    Char* pDocument;                           \
+    Char* pDatatype;                           \
+    Char* pStatus;                             \
+    DWORD Status;                              \
+    DWORD Priority;                            \
+    DWORD Position;                            \
+    DWORD TotalPages;                          \
+    DWORD PagesPrinted;                        \
+    SYSTEMTIME Submitted;                      \
+  };                                           \
+  struct JOB_INFO_2##S {                       \
+    DWORD JobId;                               \
+    Char* pPrinterName;                        \
+    Char* pMachineName;                        \
+    Char* pUserName;                           \
+    Char* pDocument;                           \
+    Char* pNotifyName;                         \
+    Char* pDatatype;                           \
+    Char* pPrintProcessor;                     \
+    Char* pParameters;                         \
+    Char* pDriverName;                         \
+    DEVMODE##S* pDevMode;                      \
+    Char* pStatus;                             \
+    void* pSecurityDescriptor;                 \
+    DWORD Status;                              \
+    DWORD Priority;                            \
+    DWORD Position;                            \
+    DWORD StartTime;                           \
+    DWORD UntilTime;                           \
+    DWORD TotalPages;                          \
+    DWORD Size;                                \
+    SYSTEMTIME Submitted;                      \
+    DWORD Time;                                \
+    DWORD PagesPrinted;                        \
   };
 
 VQX_SPOOLER_RECORDS(A, CHAR)
@@ -313,10 +313,8 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 // Levels 1, 2, 4 and 5 (see the flags above). The local printers, then the
 // user's connections, each in the order the registry enumerates their keys
 // (by name).
-BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
-                   LPDWORD returned);
-BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
-                   LPDWORD returned);
+BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
+BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
 
 // Level 2. The driver and the port must exist (ERROR_UNKNOWN_PRINTER_DRIVER,
 // ERROR_UNKNOWN_PORT: a port is one of "LPT1:".."LPT3:", "COM1:".."COM4:",
@@ -352,13 +350,12 @@ DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWOR
 // 4.0" on 9x); "all" is not supported. Level 3.
 BOOL EnumPrinterDriversA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                          LPDWORD returned);
-BOOL EnumPrinterDriversW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
-                         LPDWORD needed, LPDWORD returned);
+BOOL EnumPrinterDriversW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                         LPDWORD returned);
 // The printer's driver in that environment, level 3 (the highest version
 // of the driver there); ERROR_UNKNOWN_PRINTER_DRIVER when it has none.
 BOOL GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
-BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
-                       LPDWORD needed);
+BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 // "C:\Windows\System32\spool\drivers\w32x86" on NT ("...\System\" on 9x)
 // for level 1; `size` and `needed` in bytes.
 BOOL GetPrinterDriverDirectoryA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size,
@@ -388,8 +385,7 @@ BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD 
 // result to `output` (DM_OUT_BUFFER), which must hold the whole size.
 // Returns IDOK or IDCANCEL, a negative value on failure.
 LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR device, DEVMODEA* output, DEVMODEA* input, DWORD mode);
-LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, DEVMODEW* output, DEVMODEW* input,
-                         DWORD mode);
+LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR device, DEVMODEW* output, DEVMODEW* input, DWORD mode);
 // DC_FIELDS, DC_BINS (WORDs), DC_BINNAMES (CCHBINNAME characters each),
 // DC_DUPLEX, DC_COPIES, DC_TRUETYPE, DC_SIZE, DC_EXTRA, DC_VERSION,
 // DC_DRIVER: the count or value; -1 with the last error set for an unknown
@@ -423,7 +419,9 @@ inline BOOL OpenPrinter(LPCTSTR n, HANDLE* p, std::nullptr_t) {
 #else
 #define VQX_SPOOLER_W(name) name##A
 #endif
-inline BOOL GetPrinter(HANDLE p, DWORD l, LPBYTE b, DWORD s, LPDWORD n) { return VQX_SPOOLER_W(GetPrinter)(p, l, b, s, n); }
+inline BOOL GetPrinter(HANDLE p, DWORD l, LPBYTE b, DWORD s, LPDWORD n) {
+  return VQX_SPOOLER_W(GetPrinter)(p, l, b, s, n);
+}
 inline BOOL SetPrinter(HANDLE p, DWORD l, LPBYTE i, DWORD c) { return VQX_SPOOLER_W(SetPrinter)(p, l, i, c); }
 inline BOOL EnumPrinters(DWORD f, LPTSTR n, DWORD l, LPBYTE b, DWORD s, LPDWORD nd, LPDWORD r) {
   return VQX_SPOOLER_W(EnumPrinters)(f, n, l, b, s, nd, r);

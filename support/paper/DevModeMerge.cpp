@@ -183,24 +183,35 @@ void MergePrivate(const BYTE* bytes, int privateSize, int version, XDM& xdm) {
   const bool wide = PrivateLayoutHasWideStrings(privateSize, version);
   switch (version) {
     case 0:
-      if (wide) MergeBytes<XdmPrivateV0W>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV0(l, x); });
-      else MergeBytes<XdmPrivateV0>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV0(l, x); });
+      if (wide)
+        MergeBytes<XdmPrivateV0W>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV0(l, x); });
+      else
+        MergeBytes<XdmPrivateV0>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV0(l, x); });
       break;
     case 1:
-      if (wide) MergeBytes<XdmPrivateV1W>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV1(l, x); });
-      else MergeBytes<XdmPrivateV1>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV1(l, x); });
+      if (wide)
+        MergeBytes<XdmPrivateV1W>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV1(l, x); });
+      else
+        MergeBytes<XdmPrivateV1>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV1(l, x); });
       break;
     case 2:
-      if (wide) MergeBytes<XdmPrivateV2W>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV2(l, x); });
-      else MergeBytes<XdmPrivateV2>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV2(l, x); });
+      if (wide)
+        MergeBytes<XdmPrivateV2W>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV2(l, x); });
+      else
+        MergeBytes<XdmPrivateV2>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV2(l, x); });
       break;
     case 3:
     case 4:
-      if (wide) MergeBytes<XdmPrivateV3W>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV3Wide(l, x); });
-      else MergeBytes<XdmPrivateV3>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV3(l, x); });
+      if (wide)
+        MergeBytes<XdmPrivateV3W>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV3Wide(l, x); });
+      else
+        MergeBytes<XdmPrivateV3>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV3(l, x); });
       break;
-    case 5: MergeBytes<XdmPrivate>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV5(l, x); }); break;
-    default: break;
+    case 5:
+      MergeBytes<XdmPrivate>(bytes, xdm, [](const auto& l, XDM& x) { MergePrivateV5(l, x); });
+      break;
+    default:
+      break;
   }
 }
 

@@ -30,8 +30,7 @@ To* ConvertDevMode(const From* devMode, Convert convert) {
   if (!IsWholeRecord(devMode)) return nullptr;
   auto* out = static_cast<To*>(AllocMem(sizeof(To) + devMode->dmDriverExtra, TRUE));
   if (!out) return nullptr;
-  std::memcpy(&out->dmSpecVersion, &devMode->dmSpecVersion,
-              offsetof(From, dmFormName) - offsetof(From, dmSpecVersion));
+  std::memcpy(&out->dmSpecVersion, &devMode->dmSpecVersion, offsetof(From, dmFormName) - offsetof(From, dmSpecVersion));
   std::memcpy(&out->dmLogPixels, &devMode->dmLogPixels, sizeof(From) - offsetof(From, dmLogPixels));
   convert(devMode->dmDeviceName, CCHDEVICENAME, out->dmDeviceName);
   convert(devMode->dmFormName, CCHFORMNAME, out->dmFormName);

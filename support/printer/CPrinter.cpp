@@ -86,15 +86,11 @@ void CPrinter::ReadDeviceCaps() {
 }
 
 void CPrinter::GetResolution(SIZE* out) const { *out = dc_ ? SIZE{logPixelsX_, logPixelsY_} : SIZE{0, 0}; }
-void CPrinter::GetPhysicalSize(SIZE* out) const {
-  *out = dc_ ? SIZE{physicalWidth_, physicalHeight_} : SIZE{0, 0};
-}
+void CPrinter::GetPhysicalSize(SIZE* out) const { *out = dc_ ? SIZE{physicalWidth_, physicalHeight_} : SIZE{0, 0}; }
 void CPrinter::GetPhysicalOffset(POINT* out) const {
   *out = dc_ ? POINT{physicalOffsetX_, physicalOffsetY_} : POINT{0, 0};
 }
-void CPrinter::GetPrintableSize(SIZE* out) const {
-  *out = dc_ ? SIZE{printableWidth_, printableHeight_} : SIZE{0, 0};
-}
+void CPrinter::GetPrintableSize(SIZE* out) const { *out = dc_ ? SIZE{printableWidth_, printableHeight_} : SIZE{0, 0}; }
 
 void CPrinter::GetPaperRect(RECT* out) const {
   *out = dc_ ? RECT{-physicalOffsetX_, -physicalOffsetY_, physicalWidth_ - physicalOffsetX_,
@@ -113,8 +109,8 @@ void CPrinter::GetCenteredPrintableRect(RECT* out) const {
   }
   int marginX = std::max(physicalOffsetX_, physicalWidth_ - printableWidth_ - physicalOffsetX_);
   int marginY = std::max(physicalOffsetY_, physicalHeight_ - printableHeight_ - physicalOffsetY_);
-  *out = RECT{marginX - physicalOffsetX_, marginY - physicalOffsetY_,
-              physicalWidth_ - marginX - 1 - physicalOffsetX_, physicalHeight_ - marginY - 1 - physicalOffsetY_};
+  *out = RECT{marginX - physicalOffsetX_, marginY - physicalOffsetY_, physicalWidth_ - marginX - 1 - physicalOffsetX_,
+              physicalHeight_ - marginY - 1 - physicalOffsetY_};
 }
 
 int CPrinter::GetPaperInfo(SIZE* dots, SIZE* micrometres) const {
@@ -147,17 +143,13 @@ bool CPrinter::SupportsClipToPath() const { return QueryEscape(CLIP_TO_PATH); }
 
 // --- DEVMODE fields -------------------------------------------------------------
 
-int CPrinter::GetCopies() const {
-  return !devMode_.empty() && (Dm()->dmFields & DM_COPIES) ? Dm()->dmCopies : 1;
-}
+int CPrinter::GetCopies() const { return !devMode_.empty() && (Dm()->dmFields & DM_COPIES) ? Dm()->dmCopies : 1; }
 
 int CPrinter::GetMaxCopies() const {
   return std::max(1, DeviceCapabilities(name_, port_, DC_COPIES, nullptr, nullptr));
 }
 
-int CPrinter::GetDuplex() const {
-  return !devMode_.empty() && (Dm()->dmFields & DM_DUPLEX) ? Dm()->dmDuplex : 1;
-}
+int CPrinter::GetDuplex() const { return !devMode_.empty() && (Dm()->dmFields & DM_DUPLEX) ? Dm()->dmDuplex : 1; }
 
 bool CPrinter::SupportsDuplex() const { return DeviceCapabilities(name_, port_, DC_DUPLEX, nullptr, nullptr) > 0; }
 

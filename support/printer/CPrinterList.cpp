@@ -8,9 +8,9 @@
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
 #include "platform/base/tstring.h"
+#include "platform/mfc/cstring.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
-#include "platform/mfc/cstring.h"
 #include "platform/spooler/winspool.h"
 #include "support/SystemInfo.h"
 #include "support/files/PathText.h"
@@ -51,7 +51,8 @@ bool ReadText(CRegistryKey& key, LPCTSTR name, CString* out) {
 bool ReadDriverPath(std::initializer_list<CRegistryKey*> driverKeys, LPCTSTR driver, CString* path) {
   for (CRegistryKey* drivers : driverKeys) {
     CRegistryKey key;
-    if (drivers->GetHandle() && key.Open(drivers->GetHandle(), TEXT("%s"), driver)) return ReadText(key, TEXT("Driver"), path);
+    if (drivers->GetHandle() && key.Open(drivers->GetHandle(), TEXT("%s"), driver))
+      return ReadText(key, TEXT("Driver"), path);
   }
   return false;
 }
@@ -194,8 +195,8 @@ bool CPrinterList::EnumPrintersFallback() {
 bool CPrinterList::Build(const Found* printers, int count) {
   DWORD size = static_cast<DWORD>(count) * sizeof(PrinterListEntry);
   for (int i = 0; i < count; ++i) {
-    for (const CString* text : {&printers[i].name, &printers[i].driver, &printers[i].driverFile, &printers[i].port,
-                                &printers[i].server}) {
+    for (const CString* text :
+         {&printers[i].name, &printers[i].driver, &printers[i].driverFile, &printers[i].port, &printers[i].server}) {
       size += static_cast<DWORD>((text->GetLength() + 1) * sizeof(TCHAR));
     }
   }
@@ -222,9 +223,7 @@ bool CPrinterList::Build(const Found* printers, int count) {
   return true;
 }
 
-PrinterListEntry* CPrinterList::Entries() const {
-  return reinterpret_cast<PrinterListEntry*>(buffer_.GetData());
-}
+PrinterListEntry* CPrinterList::Entries() const { return reinterpret_cast<PrinterListEntry*>(buffer_.GetData()); }
 
 const PrinterListEntry* CPrinterList::GetAt(int index) const {
   return index >= 0 && index < count_ ? Entries() + index : nullptr;

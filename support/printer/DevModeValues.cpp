@@ -29,8 +29,7 @@ constexpr WORD kDefaultJpegQuality = 75;
 void ReadPaperName(HKEY key, XDM& xdm) {
   TCHAR name[CCHFORMNAME];
   DWORD type = 0, size = sizeof name;
-  if (RegQueryValueEx(key, TEXT("PaperName"), nullptr, &type, reinterpret_cast<LPBYTE>(name), &size) !=
-          ERROR_SUCCESS ||
+  if (RegQueryValueEx(key, TEXT("PaperName"), nullptr, &type, reinterpret_cast<LPBYTE>(name), &size) != ERROR_SUCCESS ||
       type != REG_SZ) {
     return;
   }
@@ -199,8 +198,7 @@ void ReadSettingString(HKEY key, LPCTSTR name, LPSTR field, int size, DWORD* mas
 }
 
 BOOL WriteSettingDword(HKEY key, LPCTSTR name, DWORD value) {
-  return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
-         ERROR_SUCCESS;
+  return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
 }
 
 BOOL WriteSettingString(HKEY key, LPCTSTR name, LPCSTR text) {

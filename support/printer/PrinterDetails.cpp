@@ -79,9 +79,7 @@ BOOL GetPrinterDetails(LPCTSTR name, LPTSTR driver, LPTSTR port, LPTSTR share, L
 
 BOOL GetPrinterDriverName(LPCTSTR name, LPTSTR out) { return GetPrinterDetails(name, out, nullptr, nullptr, nullptr); }
 BOOL GetPrinterPort(LPCTSTR name, LPTSTR out) { return GetPrinterDetails(name, nullptr, out, nullptr, nullptr); }
-BOOL GetPrinterDriverFile(LPCTSTR name, LPTSTR out) {
-  return GetPrinterDetails(name, nullptr, nullptr, nullptr, out);
-}
+BOOL GetPrinterDriverFile(LPCTSTR name, LPTSTR out) { return GetPrinterDetails(name, nullptr, nullptr, nullptr, out); }
 
 BOOL GetPrinterShareName(LPCTSTR name, LPTSTR out) {
   if (!IsWindows9x() && IsUncPath(name) && GetLanManShareName(name, out)) return TRUE;

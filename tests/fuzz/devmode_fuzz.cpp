@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/ProductInfo.h"
 #include "support/HeapMemory.h"
+#include "support/ProductInfo.h"
 #include "support/paper/DevModeMerge.h"
 #include "support/paper/DevModeRecords.h"
 #include "support/paper/Xdm.h"

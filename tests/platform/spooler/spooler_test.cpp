@@ -66,13 +66,13 @@ class SpoolerTest : public MachineTest {
 
 TEST_F(SpoolerTest, AddedPrinterIsKeptWhereWindowsKeepsIt) {
   HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                                         u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office Laser", 0,
-                                         KEY_READ, &key));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office Laser", 0,
+                          KEY_READ, &key));
   WCHAR value[64];
   DWORD size = sizeof value;
-  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, u"Printer Driver", nullptr, nullptr, reinterpret_cast<LPBYTE>(value),
-                                            &size));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegQueryValueExW(key, u"Printer Driver", nullptr, nullptr, reinterpret_cast<LPBYTE>(value), &size));
   EXPECT_EQ(std::u16string(u"Test Laser"), value);
   size = sizeof value;
   EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, u"Port", nullptr, nullptr, reinterpret_cast<LPBYTE>(value), &size));
@@ -189,9 +189,9 @@ TEST_F(SpoolerTest, StoredDevModesByLevelAndWindowsVersion) {
 
 TEST_F(SpoolerTest, BrokenStoredDevModeReadsAsNone) {
   HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                                         u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office Laser", 0,
-                                         KEY_ALL_ACCESS, &key));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office Laser", 0,
+                          KEY_ALL_ACCESS, &key));
   BYTE shortRecord[100] = {};
   ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, shortRecord, sizeof shortRecord));
   RegCloseKey(key);
@@ -250,11 +250,11 @@ TEST_F(SpoolerTest, EnumerationOfLocalPrintersAndConnections) {
   InstallConnection(u"SERVER1", u"Plotter", u"Test Laser", u"\\\\SERVER1\\plot", u"plot");
   InstallPrinter({u"Shared Laser", u"Test Laser", u"LPT2:", u"laser", 0});
   DWORD needed = 0, returned = 0;
-  EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed,
-                             &returned));
+  EXPECT_FALSE(
+      EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &returned));
   std::vector<BYTE> buffer(needed);
-  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, buffer.data(), needed,
-                            &needed, &returned));
+  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, buffer.data(), needed, &needed,
+                            &returned));
   ASSERT_EQ(3u, returned);
   const auto* info = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data());
   EXPECT_EQ(std::u16string(u"Office Laser"), info[0].pPrinterName);
@@ -267,11 +267,11 @@ TEST_F(SpoolerTest, EnumerationOfLocalPrintersAndConnections) {
   AddServerPrinter(u"SERVER2", u"Hidden", u"Test Laser", u"LPT1:", u"");
   AddServerPrinter(u"SERVER2", u"Colour", u"Test Laser", u"LPT1:", u"colour");
   std::u16string server = u"\\\\SERVER2";
-  EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_SHARED | PRINTER_ENUM_NAME, Mutable(server), 2, nullptr, 0, &needed,
-                             &returned));
+  EXPECT_FALSE(
+      EnumPrintersW(PRINTER_ENUM_SHARED | PRINTER_ENUM_NAME, Mutable(server), 2, nullptr, 0, &needed, &returned));
   buffer.assign(needed, 0);
-  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_SHARED | PRINTER_ENUM_NAME, Mutable(server), 2, buffer.data(), needed,
-                            &needed, &returned));
+  ASSERT_TRUE(EnumPrintersW(PRINTER_ENUM_SHARED | PRINTER_ENUM_NAME, Mutable(server), 2, buffer.data(), needed, &needed,
+                            &returned));
   ASSERT_EQ(1u, returned);
   EXPECT_EQ(std::u16string(u"colour"), reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pShareName);
 }
@@ -307,8 +307,8 @@ TEST_F(SpoolerTest, DriversByEnvironmentAndVersion) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT), GetLastError());
 
   char folder[260];
-  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder,
-                                         &needed));
+  ASSERT_TRUE(
+      GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
   EXPECT_STREQ("C:\\Windows\\System32\\spool\\drivers\\w32x86", folder);
 }
 

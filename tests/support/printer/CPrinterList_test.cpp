@@ -114,8 +114,8 @@ TEST_F(PrinterListTest, ALocalPrinterOnAServerPortHasThatServer) {
   ListReaders registry;
   ASSERT_TRUE(registry.ReadWin9xPrinters());
   const std::vector<std::string> entries = registry.Entries();
-  EXPECT_NE(entries.end(), std::find(entries.begin(), entries.end(),
-                                     "Remote Port|Test Laser|laser9x|\\\\SERVER2\\queue|SERVER2"));
+  EXPECT_NE(entries.end(),
+            std::find(entries.begin(), entries.end(), "Remote Port|Test Laser|laser9x|\\\\SERVER2\\queue|SERVER2"));
 }
 
 TEST_F(PrinterListTest, SelectionAndTheCallback) {

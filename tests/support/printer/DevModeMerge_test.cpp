@@ -38,10 +38,10 @@ struct Layout {
 
 const Layout kLayouts[] = {
     {"version 0", 0, kCS == 1 ? 94 : 158, kCS, 2 + 32 * kCS, 6 + 32 * kCS, 16 + 32 * kCS, 0, 28 + 32 * kCS, 0, 0, 0},
-    {"version 1", 1, kCS == 1 ? 90 : 154, kCS, 4 + 32 * kCS, 8 + 32 * kCS, 18 + 32 * kCS, 22 + 32 * kCS,
-     24 + 32 * kCS, 0, 0, 0},
-    {"version 2", 2, kCS == 1 ? 354 : 678, kCS, 4 + 32 * kCS, 8 + 32 * kCS, 18 + 32 * kCS, 22 + 32 * kCS,
-     24 + 32 * kCS, 26 + 64 * kCS, 30 + 64 * kCS, 0},
+    {"version 1", 1, kCS == 1 ? 90 : 154, kCS, 4 + 32 * kCS, 8 + 32 * kCS, 18 + 32 * kCS, 22 + 32 * kCS, 24 + 32 * kCS,
+     0, 0, 0},
+    {"version 2", 2, kCS == 1 ? 354 : 678, kCS, 4 + 32 * kCS, 8 + 32 * kCS, 18 + 32 * kCS, 22 + 32 * kCS, 24 + 32 * kCS,
+     26 + 64 * kCS, 30 + 64 * kCS, 0},
     {"version 3 of 356 bytes", 3, 356, 1, 36, 40, 50, 54, 56, 90, 94, 354},
     {"version 3 of 680 bytes", 3, 680, 2, 68, 72, 82, 86, 88, 154, 158, 678},
     {"version 4", 4, 356, 1, 36, 40, 50, 54, 56, 90, 94, 354},
@@ -64,8 +64,8 @@ TEST_F(PrinterTest, EveryPrivateLayoutMergesItsOwnFields) {
     SCOPED_TRACE(layout.what);
     DevModeBytes source(layout.size);
     source.Header(kXdmSignature, layout.version);
-    DWORD mask = XDMF_RESOLUTION | XDMF_SHOWDLG | XDMF_DEFAULTFONT | XDMF_COMPRESSION | XDMF_AUTOEM |
-                 XDMF_RESDOWNSAMP | XDMF_JPEGQUALITY;
+    DWORD mask = XDMF_RESOLUTION | XDMF_SHOWDLG | XDMF_DEFAULTFONT | XDMF_COMPRESSION | XDMF_AUTOEM | XDMF_RESDOWNSAMP |
+                 XDMF_JPEGQUALITY;
     source.PrivateDword(layout.mask, mask).PrivateWord(layout.resolution, 1200).PrivateWord(layout.showDlg, 0);
     if (layout.compression) source.PrivateWord(layout.compression, 0x11);
     if (layout.autoEm) {
@@ -191,8 +191,8 @@ HKEY CreateValuesKey(bool fixed) {
   EXPECT_NE(0, GetPrinterKeyPath(TEXT("Office Laser"), path));
   if (!fixed) _tcscat(path, TEXT("\\PrinterDriverData"));
   HKEY key = nullptr;
-  EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                          nullptr));
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
   return key;
 }
 
@@ -204,8 +204,8 @@ TEST_F(PrinterTest, ValuesRoundTripPerField) {
   written.dm.dmPaperWidth = 1181;
   written.dm.dmOrientation = 2;
   written.dm.dmBitsPerPel = 0x12345;
-  written.priv.XdmPrivateMask = XDMF_RESOLUTION | XDMF_MARGINLEFT | XDMF_MARGINBOTTOM | XDMF_DEFAULTFONT |
-                                XDMF_JPEGQUALITY | XDMF_EXEC;
+  written.priv.XdmPrivateMask =
+      XDMF_RESOLUTION | XDMF_MARGINLEFT | XDMF_MARGINBOTTOM | XDMF_DEFAULTFONT | XDMF_JPEGQUALITY | XDMF_EXEC;
   written.priv.Resolution = 600;
   written.priv.MarginLeft = -125;
   written.priv.MarginBottom = 500;
@@ -219,8 +219,8 @@ TEST_F(PrinterTest, ValuesRoundTripPerField) {
   ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, TEXT("PaperHeight"), 0, REG_DWORD, reinterpret_cast<BYTE*>(&stale), 4));
   SaveDevModeValues(TEXT("Office Laser"), written);
   DWORD margin = 0, size = 4;
-  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueEx(key, TEXT("MarginLeft"), nullptr, nullptr,
-                                           reinterpret_cast<BYTE*>(&margin), &size));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegQueryValueEx(key, TEXT("MarginLeft"), nullptr, nullptr, reinterpret_cast<BYTE*>(&margin), &size));
   EXPECT_EQ(0xFFFFFF83u, margin);  // sign-extended
   EXPECT_NE(ERROR_SUCCESS, RegQueryValueEx(key, TEXT("PaperHeight"), nullptr, nullptr, nullptr, nullptr));
   RegCloseKey(key);
@@ -255,9 +255,9 @@ TEST_F(PrinterTest, ValuesAsOutsideInput) {
   // Exactly as long as the field leaves no room for the terminator: not
   // read. One shorter: read.
   std::basic_string<TCHAR> full(32, 'F'), fits(31, 'F');
-  ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, TEXT("DefaultFont"), 0, REG_SZ,
-                                         reinterpret_cast<const BYTE*>(full.c_str()),
-                                         static_cast<DWORD>(full.size() * sizeof(TCHAR))));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegSetValueEx(key, TEXT("DefaultFont"), 0, REG_SZ, reinterpret_cast<const BYTE*>(full.c_str()),
+                          static_cast<DWORD>(full.size() * sizeof(TCHAR))));
   ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, TEXT("Exec"), 0, REG_SZ, reinterpret_cast<const BYTE*>(fits.c_str()),
                                          static_cast<DWORD>((fits.size() + 1) * sizeof(TCHAR))));
   BYTE wide[8] = {1, 0, 0, 0, 0, 0, 0, 0};
@@ -280,8 +280,8 @@ TEST_F(PrinterTest, FixedValuesWinAndAMissingHiveIsReportedOnce) {
   MutableProductInfo().ResourceInstance = LoadLibraryA("vqxr132.dll");
   HKEY fixed = CreateValuesKey(true);
   DWORD resolution = 600;
-  ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(fixed, TEXT("Resolution"), 0, REG_DWORD,
-                                         reinterpret_cast<BYTE*>(&resolution), 4));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegSetValueEx(fixed, TEXT("Resolution"), 0, REG_DWORD, reinterpret_cast<BYTE*>(&resolution), 4));
   RegCloseKey(fixed);
   DevModeBytes application(620);
   application.Header(kXdmSignature, 5).PrivateDword(36, XDMF_RESOLUTION).PrivateWord(40, 300);

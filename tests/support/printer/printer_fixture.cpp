@@ -43,9 +43,9 @@ HANDLE PrinterTest::OpenTestPrinter() {
 
 void PrinterTest::BreakStoredDevMode() {
   HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                                         u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office Laser", 0,
-                                         KEY_ALL_ACCESS, &key));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office Laser", 0,
+                          KEY_ALL_ACCESS, &key));
   BYTE shortRecord[64] = {};
   EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, shortRecord, sizeof shortRecord));
   RegCloseKey(key);
