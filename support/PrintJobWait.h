@@ -14,18 +14,7 @@
 #pragma once
 
 #include "platform/base/types.h"
-
-#ifndef JOB_STATUS_ERROR
-#define JOB_STATUS_PAUSED 0x00000001
-#define JOB_STATUS_ERROR 0x00000002
-#define JOB_STATUS_DELETING 0x00000004
-#define JOB_STATUS_SPOOLING 0x00000008
-#define JOB_STATUS_PRINTING 0x00000010
-#define JOB_STATUS_OFFLINE 0x00000020
-#define JOB_STATUS_PAPEROUT 0x00000040
-#define JOB_STATUS_PRINTED 0x00000080
-#define JOB_STATUS_DELETED 0x00000100
-#endif
+#include "platform/spooler/winspool.h"
 
 constexpr DWORD kPrintJobPollInterval = 250;
 // How long a wait for a print job lasts at most: half an hour.

@@ -59,23 +59,26 @@ bool RegistryKey::Raw(LPCWSTR name, DWORD* type, std::vector<BYTE>* data) {
   return true;
 }
 
-std::u16string RegistryKey::String(LPCWSTR name) {
+// The little-endian UTF-16 units of a value of `type`; empty for another
+// type (an odd last byte is dropped).
+std::u16string RegistryKey::Units(LPCWSTR name, DWORD wanted) {
   DWORD type = 0;
   std::vector<BYTE> data;
-  if (!Raw(name, &type, &data) || type != REG_SZ) return std::u16string();
+  if (!Raw(name, &type, &data) || type != wanted) return std::u16string();
   std::u16string text(data.size() / 2, u'\0');
   for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  return text;
+}
+
+std::u16string RegistryKey::String(LPCWSTR name) {
+  std::u16string text = Units(name, REG_SZ);
   size_t end = text.find(u'\0');
   if (end != std::u16string::npos) text.resize(end);
   return text;
 }
 
 std::u16string RegistryKey::MultiString(LPCWSTR name) {
-  DWORD type = 0;
-  std::vector<BYTE> data;
-  if (!Raw(name, &type, &data) || type != REG_MULTI_SZ) return std::u16string();
-  std::u16string text(data.size() / 2, u'\0');
-  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  std::u16string text = Units(name, REG_MULTI_SZ);
   // Cut at the first empty string, and end the list properly.
   size_t end = text.find(std::u16string(2, u'\0'));
   if (end != std::u16string::npos) text.resize(end);

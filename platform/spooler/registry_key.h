@@ -42,6 +42,8 @@ class RegistryKey {
   void Delete(LPCWSTR name);
 
  private:
+  std::u16string Units(LPCWSTR name, DWORD type);
+
   HKEY key_ = nullptr;
 };
 

@@ -215,20 +215,30 @@ Text DriverKeyPath(const Text& environment, const Text& name) {
   return Text();
 }
 
+namespace {
+
+DriverRecord ReadDriverKey(RegistryKey& key, const Text& environment, const Text& name, DWORD version) {
+  DriverRecord record;
+  record.name = name;
+  record.environment = environment;
+  record.version = key.Dword(u"Version", version);
+  record.driverPath = key.String(u"Driver");
+  record.dataFile = key.String(u"Data File");
+  record.configFile = key.String(u"Configuration File");
+  record.helpFile = key.String(u"Help File");
+  record.monitor = key.String(u"Monitor");
+  record.datatype = key.String(u"Datatype");
+  record.dependentFiles = key.MultiString(u"Dependent Files");
+  return record;
+}
+
+}  // namespace
+
 bool ReadDriver(const Text& environment, const Text& name, DriverRecord* record) {
   Text path = DriverKeyPath(environment, name);
   RegistryKey key;
   if (path.empty() || !key.Open(HKEY_LOCAL_MACHINE, path)) return false;
-  record->name = name;
-  record->environment = environment;
-  record->version = key.Dword(u"Version", 3);
-  record->driverPath = key.String(u"Driver");
-  record->dataFile = key.String(u"Data File");
-  record->configFile = key.String(u"Configuration File");
-  record->helpFile = key.String(u"Help File");
-  record->monitor = key.String(u"Monitor");
-  record->datatype = key.String(u"Datatype");
-  record->dependentFiles = key.MultiString(u"Dependent Files");
+  *record = ReadDriverKey(key, environment, name, 3);
   return true;
 }
 
@@ -239,20 +249,10 @@ std::vector<DriverRecord> ReadDrivers(const Text& environment) {
     RegistryKey key;
     if (!key.Open(HKEY_LOCAL_MACHINE, DriversPath(environment, version))) continue;
     for (const Text& sub : key.SubKeys()) {
-      DriverRecord record;
       RegistryKey driver;
-      if (!driver.Open(key.Handle(), sub)) continue;
-      record.name = sub;
-      record.environment = environment;
-      record.version = driver.Dword(u"Version", static_cast<DWORD>(version));
-      record.driverPath = driver.String(u"Driver");
-      record.dataFile = driver.String(u"Data File");
-      record.configFile = driver.String(u"Configuration File");
-      record.helpFile = driver.String(u"Help File");
-      record.monitor = driver.String(u"Monitor");
-      record.datatype = driver.String(u"Datatype");
-      record.dependentFiles = driver.MultiString(u"Dependent Files");
-      drivers.push_back(std::move(record));
+      if (driver.Open(key.Handle(), sub)) {
+        drivers.push_back(ReadDriverKey(driver, environment, sub, static_cast<DWORD>(version)));
+      }
     }
   }
   return drivers;

@@ -188,13 +188,7 @@ TEST_F(SpoolerTest, StoredDevModesByLevelAndWindowsVersion) {
 }
 
 TEST_F(SpoolerTest, BrokenStoredDevModeReadsAsNone) {
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS,
-            RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office Laser", 0,
-                          KEY_ALL_ACCESS, &key));
-  BYTE shortRecord[100] = {};
-  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, shortRecord, sizeof shortRecord));
-  RegCloseKey(key);
+  BreakStoredDevMode(u"Office Laser");
   HANDLE printer = Open(u"Office Laser");
   EXPECT_EQ(nullptr, reinterpret_cast<PRINTER_INFO_8W*>(Get(printer, 8).data())->pDevMode);
   // DocumentProperties falls back on the driver's default.

@@ -41,14 +41,6 @@ HANDLE PrinterTest::OpenTestPrinter() {
   return handle;
 }
 
-void PrinterTest::BreakStoredDevMode() {
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS,
-            RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office Laser", 0,
-                          KEY_ALL_ACCESS, &key));
-  BYTE shortRecord[64] = {};
-  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, shortRecord, sizeof shortRecord));
-  RegCloseKey(key);
-}
+void PrinterTest::BreakStoredDevMode() { vqxtest::BreakStoredDevMode(u"Office Laser"); }
 
 }  // namespace vqxtest
