@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/spooler/spooler_forms.h"
 #include "platform/spooler/spooler_store.h"
@@ -68,6 +69,23 @@ void MergeInput(const DriverModel& model, const Bytes& input, Bytes* devMode) {
   // The driver reads its own private part only.
   if (in.dmDriverExtra == model.privateSize && input.size() >= sizeof(DEVMODEW) + in.dmDriverExtra) {
     std::memcpy(devMode->data() + sizeof(DEVMODEW), input.data() + sizeof(DEVMODEW), in.dmDriverExtra);
+  }
+}
+
+void PutBinName(const Text& name, WCHAR* slot) {
+  std::copy_n(name.begin(), std::min<size_t>(name.size(), CCHBINNAME), slot);
+}
+
+// In the ANSI code page, character by character, so that a name cut to the
+// slot never ends in half a double-byte character.
+void PutBinName(const Text& name, CHAR* slot) {
+  int used = 0;
+  for (char16_t unit : name) {
+    CHAR bytes[4];
+    int length = WideCharToMultiByte(CP_ACP, 0, &unit, 1, bytes, sizeof bytes, nullptr, nullptr);
+    if (length <= 0 || used + length > CCHBINNAME) break;
+    std::copy_n(bytes, length, slot + used);
+    used += length;
   }
 }
 
@@ -187,10 +205,7 @@ int DeviceCapabilitiesT(const Char* device, WORD capability, Char* output) {
         // Each name fills its 24 characters; one of 24 has no terminator.
         Char* slot = output + i * CCHBINNAME;
         std::fill_n(slot, CCHBINNAME, Char(0));
-        const Text& binName = model.bins[i].name;
-        for (size_t c = 0; c < binName.size() && c < CCHBINNAME; ++c) {
-          slot[c] = static_cast<Char>(binName[c] < 0x80 || sizeof(Char) == 2 ? binName[c] : u'?');
-        }
+        PutBinName(model.bins[i].name, slot);
       }
       return bins;
     default:

@@ -1,5 +1,7 @@
-# The spooler: printers, drivers, forms and jobs, and printer DCs.
-vqx_add_test(test_platform_spooler SOURCES
+# The spooler: printers, drivers, forms and jobs, and printer DCs. The
+# spooler reads what it stored as outside input (driver descriptions, stored
+# DEVMODEs, forms): these tests run with the parsers'.
+vqx_add_test(test_platform_spooler OUTSIDE_INPUT SOURCES
   spooler/printer_dc_test.cpp
   spooler/spooler_test.cpp
   LINK spooler_setup

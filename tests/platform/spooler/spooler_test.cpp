@@ -355,6 +355,17 @@ TEST_F(SpoolerTest, DeviceCapabilitiesFromTheDriver) {
   EXPECT_EQ(-1, DeviceCapabilitiesA("Nowhere", "LPT1:", DC_COPIES, nullptr, nullptr));
 }
 
+TEST_F(SpoolerTest, BinNamesInTheAnsiCodePage) {
+  TestDriver driver;
+  driver.name = u"Euro Laser";
+  driver.model.bins = {{1, u"Fach f\u00fcr Briefe"}};
+  InstallDriver(driver);
+  InstallPrinter({u"Euro", u"Euro Laser", u"LPT2:", u"", 0});
+  char names[CCHBINNAME + 1] = {};
+  ASSERT_EQ(1, DeviceCapabilitiesA("Euro", "LPT2:", DC_BINNAMES, names, nullptr));
+  EXPECT_STREQ("Fach f\xfcr Briefe", names);
+}
+
 TEST_F(SpoolerTest, BrokenDriverDescriptionGivesDefaults) {
   HKEY key = nullptr;
   ASSERT_EQ(ERROR_SUCCESS,
