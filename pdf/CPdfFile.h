@@ -10,7 +10,7 @@
 // which deletes the output. Open may be called again for the next document.
 //
 // Units: drawing calls take device units of the recorded job (converted to
-// points, y flipped at the paper height) or points (the *Pt forms). PDF
+// points, y flipped at the media box top) or points (the *Pt forms). PDF
 // levels are WORDs, major << 8 | minor; 0 = automatic.
 //
 // Ownership: the writer owns its output file, its temporary image file and
@@ -36,6 +36,7 @@
 #include "platform/base/types.h"
 #include "platform/gdi/logfont.h"
 #include "platform/mfc/cstring.h"
+#include "support/CMd5.h"
 #include "support/CScreenDC.h"
 
 class CPdfOptions;
@@ -397,7 +398,9 @@ class CPdfFile {
   CStringA ownerPassword_;
   CStringA userPassword_;
   CStringA fileKey_;
-  BYTE documentId_[16] = {};
+  // The document ID: its digest, final once Open has fed it, and its bytes.
+  CMd5 documentIdDigest_;
+  BYTE documentId_[CMd5::kDigestSize] = {};
 
   // Levels.
   WORD fixedLevel_ = 0;

@@ -54,9 +54,12 @@ const double* CPdfFile::GetPageBox(int pageIndex) const {
 
 double CPdfFile::DeviceToPoints(int value) const { return value * 72.0 / resolution_; }
 
+// y is flipped at the media box's top edge, the paper height cut to whole
+// points, so that what is drawn at the top of the paper sits at the top of
+// the page.
 void CPdfFile::DevicePointToPdf(POINT point, double* x, double* y) const {
   *x = DeviceToPoints(point.x + page_.left);
-  *y = DeviceToPoints(paper_.bottom - page_.top - point.y);
+  *y = pageBox_[3] - DeviceToPoints(page_.top + point.y);
 }
 
 void CPdfFile::DeviceRectToPdf(const RECT& rect, double box[4]) const {
