@@ -80,6 +80,7 @@ void CPdfFile::ResetTables() {
   tempFileObjects_.clear();
   imageObjects_.clear();
   pageImages_.clear();
+  imageCache_.Reset(ImageCacheSize);
   outlines_.clear();
   outlineFirst_ = outlineLast_ = -1;
   outlineVisible_ = 0;

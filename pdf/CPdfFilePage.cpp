@@ -121,16 +121,3 @@ int CPdfFile::EndPage() {
   --nesting_;
   return 1;
 }
-
-int CPdfFile::NewImageObject(int* imageNumber) {
-  const int number = ReserveObject();
-  imageObjects_.push_back(number);
-  *imageNumber = static_cast<int>(imageObjects_.size());
-  return number;
-}
-
-void CPdfFile::AddPageImage(int imageNumber) {
-  if (imageNumber < 1 || static_cast<size_t>(imageNumber) > imageObjects_.size()) return;
-  if (std::find(pageImages_.begin(), pageImages_.end(), imageNumber) == pageImages_.end())
-    pageImages_.push_back(imageNumber);
-}
