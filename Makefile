@@ -65,7 +65,8 @@ endef
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DVQX_FUZZ=ON -DVQX_TESTS=OFF -DVQX_BENCH=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_ttf make_ttf_seeds fuzz_spool make_spool_seeds fuzz_vqfile
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_ttf make_ttf_seeds fuzz_spool make_spool_seeds fuzz_vqfile \
+	  fuzz_pdf_images make_image_seeds
 	@rm -rf build-fuzz/corpus-ttf && mkdir -p build-fuzz/corpus-ttf build-fuzz/artifacts
 	@build-fuzz/bin/make_ttf_seeds build-fuzz/corpus-ttf
 	$(call run_fuzzer,fuzz_ttf,corpus-ttf)
@@ -73,6 +74,9 @@ fuzz: deps
 	@build-fuzz/bin/make_spool_seeds build-fuzz/corpus-spool
 	$(call run_fuzzer,fuzz_spool,corpus-spool)
 	$(call run_fuzzer,fuzz_vqfile,corpus-spool)
+	@rm -rf build-fuzz/corpus-images && mkdir -p build-fuzz/corpus-images
+	@build-fuzz/bin/make_image_seeds build-fuzz/corpus-images
+	$(call run_fuzzer,fuzz_pdf_images,corpus-images)
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench

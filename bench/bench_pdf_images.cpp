@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
-#include "platform/base/machine.h"
 #include "reader/spool/ImageRecords.h"
 #include "support/BitmapGeometry.h"
 
@@ -147,15 +147,9 @@ ZlibRun DeflateAll(const std::vector<BYTE>& scenery, std::vector<BYTE>& pixels, 
 }  // namespace
 
 int main() {
-  // A machine of its own, so that runs side by side do not meet.
-  std::string pattern = (std::filesystem::temp_directory_path() / "vqx-bench-images-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const std::string root = pattern;
-  const struct Removal {
-    std::string folder;
-    ~Removal() { std::filesystem::remove_all(folder); }
-  } removal{root};
-  platform::SetMachineRoot(root);
+  const bench::BenchMachine machine("images");
+  if (!machine.Ok()) return 1;
+  const std::string& root = machine.Root();
 
   const std::vector<BYTE> scenery = MakeScenery();
   DibBody body = MakeDibBody();

@@ -39,6 +39,24 @@ std::vector<DWORD> RampPalette(int entries) {
   return palette;
 }
 
+// Draws the picture of `spec` at PictureRect as a DIB or, with `device`, as
+// a device bitmap (of its depth, with its first two palette colours).
+int DrawPicture(CPdfFile& w, BYTE rop, const DibSpec& spec, bool device = false) {
+  const RECT at = PictureRect(spec.width, spec.height);
+  if (!device) {
+    DibFixture dib;
+    MakeDib(spec, &dib);
+    return w.DrawDib(rop, at, &dib.record);
+  }
+  DeviceBitmapFixture bitmap;
+  MakeDeviceBitmap(spec.width, spec.height, spec.depth, spec.pixel, &bitmap);
+  RGBQUAD colours[2] = {};
+  for (size_t n = 0; n < 2 && n < spec.palette.size(); ++n)
+    colours[n] = RGBQUAD{static_cast<BYTE>(spec.palette[n]), static_cast<BYTE>(spec.palette[n] >> 8),
+                         static_cast<BYTE>(spec.palette[n] >> 16), 0};
+  return w.DrawDeviceBitmap(rop, RECT{0, 0, spec.width, spec.height}, at, &bitmap.record, colours);
+}
+
 class CPdfFileImagesTest : public PdfImageTest {
  protected:
   void TearDown() override {
@@ -94,29 +112,13 @@ TEST_F(CPdfFileImagesTest, EveryDepthDecodesToItsPixels) {
   };
   CPdfFile writer;
   int failures = 0;
-  ASSERT_EQ(
-      WriteDocument(
-          writer, "depths.pdf", CPdfOptions(), static_cast<int>(cases.size()),
-          [&](CPdfFile& w) {
-            const Case& c = cases[static_cast<size_t>(w.GetPageIndex())];
-            const RECT at = PictureRect(c.spec.width, c.spec.height);
-            int done;
-            if (c.device) {
-              DeviceBitmapFixture bitmap;
-              MakeDeviceBitmap(c.spec.width, c.spec.height, c.spec.depth, c.spec.pixel, &bitmap);
-              RGBQUAD colours[2] = {};
-              for (int n = 0; n < 2 && c.spec.depth == 1; ++n)
-                colours[n] = RGBQUAD{static_cast<BYTE>(c.spec.palette[n]), static_cast<BYTE>(c.spec.palette[n] >> 8),
-                                     static_cast<BYTE>(c.spec.palette[n] >> 16), 0};
-              done = w.DrawDeviceBitmap(0xCC, RECT{0, 0, c.spec.width, c.spec.height}, at, &bitmap.record, colours);
-            } else {
-              DibFixture dib;
-              MakeDib(c.spec, &dib);
-              done = w.DrawDib(0xCC, at, &dib.record);
-            }
-            if (!done) ++failures;
-          }),
-      1);
+  ASSERT_EQ(WriteDocument(writer, "depths.pdf", CPdfOptions(), static_cast<int>(cases.size()),
+                          [&](CPdfFile& w) {
+                            const Case& c = cases[static_cast<size_t>(w.GetPageIndex())];
+                            const int done = DrawPicture(w, 0xCC, c.spec, c.device);
+                            if (!done) ++failures;
+                          }),
+            1);
   EXPECT_EQ(failures, 0);
   ExpectQpdfClean("depths.pdf");
   const std::vector<ListedImage> listed = ListImages("depths.pdf");
@@ -165,12 +167,6 @@ DibSpec TwoColourPicture(DWORD colour0, DWORD colour1) {
   return {4, 2, 1, false, BI_RGB, {colour0, colour1}, {}, [](int x, int) -> DWORD { return x >= 2; }};
 }
 
-int DrawDibSpec(CPdfFile& w, BYTE rop, const DibSpec& spec) {
-  DibFixture dib;
-  MakeDib(spec, &dib);
-  return w.DrawDib(rop, PictureRect(spec.width, spec.height), &dib.record);
-}
-
 // The image objects of a document's placements, in order.
 std::vector<int> Objects(const std::vector<ListedImage>& listed) {
   std::vector<int> objects;
@@ -194,16 +190,16 @@ TEST_F(CPdfFileImagesTest, ImageDrawnAgainReusesItsObject) {
   CPdfFile writer;
   ASSERT_EQ(WriteDocument(writer, "reuse.pdf", CPdfOptions(), 2,
                           [&](CPdfFile& w) {
-                            EXPECT_TRUE(DrawDibSpec(w, 0xCC, picture));
-                            EXPECT_TRUE(DrawDibSpec(w, 0xCC, picture));
+                            EXPECT_TRUE(DrawPicture(w, 0xCC, picture));
+                            EXPECT_TRUE(DrawPicture(w, 0xCC, picture));
                             if (w.GetPageIndex() == 1) return;
-                            EXPECT_TRUE(DrawDibSpec(w, 0xCC, wide));
+                            EXPECT_TRUE(DrawPicture(w, 0xCC, wide));
                             // Opaque, stencil and colour-keyed forms of one bitmap.
-                            EXPECT_TRUE(DrawDibSpec(w, 0xCC, mono));
-                            EXPECT_TRUE(DrawDibSpec(w, 0x88, mono));
-                            EXPECT_TRUE(DrawDibSpec(w, 0xCC, mono));
-                            EXPECT_TRUE(DrawDibSpec(w, 0x88, picture));
-                            EXPECT_TRUE(DrawDibSpec(w, 0x88, mono));
+                            EXPECT_TRUE(DrawPicture(w, 0xCC, mono));
+                            EXPECT_TRUE(DrawPicture(w, 0x88, mono));
+                            EXPECT_TRUE(DrawPicture(w, 0xCC, mono));
+                            EXPECT_TRUE(DrawPicture(w, 0x88, picture));
+                            EXPECT_TRUE(DrawPicture(w, 0x88, mono));
                           }),
             1);
   ExpectQpdfClean("reuse.pdf");
@@ -266,7 +262,7 @@ TEST_F(CPdfFileImagesTest, TransparentTwoColourImagesBecomeStencils) {
                             w.SetBrushColor(ColorOf(red));
                             EXPECT_TRUE(w.FillRectangle(PictureRect(4, 2)));
                             w.SetBrushColor(ColorOf(c.brush));
-                            EXPECT_TRUE(DrawDibSpec(w, c.rop, TwoColourPicture(c.colour0, c.colour1)));
+                            EXPECT_TRUE(DrawPicture(w, c.rop, TwoColourPicture(c.colour0, c.colour1)));
                             EXPECT_EQ(w.GetWantedState().BrushColor, ColorOf(c.brush)) << c.name;
                           }),
             1);
@@ -322,7 +318,7 @@ TEST_F(CPdfFileImagesTest, TransparentColourImagesGetAColourKey) {
                             const auto& c = cases[w.GetPageIndex()];
                             w.SetBrushColor(ColorOf(red));
                             EXPECT_TRUE(w.FillRectangle(PictureRect(4, 3)));
-                            EXPECT_TRUE(DrawDibSpec(w, c.rop, c.spec));
+                            EXPECT_TRUE(DrawPicture(w, c.rop, c.spec));
                           }),
             1);
   ExpectQpdfClean("keyed.pdf");
@@ -347,7 +343,7 @@ TEST_F(CPdfFileImagesTest, TransparentColourImagesGetAColourKey) {
   fixed.PdfLevel = CPdfFile::kLevel12;
   platform::ScriptMessageBoxAnswers({IDNO});
   ASSERT_EQ(
-      WriteDocument("fixed.pdf", fixed, 1, [&](CPdfFile& w) { EXPECT_TRUE(DrawDibSpec(w, 0x88, KeyedPicture())); }), 1);
+      WriteDocument("fixed.pdf", fixed, 1, [&](CPdfFile& w) { EXPECT_TRUE(DrawPicture(w, 0x88, KeyedPicture())); }), 1);
   EXPECT_EQ(ReadHostFile(HostPdfPath("fixed.pdf")).substr(0, 8), "%PDF-1.2");
   const std::vector<ListedImage> plain = ListImages("fixed.pdf");
   ASSERT_EQ(plain.size(), 1u);
@@ -581,24 +577,12 @@ TEST_F(CPdfFileImagesTest, ColourClassFollowsThePixelsDrawn) {
   };
   for (const auto& c : cases) {
     int colourClass = -1;
-    ASSERT_EQ(
-        WriteDocument(
-            "class.pdf", CPdfOptions(), 1,
-            [&](CPdfFile& w) {
-              if (c.device) {
-                DeviceBitmapFixture bitmap;
-                MakeDeviceBitmap(c.spec.width, c.spec.height, c.spec.depth, c.spec.pixel, &bitmap);
-                RGBQUAD colours[2] = {};
-                for (size_t n = 0; n < c.spec.palette.size(); ++n)
-                  colours[n] = RGBQUAD{static_cast<BYTE>(c.spec.palette[n]), static_cast<BYTE>(c.spec.palette[n] >> 8),
-                                       static_cast<BYTE>(c.spec.palette[n] >> 16), 0};
-                EXPECT_EQ(w.DrawDeviceBitmap(0xCC, RECT{0, 0, 4, 2}, PictureRect(4, 2), &bitmap.record, colours), 1);
-              } else {
-                EXPECT_EQ(DrawDibSpec(w, 0xCC, c.spec), 1);
-              }
-              colourClass = w.GetColorClass();
-            }),
-        1);
+    ASSERT_EQ(WriteDocument("class.pdf", CPdfOptions(), 1,
+                            [&](CPdfFile& w) {
+                              EXPECT_EQ(DrawPicture(w, 0xCC, c.spec, c.device), 1);
+                              colourClass = w.GetColorClass();
+                            }),
+              1);
     EXPECT_EQ(colourClass, c.colourClass) << c.name;
   }
 }
@@ -647,7 +631,7 @@ TEST_F(CPdfFileImagesTest, CacheLimitEvictsSingleUseImagesAndThenStops) {
                           [&](CPdfFile& w) {
                             const CPdfImageCache& cache = w.GetImageCache();
                             for (const DibSpec* spec : {&big, &a, &b, &c, &a, &b, &b, &c, &c, &a}) {
-                              EXPECT_EQ(DrawDibSpec(w, 0xCC, *spec), 1);
+                              EXPECT_EQ(DrawPicture(w, 0xCC, *spec), 1);
                               steps.push_back(std::to_string(cache.GetCount()) + (cache.IsCaching() ? "" : "off"));
                             }
                           }),
@@ -678,7 +662,7 @@ TEST_F(CPdfFileImagesTest, EncryptedImagesDecodeToTheirPixels) {
   const DibSpec rgb = {5, 3, 24, false, BI_RGB, {}, {}, ColourAt};
   ASSERT_EQ(
       WriteDocument("secure.pdf", options, 2,
-                    [&](CPdfFile& w) { EXPECT_EQ(DrawDibSpec(w, 0xCC, w.GetPageIndex() == 0 ? indexed : rgb), 1); }),
+                    [&](CPdfFile& w) { EXPECT_EQ(DrawPicture(w, 0xCC, w.GetPageIndex() == 0 ? indexed : rgb), 1); }),
       1);
   ExpectQpdfClean("secure.pdf", "user");
   for (int page = 1; page <= 2; ++page) {
