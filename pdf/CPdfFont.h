@@ -50,6 +50,17 @@ class CPdfFont {
   // one. 1, or 0 (a failure, reported).
   [[nodiscard]] int GetSynthCode(WORD glyph, WORD displayGlyph, int* subFont, BYTE* code, WORD* character);
 
+  // The advance of a single-byte code (32 to 255) at em 1000, as GetCharWidth
+  // gives it on `dc`, which must hold this font at em 1000; measured once.
+  int CodeWidth(CMetricsDC& dc, BYTE code);
+
+  // Cuts `ttf` (this font's data, parsed) down to the glyphs of the used
+  // codes, with the components of composite glyphs: a component the code
+  // page knows gets its code marked as used, one it does not know is
+  // carried without a code. `flags` as CTtf::CreateSubset. 1, or 0 (the
+  // reader reported why).
+  [[nodiscard]] int BuildSubset(CTtf* ttf, int flags);
+
   int GetSynthFontCount() const { return static_cast<int>(SynthFonts.size()); }
   CSynthPdfFont* GetSynthFont(int index) { return SynthFonts[static_cast<size_t>(index)].get(); }
   // Appends a sub-font; its index, -1 when memory is short.
@@ -71,6 +82,12 @@ class CPdfFont {
   int FaceNameCount = 0;
 
  private:
+  struct SubsetSlots;
   [[nodiscard]] int ReadFaceNames();
+  // Puts `code` into the slots and walks its glyph's components.
+  void AddSubsetGlyph(CTtf* ttf, int code, WORD character, WORD glyph, SubsetSlots& slots);
+  void AddSubsetComponents(CTtf* ttf, WORD glyph, SubsetSlots& slots, int depth);
   bool embeddable_ = true;
+  int codeWidths_[kCodePageSize] = {};
+  bool codeWidthsRead_ = false;
 };
