@@ -66,7 +66,8 @@ int CPdfFile::SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs
   CCodePage& table = *font->CodePage;
   CPdfTtf& data = *font->Ttf;
   const int shared = font->IsEmbeddable() ? data.GetSharedCmapSubtables() : 0;
-  const WORD space = data.GetSpaceGlyph();
+  // Without TrueType outlines no glyph has an outline to judge by.
+  const WORD space = font->IsEmbeddable() ? data.GetSpaceGlyph() : 0;
   const bool symbol = measureDC_.textMetrics.tmCharSet == SYMBOL_CHARSET;
   const bool vertical = IsVerticalAngle(wanted_.TextAngle);
   const CCodePage& winAnsi = WinAnsiCodePage();
