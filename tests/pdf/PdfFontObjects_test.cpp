@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "pdf/AtmClient.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfFont.h"
 #include "tests/pdf/pdf_text_fixture.h"
@@ -416,6 +417,40 @@ TEST_F(PdfFontObjectsTest, AFontThatCannotBeEmbeddedKeepsItsText) {
   EXPECT_NE(ReadHostText(HostPdfPath("cff.pdf")).find("/Name /F1\n"), std::string::npos)
       << "its WinAnsi text through the font itself";
   EXPECT_EQ(Words(PdfToText("cff.pdf")), "Plain text \u0103");
+}
+
+int ManagerLoaded() { return 1; }
+int EveryFontIsItsOwn(HDC) { return 1; }
+int ManagerFinished() { return 1; }
+const AtmEntryPoints kManagerOfEveryFont = {ManagerLoaded, EveryFontIsItsOwn, ManagerFinished};
+
+// Where the program of a Type 1 font is embedded it is the TrueType data the
+// font was read as, and the dictionary says so; without a program the font
+// is named a Type 1 font.
+TEST_F(PdfFontObjectsTest, AType1FontIsTrueTypeWhereItsProgramGoesWithIt) {
+  SetATMLibraryForTesting(&kManagerOfEveryFont);
+  CPdfFile::AtmAvailable = InitATMClient();
+  ASSERT_EQ(CPdfFile::AtmAvailable, 1);
+  CPdfFile::Unattended = 1;
+  WriteLines("type1.pdf", {{Describe("Text Test"), 0, u"AB\u6F22"}, {Describe("Text Test", 700), 1, u"AB"}});
+  CPdfFile::AtmAvailable = 0;
+  CPdfFile::Type1Accepted = 0;
+  SetATMLibraryForTesting(nullptr);
+  (void)FreeATMClient();
+  ExpectQpdfClean("type1.pdf");
+  std::map<std::string, FontRow> rows;
+  for (const FontRow& row : PdfFonts("type1.pdf"))
+    rows[row.name.find('+') == std::string::npos ? row.name : "sub"] = row;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows["sub"].type, "TrueType");
+  EXPECT_TRUE(rows["sub"].embedded);
+  EXPECT_EQ(rows["TextTest"].type, "Type 1");
+  EXPECT_FALSE(rows["TextTest"].embedded);
+  EXPECT_EQ(rows["TextTest,Bold"].type, "TrueType");
+  EXPECT_TRUE(rows["TextTest,Bold"].embedded);
+  const std::string file = ReadHostText(HostPdfPath("type1.pdf"));
+  EXPECT_NE(FontDictionary(file, "/F1+1").find("/Subtype /TrueType\n"), std::string::npos);
+  EXPECT_EQ(Words(PdfToText("type1.pdf")), "AB\u6F22 AB");
 }
 
 // One progress step per font between the first and the last; a 0 from the

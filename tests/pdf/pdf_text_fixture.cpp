@@ -1,5 +1,6 @@
 #include "tests/pdf/pdf_text_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -208,6 +209,30 @@ bool PdfTextTest::WritePng(const std::string& name) {
   const std::string base = std::string(VQX_TEST_OUTPUT_DIR) + "/pdf_text_" + name.substr(0, name.rfind('.'));
   const ToolResult run = RunTool("pdftoppm -r 72 -png -singlefile " + Quoted(HostPdfPath(name)) + " " + Quoted(base));
   return run.exitCode == 0;
+}
+
+}  // namespace vqxtest
+
+namespace vqxtest {
+
+int PdfTextTest::InkPixels(const std::string& name, int left, int top, int right, int bottom) {
+  const std::string base = Root() + "/ink";
+  if (RunTool("pdftoppm -r 72 -gray -singlefile " + Quoted(HostPdfPath(name)) + " " + Quoted(base)).exitCode != 0)
+    return -1;
+  // "P5\n<width> <height>\n255\n" and a byte a pixel.
+  const std::string pgm = ReadHostText(base + ".pgm");
+  std::istringstream header(pgm);
+  std::string magic;
+  int width = 0, height = 0, maximum = 0;
+  header >> magic >> width >> height >> maximum;
+  const size_t data = static_cast<size_t>(header.tellg()) + 1;
+  if (magic != "P5" || pgm.size() < data + static_cast<size_t>(width) * height) return -1;
+  int ink = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+    for (int x = std::max(left, 0); x < std::min(right, width); ++x)
+      if (static_cast<unsigned char>(pgm[data + static_cast<size_t>(y) * width + x]) < 128) ++ink;
+  }
+  return ink;
 }
 
 }  // namespace vqxtest

@@ -74,6 +74,10 @@ class PdfTextTest : public PdfTest {
   // Renders page 1 at 72 dpi into <build>/pdf_text_<name>.png, for a
   // person to look at; true when it was written.
   bool WritePng(const std::string& name);
+  // The pixels darker than mid grey of page 1 rendered by poppler at 72
+  // dpi, within the box (points from the top left; left, top inclusive);
+  // -1 when it cannot be rendered.
+  int InkPixels(const std::string& name, int left, int top, int right, int bottom);
 
  private:
   std::vector<std::string> added_;
