@@ -9,6 +9,7 @@
 
 #include "platform/gdi/text_metrics.h"
 #include "reader/ttf/CCompositeGlyph.h"
+#include "reader/ttf/CTtfTable.h"
 #include "support/CMetricsDC.h"
 #include "support/ErrorReporter.h"
 #include "support/ProductInfo.h"
@@ -71,9 +72,11 @@ int CPdfFont::LoadFont(CMetricsDC& dc) {
     Ttf.reset();
     return 0;
   }
-  // Only TrueType outlines can be embedded; a font with CFF outlines is
-  // written as a font the reader has installed, its text kept as text.
-  embeddable_ = Ttf->HasTrueTypeOutlines();
+  // Only TrueType outlines can be embedded, and only a font with a name
+  // table can be renamed for it; any other font is written as a font the
+  // reader has installed, its text kept as text.
+  const CTtfTable* names = Ttf->FindTable("name");
+  embeddable_ = Ttf->HasTrueTypeOutlines() && names != nullptr && names->data != nullptr;
   if (!embeddable_) Embed = 0;
   return ReadFaceNames();
 }

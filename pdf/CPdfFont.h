@@ -41,8 +41,8 @@ class CPdfFont {
   // the system language) when no embedded face name is set, else the
   // embedded face name as the one (1, 0, 0) entry; a name longer than 64
   // bytes is cut there (whole UTF-16 units). 1, or 0 after a report. A font
-  // without TrueType outlines (CFF) loads, but is not embedded: Embed is
-  // cleared and IsEmbeddable is false.
+  // without TrueType outlines (CFF) or without a name table loads, but is
+  // not embedded: Embed is cleared and IsEmbeddable is false.
   [[nodiscard]] int LoadFont(CMetricsDC& dc);
 
   // The sub-font, code and character that show `glyph` (drawn as
