@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/spool/ImageRecords.h"
 #include "support/ProductInfo.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ void Draw(CPdfFile& pdf, BYTE kind, BYTE rop, std::vector<BYTE>& body) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A machine root of its own, never the real home folder; boxes answer by
   // themselves.
-  static std::string root = "/tmp/vqx-fuzz-pdf-images-" + std::to_string(getpid());
+  static const std::string root = MakeFuzzFolder("pdf-images");
   setenv("VQX_ROOT", root.c_str(), 1);
   MutableProductInfo().Silent = 1;
   CPdfFile::Unattended = 1;
