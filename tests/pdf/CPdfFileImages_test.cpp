@@ -9,9 +9,12 @@
 #include <string>
 
 #include "pdf/CPdfFile.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
+#include "reader/spool/CVqFile.h"
 #include "tests/fixtures/JpegBuilder.h"
+#include "tests/fixtures/SpoolBuilder.h"
 #include "tests/pdf/pdf_images.h"
 
 namespace vqxtest {
@@ -449,6 +452,69 @@ TEST_F(CPdfFileImagesTest, UnusableJpegRecordsFail) {
     ASSERT_EQ(platform::MessageBoxLog().size(), 1u) << c.name;
     EXPECT_NE(platform::MessageBoxLog()[0].text.find(c.reason), std::string::npos)
         << c.name << ": " << platform::MessageBoxLog()[0].text;
+  }
+}
+
+// Run-length DIBs reach the writer as the converter draws them: read from
+// a job for playing, their runs expanded by the spool-file object. The
+// image holds the pixels the runs describe.
+TEST_F(CPdfFileImagesTest, RunLengthDibsAreWrittenAsTheirExpandedPixels) {
+  const struct {
+    const char* name;
+    uint16_t depth;
+    uint32_t compression;
+    fixtures::Bytes runs;
+    int pixels[2][4];  // palette indexes, bottom row first as the DIB stores them
+  } cases[] = {
+      // A run of 4, the end of the line, an absolute block of 4, the end.
+      {"RLE8", 8, BI_RLE8, {4, 1, 0, 0, 0, 4, 2, 3, 2, 3, 0, 1}, {{1, 1, 1, 1}, {2, 3, 2, 3}}},
+      // Runs alternate the two values of their byte; an absolute block of
+      // four pixels is two bytes.
+      {"RLE4", 4, BI_RLE4, {4, 0x12, 0, 0, 0, 4, 0x34, 0x43, 0, 1}, {{1, 2, 1, 2}, {3, 4, 4, 3}}},
+  };
+  const std::vector<uint32_t> colours = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+  ASSERT_TRUE(PutOutputFolder());
+  for (const auto& c : cases) {
+    std::vector<uint32_t> palette = colours;
+    palette.resize(c.depth == 8 ? 256 : 16);
+    fixtures::SpoolBuilder builder;
+    builder.StartDoc();
+    builder.StartPage();
+    const size_t at = builder.Position();
+    builder.Dib(0xCC, fixtures::Rect16{0, 0, 4, 2}, fixtures::Rect16{0, 0, 4, 2},
+                fixtures::PackedDib(4, 2, c.depth, palette, c.runs, c.compression));
+    builder.Toc().largestRecord = 4096;
+    builder.EndPage();
+    builder.EndDoc();
+    const fixtures::Bytes job = builder.Finish();
+    HANDLE handle = OpenJob("C:\\out\\rle.spl", std::string(job.begin(), job.end()), 0);
+    ASSERT_TRUE(CloseHandle(handle));
+
+    CVqFile file(FALSE, FALSE);
+    ASSERT_TRUE(file.Open("C:\\out\\rle.spl", 0, 0, nullptr)) << c.name;
+    ASSERT_TRUE(file.Seek(static_cast<LONG>(at), FILE_BEGIN));
+    RecordDescriptor record{};
+    ASSERT_TRUE(file.ReadRecordHeader(&record, ReadForPlaying)) << c.name;
+    DibRecord dib;
+    ASSERT_EQ(DecodeDib(record.data, record.consumed, record.remaining != 0, &dib), ImageStatus::Ok) << c.name;
+    ASSERT_EQ(dib.bits, nullptr) << "the runs are still in the job";
+    ASSERT_TRUE(file.ExpandRleDib(&dib)) << c.name;
+    ASSERT_EQ(WriteDocument("rle.pdf", CPdfOptions(), 1,
+                            [&](CPdfFile& w) { EXPECT_EQ(w.DrawDib(0xCC, PictureRect(4, 2), &dib), 1) << c.name; }),
+              1);
+    ExpectQpdfClean("rle.pdf");
+    const std::vector<ListedImage> listed = ListImages("rle.pdf");
+    ASSERT_EQ(listed.size(), 1u) << c.name;
+    EXPECT_EQ(listed[0].colour, "index") << c.name;
+    EXPECT_EQ(listed[0].bpc, c.depth) << c.name;
+    const std::vector<Raster> images = ExtractImages("rle.pdf", 1);
+    ASSERT_EQ(images.size(), 1u) << c.name;
+    ASSERT_EQ(images[0].width, 4) << c.name;
+    ASSERT_EQ(images[0].height, 2) << c.name;
+    for (int row = 0; row < 2; ++row)
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(images[0].At(x, row), colours[static_cast<size_t>(c.pixels[row][x])])
+            << c.name << " pixel " << x << " of row " << row;
   }
 }
 
