@@ -7,6 +7,7 @@
 
 #include "pdf/CPdfFile.h"
 #include "tests/pdf/pdf_fixture.h"
+#include "tests/pdf/pdf_images.h"
 
 namespace vqxtest {
 namespace {
@@ -73,15 +74,21 @@ TEST_F(CPdfFileLinksTest, AnnotationsWithTheirBordersAndActions) {
   };
   const int count = static_cast<int>(std::size(cases));
   CPdfFile writer;
-  ASSERT_EQ(WriteDocument(writer, "links.pdf", CPdfOptions(), 2,
-                          [&](CPdfFile& w) {
-                            if (w.GetPageIndex() != 0) return;
-                            for (int n = 0; n < count; ++n) {
-                              w.SetAutoLinks(1, &cases[n].style);
-                              const double box[4] = {72.0 + n, 700.0 - 20 * n, 200.5 + n, 712.0 - 20 * n};
-                              EXPECT_EQ(w.AddLink(box, cases[n].address, 0), 1);
-                            }
-                          }),
+  ASSERT_EQ(WriteDocument(
+                writer, "links.pdf", CPdfOptions(), 2,
+                [&](CPdfFile& w) {
+                  if (w.GetPageIndex() != 0) return;
+                  // An image: its objects, written aside while the
+                  // page was open, come between the page and its links.
+                  DibFixture dib;
+                  MakeDib({2, 2, 24, false, BI_RGB, {}, {}, [](int x, int) -> DWORD { return x ? 0xFF : 0; }}, &dib);
+                  EXPECT_EQ(w.DrawDib(0xCC, RECT{600, 600, 840, 840}, &dib.record), 1);
+                  for (int n = 0; n < count; ++n) {
+                    w.SetAutoLinks(1, &cases[n].style);
+                    const double box[4] = {72.0 + n, 700.0 - 20 * n, 200.5 + n, 712.0 - 20 * n};
+                    EXPECT_EQ(w.AddLink(box, cases[n].address, 0), 1);
+                  }
+                }),
             1);
   ExpectQpdfClean("links.pdf");
 
@@ -109,6 +116,7 @@ TEST_F(CPdfFileLinksTest, AnnotationsWithTheirBordersAndActions) {
   }
   // The links ended with their page: the second has none.
   const std::string file = ReadHostText(HostPdfPath("links.pdf"));
+  EXPECT_LT(file.find("/Subtype /Image"), file.find("\n" + std::to_string(array) + " 0 obj\n"));
   EXPECT_EQ(file.find("/Annots", file.find("/Annots") + 1), std::string::npos);
 
   // mupdf finds each link where it was put, with its URI.
