@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchSummary.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/waits.h"
@@ -140,5 +141,8 @@ int main() {
   }
   bool met = Report("named mutex take and release", named, plain);
   met = Report("SetEvent/wait round trip", events, conditions) && met;
-  return met ? 0 : 2;
+  return bench::Summary("bench_kernel_objects",
+                        "named mutex " + bench::Times(named / plain) + " pthread_mutex, event round trip " +
+                            bench::Times(events / conditions) + " a condition variable's",
+                        "at most " + bench::Times(kGoal) + " each", met);
 }

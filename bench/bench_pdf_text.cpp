@@ -15,6 +15,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <stdlib.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -27,8 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/CodecRegistry.h"
-#include "codec/ZlibCodec.h"
+#include "bench/BenchSummary.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
 #include "platform/base/machine.h"
@@ -38,7 +38,7 @@ namespace {
 constexpr int kPages = 1000;
 constexpr int kLines = 60;
 constexpr int kColumns = 80;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kResolution = 600;
 // 10 points at 600 dpi, lines 12 points apart from 36 points below the top.
 constexpr int kHeight = 83;
@@ -195,11 +195,17 @@ Result WriteWithCairo(const std::vector<Line>& lines, cairo_font_face_t* faces[2
 }  // namespace
 
 int main() {
-  const std::string root = std::filesystem::temp_directory_path() / "vqx-bench-pdf-text";
-  std::filesystem::remove_all(root);
+  // A machine of its own, so that runs side by side do not meet.
+  std::string pattern = (std::filesystem::temp_directory_path() / "vqx-bench-pdf-text-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const std::string root = pattern;
+  const struct Removal {
+    std::string folder;
+    ~Removal() {
+      if (!std::getenv("VQX_BENCH_KEEP")) std::filesystem::remove_all(folder);
+    }
+  } removal{root};
   platform::SetMachineRoot(root);
-  static ZlibCodec zlibCodec;
-  if (!TheCodecRegistry.AddCodec(&zlibCodec)) return 1;
 
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library)) return 1;
@@ -238,16 +244,16 @@ int main() {
   const double timeRatio = writer.seconds / cairo.seconds;
   const double sizeRatio = static_cast<double>(writer.bytes) / static_cast<double>(cairo.bytes);
   std::printf("pages %d, lines %d of %d characters a page, two fonts embedded\n", kPages, kLines, kColumns);
-  std::printf("best of %d: writer %.3f s, cairo %.3f s, time ratio %.2f (goal at most 1.00)\n", kRounds, writer.seconds,
-              cairo.seconds, timeRatio);
-  std::printf("file: writer %zu bytes, cairo %zu bytes, size ratio %.2f (goal at most 1.00)\n", writer.bytes,
-              cairo.bytes, sizeRatio);
+  std::printf("best of %d: writer %.3f s, cairo %.3f s\n", kRounds, writer.seconds, cairo.seconds);
+  std::printf("file: writer %zu bytes, cairo %zu bytes\n", writer.bytes, cairo.bytes);
 
   for (int f = 0; f < 2; ++f) {
     cairo_font_face_destroy(cairoFaces[f]);
     FT_Done_Face(faces[f]);
   }
   FT_Done_FreeType(library);
-  if (!std::getenv("VQX_BENCH_KEEP")) std::filesystem::remove_all(root);
-  return timeRatio <= 1.0 && sizeRatio <= 1.0 ? 0 : 1;
+  char sizes[64];
+  std::snprintf(sizes, sizeof sizes, ", file %.3fx cairo's", sizeRatio);
+  return bench::Summary("bench_pdf_text", bench::Times(timeRatio) + " cairo's time (best times)" + sizes,
+                        "time at most 1.00x, file at most 1.000x", timeRatio <= 1.0 && sizeRatio <= 1.0);
 }

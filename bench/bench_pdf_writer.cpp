@@ -1,9 +1,11 @@
 // The PDF writer against zlib: a 1,000-page document of vector content
 // (filled rectangles, lines of several widths and colours, ellipses, clips)
 // written through CPdfFile, and the same content-stream bytes deflated with
-// zlib at the writer's level and window (default level, 4 KB window), one
-// stream per page, in the same run. The goal is at most 1.3 times the zlib
-// time, and heap that grows with the page count by no more than the
+// zlib at the level and window the writer used with zlib (default level,
+// 4 KB window), one stream per page, in the same run. The goals: the whole
+// writing in at most the time of zlib's deflate alone (the writer deflates
+// with libdeflate), a file no larger than the same file with zlib's
+// streams, and heap that grows with the page count by no more than the
 // writer's tables.
 //
 // Fairness: the zlib side does the least zlib needs for separate streams
@@ -20,6 +22,7 @@
 // (the peak is reset through /proc/self/clear_refs where the kernel allows
 // it) are compared.
 #include <malloc.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -32,17 +35,17 @@
 #include <string>
 #include <vector>
 
-#include "codec/CodecRegistry.h"
-#include "codec/ZlibCodec.h"
+#include "bench/BenchSummary.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
 #include "platform/base/machine.h"
+#include "tests/fixtures/ShapesPage.h"
 
 namespace {
 
 constexpr int kPages = 1000;
-constexpr int kRounds = 7;
-constexpr double kGoal = 1.3;
+constexpr int kRounds = 21;
+constexpr double kGoal = 1.0;
 // The writer keeps, per page, the offsets of three objects, the page's
 // object number and its box (four doubles): 48 bytes; vectors that grow by
 // doubling may hold up to twice that.
@@ -79,30 +82,6 @@ bool ResetPeakRss() {
   return static_cast<bool>(clear);
 }
 
-void DrawPage(CPdfFile& pdf, int page) {
-  for (int n = 0; n < 60; ++n) {
-    const int x = 300 + (n * 71 + page * 13) % 4200, y = 300 + (n * 97 + page * 7) % 5800;
-    pdf.SetBrushColor(RGB((n * 40) & 0xFF, (n * 90 + page) & 0xFF, (n * 15) & 0xFF));
-    pdf.FillRectangle(RECT{x, y, x + 150 + n, y + 90 + n});
-  }
-  for (int n = 0; n < 60; ++n) {
-    pdf.SetLineWidth(1 + n % 7);
-    pdf.SetStrokeColor(RGB(n * 3, 0, 255 - n * 3));
-    pdf.MoveTo(POINT{200 + n * 70, 400 + page % 50});
-    pdf.LineTo(POINT{4800 - n * 50, 6200 - n * 31});
-    pdf.LineTo(POINT{2500, 3300 + n * 11});
-    pdf.Stroke(n % 2 == 0);
-  }
-  const RECT clip{500, 500, 4600, 6100};
-  pdf.ClipToRects(&clip, 1, 2);
-  for (int n = 0; n < 10; ++n) {
-    pdf.SetBrushColor(RGB(0, n * 25, 128));
-    pdf.Ellipse(RECT{600 + n * 300, 700 + n * 400, 1500 + n * 310, 1400 + n * 420});
-    pdf.FillStroke(false, 2);
-  }
-  pdf.ResetClip();
-}
-
 struct WriterRun {
   double seconds = 0;
   long faults = 0;
@@ -119,7 +98,7 @@ WriterRun WriteDocument(int pages) {
   run.ok = pdf.Open(kPath, CPdfOptions());
   for (int page = 0; run.ok && page < pages; ++page) {
     run.ok = pdf.StartPage(paper, paper, 600);
-    DrawPage(pdf, page);
+    fixtures::DrawShapesPage(pdf, page);
     run.ok = run.ok && pdf.EndPage();
   }
   run.heapAtEnd = mallinfo2().uordblks;
@@ -134,6 +113,8 @@ struct ZlibSide {
   std::string file;
   std::vector<unsigned char> scratch = std::vector<unsigned char>(kLargestStream);
   std::vector<std::string> streams;
+  std::vector<size_t> written;   // the writer's deflated length of each stream
+  std::vector<size_t> deflated;  // zlib's
   std::vector<unsigned char> output = std::vector<unsigned char>(kLargestStream);
   size_t contentBytes = 0;
 };
@@ -159,6 +140,8 @@ void ContentStreams(ZlibSide& side) {
     uLongf size = side.scratch.size();
     if (uncompress(side.scratch.data(), &size, reinterpret_cast<const Bytef*>(&file[data]), end - data) == Z_OK) {
       side.streams.emplace_back(reinterpret_cast<const char*>(side.scratch.data()), size);
+      // The line end before "endstream" is not part of the data.
+      side.written.push_back(end - data - 1);
       side.contentBytes += size;
     }
     at = end;
@@ -177,7 +160,8 @@ ZlibRun DeflateAll(ZlibSide& side) {
   const Clock::time_point start = Clock::now();
   z_stream z{};
   deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY);
-  for (const std::string& s : side.streams) {
+  for (size_t n = 0; n < side.streams.size(); ++n) {
+    const std::string& s = side.streams[n];
     deflateReset(&z);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data()));
     z.avail_in = static_cast<uInt>(s.size());
@@ -185,11 +169,24 @@ ZlibRun DeflateAll(ZlibSide& side) {
     z.avail_out = static_cast<uInt>(side.output.size());
     deflate(&z, Z_FINISH);
     run.deflated += z.total_out;
+    side.deflated[n] = z.total_out;
   }
   deflateEnd(&z);
   run.seconds = Seconds(start);
   run.faults = MinorFaults() - faults;
   return run;
+}
+
+// The size the file would have with zlib's streams: each stream's data
+// and the digits of its length differ.
+size_t SizeWithZlibStreams(const ZlibSide& side) {
+  long long size = static_cast<long long>(side.file.size());
+  for (size_t n = 0; n < side.streams.size(); ++n) {
+    size += static_cast<long long>(side.deflated[n]) - static_cast<long long>(side.written[n]);
+    size += static_cast<long long>(std::to_string(side.deflated[n]).size()) -
+            static_cast<long long>(std::to_string(side.written[n]).size());
+  }
+  return static_cast<size_t>(size);
 }
 
 struct MemoryRun {
@@ -212,11 +209,15 @@ MemoryRun MeasureMemory(int pages) {
 }  // namespace
 
 int main() {
-  const std::string root = std::filesystem::temp_directory_path() / "vqx-bench-pdf";
-  std::filesystem::remove_all(root);
+  // A machine of its own, so that runs side by side do not meet.
+  std::string pattern = (std::filesystem::temp_directory_path() / "vqx-bench-pdf-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const std::string root = pattern;
+  const struct Removal {
+    std::string folder;
+    ~Removal() { std::filesystem::remove_all(folder); }
+  } removal{root};
   platform::SetMachineRoot(root);
-  static ZlibCodec zlibCodec;
-  if (!TheCodecRegistry.AddCodec(&zlibCodec)) return 1;
 
   // The first run writes the file the zlib side takes its streams from.
   ZlibSide side;
@@ -225,6 +226,7 @@ int main() {
     return 1;
   }
   ContentStreams(side);
+  side.deflated.resize(side.streams.size());
   WriterRun bestWriter;
   ZlibRun bestZlib;
   double lowest = 0, highest = 0;
@@ -254,10 +256,15 @@ int main() {
   const double growth =
       (static_cast<double>(twice.heapAtEnd) - static_cast<double>(single.heapAtEnd)) / static_cast<double>(kPages);
 
-  std::printf("pages %d, content streams %zu, content %zu bytes, deflated %zu bytes, file %zu bytes\n", kPages,
-              side.streams.size(), side.contentBytes, bestZlib.deflated, side.file.size());
-  std::printf("best of %d: writer %.3f s, zlib %.3f s, ratio %.2f (rounds %.2f-%.2f; goal %.1f)\n", kRounds,
-              bestWriter.seconds, bestZlib.seconds, ratio, lowest, highest, kGoal);
+  size_t written = 0;
+  for (size_t length : side.written) written += length;
+  const size_t withZlib = SizeWithZlibStreams(side);
+  std::printf(
+      "pages %d, content streams %zu, content %zu bytes, deflated %zu bytes (zlib %zu), file %zu bytes (%zu "
+      "with zlib's streams)\n",
+      kPages, side.streams.size(), side.contentBytes, written, bestZlib.deflated, side.file.size(), withZlib);
+  std::printf("best of %d: writer %.3f s, zlib %.3f s, ratio %.2f (rounds %.2f-%.2f)\n", kRounds, bestWriter.seconds,
+              bestZlib.seconds, ratio, lowest, highest);
   std::printf("heap in use before the finish: %zu bytes at %d pages, %zu at %d: %.1f bytes a page (limit %.0f)\n",
               single.heapAtEnd, kPages, twice.heapAtEnd, 2 * kPages, growth, kTableBytesPerPage);
   if (single.rssGrowthKb >= 0) {
@@ -266,8 +273,13 @@ int main() {
   } else {
     std::printf("resident set growth while writing: not measured (the peak cannot be reset here)\n");
   }
-  std::filesystem::remove_all(root);
   const bool fast = ratio <= kGoal;
+  const bool small = side.file.size() <= withZlib;
   const bool lean = growth <= kTableBytesPerPage;
-  return fast && lean && side.streams.size() == kPages ? 0 : 1;
+  char file[96];
+  std::snprintf(file, sizeof file, ", file %.3fx the one with zlib's streams, heap %.0f bytes a page",
+                static_cast<double>(side.file.size()) / static_cast<double>(withZlib), growth);
+  return bench::Summary("bench_pdf_writer", bench::Times(ratio) + " zlib's deflate alone (best times)" + file,
+                        "at most " + bench::Times(kGoal) + ", file at most 1.000x, heap at most 100 bytes a page",
+                        fast && small && lean && side.streams.size() == kPages);
 }

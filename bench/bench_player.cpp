@@ -3,7 +3,7 @@
 // a 24-bit image per page, records above 253 bytes deflated), every page
 // played (PlayRecords mode 2) into a player that overrides nothing, against
 // opening the same file and reading every record whole, as the reader's
-// benchmark measures it. The goal is at most 2 times the reading.
+// benchmark measures it. The goal is at most 1.5 times the reading.
 //
 // Both sides open the file. Rounds alternate the two sides; the figure is
 // the ratio of the best times, and each round's ratio is shown too. The
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/BenchSummary.h"
 #include "bench/ReadEveryRecord.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/files.h"
@@ -25,8 +26,8 @@
 namespace {
 
 constexpr int kPages = 1000;
-constexpr int kRounds = 7;
-constexpr double kGoal = 2.0;
+constexpr int kRounds = 15;
+constexpr double kGoal = 1.5;
 constexpr const char* kPath = "C:\\bench.spl";
 
 using Clock = std::chrono::steady_clock;
@@ -85,8 +86,8 @@ int main() {
   }
   std::printf("read every record: best %.2f ms; play every page: best %.2f ms (%.2f ms without a reference DC)\n",
               bestRead * 1e3, bestPlay * 1e3, bestBare * 1e3);
-  std::printf("ratio of the best times %.2f (per round: min %.2f, median %.2f, max %.2f; goal: at most %.1f)\n", ratio,
-              ratios.front(), ratios[ratios.size() / 2], ratios.back(), kGoal);
-  std::printf("%s\n", ratio <= kGoal ? "PASS" : "FAIL");
-  return ratio <= kGoal ? 0 : 1;
+  std::printf("ratio of the best times %.2f (per round: min %.2f, median %.2f, max %.2f)\n", ratio, ratios.front(),
+              ratios[ratios.size() / 2], ratios.back());
+  return bench::Summary("bench_player", bench::Times(ratio) + " the reading (best times)",
+                        "at most " + bench::Times(kGoal), ratio <= kGoal);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSummary.h"
 #include "platform/base/machine.h"
 #include "platform/registry/registry.h"
 
@@ -143,7 +144,9 @@ int main() {
               registry.reads / direct.reads);
   std::printf("%-28s %9.1fms %9.1fms %6.2fx\n", "10000 RegSetValueEx", registry.writes * 1e3, direct.writes * 1e3,
               registry.writes / direct.writes);
-  std::printf("%-28s %9.1fms %9.1fms %6.2fx  (goal: at most %.1fx)\n", "all", total * 1e3, directTotal * 1e3,
-              total / directTotal, kGoal);
-  return 0;
+  std::printf("%-28s %9.1fms %9.1fms %6.2fx\n", "all", total * 1e3, directTotal * 1e3, total / directTotal);
+  const double ratio = total / directTotal;
+  return bench::Summary("bench_registry",
+                        bench::Times(ratio) + " the time of SQLite used directly (100,000 reads, 10,000 writes)",
+                        "at most " + bench::Times(kGoal), ratio <= kGoal);
 }

@@ -3,14 +3,15 @@
 // records above 253 bytes deflated as the driver writes them) opened with
 // CVqFile and every record read whole, from the version record to the end
 // of the trailer; against only reading the file into memory and inflating
-// its compressed bodies with zlib. The goal is at most 1.5 times the limit.
+// its compressed bodies with zlib. The goal is at most the limit's time
+// (the reader inflates with libdeflate).
 //
-// Fairness: the limit does the least there is to do: one read of the whole
-// file through the same platform layer, a walk of the record headers in
-// memory, and one inflate state reset for every compressed body, into one
-// buffer. The reader opens the file (version, trailer, TOC) and reads each
-// record as the player does. Rounds alternate the two sides; each round
-// gives its own ratio, and the median is the figure.
+// Fairness: the limit does the least there is to do with zlib: one read of
+// the whole file through the same platform layer, a walk of the record
+// headers in memory, and one inflate state reset for every compressed body,
+// into one buffer. The reader opens the file (version, trailer, TOC) and
+// reads each record as the player does. Rounds alternate the two sides;
+// each round gives its own ratio, and the median is the figure.
 #include <stdlib.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSummary.h"
 #include "bench/ReadEveryRecord.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/files.h"
@@ -32,8 +34,8 @@
 namespace {
 
 constexpr int kPages = 1000;
-constexpr int kRounds = 9;
-constexpr double kGoal = 1.5;
+constexpr int kRounds = 21;
+constexpr double kGoal = 1.0;
 constexpr const char* kPath = "C:\\bench.spl";
 
 using Clock = std::chrono::steady_clock;
@@ -131,10 +133,10 @@ int main() {
                 limit.records, reader.bytes, limit.bytes);
     return 1;
   }
-  std::printf("limit (read + inflate): best %.2f ms; reader (open + every record): best %.2f ms\n", bestLimit * 1e3,
-              bestReader * 1e3);
-  std::printf("ratio per round: min %.2f, median %.2f, max %.2f (goal: at most %.1f)\n", ratios.front(), median,
-              ratios.back(), kGoal);
-  std::printf("%s\n", median <= kGoal ? "PASS" : "FAIL");
-  return median <= kGoal ? 0 : 1;
+  std::printf("limit (read + inflate with zlib): best %.2f ms; reader (open + every record): best %.2f ms\n",
+              bestLimit * 1e3, bestReader * 1e3);
+  std::printf("ratio per round: min %.2f, median %.2f, max %.2f; of the best times %.2f\n", ratios.front(), median,
+              ratios.back(), bestReader / bestLimit);
+  return bench::Summary("bench_spool_reader", bench::Times(median) + " zlib's read and inflate (median of rounds)",
+                        "at most " + bench::Times(kGoal), median <= kGoal);
 }

@@ -3,7 +3,8 @@
 // The library's registry, TheCodecRegistry, holds GzipCodec (id 1) and
 // RawDeflateCodec (id 2) from the moment the library is loaded; it is only
 // read afterwards, so any thread may use it. Codec id 0 (stored) has no
-// codec object; codec id 3 exists only in the viewer library.
+// codec object; codec id 3 (ZlibCodec) is not valid in spool files and is
+// not registered.
 //
 // The registry does not own its codecs (they are static objects of their
 // libraries). The operations forward to the codec with the given id and

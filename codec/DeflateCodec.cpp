@@ -1,6 +1,10 @@
 // DeflateCodec: memory and files through wgz streams.
 #include "codec/DeflateCodec.h"
 
+#include <memory>
+#include <new>
+
+#include "codec/CBufferInflater.h"
 #include "codec/WgzStream.h"
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
@@ -44,6 +48,29 @@ bool CloseWriteStream(WgzStream* stream, bool ok, DWORD* compressedSize) {
     return false;
   }
   return ok;
+}
+
+// The one-call route's inflate state, one per thread.
+thread_local CBufferInflater wholeInflater;
+
+// Outcomes of reading a region whole.
+enum class RegionRead { Done, Failed, Short };
+
+// Reads [offset, offset + length) of the file into `into`. Failed: a
+// system call failed (reported); Short: the file ends inside the region.
+RegionRead ReadRegion(HANDLE file, DWORD offset, DWORD length, BYTE* into) {
+  LONG high = 0;
+  if (SetFilePointer(file, static_cast<LONG>(offset), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
+    ShowApiError(TEXT("SetFilePointer"));
+    return RegionRead::Failed;
+  }
+  DWORD got = 0;
+  if (!ReadFile(file, into, length, &got, nullptr)) {
+    ShowApiError(TEXT("ReadFile"));
+    return RegionRead::Failed;
+  }
+  return got == length ? RegionRead::Done : RegionRead::Short;
 }
 
 // The end of a region, or false when offset + length does not fit 32 bits.
@@ -121,10 +148,34 @@ int DeflateCodec::CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, 
   return CloseWriteStream(stream, ok, compressedSize) ? 1 : 0;
 }
 
+int DeflateCodec::DecompressWholeToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
+                                          DWORD* outputSize) {
+  DWORD end = 0;
+  if (!CBufferInflater::Handles(streamType_) || length > kLargestWholeRegion || !RegionEnd(offset, length, &end)) {
+    return -1;
+  }
+  // A region that runs past the end of the file is the stream's to report.
+  const DWORD fileSize = GetFileSize(source, nullptr);
+  if (fileSize == INVALID_FILE_SIZE || end > fileSize) return -1;
+  std::unique_ptr<BYTE[]> region(new (std::nothrow) BYTE[length]);
+  if (!region) return -1;
+  const RegionRead read = ReadRegion(source, offset, length, region.get());
+  if (read != RegionRead::Done) return read == RegionRead::Failed ? 0 : -1;
+  DWORD produced = 0;
+  if (wholeInflater.Inflate(streamType_, region.get(), length, static_cast<BYTE*>(buffer), bufferSize, &produced) !=
+      CBufferInflater::Result::Ok) {
+    return -1;
+  }
+  SetOutput(outputSize, produced);
+  return 1;
+}
+
 int DeflateCodec::DecompressToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
                                      DWORD* outputSize) {
   SetOutput(outputSize, 0);
   if (length == 0) return 1;
+  const int whole = DecompressWholeToMemory(source, offset, length, buffer, bufferSize, outputSize);
+  if (whole >= 0) return whole;
   DWORD end = 0;
   WgzStream* stream = RegionEnd(offset, length, &end) ? wgzOpenRead(source, offset, end, streamType_) : nullptr;
   if (stream == nullptr) {
@@ -152,10 +203,31 @@ int DeflateCodec::DecompressToMemory(HANDLE source, DWORD offset, DWORD length, 
   return 1;
 }
 
+int DeflateCodec::DecompressWholeToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
+                                        DWORD expectedSize) {
+  // No more than deflate can expand the region to (1032 to 1).
+  if (expectedSize == 0 || expectedSize > kLargestWholeOutput || expectedSize > 1032ULL * length) return -1;
+  std::unique_ptr<BYTE[]> output(new (std::nothrow) BYTE[expectedSize]);
+  if (!output) return -1;
+  DWORD produced = 0;
+  const int inflated = DecompressWholeToMemory(source, offset, length, output.get(), expectedSize, &produced);
+  // Another size is reported by the stream, with what it finds.
+  if (inflated != 1 || produced != expectedSize) return inflated == 0 ? 0 : -1;
+  DWORD written = 0;
+  if (!WriteFile(target, output.get(), produced, &written, nullptr) || written != produced) {
+    ShowApiError(TEXT("WriteFile"));
+    return 0;
+  }
+  SetOutput(outputSize, produced);
+  return 1;
+}
+
 int DeflateCodec::DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
                                    DWORD expectedSize, CProgressWnd*) {
   SetOutput(outputSize, 0);
   if (length == 0) return 1;
+  const int whole = DecompressWholeToFile(source, offset, length, target, outputSize, expectedSize);
+  if (whole >= 0) return whole;
   CGlobalBuffer piece;
   if (!piece.Alloc(kCodecPieceSize, GMEM_MOVEABLE, 0)) return 0;
   DWORD end = 0;

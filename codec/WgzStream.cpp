@@ -50,6 +50,10 @@ int WindowBits(int type) {
   }
 }
 
+// Reading a zlib stream takes any window its header names (the whole-buffer
+// deflater writes 32 KB windows); 12 would refuse every window above 4 KB.
+int ReadWindowBits(int type) { return type == kWgzZlib ? 15 : WindowBits(type); }
+
 void Destroy(WgzStream* stream) {
   if (stream->zlibReady) {
     if (stream->reading) {
@@ -351,7 +355,7 @@ WgzStream* wgzOpenRead(HANDLE file, DWORD offset, DWORD endOffset, int type) {
   stream->type = type;
   stream->file = file;
   stream->input = static_cast<BYTE*>(std::malloc(kWgzBufferSize));
-  if (stream->input == nullptr || inflateInit2(&stream->zlib, WindowBits(type)) != Z_OK) {
+  if (stream->input == nullptr || inflateInit2(&stream->zlib, ReadWindowBits(type)) != Z_OK) {
     Destroy(stream);
     return nullptr;
   }

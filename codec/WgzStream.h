@@ -5,7 +5,8 @@
 //   1 gzip: raw deflate with the 10-byte header and the CRC-32/length
 //     trailer done by the stream (header 1F 8B 08 00 00000000 00 0B); the
 //     only type for which the stream computes a CRC,
-//   2 zlib (window bits 12, header and checksum by zlib);
+//   2 zlib (header and checksum by zlib; written with window bits 12,
+//     read with any window size);
 // any other type is given to zlib unchanged as its window bits.
 //
 // The stream never closes the file handle; it moves the file pointer as it

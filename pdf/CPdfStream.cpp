@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "codec/CodecRegistry.h"
-#include "codec/ZlibCodec.h"
 #include "pdf/CBufferedFile.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CRc4.h"
@@ -83,23 +81,52 @@ int CPdfStream::GetDataLength(DWORD* length) {
 }
 
 int CPdfStream::Deflate(const void* data, DWORD size, bool ascii85) {
-  // The registry answers an unknown codec without a message.
-  if (!TheCodecRegistry.FindCodec(kCodecZlib)) {
-    ShowInternalError("CPdfStream::EncodeData: no zlib codec is registered");
+  if (size > kLargestWholeDeflate) return DeflateThroughFile(data, size, ascii85);
+  // Page contents go out through the file's buffer with the rest of the
+  // page, deflated in the kept buffer: no write of their own, no temporary
+  // file. Larger blocks (fonts, images) get a buffer for the call.
+  CGlobalBuffer temporary;
+  CGlobalBuffer& out = size <= kLargestMemoryDeflate ? deflated_ : temporary;
+  const DWORD bound = deflater_.Bound(kWgzZlib, size);
+  if (bound == 0) {
+    ShowInternalError("CPdfStream::EncodeData: no deflate state");
     return 0;
   }
-  // Page contents are deflated in memory and go out through the file's
-  // buffer with the rest of the page: no write of their own, no temporary
-  // file. Larger blocks (fonts, images) would need as large a buffer.
-  const DWORD bound = size <= kLargestMemoryDeflate ? TheCodecRegistry.GetCompressBound(kCodecZlib, size) : 0;
-  if (bound != 0) return DeflateInMemory(data, size, bound, ascii85);
+  if (!out.Alloc(bound, GMEM_MOVEABLE, 0)) return 0;
+  DWORD compressed = 0;
+  if (!deflater_.Deflate(kWgzZlib, data, size, out.GetData(), bound, &compressed)) {
+    ShowInternalError("CPdfStream::EncodeData: deflating failed");
+    return 0;
+  }
+  if (size < kShortBlock && !KeepShorterZlibOutput(data, size, out.GetData(), &compressed)) return 0;
+  // The data may lie in the file's buffer where the output goes; it has
+  // been read by now.
+  const bool written = ascii85 ? file_->WriteAscii85(out.GetData(), compressed, kAscii85LineLength)
+                               : file_->Write(out.GetData(), compressed);
+  return written ? 1 : 0;
+}
+
+int CPdfStream::KeepShorterZlibOutput(const void* data, DWORD size, BYTE* deflated, DWORD* compressed) {
+  const DWORD bound = zlib_.GetCompressBound(size);
+  if (bound == 0 || !shortBlock_.Alloc(bound, GMEM_MOVEABLE, 0)) return 0;
+  DWORD zlibSize = 0;
+  // The codec reports its own failure.
+  if (!zlib_.CompressToBuffer(data, size, shortBlock_.GetData(), bound, &zlibSize)) return 0;
+  if (zlibSize < *compressed) {
+    std::memcpy(deflated, shortBlock_.GetData(), zlibSize);
+    *compressed = zlibSize;
+  }
+  return 1;
+}
+
+int CPdfStream::DeflateThroughFile(const void* data, DWORD size, bool ascii85) {
   DWORD compressed = 0;
   if (!ascii85) {
     // Deflated straight into the stream: the data is already in memory,
     // so overwriting its first copy in the file is safe.
     HANDLE target = file_->GetFlushedHandle();
     if (!target) return 0;
-    if (!TheCodecRegistry.CompressMemory(kCodecZlib, data, size, target, &compressed)) {
+    if (!zlib_.CompressMemory(data, size, target, &compressed)) {
       (void)file_->Seek(0, FILE_CURRENT);  // resynchronises after the failure, which was reported
       return 0;
     }
@@ -109,22 +136,11 @@ int CPdfStream::Deflate(const void* data, DWORD size, bool ascii85) {
   File temp;
   if (!temp.Create(nullptr)) return 0;
   CGlobalBuffer block;
-  bool written = TheCodecRegistry.CompressMemory(kCodecZlib, data, size, temp.GetHandle(), &compressed) &&
+  bool written = zlib_.CompressMemory(data, size, temp.GetHandle(), &compressed) &&
                  (compressed == 0 || block.Alloc(compressed, GMEM_MOVEABLE, 0)) && temp.Seek(0, FILE_BEGIN) &&
                  temp.Read(block.GetData(), compressed);
   temp.CloseAndDelete(true);
   written = written && file_->WriteAscii85(block.GetData(), compressed, kAscii85LineLength);
-  return written ? 1 : 0;
-}
-
-int CPdfStream::DeflateInMemory(const void* data, DWORD size, DWORD bound, bool ascii85) {
-  if (!deflated_.Alloc(bound, GMEM_MOVEABLE, 0)) return 0;
-  DWORD compressed = 0;
-  if (!TheCodecRegistry.CompressToBuffer(kCodecZlib, data, size, deflated_.GetData(), bound, &compressed)) return 0;
-  // The data may lie in the file's buffer where the output goes; it has
-  // been read by now.
-  const bool written = ascii85 ? file_->WriteAscii85(deflated_.GetData(), compressed, kAscii85LineLength)
-                               : file_->Write(deflated_.GetData(), compressed);
   return written ? 1 : 0;
 }
 

@@ -11,15 +11,25 @@
 // ends; data written by the caller is compressed by End when the filter
 // list names FlateDecode. Compressed or encrypted data keeps every byte in
 // its length; data stored as first written does not count its trailing CR
-// and LF bytes. Deflating needs the zlib codec (ZlibCodec, id 3) in
-// TheCodecRegistry; without it a stream fails with an internal error. The
-// stream keeps a buffer for deflating blocks of up to 64 KB in memory
-// (about 75 KB once such a block was deflated).
+// and LF bytes.
+//
+// The stream owns its deflaters. Blocks of up to kLargestWholeDeflate bytes
+// are deflated whole in memory by libdeflate (CBufferDeflater at its
+// default level, whose output is smaller than zlib's at its default level
+// for page contents and font files, in about two thirds of zlib's time);
+// blocks shorter than kShortBlock, for which libdeflate's output is often a
+// few bytes longer, are also deflated by zlib, and the shorter output is
+// kept. Larger blocks stream through zlib into the file, so that no second
+// copy of them is held. The stream keeps a buffer for blocks of up to
+// 64 KB and one for short blocks, and libdeflate's state (about 650 KB
+// once used; zlib's is kept per thread, WgzStream.h).
 //
 // Every operation returns non-zero for success and 0 for failure; the
 // failing file operation has been reported. One thread at a time.
 #pragma once
 
+#include "codec/CBufferDeflater.h"
+#include "codec/ZlibCodec.h"
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 #include "support/CGlobalBuffer.h"
@@ -31,9 +41,15 @@ class CPdfStream {
  public:
   // The characters per line of ASCII85 data.
   static constexpr int kAscii85LineLength = 70;
-  // Blocks up to this size (the file's write buffer) are deflated in memory;
-  // larger ones straight into the file.
+  // Blocks up to this size (the file's write buffer) are deflated into the
+  // kept buffer; larger ones into a buffer of their own.
   static constexpr DWORD kLargestMemoryDeflate = 64 * 1024;
+  // Blocks shorter than this are deflated by zlib too.
+  static constexpr DWORD kShortBlock = 4096;
+  // Blocks longer than this stream through zlib into the file.
+  static constexpr DWORD kLargestWholeDeflate = 16 * 1024 * 1024;
+  // libdeflate's level for the blocks deflated whole.
+  static constexpr int kDeflateLevel = CBufferDeflater::kDefaultLevel;
 
   CPdfStream() = default;
   CPdfStream(const CPdfStream&) = delete;
@@ -73,7 +89,10 @@ class CPdfStream {
   // positioned back at that start.
   int ReadStoredData(CGlobalBuffer& block, DWORD length);
   int Deflate(const void* data, DWORD size, bool ascii85);
-  int DeflateInMemory(const void* data, DWORD size, DWORD bound, bool ascii85);
+  int DeflateThroughFile(const void* data, DWORD size, bool ascii85);
+  // Deflates the block with zlib as well and, when that is shorter, puts
+  // its output in place of libdeflate's (`deflated`, *compressed bytes).
+  int KeepShorterZlibOutput(const void* data, DWORD size, BYTE* deflated, DWORD* compressed);
   int WriteLengthObject(int number, DWORD value);
 
   CPdfFile* writer_ = nullptr;
@@ -86,4 +105,8 @@ class CPdfStream {
   // The deflated data of blocks up to kLargestMemoryDeflate bytes; kept
   // from one stream to the next.
   CGlobalBuffer deflated_;
+  // zlib's output for a short block.
+  CGlobalBuffer shortBlock_;
+  CBufferDeflater deflater_{kDeflateLevel};
+  ZlibCodec zlib_;
 };

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codec/CBufferInflater.h"
 #include "platform/base/error.h"
 #include "platform/gdi/dc.h"
 #include "platform/kernel/files.h"
-#include "reader/spool/CRecordInflater.h"
 #include "reader/spool/CollectionEntries.h"
 #include "reader/spool/SpoolBodies.h"
 #include "reader/spool/SpoolToc.h"

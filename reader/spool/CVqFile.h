@@ -1,6 +1,7 @@
 // CVqFile: an open spool file. It opens and validates the file, reads the
 // trailer and the TOC, reads records into its record buffer (inflating
-// compressed bodies through the codec registry), answers questions about the
+// raw-deflate bodies in one call, other compressed bodies through the codec
+// registry), answers questions about the
 // document and its pages, edits the page list and rewrites the trailer, and
 // reports every failure through one virtual operation, ReportError.
 //
@@ -60,7 +61,7 @@
 #include "support/CGlobalBuffer.h"
 #include "support/paper/Xdm.h"
 
-class CRecordInflater;
+class CBufferInflater;
 class CRecordStream;
 class CTtf;
 
@@ -682,6 +683,7 @@ class CVqFile {
   [[nodiscard]] int ReadPartForPlaying(RecordDescriptor* record);
   [[nodiscard]] int InflateBody(RecordDescriptor* record);
   [[nodiscard]] bool InflateRawBody(RecordDescriptor* record, DWORD limit, DWORD* produced);
+  [[nodiscard]] bool ReserveCompressedBuffer(DWORD size);
   int ReportRecordStatus(int status, const RecordHeader& header);
   int ReportTocStatus(int status);
   int PlayTrailerRecord(RecordDescriptor* record);
@@ -868,7 +870,11 @@ class CVqFile {
   bool pointerKnown_ = false;
   DWORD fileSize_ = 0;
   std::unique_ptr<BYTE[]> readAhead_;
-  std::unique_ptr<CRecordInflater> inflater_;
+  // Raw-deflate bodies: the inflate state, and the copy of a body that
+  // runs past the bytes read ahead (kept, it only grows).
+  std::unique_ptr<CBufferInflater> inflater_;
+  std::unique_ptr<BYTE[]> compressed_;
+  DWORD compressedCapacity_ = 0;
   DWORD aheadStart_ = 0;
   DWORD aheadLength_ = 0;
 

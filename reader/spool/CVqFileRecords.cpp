@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codec/CBufferInflater.h"
 #include "codec/CodecRegistry.h"
+#include "codec/WgzStream.h"
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
-#include "reader/spool/CRecordInflater.h"
 #include "reader/spool/CRecordStream.h"
 #include "reader/spool/CompressedRecords.h"
 #include "reader/spool/ImageRecords.h"
@@ -275,30 +276,43 @@ int CVqFile::InflateBody(RecordDescriptor* record) {
 
 bool CVqFile::InflateRawBody(RecordDescriptor* record, DWORD limit, DWORD* produced) {
   *produced = 0;
-  if (!inflater_) inflater_.reset(new (std::nothrow) CRecordInflater);
-  if (!inflater_ || !inflater_->Start(record->data, limit + 1)) {
+  if (!inflater_) inflater_.reset(new (std::nothrow) CBufferInflater);
+  if (!inflater_) {
     ReportError(kErrorAllocation, "could not allocate the inflate state", nullptr);
     return false;
   }
+  // Inflated in one call from the bytes read ahead, or, for a body that runs
+  // past them, from a copy of the whole body.
   position_ = record->bodyOffset;
-  DWORD left = record->storedLength;
-  CRecordInflater::Step step = CRecordInflater::Step::NeedInput;
-  while (step == CRecordInflater::Step::NeedInput && left > 0) {
-    const BYTE* bytes = nullptr;
-    DWORD available = 0;
-    if (!PeekAhead(&bytes, &available)) return false;
-    DWORD used = 0;
-    step = inflater_->Feed(bytes, left < available ? left : available, &used);
-    position_ += used;
-    left -= used;
+  const DWORD length = record->storedLength;
+  const BYTE* body = nullptr;
+  DWORD available = 0;
+  if (!PeekAhead(&body, &available)) return false;
+  if (available < length) {
+    if (!ReserveCompressedBuffer(length) || !ReadAhead(compressed_.get(), length)) return false;
+    body = compressed_.get();
   }
-  *produced = inflater_->Produced();
-  if (step == CRecordInflater::Step::Full) return true;  // more than the limit: refused by the caller
-  if (step != CRecordInflater::Step::Ended) {
-    ReportRecordStatus(static_cast<int>(RecordStatus::DataError), HeaderOf(*record, formatVersion_));
-    return false;
+  switch (inflater_->Inflate(kWgzRawDeflate, body, length, record->data, limit + 1, produced)) {
+    case CBufferInflater::Result::Ok:
+      return true;
+    case CBufferInflater::Result::NoRoom:
+      *produced = limit + 1;  // more than the limit: refused by the caller
+      return true;
+    case CBufferInflater::Result::NoMemory:
+      ReportError(kErrorAllocation, "could not allocate the inflate state", nullptr);
+      return false;
+    default:
+      ReportRecordStatus(static_cast<int>(RecordStatus::DataError), HeaderOf(*record, formatVersion_));
+      return false;
   }
-  return true;
+}
+
+bool CVqFile::ReserveCompressedBuffer(DWORD size) {
+  if (compressed_ && compressedCapacity_ >= size) return true;
+  compressed_.reset(new (std::nothrow) BYTE[size]);
+  compressedCapacity_ = compressed_ ? size : 0;
+  if (!compressed_) ReportBufferFailure(size);
+  return compressed_ != nullptr;
 }
 
 int CVqFile::SkipRecordRest(RecordDescriptor* record) {

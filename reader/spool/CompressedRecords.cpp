@@ -1,6 +1,10 @@
 // Compressed record bodies: limits, inflation and writing.
 #include "reader/spool/CompressedRecords.h"
 
+#include <memory>
+#include <new>
+
+#include "codec/CBufferDeflater.h"
 #include "codec/CodecRegistry.h"
 #include "codec/WgzStream.h"
 #include "platform/base/error.h"
@@ -41,25 +45,18 @@ bool SeekTo(HANDLE file, DWORD offset) {
   return true;
 }
 
-// Streams the body through raw deflate; *in and *out receive the counts.
-bool DeflateBody(HANDLE file, const BYTE* body, DWORD length, DWORD* in, DWORD* out) {
-  WgzStream* stream = wgzOpenWrite(file, kWgzRawDeflate);
-  if (stream == nullptr) {
-    ShowInternalError(TEXT("wgzOpenWrite failed"));
+// The deflater of the records this thread writes.
+thread_local CBufferDeflater recordDeflater;
+
+// Deflates the body (raw deflate) into `packed`; *size receives its length.
+bool DeflateBody(const BYTE* body, DWORD length, std::unique_ptr<BYTE[]>* packed, DWORD* size) {
+  const DWORD bound = recordDeflater.Bound(kWgzRawDeflate, length);
+  if (bound != 0) packed->reset(new (std::nothrow) BYTE[bound]);
+  if (bound == 0 || !*packed || !recordDeflater.Deflate(kWgzRawDeflate, body, length, packed->get(), bound, size)) {
+    ShowInternalError(TEXT("WriteCompressedRecord: deflating failed"));
     return false;
   }
-  bool ok = true;
-  for (DWORD done = 0; ok && done < length;) {
-    const DWORD piece = length - done < 0x40000000 ? length - done : 0x40000000;
-    ok = wgzWrite(stream, body + done, piece) == static_cast<int>(piece);
-    done += piece;
-  }
-  if (!ok) ShowInternalError(TEXT("wgzWrite failed"));
-  if (wgzClose(stream, in, out) < 0 && ok) {
-    ShowInternalError(TEXT("wgzClose failed"));
-    ok = false;
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace
@@ -105,18 +102,19 @@ int WriteCompressedRecord(HANDLE file, BYTE opcode, const void* body, DWORD leng
   if (storedLength) *storedLength = 0;
   const BYTE head[3] = {opcode, kSizeCodeDword, kCodecRawDeflate};
   const BYTE zeros[8] = {};
+  std::unique_ptr<BYTE[]> packed;
+  DWORD written = 0;
+  if (!DeflateBody(static_cast<const BYTE*>(body), length, &packed, &written)) return 0;
   DWORD lengths = 0;
-  if (!WriteAll(file, head, sizeof head) || !Position(file, &lengths) || !WriteAll(file, zeros, sizeof zeros)) {
+  if (!WriteAll(file, head, sizeof head) || !Position(file, &lengths) || !WriteAll(file, zeros, sizeof zeros) ||
+      !WriteAll(file, packed.get(), written)) {
     return 0;
   }
-  DWORD taken = 0;
-  DWORD written = 0;
-  if (!DeflateBody(file, static_cast<const BYTE*>(body), length, &taken, &written)) return 0;
   DWORD end = 0;
   if (!Position(file, &end)) return 0;
   BYTE patch[8];
   StoreLittleEndian32(patch, written);
-  StoreLittleEndian32(patch + 4, taken);
+  StoreLittleEndian32(patch + 4, length);
   if (!SeekTo(file, lengths) || !WriteAll(file, patch, sizeof patch) || !SeekTo(file, end)) return 0;
   if (storedLength) *storedLength = written;
   return 1;

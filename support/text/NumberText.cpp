@@ -24,28 +24,32 @@ size_t CutTrailingZeros(const char* text, size_t length) {
   return length;
 }
 
+constexpr unsigned long long PowerOfTen(int exponent) { return exponent == 0 ? 1 : 10 * PowerOfTen(exponent - 1); }
+
 // "%.*f" of a value of moderate size, with its trailing zeros already cut,
 // by integer arithmetic: the value times 10^precision, rounded to the
 // nearest integer. The product carries at most half a unit in its last
 // place of error, so the rounding goes the way exact decimal rounding goes
 // whenever the product is further than that from a tie; near a tie (and for
-// large values) the answer is false and the exact conversion decides.
-bool FormatFixedFast(double value, int precision, char* out, size_t* length) {
-  static const long long kIntPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-  if (precision > 9) return false;
+// large values) the answer is false and the exact conversion decides. One
+// instance per precision, so that dividing by the power is a multiplication
+// (the PDF writer formats every coordinate of every page through here).
+template <int kPrecision>
+bool FormatFixedFastAt(double value, char* out, size_t* length) {
+  constexpr unsigned long long kPower = PowerOfTen(kPrecision);
   // Exact as a double: every power here is below 2^53.
-  const double scaled = std::fabs(value) * static_cast<double>(kIntPowers[precision]);
+  const double scaled = std::fabs(value) * static_cast<double>(kPower);
   if (!(scaled < 1e15)) return false;
   const double whole = std::floor(scaled);
   const double fraction = scaled - whole;
   if (std::fabs(fraction - 0.5) <= scaled * 0x1p-51 + 0x1p-60) return false;
-  const long long units = static_cast<long long>(whole) + (fraction > 0.5 ? 1 : 0);
+  const unsigned long long units = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
   char* p = out;
   if (std::signbit(value)) *p++ = '-';
-  p = std::to_chars(p, p + 24, units / kIntPowers[precision]).ptr;
-  long long decimals = units % kIntPowers[precision];
+  p = std::to_chars(p, p + 24, units / kPower).ptr;
+  unsigned long long decimals = units % kPower;
   if (decimals != 0) {
-    int digits = precision;
+    int digits = kPrecision;
     for (; decimals % 10 == 0; decimals /= 10) --digits;
     *p++ = '.';
     for (int n = digits - 1; n >= 0; --n, decimals /= 10) p[n] = static_cast<char>('0' + decimals % 10);
@@ -53,6 +57,34 @@ bool FormatFixedFast(double value, int precision, char* out, size_t* length) {
   }
   *length = static_cast<size_t>(p - out);
   return true;
+}
+
+// At most 27 characters ("-", 15 digits, the point, 9 decimals); false when
+// the exact conversion has to decide.
+constexpr size_t kFastTextSize = 32;
+bool FormatFixedFast(double value, int precision, char* out, size_t* length) {
+  switch (precision) {
+    case 1:
+      return FormatFixedFastAt<1>(value, out, length);
+    case 2:
+      return FormatFixedFastAt<2>(value, out, length);
+    case 3:
+      return FormatFixedFastAt<3>(value, out, length);
+    case 4:
+      return FormatFixedFastAt<4>(value, out, length);
+    case 5:
+      return FormatFixedFastAt<5>(value, out, length);
+    case 6:
+      return FormatFixedFastAt<6>(value, out, length);
+    case 7:
+      return FormatFixedFastAt<7>(value, out, length);
+    case 8:
+      return FormatFixedFastAt<8>(value, out, length);
+    case 9:
+      return FormatFixedFastAt<9>(value, out, length);
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -65,11 +97,18 @@ LPTSTR FormatPdfNumberPrecision(double value, int precision, LPTSTR out, int siz
   out[0] = 0;
   if (!std::isfinite(value)) value = 0;
   if (precision < 1) precision = 1;
+  size_t length = 0;
+  // 8-bit text goes straight into the caller's buffer when it has room for
+  // any fast text.
+  const bool direct = sizeof(TCHAR) == 1 && static_cast<size_t>(size) > kFastTextSize;
+  if (direct && FormatFixedFast(value, precision, reinterpret_cast<char*>(out), &length)) {
+    out[length] = 0;
+    return out;
+  }
   char local[64];
   std::unique_ptr<char[]> large;
   char* text = local;
-  size_t length = 0;
-  if (!FormatFixedFast(value, precision, local, &length)) {
+  if (direct || !FormatFixedFast(value, precision, local, &length)) {
     std::to_chars_result result =
         std::to_chars(local, local + sizeof local, value, std::chars_format::fixed, precision);
     if (result.ec != std::errc()) {

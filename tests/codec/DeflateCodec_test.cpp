@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/CBufferDeflater.h"
 #include "codec/GzipCodec.h"
 #include "codec/RawDeflateCodec.h"
 #include "codec/ZlibCodec.h"
@@ -133,6 +134,52 @@ TEST_F(DeflateCodecTest, DamagedGzipFailsWithItsMessage) {
   DWORD produced = 0;
   EXPECT_EQ(gzip_.DecompressToMemory(file, 0, static_cast<DWORD>(member.size()), back.data(), 5000, &produced), 0);
   EXPECT_TRUE(Reported("wgzRead failed"));
+}
+
+// What the stream read before still reads when the one-call route refuses
+// it: a gzip member whose length field is wrong (the stream never compared
+// it), and a zlib stream with a 32 KB window read to a file without an
+// expected size (the stream route).
+TEST_F(DeflateCodecTest, WhatTheStreamReadStillReads) {
+  const Bytes data = vqxtest::CompressibleBytes(40000);
+  Bytes member = fixtures::GzipMember(data);
+  member[member.size() - 4] ^= 0x01;
+  HANDLE file = OpenBytes(member);
+  const DWORD size = static_cast<DWORD>(member.size());
+  Bytes back(data.size() + 1);
+  DWORD produced = 0;
+  EXPECT_EQ(gzip_.DecompressToMemory(file, 0, size, back.data(), static_cast<DWORD>(back.size()), &produced), 1);
+  EXPECT_EQ(Bytes(back.begin(), back.begin() + produced), data);
+  EXPECT_EQ(gzip_.DecompressToFile(file, 0, size, CreateEmpty("C:\\member.out"), &produced,
+                                   static_cast<DWORD>(data.size()), nullptr),
+            1);
+  EXPECT_EQ(Contents("C:\\member.out"), data);
+
+  CBufferDeflater deflater;
+  Bytes packed(deflater.Bound(kWgzZlib, static_cast<DWORD>(data.size())));
+  DWORD written = 0;
+  ASSERT_TRUE(deflater.Deflate(kWgzZlib, data.data(), static_cast<DWORD>(data.size()), packed.data(),
+                               static_cast<DWORD>(packed.size()), &written));
+  packed.resize(written);
+  ASSERT_EQ(packed[0] >> 4, 7) << "a 32 KB window";
+  HANDLE zlibFile = OpenBytes(packed, "C:\\zlib.bin");
+  ZlibCodec zlib;
+  EXPECT_EQ(zlib.DecompressToMemory(zlibFile, 0, written, back.data(), static_cast<DWORD>(back.size()), &produced), 1);
+  EXPECT_EQ(Bytes(back.begin(), back.begin() + produced), data);
+  EXPECT_EQ(zlib.DecompressToFile(zlibFile, 0, written, CreateEmpty("C:\\zlib.out"), &produced, 0, nullptr), 1);
+  EXPECT_EQ(Contents("C:\\zlib.out"), data);
+  EXPECT_EQ(ReportCount(), 0u);
+}
+
+TEST_F(DeflateCodecTest, AFailedReadOfAWholeRegionIsReported) {
+  const Bytes packed = fixtures::RawDeflate(vqxtest::RandomBytes(5000, 3));
+  HANDLE file = OpenBytes(packed);
+  platform::InjectFault({platform::FaultOp::Read, u"job.spl", 1, ERROR_READ_FAULT});
+  Bytes back(6000);
+  DWORD produced = 0;
+  EXPECT_EQ(raw_.DecompressToMemory(file, 0, static_cast<DWORD>(packed.size()), back.data(), 6000, &produced), 0);
+  EXPECT_TRUE(Reported("ReadFile"));
+  EXPECT_EQ(ReportCount(), 1u);
 }
 
 TEST_F(DeflateCodecTest, FilesRoundTripWithTheExpectedSize) {

@@ -28,17 +28,7 @@ namespace {
 Bytes FreshDeflate(int type, const Bytes& data) {
   if (type == kWgzRawDeflate) return fixtures::RawDeflate(data);
   if (type == kWgzGzip) return fixtures::GzipMember(data);
-  z_stream z = {};
-  EXPECT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  Bytes out(deflateBound(&z, static_cast<uLong>(data.size())));
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
+  return fixtures::ZlibStream(data, 12);
 }
 
 // The data deflated into a buffer of the bound's size.
@@ -165,11 +155,7 @@ TEST_F(WgzStreamTest, GzipRegionWithoutTheMagicIsInflatedAsRawDeflate) {
 
 TEST_F(WgzStreamTest, GzipHeaderFieldsAreSkipped) {
   const Bytes data = vqxtest::CompressibleBytes(1000);
-  // Flags: extra field, name, comment and header CRC.
-  Bytes member = {0x1F, 0x8B, 8,   0x1E, 1,   2,   3,   4, 0,   3, 3,    0,
-                  'x',  'y',  'z', 'n',  'a', 'm', 'e', 0, 'c', 0, 0xAB, 0xCD};
-  const Bytes plain = fixtures::GzipMember(data);
-  member.insert(member.end(), plain.begin() + 10, plain.end());
+  const Bytes member = fixtures::GzipMemberWithHeaderFields(data);
   HANDLE file = OpenBytes(member);
   int last = 1;
   EXPECT_EQ(ReadThrough(file, 0, static_cast<DWORD>(member.size()), kWgzGzip, &last), data);

@@ -7,8 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "codec/CodecRegistry.h"
-#include "codec/ZlibCodec.h"
 #include "platform/base/clock.h"
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
@@ -73,10 +71,6 @@ std::string Inflate(const std::string& data, bool* ok) {
 
 void PdfTest::SetUp() {
   MachineTest::SetUp();
-  // What the viewer library's start-up does for the writer.
-  static ZlibCodec zlibCodec;
-  // A registry with no room left shows in every test that writes a stream.
-  if (!TheCodecRegistry.FindCodec(kCodecZlib)) (void)TheCodecRegistry.AddCodec(&zlibCodec);
   ResetProductInfo();
   ProductInfoRecord& product = MutableProductInfo();
   lstrcpy(product.AppTitle, "Vellumpage");

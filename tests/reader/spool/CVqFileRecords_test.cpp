@@ -11,6 +11,7 @@
 
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
+#include "support/ByteOrder.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
@@ -233,6 +234,50 @@ TEST_F(RecordsTest, ACompressedBodyMustInflateToItsRecordedSize) {
     EXPECT_FALSE(file.ReadRecordHeader(&record, ReadWholeRecord)) << c.name;
     EXPECT_EQ(file.errors, std::vector<int>{6}) << c.name;
     EXPECT_TRUE(Reported(c.report)) << c.name << Reports();
+  }
+}
+
+// Raw-deflate bodies are inflated from the bytes read ahead when they lie
+// there and from a copy of the body when they run past them: bodies that
+// fit, that cross the end of what was read ahead, and that are larger than
+// it, read one after the other.
+TEST_F(RecordsTest, CompressedBodiesInsideAndAcrossTheReadAhead) {
+  const std::vector<Bytes> bodies = {CompressibleBytes(3000),   RandomBytes(20000, 1),
+                                     RandomBytes(20000, 2),     RandomBytes(kReadAheadSize * 3, 3),
+                                     CompressibleBytes(200000), RandomBytes(500, 4)};
+  std::vector<PageRecord> records;
+  for (const Bytes& body : bodies) records.push_back({46, body, Framing::Deflate});
+  std::vector<size_t> offsets;
+  const Bytes job = JobWith({}, records, &offsets);
+  OpenAt(job, offsets[0]);
+  for (size_t n = 0; n < bodies.size(); ++n) {
+    RecordDescriptor record{};
+    ASSERT_TRUE(file_.ReadRecordHeader(&record, ReadWholeRecord)) << n << Reports();
+    EXPECT_EQ(record.codec, 2) << n;
+    EXPECT_EQ(record.headerOffset, offsets[n]);
+    EXPECT_EQ(Body(record), bodies[n]) << n;
+  }
+  EXPECT_TRUE(file_.errors.empty()) << Reports();
+}
+
+// A body cut short (its stored length made smaller, in and past the bytes
+// read ahead) is damaged, whatever its first part inflated to.
+TEST_F(RecordsTest, ACompressedBodyCutShortIsDamaged) {
+  for (const Bytes& body : {CompressibleBytes(5000), RandomBytes(kReadAheadSize * 2, 5)}) {
+    for (uint32_t cut : {1u, 4u, 100u}) {
+      std::vector<size_t> offsets;
+      Bytes bytes = JobWith({}, {{46, body, Framing::Deflate}, {47, {1, 2, 3}, Framing::Short}}, &offsets);
+      const size_t lengthAt = offsets[0] + 3;  // opcode, 255, codec byte, the stored length
+      const uint32_t stored = LoadLittleEndian32(&bytes[lengthAt]);
+      PatchDword(bytes, lengthAt, stored - cut);
+      CLoggingFile file;
+      ASSERT_TRUE(file.Open(Put(bytes).c_str(), 0, 0, nullptr));
+      ASSERT_TRUE(file.Seek(static_cast<LONG>(offsets[0]), FILE_BEGIN));
+      RecordDescriptor record{};
+      EXPECT_FALSE(file.ReadRecordHeader(&record, ReadWholeRecord)) << body.size() << ", cut " << cut;
+      EXPECT_EQ(file.errors, std::vector<int>{6}) << body.size() << ", cut " << cut;
+      EXPECT_TRUE(Reported("is damaged")) << Reports();
+    }
   }
 }
 

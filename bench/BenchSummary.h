@@ -1,0 +1,29 @@
+// The line every benchmark ends with, the one `make bench` shows for it:
+//
+//   <program>: <figure> (goal: <goal>) PASS|FAIL
+//
+// A benchmark prints whatever detail it likes before it, prints this as its
+// last line of standard output, and exits with the code Summary returns
+// (0 when the goal is met, 1 when not; other failures exit with 1 too,
+// without the line).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace bench {
+
+inline int Summary(const char* program, const std::string& figure, const std::string& goal, bool met) {
+  std::printf("%s: %s (goal: %s) %s\n", program, figure.c_str(), goal.c_str(), met ? "PASS" : "FAIL");
+  std::fflush(stdout);
+  return met ? 0 : 1;
+}
+
+// A ratio as the summaries show it: "0.87x".
+inline std::string Times(double ratio) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx", ratio);
+  return text;
+}
+
+}  // namespace bench
