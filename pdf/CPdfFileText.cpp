@@ -32,9 +32,10 @@ constexpr long kSpacingCandidates = static_cast<long>(2 * kSpacingTolerance / kS
 // Spacings whose own reach is this much short of the longest are not
 // looked at further.
 constexpr size_t kSpacingSlack = 3;
-// Spacings needed beyond this (from absurd advances or scales in a job) are
-// written as they are, off the grid.
-constexpr double kMaxGridSpacing = 1e6;
+// The largest character spacing written either way (text space units): the
+// largest real number readers must take. Advances from a job that would
+// need more, or that are no numbers at all, get the nearest spacing within.
+constexpr double kMaxSpacing = 32767;
 // Simulated bold strokes the outline this fraction of the font size wide;
 // simulated italic slants by this fraction of the horizontal scale.
 constexpr double kBoldStrokeDivisor = 35;
@@ -231,7 +232,6 @@ size_t BestReach(const std::vector<double>& exact, size_t first, double owed) {
   size_t reach = first;
   for (; reach < exact.size(); ++reach) {
     owed += exact[reach];
-    if (!(std::fabs(owed) <= kMaxGridSpacing)) break;
     const size_t count = reach - first + 1;
     const double perStep = count < kPerStep.size() ? kPerStep[count] : 1 / (kSpacingStep * static_cast<double>(count));
     const double from = std::max(low, (owed - kSpacingTolerance) * perStep);
@@ -253,7 +253,6 @@ size_t BestReach(const std::vector<double>& exact, size_t first, double owed) {
 // the content stream rewards.
 double ChooseSpacing(const std::vector<double>& exact, size_t first, double carried) {
   const double needed = exact[first] + carried;
-  if (!(std::fabs(needed) <= kMaxGridSpacing)) return needed;
   const long from = std::lround(std::ceil((needed - kSpacingTolerance) / kSpacingStep));
   const long to = std::lround(std::floor((needed + kSpacingTolerance) / kSpacingStep));
   // Multiples of kSpacingStep by the digits they are written with.
@@ -328,7 +327,8 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
     } else {
       width = font->CodeWidth(measureDC_, *code);
     }
-    exact.push_back((advances[code - codes] - width * size * h) / h);
+    const double spacing = (advances[code - codes] - width * size * h) / h;
+    exact.push_back(std::isnan(spacing) ? 0 : std::clamp(spacing, -kMaxSpacing, kMaxSpacing));
   }
   CStringA pending;
   double carried = 0;

@@ -60,9 +60,7 @@ class PdfFontObjectsTest : public PdfTextTest {
  protected:
   void SetUp() override {
     PdfTextTest::SetUp();
-    TextFontSpec spec;
-    spec.characters = u" ABCDEFGHIJacelmnopswx.\u03B1\u6F22\u5B57";
-    AddFont(fixtures::TextFont(spec), "texttest.ttf");
+    AddTextTestFont();
   }
 
   void Show(CPdfFile& w, int index, const std::u16string& text, double x, double y) {
