@@ -27,9 +27,7 @@ class CPdfFileTextTest : public PdfTextTest {
  protected:
   void SetUp() override {
     PdfTextTest::SetUp();
-    TextFontSpec spec;
-    spec.characters = u" ABCDEFGHIJacelmnopswx.\u03B1\u6F22\u5B57";
-    AddFont(fixtures::TextFont(spec), "texttest.ttf");
+    AddTextTestFont();
   }
 
   // The content of a one-page document drawn by `draw` with the test font
@@ -91,6 +89,19 @@ TEST_F(CPdfFileTextTest, CharacterSpacingPlacesEveryCharacter) {
         ContentOf([&](CPdfFile& w, int index) { Show(w, index, c.text, 72, 700, c.deviations); });
     EXPECT_EQ(TextPart(content), std::string("BT\n/F1 12 Tf\n72 700 TD ") + c.shown + "ET");
   }
+}
+
+// Advances from a job may be anything: spacings beyond what readers take
+// are written at the limit, and an advance that is no number leaves its
+// character at the font's own advance, without upsetting the rest.
+TEST_F(CPdfFileTextTest, AbsurdAdvancesKeepTheSpacingWithinReadersLimits) {
+  const double huge = 1e300;
+  const std::string content = ContentOf([&](CPdfFile& w, int index) {
+    Show(w, index, u"ABCDEFG", 72, 700, {huge, -huge, std::nan(""), HUGE_VAL, 1e7, 1, 0});
+  });
+  EXPECT_EQ(TextPart(content),
+            "BT\n/F1 12 Tf\n72 700 TD 32767 Tc (A) Tj\n-32767 Tc (B) Tj\n0 Tc (C) Tj\n32767 Tc (DE) Tj\n1 Tc (FG) "
+            "Tj\nET");
 }
 
 TEST_F(CPdfFileTextTest, TextStateIsWrittenOnlyWhenItChanges) {

@@ -60,9 +60,7 @@ class PdfFontObjectsTest : public PdfTextTest {
  protected:
   void SetUp() override {
     PdfTextTest::SetUp();
-    TextFontSpec spec;
-    spec.characters = u" ABCDEFGHIJacelmnopswx.\u03B1\u6F22\u5B57";
-    AddFont(fixtures::TextFont(spec), "texttest.ttf");
+    AddTextTestFont();
   }
 
   void Show(CPdfFile& w, int index, const std::u16string& text, double x, double y) {
@@ -364,6 +362,44 @@ TEST_F(PdfFontObjectsTest, EmbeddedProgramsAreCompleteSubsets) {
     // accented letters that have characters of their own.
     EXPECT_GE(compared, 21);
   }
+}
+
+// A glyph that no character maps to (DejaVu Sans has accents for capitals
+// that only its layout tables reach) gets a code of a sub-font, which the
+// ToUnicode map gives as the space, with the glyph's own width.
+TEST_F(PdfFontObjectsTest, AGlyphWithoutACharacterReadsAsASpace) {
+  VQX_REQUIRE_FONT(kDejaVuSans, "fonts-dejavu-core");
+  FreeTypeFace dejavu(ReadHostFile(kDejaVuSans));
+  const WORD accent = static_cast<WORD>(FT_Get_Name_Index(dejavu.Face(), const_cast<char*>("Dieresis")));
+  ASSERT_NE(accent, 0);
+  ASSERT_FALSE(dejavu.Outline(accent).empty());
+  ASSERT_EQ(WriteDocument("nochar.pdf", CPdfOptions(), 1,
+                          [&](CPdfFile& w) {
+                            const int index = w.AddFont(Describe("DejaVu Sans"), 1, nullptr);
+                            w.SetFont(index, kHeight, 0, nullptr, nullptr);
+                            GlyphRun run = Run(w, index, u"AB", kSize);
+                            run.glyphs.insert(run.glyphs.begin() + 1, accent);
+                            run.advances.insert(run.advances.begin() + 1, 0);
+                            ASSERT_EQ(w.ShowGlyphs(72, 700, run.glyphs.data(), run.Count(), run.advances.data()), 1);
+                          }),
+            1);
+  ExpectQpdfClean("nochar.pdf");
+  const std::string sub = FontDictionary(ReadHostText(HostPdfPath("nochar.pdf")), "/F1+1");
+  ASSERT_FALSE(sub.empty());
+  const std::string cmap = StreamData("nochar.pdf", Entry(sub, "/ToUnicode"));
+  // The codes the map gives as the space: the accent's alone.
+  std::vector<unsigned> spaces;
+  std::istringstream lines(cmap);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned code = 0, character = 0;
+    if (std::sscanf(line.c_str(), "<%2X> <%4X>", &code, &character) == 2 && character == 0x20) spaces.push_back(code);
+  }
+  ASSERT_EQ(spaces.size(), 1u) << cmap;
+  const std::vector<int> widths = Widths(sub);
+  const unsigned slot = spaces[0] - 32;
+  ASSERT_LT(slot, widths.size());
+  EXPECT_EQ(widths[slot], (dejavu.Advance(accent) * 1000 + dejavu.UnitsPerEm() / 2) / dejavu.UnitsPerEm());
+  EXPECT_EQ(Words(PdfToText("nochar.pdf")), "AB") << "the accent has no advance of its own";
 }
 
 // A font whose Windows cmap is in Shift-JIS keeps its characters in that

@@ -104,6 +104,12 @@ void PdfTextTest::AddFont(const fixtures::Bytes& bytes, const std::string& name)
   added_.push_back(path);
 }
 
+void PdfTextTest::AddTextTestFont() {
+  fixtures::TextFontSpec spec;
+  spec.characters = u" ABCDEFGHIJacelmnopswx.\u03B1\u6F22\u5B57";
+  AddFont(fixtures::TextFont(spec), "texttest.ttf");
+}
+
 GlyphRun PdfTextTest::Run(CPdfFile& writer, int index, const std::u16string& text, double size, bool deviceUnits) {
   GlyphRun run;
   EXPECT_EQ(writer.SelectMeasuringFont(index, nullptr), 1);

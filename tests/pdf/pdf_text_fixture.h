@@ -54,6 +54,9 @@ class PdfTextTest : public PdfTest {
 
   // Writes the font into C:\Fonts and adds it for this process.
   void AddFont(const fixtures::Bytes& bytes, const std::string& name);
+  // Adds "Text Test" (texttest.ttf): Latin letters, a Greek letter and two
+  // ideographs, the font most text tests write in.
+  void AddTextTestFont();
   // The glyphs of `text` in font `index` of the writer (selected on its
   // measuring DC) with the font's advances at `size` points; with
   // `deviceUnits` each advance is rounded to whole units of 600 dpi, as a
