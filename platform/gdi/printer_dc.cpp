@@ -123,17 +123,30 @@ int ScreenCaps(int index) {
 }
 
 int QueryEscape(HDC hdc, int escape, int inSize, LPCSTR in) {
-  auto dc = LookupDc(hdc);
-  if (!dc || escape != QUERYESCSUPPORT || inSize < static_cast<int>(sizeof(int)) || !in) return 0;
+  if (escape != QUERYESCSUPPORT || inSize < static_cast<int>(sizeof(int)) || !in || !LookupDc(hdc)) return 0;
   int asked;
   std::memcpy(&asked, in, sizeof asked);
   if (asked == QUERYESCSUPPORT) return 1;
-  if (!dc->printer) return 0;
-  const std::vector<DWORD>& escapes = dc->printer->model.escapes;
-  return std::find(escapes.begin(), escapes.end(), static_cast<DWORD>(asked)) != escapes.end() ? 1 : 0;
+  bool supported = false;
+  return PrinterEscapeSupported(hdc, asked, &supported) && supported ? 1 : 0;
 }
 
 }  // namespace
+
+bool PrinterDeviceCaps(HDC hdc, int index, int* value) {
+  auto found = LookupGdiObject(hdc);
+  if (!found || found->Kind() != GdiKind::PrinterDc) return false;
+  *value = PrinterCaps(*std::static_pointer_cast<DeviceContext>(found)->printer, index);
+  return true;
+}
+
+bool PrinterEscapeSupported(HDC hdc, int escape, bool* supported) {
+  auto found = LookupGdiObject(hdc);
+  if (!found || found->Kind() != GdiKind::PrinterDc) return false;
+  const std::vector<DWORD>& escapes = std::static_pointer_cast<DeviceContext>(found)->printer->model.escapes;
+  *supported = std::find(escapes.begin(), escapes.end(), static_cast<DWORD>(escape)) != escapes.end();
+  return true;
+}
 
 }  // namespace platform
 
@@ -149,9 +162,9 @@ HDC ResetDCA(HDC hdc, const DEVMODEA* devMode) { return platform::ResetPrinterDc
 HDC ResetDCW(HDC hdc, const DEVMODEW* devMode) { return platform::ResetPrinterDc(hdc, devMode); }
 
 int GetDeviceCaps(HDC hdc, int index) {
-  auto dc = platform::LookupDc(hdc);
-  if (!dc) return 0;
-  return dc->printer ? platform::PrinterCaps(*dc->printer, index) : platform::ScreenCaps(index);
+  int value = 0;
+  if (platform::PrinterDeviceCaps(hdc, index, &value)) return value;
+  return platform::LookupDc(hdc) ? platform::ScreenCaps(index) : 0;
 }
 
 int Escape(HDC hdc, int escape, int inSize, LPCSTR in, LPVOID) {

@@ -55,7 +55,25 @@ int GetDeviceCaps(HDC hdc, int index);
 int Escape(HDC hdc, int escape, int inSize, LPCSTR in, LPVOID out);
 int ExtEscape(HDC hdc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out);
 
+namespace platform {
+
+// What a printer DC answers, for GetDeviceCaps and the escape queries of
+// every kind of DC: false (and nothing set) when `hdc` is no printer DC.
+bool PrinterDeviceCaps(HDC hdc, int index, int* value);
+bool PrinterEscapeSupported(HDC hdc, int escape, bool* supported);
+
+}  // namespace platform
+
 inline HDC CreateDC(LPCSTR d, LPCSTR n, LPCSTR p, const DEVMODEA* m) { return CreateDCA(d, n, p, m); }
+namespace platform {
+
+// What a printer DC answers, for GetDeviceCaps and the escape queries of
+// every kind of DC: false (and nothing set) when `hdc` is no printer DC.
+bool PrinterDeviceCaps(HDC hdc, int index, int* value);
+bool PrinterEscapeSupported(HDC hdc, int escape, bool* supported);
+
+}  // namespace platform
+
 inline HDC CreateDC(LPCWSTR d, LPCWSTR n, LPCWSTR p, const DEVMODEW* m) { return CreateDCW(d, n, p, m); }
 inline HDC ResetDC(HDC h, const DEVMODEA* m) { return ResetDCA(h, m); }
 inline HDC ResetDC(HDC h, const DEVMODEW* m) { return ResetDCW(h, m); }
