@@ -228,7 +228,8 @@ TEST_F(SpoolerTest, AccessRightsOfAUserWithoutAdministration) {
 
 TEST_F(SpoolerTest, DeletePrinterTakesItsRecordsAway) {
   HANDLE printer = Open(u"Office Laser", PRINTER_ALL_ACCESS);
-  DOC_INFO_1W doc{Mutable(u"Report"), nullptr, nullptr};
+  std::u16string document = u"Report";
+  DOC_INFO_1W doc{Mutable(document), nullptr, nullptr};
   EXPECT_NE(0u, StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)));
   EXPECT_TRUE(EndDocPrinter(printer));
   EXPECT_TRUE(DeletePrinter(printer));
