@@ -1,0 +1,371 @@
+// Pens, brushes, shapes and paths, compared pixel by pixel with pictures
+// worked out by hand on small surfaces.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/regions.h"
+#include "platform/gdi/text_out.h"
+#include "tests/common/machine_fixture.h"
+#include "tests/platform/gdi/canvas.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+using vqxtest::Canvas;
+using vqxtest::kBlackWhite;
+
+class DrawingTest : public vqxtest::MachineTest {};
+
+const COLORREF kGrey = RGB(128, 128, 128);
+const std::map<COLORREF, char> kThree = {{0x000000, '#'}, {0xFFFFFF, '.'}, {kGrey, 'o'}};
+
+// Selects a pen and a brush for the scope of a test and deletes them.
+struct Tools {
+  Tools(HDC dc, HPEN pen, HBRUSH brush) : dc_(dc), pen_(pen), brush_(brush) {
+    if (pen) SelectObject(dc, pen);
+    if (brush) SelectObject(dc, brush);
+  }
+  ~Tools() {
+    SelectObject(dc_, GetStockObject(BLACK_PEN));
+    SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+    if (pen_) DeleteObject(pen_);
+    if (brush_) DeleteObject(brush_);
+  }
+  HDC dc_;
+  HPEN pen_;
+  HBRUSH brush_;
+};
+
+TEST_F(DrawingTest, RectangleExcludesRightAndBottomAndPaintsEachPixelOnce) {
+  Canvas canvas(8, 8);
+  Tools tools(canvas.dc(), nullptr, CreateSolidBrush(kGrey));
+  Rectangle(canvas.dc(), 1, 1, 6, 6);
+  canvas.Picture("rectangle");
+  const Rows expected = {"........", ".#####..", ".#ooo#..", ".#ooo#..",
+                         ".#ooo#..", ".#####..", "........", "........"};
+  EXPECT_EQ(canvas.Rows(kThree), expected);
+  // The null pen leaves a fill one pixel narrower and lower.
+  canvas.Fill(0xFFFFFF);
+  SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+  Rectangle(canvas.dc(), 1, 1, 6, 6);
+  const Rows filled = {"........", ".oooo...", ".oooo...", ".oooo...", ".oooo...", "........", "........", "........"};
+  EXPECT_EQ(canvas.Rows(kThree), filled);
+}
+
+TEST_F(DrawingTest, XorRectangleOnSixteenBySixteen) {
+  // An XOR pen and brush over a checkerboard: pen and brush each invert
+  // their own pixels once (no pixel twice), and a second pass restores all.
+  Canvas canvas(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) SetPixel(canvas.dc(), x, y, (x + y) % 2 ? 0x000000 : 0xFFFFFF);
+  const Rows before = canvas.Rows(kBlackWhite);
+  Tools tools(canvas.dc(), CreatePen(PS_SOLID, 1, 0xFFFFFF), CreateSolidBrush(0xFFFFFF));
+  SetROP2(canvas.dc(), R2_XORPEN);
+  Rectangle(canvas.dc(), 2, 3, 14, 12);
+  canvas.Picture("xor16");
+  const Rows after = canvas.Rows(kBlackWhite);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool inside = x >= 2 && x <= 13 && y >= 3 && y <= 11;
+      const char flipped = before[y][x] == '#' ? '.' : '#';
+      EXPECT_EQ(after[y][x], inside ? flipped : before[y][x]) << x << "," << y;
+    }
+  Rectangle(canvas.dc(), 2, 3, 14, 12);
+  EXPECT_EQ(canvas.Rows(kBlackWhite), before);
+}
+
+TEST_F(DrawingTest, HatchedFillFollowsTheBrushOriginAndBackgroundMode) {
+  Canvas canvas(10, 10);
+  Tools tools(canvas.dc(), nullptr, CreateHatchBrush(HS_CROSS, 0x000000));
+  SetBkColor(canvas.dc(), kGrey);
+  RECT all{0, 0, 10, 10};
+  SetBrushOrgEx(canvas.dc(), 2, 3, nullptr);
+  FillRect(canvas.dc(), &all, static_cast<HBRUSH>(GetCurrentObject(canvas.dc(), OBJ_BRUSH)));
+  canvas.Picture("hatch");
+  // Lines on row 3 and column 2 (the origin), 8 apart; gaps in the
+  // background colour (fills are opaque).
+  Rows expected;
+  for (int y = 0; y < 10; ++y) {
+    std::string row;
+    for (int x = 0; x < 10; ++x) row.push_back(y % 8 == 3 || x % 8 == 2 ? '#' : 'o');
+    expected.push_back(row);
+  }
+  EXPECT_EQ(canvas.Rows(kThree), expected);
+  // A shape in the TRANSPARENT mode leaves the gaps alone.
+  canvas.Fill(0xFFFFFF);
+  SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  SetBrushOrgEx(canvas.dc(), 0, 0, nullptr);
+  Rectangle(canvas.dc(), 0, 0, 11, 11);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x)
+      EXPECT_EQ(canvas.Pixel(x, y), y % 8 == 0 || x % 8 == 0 ? 0u : 0xFFFFFFu) << x << "," << y;
+}
+
+TEST_F(DrawingTest, DiagonalHatchesRunCornerToCorner) {
+  struct Case {
+    int hatch;
+    bool (*line)(int x, int y);
+  } cases[] = {
+      {HS_HORIZONTAL, [](int, int y) { return y == 0; }},
+      {HS_VERTICAL, [](int x, int) { return x == 0; }},
+      {HS_FDIAGONAL, [](int x, int y) { return x == y; }},
+      {HS_BDIAGONAL, [](int x, int y) { return x + y == 7; }},
+      {HS_DIAGCROSS, [](int x, int y) { return x == y || x + y == 7; }},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(8, 8);
+    HBRUSH brush = CreateHatchBrush(c.hatch, 0);
+    RECT all{0, 0, 8, 8};
+    FillRect(canvas.dc(), &all, brush);
+    DeleteObject(brush);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(canvas.Pixel(x, y), c.line(x, y) ? 0u : 0xFFFFFFu) << "hatch " << c.hatch << " at " << x << "," << y;
+  }
+}
+
+TEST_F(DrawingTest, DashedCosmeticLineLeavesOutItsLastPixel) {
+  Canvas canvas(48, 1);
+  Tools tools(canvas.dc(), CreatePen(PS_DASH, 0, 0x000000), nullptr);
+  SetBkColor(canvas.dc(), kGrey);
+  MoveToEx(canvas.dc(), 0, 0, nullptr);
+  LineTo(canvas.dc(), 40, 0);
+  canvas.Picture("dashed-line");
+  // Dashes of 18, gaps of 6 in the background colour (OPAQUE), the last
+  // pixel (40) not drawn.
+  const std::string expected = std::string(18, '#') + std::string(6, 'o') + std::string(16, '#') + std::string(8, '.');
+  EXPECT_EQ(canvas.Rows(kThree)[0], expected);
+  canvas.Fill(0xFFFFFF);
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  MoveToEx(canvas.dc(), 0, 0, nullptr);
+  LineTo(canvas.dc(), 40, 0);
+  EXPECT_EQ(canvas.Rows(kThree)[0],
+            std::string(18, '#') + std::string(6, '.') + std::string(16, '#') + std::string(8, '.'));
+}
+
+TEST_F(DrawingTest, CosmeticLinesByBresenham) {
+  struct Case {
+    POINT from, to;
+    Rows picture;
+  } cases[] = {
+      {{0, 0}, {4, 2}, {"##...", "..##.", "....."}},
+      {{4, 0}, {0, 0}, {".####", ".....", "....."}},
+      {{0, 2}, {0, 0}, {".....", "#....", "#...."}},
+      {{0, 0}, {3, 3}, {"#....", ".#...", "..#.."}},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(5, 3);
+    MoveToEx(canvas.dc(), c.from.x, c.from.y, nullptr);
+    LineTo(canvas.dc(), c.to.x, c.to.y);
+    EXPECT_EQ(canvas.Rows(kBlackWhite), c.picture) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+    POINT position;
+    GetCurrentPositionEx(canvas.dc(), &position);
+    EXPECT_EQ(position.x, c.to.x);
+  }
+}
+
+TEST_F(DrawingTest, ClippedEllipse) {
+  Canvas whole(16, 16), clipped(16, 16);
+  for (Canvas* canvas : {&whole, &clipped}) {
+    SelectObject(canvas->dc(), GetStockObject(GRAY_BRUSH));
+  }
+  HRGN left = CreateRectRgn(0, 0, 8, 16);
+  SelectClipRgn(clipped.dc(), left);
+  DeleteObject(left);
+  Ellipse(whole.dc(), 0, 0, 16, 16);
+  Ellipse(clipped.dc(), 0, 0, 16, 16);
+  whole.Picture("ellipse");
+  clipped.Picture("ellipse-clipped");
+  const std::map<COLORREF, char> legend = {{0x000000, '#'}, {0xFFFFFF, '.'}, {0x808080, 'o'}};
+  const Rows all = whole.Rows(legend), half = clipped.Rows(legend);
+  SCOPED_TRACE(testing::PrintToString(all));
+  // The ellipse's outline touches pixels 0 and 15 (the box's right and
+  // bottom edges excluded): symmetric about 7.5, outlined in black, filled
+  // grey, the corners untouched.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_EQ(all[y][x], all[y][15 - x]) << x << "," << y;
+      EXPECT_EQ(all[y][x], all[15 - y][x]) << x << "," << y;
+    }
+  EXPECT_EQ(all[0], ".......##.......");
+  EXPECT_EQ(all[7], "#oooooooooooooo#");
+  EXPECT_EQ(all[4], ".#oooooooooooo#.");
+  for (int y = 0; y < 16; ++y) {
+    EXPECT_EQ(half[y].substr(0, 8), all[y].substr(0, 8)) << y;
+    EXPECT_EQ(half[y].substr(8), std::string(8, '.')) << y;
+  }
+}
+
+TEST_F(DrawingTest, PolygonFillModes) {
+  // Two overlapping squares in one figure, both drawn clockwise: ALTERNATE
+  // leaves the overlap empty, WINDING fills it.
+  const POINT points[] = {{0, 0}, {6, 0}, {6, 6}, {0, 6}, {0, 0}, {3, 3}, {9, 3}, {9, 9}, {3, 9}, {3, 3}};
+  Canvas canvas(10, 10);
+  SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
+  SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+  for (int mode : {ALTERNATE, WINDING}) {
+    canvas.Fill(0xFFFFFF);
+    SetPolyFillMode(canvas.dc(), mode);
+    Polygon(canvas.dc(), points, 10);
+    EXPECT_EQ(canvas.Pixel(1, 1), 0u);
+    EXPECT_EQ(canvas.Pixel(8, 8), 0u);
+    EXPECT_EQ(canvas.Pixel(4, 4), mode == WINDING ? 0u : 0xFFFFFFu) << mode;
+    // Left and top edges are inside, right and bottom outside.
+    EXPECT_EQ(canvas.Pixel(0, 2), 0u);
+    EXPECT_EQ(canvas.Pixel(9, 5), 0xFFFFFFu);
+  }
+  SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
+  SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+}
+
+TEST_F(DrawingTest, ArcsRunCounterClockwiseFromStartToEnd) {
+  // A quarter from the right radial (3 o'clock) to the top radial (12).
+  Canvas canvas(21, 21);
+  Arc(canvas.dc(), 0, 0, 21, 21, 20, 10, 10, 0);
+  canvas.Picture("arc");
+  int topRight = 0, elsewhere = 0;
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x)
+      if (canvas.Pixel(x, y) == 0) (x >= 10 && y <= 10 ? topRight : elsewhere)++;
+  EXPECT_GT(topRight, 10);
+  EXPECT_EQ(elsewhere, 0);
+  canvas.Fill(0xFFFFFF);
+  SetArcDirection(canvas.dc(), AD_CLOCKWISE);
+  Arc(canvas.dc(), 0, 0, 21, 21, 20, 10, 10, 0);
+  EXPECT_EQ(canvas.Pixel(15, 3), 0xFFFFFFu);
+  EXPECT_EQ(canvas.Pixel(10, 20), 0u);  // the long way round, through the bottom
+}
+
+TEST_F(DrawingTest, GeometricPensHaveWidthCapsAndJoins) {
+  Canvas canvas(20, 20);
+  LOGBRUSH brush{BS_SOLID, 0, 0};
+  Tools tools(canvas.dc(), ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 5, &brush, 0, nullptr), nullptr);
+  MoveToEx(canvas.dc(), 2, 10, nullptr);
+  LineTo(canvas.dc(), 17, 10);
+  canvas.Picture("wide-line");
+  // Rows 8 to 12 (5 wide, centred), columns 2 to 16 (flat caps).
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+      EXPECT_EQ(canvas.Pixel(x, y), y >= 8 && y <= 12 && x >= 2 && x <= 16 ? 0u : 0xFFFFFFu) << x << "," << y;
+  // Square caps reach half the width past the ends.
+  canvas.Fill(0xFFFFFF);
+  HPEN square = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE, 5, &brush, 0, nullptr);
+  HGDIOBJ old = SelectObject(canvas.dc(), square);
+  MoveToEx(canvas.dc(), 5, 10, nullptr);
+  LineTo(canvas.dc(), 14, 10);
+  EXPECT_EQ(canvas.Pixel(3, 10), 0u);
+  EXPECT_EQ(canvas.Pixel(16, 10), 0u);
+  EXPECT_EQ(canvas.Pixel(1, 10), 0xFFFFFFu);
+  SelectObject(canvas.dc(), old);
+  DeleteObject(square);
+}
+
+TEST_F(DrawingTest, PathsBracketFigures) {
+  Canvas canvas(12, 12);
+  HDC dc = canvas.dc();
+  EXPECT_FALSE(FillPath(dc));  // no path
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CAN_NOT_COMPLETE));
+  ASSERT_TRUE(BeginPath(dc));
+  MoveToEx(dc, 1, 1, nullptr);
+  LineTo(dc, 9, 1);
+  const POINT curve[] = {{9, 5}, {5, 9}, {1, 9}};
+  PolyBezierTo(dc, curve, 3);
+  CloseFigure(dc);
+  Rectangle(dc, 2, 2, 5, 5);
+  ASSERT_TRUE(EndPath(dc));
+  EXPECT_EQ(canvas.Pixel(1, 1), 0xFFFFFFu);  // nothing drawn in the bracket
+  const int count = GetPath(dc, nullptr, nullptr, 0);
+  ASSERT_EQ(count, 9);
+  std::vector<POINT> points(count);
+  std::vector<BYTE> types(count);
+  EXPECT_EQ(GetPath(dc, points.data(), types.data(), 1), -1);
+  ASSERT_EQ(GetPath(dc, points.data(), types.data(), count), count);
+  const BYTE expectedTypes[] = {PT_MOVETO,
+                                PT_LINETO,
+                                PT_BEZIERTO,
+                                PT_BEZIERTO,
+                                PT_BEZIERTO | PT_CLOSEFIGURE,
+                                PT_MOVETO,
+                                PT_LINETO,
+                                PT_LINETO,
+                                PT_LINETO | PT_CLOSEFIGURE};
+  for (int i = 0; i < count; ++i) EXPECT_EQ(types[i], expectedTypes[i]) << i;
+  EXPECT_EQ(points[4].x, 1);
+  EXPECT_EQ(points[4].y, 9);
+  EXPECT_EQ(points[7].x, 4);  // the rectangle through its last pixel
+  ASSERT_TRUE(FlattenPath(dc));
+  const int flat = GetPath(dc, nullptr, nullptr, 0);
+  std::vector<POINT> flatPoints(flat);
+  std::vector<BYTE> flatTypes(flat);
+  GetPath(dc, flatPoints.data(), flatTypes.data(), flat);
+  for (BYTE type : flatTypes) EXPECT_NE(type & ~PT_CLOSEFIGURE, PT_BEZIERTO);
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  ASSERT_TRUE(FillPath(dc));
+  canvas.Picture("path-fill");
+  SCOPED_TRACE(testing::PrintToString(canvas.Rows(kBlackWhite)));
+  EXPECT_EQ(canvas.Pixel(3, 6), 0u);
+  EXPECT_EQ(canvas.Pixel(2, 2), 0xFFFFFFu);  // the inner square is a hole (ALTERNATE)
+  EXPECT_EQ(canvas.Pixel(3, 3), 0xFFFFFFu);
+  EXPECT_EQ(canvas.Pixel(4, 4), 0u);
+  EXPECT_EQ(canvas.Pixel(10, 10), 0xFFFFFFu);
+  EXPECT_EQ(GetPath(dc, nullptr, nullptr, 0), -1);  // the path is gone
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
+TEST_F(DrawingTest, WidenPathGivesTheStrokedArea) {
+  Canvas canvas(20, 20);
+  HDC dc = canvas.dc();
+  LOGBRUSH brush{BS_SOLID, 0, 0};
+  Tools tools(dc, ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 4, &brush, 0, nullptr), CreateSolidBrush(0));
+  BeginPath(dc);
+  MoveToEx(dc, 2, 10, nullptr);
+  LineTo(dc, 18, 10);
+  EndPath(dc);
+  ASSERT_TRUE(WidenPath(dc));
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  ASSERT_TRUE(FillPath(dc));
+  for (int y = 6; y < 14; ++y) EXPECT_EQ(canvas.Pixel(10, y), y >= 8 && y <= 11 ? 0u : 0xFFFFFFu) << y;
+}
+
+TEST_F(DrawingTest, NothingIsDrawnOutsideTheSurface) {
+  // Shapes and lines far outside, and across, a small surface.
+  Canvas canvas(4, 4);
+  HDC dc = canvas.dc();
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(Rectangle(dc, -1000000, -1000000, 1000000, 2));
+  MoveToEx(dc, -2000000000, 3, nullptr);
+  EXPECT_TRUE(LineTo(dc, 2000000000, 3));
+  EXPECT_TRUE(Ellipse(dc, 100000, 100000, 200000, 200000));
+  const Rows expected = {"####", "####", "....", "####"};
+  EXPECT_EQ(canvas.Rows(kBlackWhite), expected);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
+TEST_F(DrawingTest, PatternBrushesTakeTheDcColoursForOneBitBitmaps) {
+  // A 2 x 2 one-bit pattern: 0 is the text colour, 1 the background colour.
+  const WORD rows[2] = {0x0040, 0x0080};  // bits 01 and 10, WORD rows
+  HBITMAP pattern = CreateBitmap(2, 2, 1, 1, rows);
+  ASSERT_NE(pattern, nullptr);
+  Canvas canvas(4, 2);
+  HBRUSH brush = CreatePatternBrush(pattern);
+  SetTextColor(canvas.dc(), RGB(255, 0, 0));
+  SetBkColor(canvas.dc(), RGB(0, 255, 0));
+  RECT all{0, 0, 4, 2};
+  FillRect(canvas.dc(), &all, brush);
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+  const COLORREF expected[2][4] = {{red, green, red, green}, {green, red, green, red}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(canvas.Pixel(x, y), expected[y][x]) << x << "," << y;
+  DeleteObject(brush);
+  DeleteObject(pattern);
+}
+
+}  // namespace
