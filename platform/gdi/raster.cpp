@@ -84,26 +84,50 @@ struct LineStyle {
   }
 };
 
-void Plot(Mask* mask, LONG x, LONG y, bool on) {
-  if (x < mask->x0 || y < mask->y0 || x >= mask->x0 + mask->width || y >= mask->y0 + mask->height) return;
-  BYTE& b = mask->Row(y)[x - mask->x0];
-  if (on)
-    b = 1;
-  else if (b == 0)
-    b = 2;
-}
+// Where one-pixel lines go: a coverage mask...
+struct MaskSink {
+  Mask* mask;
+  LONG Left() const { return mask->x0; }
+  LONG Top() const { return mask->y0; }
+  LONG Right() const { return mask->x0 + mask->width; }
+  LONG Bottom() const { return mask->y0 + mask->height; }
+  void Plot(LONG x, LONG y, bool on) {
+    if (x < Left() || y < Top() || x >= Right() || y >= Bottom()) return;
+    BYTE& b = mask->Row(y)[x - mask->x0];
+    if (on)
+      b = 1;
+    else if (b == 0)
+      b = 2;
+  }
+};
+
+// ... or straight onto a 32-bit surface inside a rectangle (copy mode).
+struct SurfaceSink {
+  Surface* surface;
+  pixman_box32_t box;
+  DWORD pen;
+  DWORD gap;
+  bool gapPaints;
+  LONG Left() const { return box.x1; }
+  LONG Top() const { return box.y1; }
+  LONG Right() const { return box.x2; }
+  LONG Bottom() const { return box.y2; }
+  void Plot(LONG x, LONG y, bool on) {
+    if (x < box.x1 || y < box.y1 || x >= box.x2 || y >= box.y2 || (!on && !gapPaints)) return;
+    reinterpret_cast<DWORD*>(surface->Row(y))[x] = on ? pen : gap;
+  }
+};
 
 // Bresenham from (x0, y0) towards (x1, y1), leaving out the last pixel.
-void CosmeticLine(Mask* mask, LONG x0, LONG y0, LONG x1, LONG y1, LineStyle* style) {
+template <typename Sink>
+void CosmeticLine(Sink& sink, LONG x0, LONG y0, LONG x1, LONG y1, LineStyle* style) {
   const LONG dx = std::labs(x1 - x0), dy = std::labs(y1 - y0);
   const LONG sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   const LONG steps = std::max(dx, dy);
-  // Lines far outside the mask are cut to it first: only the part that can
-  // land inside is walked.
   LONG error = (dx > dy ? dx : -dy) / 2;
   LONG x = x0, y = y0;
   for (LONG i = 0; i < steps; ++i) {
-    Plot(mask, x, y, style->On());
+    sink.Plot(x, y, style->On());
     style->Step();
     const LONG e = error;
     if (e > -dx) {
@@ -142,20 +166,43 @@ bool ClipSegment(double* x0, double* y0, double* x1, double* y1, double left, do
   return true;
 }
 
-void CosmeticSegment(Mask* mask, double ax, double ay, double bx, double by, LineStyle* style) {
+template <typename Sink>
+void CosmeticSegment(Sink& sink, double ax, double ay, double bx, double by, LineStyle* style) {
   LONG x0 = std::lround(ax), y0 = std::lround(ay), x1 = std::lround(bx), y1 = std::lround(by);
   const double margin = 4;
   const bool far = std::fabs(ax) > 1e5 || std::fabs(ay) > 1e5 || std::fabs(bx) > 1e5 || std::fabs(by) > 1e5;
   if (far && style->dashes->empty()) {
     double cx0 = ax, cy0 = ay, cx1 = bx, cy1 = by;
-    if (!ClipSegment(&cx0, &cy0, &cx1, &cy1, mask->x0 - margin, mask->y0 - margin, mask->x0 + mask->width + margin,
-                     mask->y0 + mask->height + margin))
+    if (!ClipSegment(&cx0, &cy0, &cx1, &cy1, sink.Left() - margin, sink.Top() - margin, sink.Right() + margin,
+                     sink.Bottom() + margin))
       return;
     x0 = std::lround(cx0), y0 = std::lround(cy0), x1 = std::lround(cx1), y1 = std::lround(cy1);
   } else if (far) {
     return;  // a styled line that long draws nothing sensible anyway
   }
-  CosmeticLine(mask, x0, y0, x1, y1, style);
+  CosmeticLine(sink, x0, y0, x1, y1, style);
+}
+
+// The one-pixel lines of a path's figures, the style running on across them.
+template <typename Sink>
+void CosmeticStroke(const PathData& path, const StrokeStyle& style, Sink& sink) {
+  const PathData flat = FlattenPathData(path);
+  LineStyle lineStyle{&style.dashes};
+  if (!style.dashes.empty()) lineStyle.left = style.dashes[0];
+  double startX = 0, startY = 0, lastX = 0, lastY = 0;
+  for (size_t i = 0; i < flat.Size(); ++i) {
+    const double x = flat.x[i], y = flat.y[i];
+    if ((flat.types[i] & ~PT_CLOSEFIGURE) == PT_MOVETO) {
+      startX = x, startY = y;
+    } else {
+      CosmeticSegment(sink, lastX, lastY, x, y, &lineStyle);
+    }
+    lastX = x, lastY = y;
+    if (flat.types[i] & PT_CLOSEFIGURE) {
+      CosmeticSegment(sink, lastX, lastY, startX, startY, &lineStyle);
+      lastX = startX, lastY = startY;
+    }
+  }
 }
 
 void FlattenCurve(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3, int depth,
@@ -180,6 +227,89 @@ void FlattenCurve(double x0, double y0, double x1, double y1, double x2, double 
 DWORD PatternValue(const Surface& surface, const DeviceContext& dc, const BrushPattern& pattern, DWORD v) {
   if (pattern.mono) return SurfaceValueOfColor(surface, v ? dc.state.bkColor : dc.state.textColor);
   return SurfaceValueOfColor(surface, ColorOfPixel(v));
+}
+
+// A cairo source for a solid or hatched paint source of a 32-bit surface
+// (values 0x00RRGGBB); false for other patterns.
+bool SetCairoSource(cairo_t* cr, const PaintSource& source) {
+  if (source.solid) {
+    const DWORD v = source.value;
+    cairo_set_source_rgb(cr, ((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0);
+    return true;
+  }
+  if (source.width != 8 || source.height != 8) return false;
+  cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+  if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) return false;
+  unsigned char* data = cairo_image_surface_get_data(tile);
+  const int stride = cairo_image_surface_get_stride(tile);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const size_t i = static_cast<size_t>(y) * 8 + x;
+      *reinterpret_cast<uint32_t*>(data + y * stride + 4 * x) =
+          source.painted[i] ? 0xFF000000u | (source.values[i] & 0xFFFFFF) : 0u;
+    }
+  cairo_surface_mark_dirty(tile);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  cairo_matrix_t anchor;
+  cairo_matrix_init_translate(&anchor, -source.origin.x, -source.origin.y);
+  cairo_pattern_set_matrix(pattern, &anchor);
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(tile);
+  return true;
+}
+
+// Copy mode on a top-down 32-bit surface with a rectangular clip: cairo
+// fills and strokes straight onto the pixels, the one-pixel lines are
+// written directly. Pixels come out as the masks would give them: the
+// same coverage, the pen over the brush. False when the case does not fit.
+bool DrawDirect(Surface& surface, const pixman_box32_t& box, const PathData& path, int fillMode, const PaintSource& pen,
+                const PaintSource& gap, const StrokeStyle& style, const PaintSource& brush) {
+  if (surface.BottomUp() || (!brush.none && !brush.solid && brush.width != 8) ||
+      (!pen.none && !pen.solid && (style.cosmetic || pen.width != 8)))
+    return false;
+  cairo_surface_t* target = cairo_image_surface_create_for_data(surface.Bits(), CAIRO_FORMAT_RGB24, surface.Width(),
+                                                                surface.Height(), static_cast<int>(surface.Stride()));
+  cairo_t* cr = cairo_create(target);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_rectangle(cr, box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1);
+  cairo_clip(cr);
+  bool ok = true;
+  if (!brush.none) {
+    ok = SetCairoSource(cr, brush);
+    cairo_save(cr);
+    cairo_translate(cr, 0.5 - kEdgeBias, 0.5 - kEdgeBias);
+    cairo_set_fill_rule(cr, fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    AppendPath(cr, path);
+    if (ok) cairo_fill(cr);
+    cairo_new_path(cr);
+    cairo_restore(cr);
+  }
+  if (ok && !pen.none && !style.cosmetic) {
+    ok = SetCairoSource(cr, pen);
+    cairo_translate(cr, 0.5 - kEdgeBias, 0.5 - kEdgeBias);
+    cairo_set_line_width(cr, style.width);
+    cairo_set_line_cap(cr, style.endCap == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
+                           : style.endCap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                                                              : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, style.join == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
+                            : style.join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+                                                          : CAIRO_LINE_JOIN_ROUND);
+    cairo_set_miter_limit(cr, style.miterLimit);
+    if (!style.dashes.empty()) cairo_set_dash(cr, style.dashes.data(), static_cast<int>(style.dashes.size()), 0);
+    AppendPath(cr, path);
+    if (ok) cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  cairo_surface_destroy(target);
+  if (ok && !pen.none && style.cosmetic) {
+    SurfaceSink sink{&surface, box, pen.value, gap.value, !gap.none};
+    CosmeticStroke(path, style, sink);
+  }
+  return ok;
 }
 
 thread_local Mask tlsPenMask;
@@ -367,23 +497,8 @@ void StrokeCoverage(const PathData& path, const StrokeStyle& style, Mask* mask) 
     cairo_surface_flush(context.surface);
     return;
   }
-  const PathData flat = FlattenPathData(path);
-  LineStyle lineStyle{&style.dashes};
-  if (!style.dashes.empty()) lineStyle.left = style.dashes[0];
-  double startX = 0, startY = 0, lastX = 0, lastY = 0;
-  for (size_t i = 0; i < flat.Size(); ++i) {
-    const double x = flat.x[i], y = flat.y[i];
-    if ((flat.types[i] & ~PT_CLOSEFIGURE) == PT_MOVETO) {
-      startX = x, startY = y;
-    } else {
-      CosmeticSegment(mask, lastX, lastY, x, y, &lineStyle);
-    }
-    lastX = x, lastY = y;
-    if (flat.types[i] & PT_CLOSEFIGURE) {
-      CosmeticSegment(mask, lastX, lastY, startX, startY, &lineStyle);
-      lastX = startX, lastY = startY;
-    }
-  }
+  MaskSink sink{mask};
+  CosmeticStroke(path, style, sink);
 }
 
 void PaintMasks(DeviceContext& dc, Surface& surface, const Mask* pen, const PaintSource& penSource,
@@ -406,9 +521,9 @@ void PaintMasks(DeviceContext& dc, Surface& surface, const Mask* pen, const Pain
       for (LONG x = rect.x1; x < rect.x2; ++x) {
         const PaintSource* source = nullptr;
         const BYTE p = penRow ? penRow[x] : 0;
-        if (p == 2)
+        if (p == 2 && !gapSource.none)
           source = &gapSource;
-        else if (p != 0)
+        else if (p != 0 && p != 2)
           source = &penSource;
         else if (fillRow && fillRow[x] != 0)
           source = &brushSource;
@@ -444,7 +559,14 @@ BOOL DrawDevicePath(DeviceContext& dc, const PathData& path, bool fill, bool str
   const pixman_box32_t* extents = pixman_region32_extents(&visible);
   const LONG left = std::max<LONG>(l - grow, extents->x1), top = std::max<LONG>(t - grow, extents->y1);
   const LONG right = std::min<LONG>(r + grow, extents->x2), bottom = std::min<LONG>(b + grow, extents->y2);
+  const pixman_box32_t clipBox = *extents;
+  const bool rectangular = pixman_region32_n_rects(&visible) == 1;
   pixman_region32_fini(&visible);
+  if (right <= left || bottom <= top) return TRUE;
+  const PaintSource gapSource = dc.state.bkMode == OPAQUE ? SolidSource(*surface, dc.state.bkColor) : PaintSource();
+  if (dc.state.rop2 == R2_COPYPEN && surface->BitsPerPixel() == 32 && rectangular &&
+      DrawDirect(*surface, clipBox, path, dc.state.polyFillMode, penSource, gapSource, style, brushSource))
+    return TRUE;
   Mask* penMask = nullptr;
   Mask* fillMask = nullptr;
   if (!penSource.none && tlsPenMask.Reset(left, top, right, bottom)) {
@@ -455,7 +577,6 @@ BOOL DrawDevicePath(DeviceContext& dc, const PathData& path, bool fill, bool str
     fillMask = &tlsFillMask;
     FillCoverage(path, dc.state.polyFillMode, fillMask);
   }
-  const PaintSource gapSource = dc.state.bkMode == OPAQUE ? SolidSource(*surface, dc.state.bkColor) : PaintSource();
   PaintMasks(dc, *surface, penMask, penSource, gapSource, fillMask, brushSource, dc.state.rop2);
   return TRUE;
 }

@@ -31,6 +31,7 @@ class Surface {
   LONG Height() const { return height_; }
   int BitsPerPixel() const { return bitsPerPixel_; }
   DWORD Stride() const { return stride_; }
+  bool BottomUp() const { return bottomUp_; }
   BYTE* Bits() { return bits_.get(); }
   const BYTE* Bits() const { return bits_.get(); }
   // Row y counted from the top of the picture.

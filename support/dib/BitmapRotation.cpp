@@ -79,6 +79,8 @@ void CopyPixel(const BYTE* from, LONG fx, BYTE* to, LONG tx, int bpp) {
 }  // namespace
 
 BOOL RotateBitmap90(HDC hdc, HBITMAP bitmap, BYTE** bits, BITMAPINFO** info) {
+  *bits = nullptr;
+  *info = nullptr;
   BYTE* source = nullptr;
   BITMAPINFO* header = nullptr;
   if (!ReadBitmap(hdc, bitmap, &source, &header)) return FALSE;
@@ -109,6 +111,8 @@ BOOL RotateBitmap90(HDC hdc, HBITMAP bitmap, BYTE** bits, BITMAPINFO** info) {
 }
 
 BOOL RotateBitmap180(HDC hdc, HBITMAP bitmap, BYTE** bits, BITMAPINFO** info) {
+  *bits = nullptr;
+  *info = nullptr;
   BYTE* source = nullptr;
   BITMAPINFO* header = nullptr;
   if (!ReadBitmap(hdc, bitmap, &source, &header)) return FALSE;

@@ -349,6 +349,64 @@ TEST_F(DrawingTest, NothingIsDrawnOutsideTheSurface) {
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
 }
 
+TEST_F(DrawingTest, CopyModeDrawsTheSamePixelsStraightAndThroughMasks) {
+  // Copy mode under a rectangular clip draws straight onto the pixels; a
+  // clip of two rectangles goes through the coverage masks. Both must
+  // agree pixel for pixel, for fills, hatches, thin and wide, dashed pens.
+  Canvas direct(64, 64), masked(64, 64);
+  HRGN top = CreateRectRgn(0, 0, 64, 32), bottom = CreateRectRgn(0, 32, 64, 64);
+  HRGN both = CreateRectRgn(0, 0, 0, 0);
+  // Two bands that do not merge into one rectangle: the second shifted.
+  OffsetRgn(bottom, 1, 0);
+  ASSERT_EQ(CombineRgn(both, top, bottom, RGN_OR), COMPLEXREGION);
+  SelectClipRgn(masked.dc(), both);
+  LOGBRUSH solid{BS_SOLID, RGB(200, 0, 0), 0};
+  struct Case {
+    HPEN pen;
+    HBRUSH brush;
+    int bkMode;
+  } cases[] = {
+      {CreatePen(PS_SOLID, 0, RGB(0, 0, 200)), CreateSolidBrush(RGB(0, 150, 0)), OPAQUE},
+      {CreatePen(PS_DASH, 0, RGB(0, 0, 200)), CreateHatchBrush(HS_DIAGCROSS, RGB(90, 0, 90)), OPAQUE},
+      {CreatePen(PS_DOT, 0, RGB(0, 0, 200)), CreateHatchBrush(HS_CROSS, RGB(90, 0, 90)), TRANSPARENT},
+      {ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 5, &solid, 0, nullptr),
+       CreateSolidBrush(RGB(0, 150, 0)), TRANSPARENT},
+  };
+  const POINT start{5, 5};
+  const POINT curve[] = {{60, 0}, {60, 60}, {8, 58}};
+  int index = 0;
+  for (const Case& c : cases) {
+    for (Canvas* canvas : {&direct, &masked}) {
+      canvas->Fill(0xFFFFFF);
+      HDC dc = canvas->dc();
+      SelectObject(dc, c.pen);
+      SelectObject(dc, c.brush);
+      SetBkMode(dc, c.bkMode);
+      SetBkColor(dc, RGB(255, 255, 0));
+      SetBrushOrgEx(dc, 3, 1, nullptr);
+      BeginPath(dc);
+      MoveToEx(dc, start.x, start.y, nullptr);
+      PolyBezierTo(dc, curve, 3);
+      LineTo(dc, 30, 20);
+      CloseFigure(dc);
+      EndPath(dc);
+      StrokeAndFillPath(dc);
+      Ellipse(dc, 20, 30, 50, 55);
+      SelectObject(dc, GetStockObject(BLACK_PEN));
+      SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    }
+    direct.Picture("copy-mode-" + std::to_string(index++));
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (!(y >= 32 && x == 0)) {
+          ASSERT_EQ(direct.Pixel(x, y), masked.Pixel(x, y)) << "case " << index - 1 << " at " << x << "," << y;
+        }
+    DeleteObject(c.pen);
+    DeleteObject(c.brush);
+  }
+  DeleteObject(top), DeleteObject(bottom), DeleteObject(both);
+}
+
 TEST_F(DrawingTest, PatternBrushesTakeTheDcColoursForOneBitBitmaps) {
   // A 2 x 2 one-bit pattern: 0 is the text colour, 1 the background colour.
   const WORD rows[2] = {0x0040, 0x0080};  // bits 01 and 10, WORD rows
