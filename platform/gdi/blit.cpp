@@ -175,27 +175,37 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int xs, 
   return static_cast<int>(lines);
 }
 
-COLORREF GetPixel(HDC hdc, int x, int y) {
+namespace {
+
+// The surface and device point of a logical point the clip lets through.
+platform::Surface* VisiblePixel(HDC hdc, int x, int y, POINT* device) {
   auto dc = LookupDc(hdc);
-  if (!dc) return CLR_INVALID;
+  if (!dc) return nullptr;
+  *device = POINT{x, y};
+  LPtoDP(hdc, device, 1);
   platform::Surface* surface = dc->Target();
-  POINT p{x, y};
-  LPtoDP(hdc, &p, 1);
-  if (surface == nullptr || !PtVisible(hdc, x, y)) return CLR_INVALID;
-  const DWORD v = surface->Get(p.x, p.y);
-  return surface->BitsPerPixel() == 32 ? platform::ColorOfPixel(v) : surface->palette[v & 1];
+  return surface != nullptr && PtVisible(hdc, x, y) ? surface : nullptr;
+}
+
+COLORREF ColourOf(const platform::Surface& surface, DWORD value) {
+  return surface.BitsPerPixel() == 32 ? platform::ColorOfPixel(value) : surface.palette[value & 1];
+}
+
+}  // namespace
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  POINT p;
+  platform::Surface* surface = VisiblePixel(hdc, x, y, &p);
+  return surface ? ColourOf(*surface, surface->Get(p.x, p.y)) : CLR_INVALID;
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
-  auto dc = LookupDc(hdc);
-  if (!dc) return CLR_INVALID;
-  platform::Surface* surface = dc->Target();
-  POINT p{x, y};
-  LPtoDP(hdc, &p, 1);
-  if (surface == nullptr || !PtVisible(hdc, x, y)) return CLR_INVALID;
+  POINT p;
+  platform::Surface* surface = VisiblePixel(hdc, x, y, &p);
+  if (surface == nullptr) return CLR_INVALID;
   const DWORD v = platform::SurfaceValueOfColor(*surface, colour);
   surface->Put(p.x, p.y, v);
-  return surface->BitsPerPixel() == 32 ? platform::ColorOfPixel(v) : surface->palette[v & 1];
+  return ColourOf(*surface, v);
 }
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {

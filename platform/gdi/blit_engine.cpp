@@ -18,21 +18,23 @@ struct AxisMap {
   std::vector<LONG> centre;
 };
 
-AxisMap MapAxis(LONG length, double source, double sourceLength, bool mirror) {
+// Only the destination indexes [from, to) are mapped, stored from 0: a
+// huge destination rectangle costs only its visible part.
+AxisMap MapAxis(LONG length, double source, double sourceLength, bool mirror, LONG from, LONG to) {
   AxisMap map;
-  map.first.resize(length);
-  map.end.resize(length);
-  map.centre.resize(length);
+  map.first.resize(to - from);
+  map.end.resize(to - from);
+  map.centre.resize(to - from);
   const double scale = sourceLength / length;
-  for (LONG i = 0; i < length; ++i) {
+  for (LONG i = from; i < to; ++i) {
     const LONG j = mirror ? length - 1 - i : i;
     LONG a = static_cast<LONG>(std::floor(source + j * scale + 1e-9));
     LONG b = static_cast<LONG>(std::floor(source + (j + 1) * scale + 1e-9));
     const LONG c = static_cast<LONG>(std::floor(source + (j + 0.5) * scale));
     if (b <= a) a = c, b = c + 1;
-    map.first[i] = a;
-    map.end[i] = b;
-    map.centre[i] = c;
+    map.first[i - from] = a;
+    map.end[i - from] = b;
+    map.centre[i - from] = c;
   }
   return map;
 }
@@ -111,10 +113,13 @@ void DeviceRectangle(const DeviceContext& dc, int x, int y, int width, int heigh
   double x0, y0, x1, y1;
   m.Apply(x, y, &x0, &y0);
   m.Apply(static_cast<double>(x) + width, static_cast<double>(y) + height, &x1, &y1);
-  *dx = static_cast<LONG>(std::lround(x0));
-  *dy = static_cast<LONG>(std::lround(y0));
-  *dw = static_cast<LONG>(std::lround(x1)) - *dx;
-  *dh = static_cast<LONG>(std::lround(y1)) - *dy;
+  // Far-off rectangles are cut to a range whose sizes cannot overflow.
+  constexpr double kLimit = 1 << 29;
+  const auto device = [&](double v) { return static_cast<LONG>(std::lround(std::clamp(v, -kLimit, kLimit))); };
+  *dx = device(x0);
+  *dy = device(y0);
+  *dw = device(x1) - *dx;
+  *dh = device(y1) - *dy;
 }
 
 BOOL RunBlit(const BlitRequest& r) {
@@ -144,9 +149,11 @@ BOOL RunBlit(const BlitRequest& r) {
   const PaintSource pattern =
       usesPattern ? (r.brush ? BrushSourceOf(dc, *r.brush, *surface) : BrushSource(dc, *surface)) : PaintSource();
   AxisMap columns, rows;
+  const pixman_box32_t* extents = pixman_region32_extents(&visible);
+  const LONG firstColumn = extents->x1 - x, firstRow = extents->y1 - y;
   if (usesSource && r.source) {
-    columns = MapAxis(w, sx, sw, mirrorX);
-    rows = MapAxis(h, sy, sh, mirrorY);
+    columns = MapAxis(w, sx, sw, mirrorX, firstColumn, extents->x2 - x);
+    rows = MapAxis(h, sy, sh, mirrorY, firstRow, extents->y2 - y);
   }
   static const BlitSource kNoSource;
   Converter convert{r.source ? *r.source : kNoSource, *surface};
@@ -171,9 +178,9 @@ BOOL RunBlit(const BlitRequest& r) {
         DWORD s = 0, p = 0;
         if (Rop3UsesSource(rop)) {
           if (!r.source) continue;
-          const LONG col = px - x;
-          if (!SourceValue(convert, mode, columns.first[col], columns.end[col], columns.centre[col], rows.first[row],
-                           rows.end[row], rows.centre[row], &s))
+          const LONG col = px - x - firstColumn, line = row - firstRow;
+          if (!SourceValue(convert, mode, columns.first[col], columns.end[col], columns.centre[col], rows.first[line],
+                           rows.end[line], rows.centre[line], &s))
             continue;
         }
         if (Rop3UsesPattern(rop)) {

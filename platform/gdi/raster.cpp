@@ -82,6 +82,13 @@ struct LineStyle {
       left = (*dashes)[entry];
     }
   }
+  // Moves on by `steps` pixels without drawing them.
+  void Skip(double steps) {
+    if (dashes->empty()) return;
+    double period = 0;
+    for (double d : *dashes) period += d;
+    for (long n = std::lround(std::fmod(steps, period)); n > 0; --n) Step();
+  }
 };
 
 // Where one-pixel lines go: a coverage mask...
@@ -171,14 +178,16 @@ void CosmeticSegment(Sink& sink, double ax, double ay, double bx, double by, Lin
   LONG x0 = std::lround(ax), y0 = std::lround(ay), x1 = std::lround(bx), y1 = std::lround(by);
   const double margin = 4;
   const bool far = std::fabs(ax) > 1e5 || std::fabs(ay) > 1e5 || std::fabs(bx) > 1e5 || std::fabs(by) > 1e5;
-  if (far && style->dashes->empty()) {
+  if (far) {
+    // Only the part near the pixels is walked; the style moves on by the
+    // steps left out before it.
     double cx0 = ax, cy0 = ay, cx1 = bx, cy1 = by;
     if (!ClipSegment(&cx0, &cy0, &cx1, &cy1, sink.Left() - margin, sink.Top() - margin, sink.Right() + margin,
                      sink.Bottom() + margin))
       return;
+    const double skipped = std::max(std::fabs(cx0 - ax), std::fabs(cy0 - ay));
+    style->Skip(skipped);
     x0 = std::lround(cx0), y0 = std::lround(cy0), x1 = std::lround(cx1), y1 = std::lround(cy1);
-  } else if (far) {
-    return;  // a styled line that long draws nothing sensible anyway
   }
   CosmeticLine(sink, x0, y0, x1, y1, style);
 }
@@ -227,6 +236,19 @@ void FlattenCurve(double x0, double y0, double x1, double y1, double x2, double 
 DWORD PatternValue(const Surface& surface, const DeviceContext& dc, const BrushPattern& pattern, DWORD v) {
   if (pattern.mono) return SurfaceValueOfColor(surface, v ? dc.state.bkColor : dc.state.textColor);
   return SurfaceValueOfColor(surface, ColorOfPixel(v));
+}
+
+// A geometric pen's width, caps, joins, miter limit and dashes.
+void SetStrokeGeometry(cairo_t* cr, const StrokeStyle& style) {
+  cairo_set_line_width(cr, style.width);
+  cairo_set_line_cap(cr, style.endCap == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
+                         : style.endCap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                                                            : CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, style.join == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
+                          : style.join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+                                                        : CAIRO_LINE_JOIN_ROUND);
+  cairo_set_miter_limit(cr, style.miterLimit);
+  if (!style.dashes.empty()) cairo_set_dash(cr, style.dashes.data(), static_cast<int>(style.dashes.size()), 0);
 }
 
 // A cairo source for a solid or hatched paint source of a 32-bit surface
@@ -290,15 +312,7 @@ bool DrawDirect(Surface& surface, const pixman_box32_t& box, const PathData& pat
   if (ok && !pen.none && !style.cosmetic) {
     ok = SetCairoSource(cr, pen);
     cairo_translate(cr, 0.5 - kEdgeBias, 0.5 - kEdgeBias);
-    cairo_set_line_width(cr, style.width);
-    cairo_set_line_cap(cr, style.endCap == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
-                           : style.endCap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
-                                                              : CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, style.join == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
-                            : style.join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
-                                                          : CAIRO_LINE_JOIN_ROUND);
-    cairo_set_miter_limit(cr, style.miterLimit);
-    if (!style.dashes.empty()) cairo_set_dash(cr, style.dashes.data(), static_cast<int>(style.dashes.size()), 0);
+    SetStrokeGeometry(cr, style);
     AppendPath(cr, path);
     if (ok) cairo_stroke(cr);
   }
@@ -483,15 +497,7 @@ void StrokeCoverage(const PathData& path, const StrokeStyle& style, Mask* mask) 
   if (!style.cosmetic) {
     MaskContext context(mask);
     cairo_t* cr = context.cr;
-    cairo_set_line_width(cr, style.width);
-    cairo_set_line_cap(cr, style.endCap == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
-                           : style.endCap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
-                                                              : CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, style.join == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
-                            : style.join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
-                                                          : CAIRO_LINE_JOIN_ROUND);
-    cairo_set_miter_limit(cr, style.miterLimit);
-    if (!style.dashes.empty()) cairo_set_dash(cr, style.dashes.data(), static_cast<int>(style.dashes.size()), 0);
+    SetStrokeGeometry(cr, style);
     AppendPath(cr, path);
     cairo_stroke(cr);
     cairo_surface_flush(context.surface);

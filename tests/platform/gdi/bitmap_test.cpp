@@ -190,6 +190,19 @@ TEST_F(BitmapTest, StretchModesWhenShrinking) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(wide.Pixel(i, 0), expected[i]) << i;
 }
 
+TEST_F(BitmapTest, HugeDestinationsCostOnlyTheirVisiblePart) {
+  // A job may ask for any rectangle: one pixel stretched two billion wide.
+  Dib dib(1, 1, 24);
+  dib.bits = {0, 0, 255, 0};
+  Canvas canvas(4, 4);
+  EXPECT_EQ(StretchDIBits(canvas.dc(), -1000000000, 0, 2000000000, 2000000000, 0, 0, 1, 1, dib.bits.data(), dib.Info(),
+                          DIB_RGB_COLORS, SRCCOPY),
+            1);
+  EXPECT_EQ(canvas.Pixel(3, 3), kRed);
+  EXPECT_TRUE(PatBlt(canvas.dc(), -2000000000, -2000000000, 2100000000, 2100000000, BLACKNESS));
+  EXPECT_EQ(canvas.Pixel(3, 3), 0u);
+}
+
 TEST_F(BitmapTest, GetDibitsWritesEveryDepth) {
   Canvas canvas(2, 2);
   SetPixel(canvas.dc(), 0, 0, kRed);

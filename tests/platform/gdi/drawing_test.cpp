@@ -151,6 +151,20 @@ TEST_F(DrawingTest, DashedCosmeticLineLeavesOutItsLastPixel) {
             std::string(18, '#') + std::string(6, '.') + std::string(16, '#') + std::string(8, '.'));
 }
 
+TEST_F(DrawingTest, FarOffDashedLinesKeepTheirStyle) {
+  // A dashed line from far left: its dashes fall where the whole line
+  // would put them (24 pixels a period; 1,000,016 = 8 mod 24).
+  Canvas far(24, 1), near(24, 1);
+  for (Canvas* canvas : {&far, &near}) SelectObject(canvas->dc(), CreatePen(PS_DASH, 0, 0));
+  MoveToEx(far.dc(), -1000016, 0, nullptr);
+  LineTo(far.dc(), 100, 0);
+  MoveToEx(near.dc(), -8, 0, nullptr);
+  LineTo(near.dc(), 100, 0);
+  EXPECT_EQ(far.Rows(kBlackWhite), near.Rows(kBlackWhite));
+  EXPECT_EQ(near.Rows(kBlackWhite)[0], std::string(10, '#') + std::string(6, '.') + std::string(8, '#'));
+  for (Canvas* canvas : {&far, &near}) DeleteObject(SelectObject(canvas->dc(), GetStockObject(BLACK_PEN)));
+}
+
 TEST_F(DrawingTest, CosmeticLinesByBresenham) {
   struct Case {
     POINT from, to;
