@@ -258,6 +258,33 @@ TEST_F(DrawingTest, ArcsRunCounterClockwiseFromStartToEnd) {
   EXPECT_EQ(canvas.Pixel(10, 20), 0u);  // the long way round, through the bottom
 }
 
+TEST_F(DrawingTest, PiesChordsAndRoundedRectangles) {
+  // On a 21 x 21 box (centre 10, 10): a pie and a chord of the top-right
+  // quarter, and a rectangle with rounded corners.
+  struct Case {
+    const char* name;
+    BOOL (*draw)(HDC);
+    POINT inside[2];
+    POINT outside[2];
+  } cases[] = {
+      {"pie", [](HDC dc) { return Pie(dc, 0, 0, 21, 21, 20, 10, 10, 0); }, {{14, 6}, {11, 9}}, {{6, 6}, {14, 14}}},
+      {"chord", [](HDC dc) { return Chord(dc, 0, 0, 21, 21, 20, 10, 10, 0); }, {{16, 4}, {17, 5}}, {{12, 8}, {6, 6}}},
+      {"round rectangle",
+       [](HDC dc) { return RoundRect(dc, 0, 0, 21, 21, 10, 10); },
+       {{10, 10}, {2, 10}},
+       {{0, 0}, {20, 20}}},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(21, 21);
+    SelectObject(canvas.dc(), GetStockObject(GRAY_BRUSH));
+    ASSERT_TRUE(c.draw(canvas.dc())) << c.name;
+    canvas.Picture(std::string("shape-") + c.name);
+    for (const POINT& p : c.inside) EXPECT_EQ(canvas.Pixel(p.x, p.y), kGrey) << c.name << " " << p.x << "," << p.y;
+    for (const POINT& p : c.outside) EXPECT_EQ(canvas.Pixel(p.x, p.y), 0xFFFFFFu) << c.name << " " << p.x << "," << p.y;
+    SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
+  }
+}
+
 TEST_F(DrawingTest, GeometricPensHaveWidthCapsAndJoins) {
   Canvas canvas(20, 20);
   LOGBRUSH brush{BS_SOLID, 0, 0};
