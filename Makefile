@@ -1,8 +1,11 @@
-# The two commands of the README, and the build steps under them.
+# The build steps behind the README's commands (`./run test` and `./run demo`
+# install make first; where it is installed, `make test` and `make demo` are
+# the same). Every build made here treats warnings as errors.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+CMAKE_FLAGS := -G Ninja -DVQX_WERROR=ON
 
-.PHONY: all deps configure build test demo bench asan tsan fuzz clean
+.PHONY: all deps configure build test demo bench asan tsan fuzz check-format clean
 
 all: build
 
@@ -10,7 +13,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -27,7 +30,8 @@ demo: build
 # Every benchmark program (bench/bench_*), built for speed in a folder of its
 # own and run one after the other; each shows its last line: its name, its
 # figure and its goal. The whole output of each is in build-bench/<name>.log.
-# Fails when a benchmark misses its goal or fails.
+# Fails when a benchmark misses its goal or fails. Built without VQX_WERROR:
+# GCC 12's optimiser warns falsely (-Wrestrict) in std::string code at -O3.
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQX_TESTS=OFF -DVQX_DEMO=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS) >build-bench/build.log 2>&1 || { tail -n 40 build-bench/build.log; exit 1; }
@@ -38,41 +42,55 @@ bench: deps
 	  case "$$line" in "$$name: "*) echo "$$line" ;; *) echo "$$name: no result (see $$log)"; status=1 ;; esac; \
 	done; exit $$status
 
-# The sanitizer build of the tests (AddressSanitizer and UBSan).
+# The sanitizer build of the tests (AddressSanitizer and UBSan). With
+# ASAN_TESTS=parsers, only the test programs of the parsers of outside
+# input are built and run (as CI does).
 asan: deps
-	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQX_SANITIZE=ON -DVQX_BENCH=OFF >/dev/null
-	@cmake --build build-asan -j $(JOBS)
-	@ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	@cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVQX_SANITIZE=ON -DVQX_BENCH=OFF \
+	  -DVQX_DEMO=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS) $(if $(ASAN_TESTS),--target tests_$(ASAN_TESTS))
+	@ctest --test-dir build-asan --output-on-failure -j $(JOBS) $(if $(ASAN_TESTS),-L '^$(ASAN_TESTS)$$')
 
 # The threaded code's tests (kernel objects, threads, processes) under
 # ThreadSanitizer.
 tsan: deps
-	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQX_TSAN=ON -DVQX_BENCH=OFF -DVQX_DEMO=OFF >/dev/null
+	@cmake -S . -B build-tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVQX_TSAN=ON -DVQX_BENCH=OFF -DVQX_DEMO=OFF \
+	  >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_platform_threads
 	@build-tsan/bin/test_platform_threads
 
-# The libFuzzer targets, built with clang, each run for FUZZ_SECONDS on the
-# seeds its seed maker writes (a crash fails the run and leaves its input).
+# The libFuzzer targets, built with clang, run side by side (JOBS at once),
+# each for FUZZ_SECONDS on a corpus of its own that starts with the seeds
+# of its seed makers (SEEDS_<target>). A crash fails the run and leaves its
+# input in build-fuzz/artifacts.
 FUZZ_SECONDS ?= 30
-# Runs fuzz target $(1) on the corpus build-fuzz/$(2) and tells how many
-# inputs it tried.
-define run_fuzzer
-@build-fuzz/bin/$(1) -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 \
-  -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 build-fuzz/$(2) \
-  >build-fuzz/$(1).log 2>&1 || { tail -n 60 build-fuzz/$(1).log; exit 1; }
-@echo "$(1): $$(grep -m1 'stat::number_of_executed_units' build-fuzz/$(1).log | awk '{print $$2}') inputs in $(FUZZ_SECONDS) s, no failure"
-endef
+FUZZERS := fuzz_ttf fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini
+SEEDS_fuzz_ttf := make_ttf_seeds
+SEEDS_fuzz_spool := make_spool_seeds
+SEEDS_fuzz_vqfile := make_spool_seeds
+SEEDS_fuzz_devmode_a := make_devmode_seeds_a
+SEEDS_fuzz_devmode_w := make_devmode_seeds_w
+SEEDS_fuzz_hive := make_hive_seeds
+SEEDS_fuzz_ini := make_ini_seeds
+
 fuzz: deps
-	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DVQX_FUZZ=ON -DVQX_TESTS=OFF -DVQX_BENCH=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_ttf make_ttf_seeds fuzz_spool make_spool_seeds fuzz_vqfile
-	@rm -rf build-fuzz/corpus-ttf && mkdir -p build-fuzz/corpus-ttf build-fuzz/artifacts
-	@build-fuzz/bin/make_ttf_seeds build-fuzz/corpus-ttf
-	$(call run_fuzzer,fuzz_ttf,corpus-ttf)
-	@rm -rf build-fuzz/corpus-spool && mkdir -p build-fuzz/corpus-spool
-	@build-fuzz/bin/make_spool_seeds build-fuzz/corpus-spool
-	$(call run_fuzzer,fuzz_spool,corpus-spool)
-	$(call run_fuzzer,fuzz_vqfile,corpus-spool)
+	@cmake -S . -B build-fuzz $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DVQX_FUZZ=ON -DVQX_TESTS=OFF -DVQX_BENCH=OFF -DVQX_DEMO=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZERS) $(sort $(foreach f,$(FUZZERS),$(SEEDS_$(f))))
+	@$(MAKE) --no-print-directory -j $(JOBS) $(addprefix run-,$(FUZZERS))
+
+# Runs one fuzz target and tells how many inputs it tried.
+run-fuzz_%:
+	@rm -rf build-fuzz/corpus/fuzz_$* && mkdir -p build-fuzz/corpus/fuzz_$* build-fuzz/artifacts
+	@for maker in $(SEEDS_fuzz_$*); do build-fuzz/bin/$$maker build-fuzz/corpus/fuzz_$*; done
+	@build-fuzz/bin/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -rss_limit_mb=2048 \
+	  -artifact_prefix=build-fuzz/artifacts/fuzz_$*- -print_final_stats=1 build-fuzz/corpus/fuzz_$* \
+	  >build-fuzz/fuzz_$*.log 2>&1 || { tail -n 60 build-fuzz/fuzz_$*.log; exit 1; }
+	@echo "fuzz_$*: $$(grep -m1 'stat::number_of_executed_units' build-fuzz/fuzz_$*.log | awk '{print $$2}') inputs in $(FUZZ_SECONDS) s, no failure"
+
+# Fails listing the sources that .clang-format would change.
+check-format: deps
+	@scripts/check-format
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench

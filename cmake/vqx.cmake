@@ -20,19 +20,46 @@ function(vqx_add_dual_library name)
   endforeach()
 endfunction()
 
-# Test sources are compiled without optimisation: the code under test is
-# optimised in its own libraries, and the test files (GoogleTest's macros,
-# tables of cases) take twice as long to compile at -O2 for nothing.
-function(vqx_test_compile_options target)
-  target_compile_options(${target} PRIVATE -O0)
+# vqx_outside_input(<target>)
+#
+# A target that parses outside input (files, records, values that other
+# processes or machines wrote) is kept -Wconversion clean as a whole, under
+# GCC and under clang (whose -Wconversion also takes in sign changes).
+function(vqx_outside_input target)
+  target_compile_options(${target} PRIVATE -Wconversion)
 endfunction()
 
-# vqx_add_dual_test(<name> SOURCES ... [LINK ...] [DUAL_LINK ...])
+# Test sources are compiled without optimisation: the code under test is
+# optimised in its own libraries, and the test files (GoogleTest's macros,
+# tables of cases) take twice as long to compile at -O2 for nothing. Each
+# test program precompiles GoogleTest's header once for all its files,
+# which halves the time of compiling a test file.
+function(vqx_test_compile_options target)
+  target_compile_options(${target} PRIVATE -O0)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+endfunction()
+
+# Registers the tests of a test program with CTest, test by test. The tests
+# of a parser of outside input (OUTSIDE_INPUT) carry the label "parsers" and
+# their program is built by the target tests_parsers, so that a build can
+# run them alone (CI's sanitizer build: make asan ASAN_TESTS=parsers).
+function(vqx_register_tests target prefix outside_input)
+  if(outside_input)
+    if(NOT TARGET tests_parsers)
+      add_custom_target(tests_parsers)
+    endif()
+    add_dependencies(tests_parsers ${target})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}" PROPERTIES LABELS parsers)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${prefix}")
+  endif()
+endfunction()
+
+# vqx_add_dual_test(<name> [OUTSIDE_INPUT] SOURCES ... [LINK ...] [DUAL_LINK ...])
 #
-# One test program per character build, <name>_a and <name>_w, each
-# registered with CTest test by test.
+# One test program per character build, <name>_a and <name>_w.
 function(vqx_add_dual_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;DUAL_LINK" ${ARGN})
+  cmake_parse_arguments(ARG "OUTSIDE_INPUT" "" "SOURCES;LINK;DUAL_LINK" ${ARGN})
   foreach(flavour a w)
     set(target ${name}_${flavour})
     add_executable(${target} ${ARG_SOURCES})
@@ -44,15 +71,16 @@ function(vqx_add_dual_test name)
     if(flavour STREQUAL "w")
       target_compile_definitions(${target} PRIVATE UNICODE _UNICODE)
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${flavour}.")
+    vqx_register_tests(${target} "${flavour}." "${ARG_OUTSIDE_INPUT}")
   endforeach()
 endfunction()
 
-# vqx_add_test(<name> SOURCES ... [LINK ...]): a test program built once.
+# vqx_add_test(<name> [OUTSIDE_INPUT] SOURCES ... [LINK ...]): a test
+# program built once.
 function(vqx_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "OUTSIDE_INPUT" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   vqx_test_compile_options(${name})
   target_link_libraries(${name} PRIVATE vqx_test_main ${ARG_LINK})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  vqx_register_tests(${name} "" "${ARG_OUTSIDE_INPUT}")
 endfunction()

@@ -1,4 +1,5 @@
-// The Windows level and version, the computer name, and token privileges.
+// The Windows level and version, the computer and user names, token
+// privileges and the restart.
 #include "support/SystemInfo.h"
 
 #include "platform/base/codepage.h"
@@ -9,7 +10,11 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/version.h"
 #include "platform/services/security.h"
+#include "platform/services/user_name.h"
+#include "platform/user/shutdown.h"
 #include "support/ProductInfo.h"
+#include "support/VersionInfo.h"
+#include "support/files/PathText.h"
 
 namespace {
 
@@ -26,6 +31,18 @@ int NtLevelOf(DWORD major, DWORD minor) {
   return 4;
 }
 
+// The product version of the system's user32.dll, which names the system
+// better than what it reports of itself (a program may be told an older
+// version for compatibility); 0.0 when it cannot be read.
+void GetUser32Version(DWORD* major, DWORD* minor) {
+  TCHAR path[MAX_PATH];
+  WORD productMajor = 0, productMinor = 0;
+  MakeSystemDirPath(TEXT("user32.dll"), path);
+  if (path[0]) GetFileVersionFields(path, nullptr, nullptr, &productMajor, &productMinor, nullptr, nullptr, nullptr);
+  *major = productMajor;
+  *minor = productMinor;
+}
+
 }  // namespace
 
 void GetOsVersion(int* win9xLevel, int* ntLevel, WORD* major, WORD* minor) {
@@ -36,15 +53,20 @@ void GetOsVersion(int* win9xLevel, int* ntLevel, WORD* major, WORD* minor) {
   OSVERSIONINFO info{};
   info.dwOSVersionInfoSize = sizeof(info);
   if (!GetVersionEx(&info)) return;
-  if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
-    *win9xLevel = Win9xLevelOf(info.dwMajorVersion, info.dwMinorVersion);
-  } else if (info.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-    *ntLevel = NtLevelOf(info.dwMajorVersion, info.dwMinorVersion);
-  } else {
-    return;
+  if (info.dwPlatformId != VER_PLATFORM_WIN32_WINDOWS && info.dwPlatformId != VER_PLATFORM_WIN32_NT) return;
+  DWORD systemMajor = info.dwMajorVersion, systemMinor = info.dwMinorVersion;
+  DWORD user32Major = 0, user32Minor = 0;
+  GetUser32Version(&user32Major, &user32Minor);
+  if (user32Major != 0 || user32Minor != 0) {
+    systemMajor = user32Major;
+    systemMinor = user32Minor;
   }
-  if (major) *major = static_cast<WORD>(info.dwMajorVersion);
-  if (minor) *minor = static_cast<WORD>(info.dwMinorVersion);
+  if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS)
+    *win9xLevel = Win9xLevelOf(systemMajor, systemMinor);
+  else
+    *ntLevel = NtLevelOf(systemMajor, systemMinor);
+  if (major) *major = static_cast<WORD>(systemMajor);
+  if (minor) *minor = static_cast<WORD>(systemMinor);
 }
 
 void GetOsName(LPTSTR out) {
@@ -77,6 +99,15 @@ int GetComputerNameText(LPTSTR out) {
   return static_cast<int>(size);
 }
 
+int GetUserNameText(LPTSTR out) {
+  DWORD size = kUserNameSize;
+  if (!GetUserName(out, &size) || size == 0) {
+    out[0] = 0;
+    return 0;
+  }
+  return static_cast<int>(size - 1);  // counted with its terminator
+}
+
 bool EnablePrivilege(LPCTSTR name, bool enable) {
   if (ProductInfo.NtLevel == 0) return true;
   TOKEN_PRIVILEGES change{};
@@ -95,3 +126,5 @@ bool EnablePrivilege(LPCTSTR name, bool enable) {
   CloseHandle(token);
   return done;
 }
+
+bool RestartWindows() { return EnablePrivilege(SE_SHUTDOWN_NAME, true) && ExitWindowsEx(EWX_REBOOT, 0); }

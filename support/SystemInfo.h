@@ -1,6 +1,6 @@
 // What the library asks of the operating system about itself: its Windows
-// level and version, the computer's name, and the privileges of the
-// running process.
+// level and version, the computer's and the user's names, the privileges of
+// the running process, and a restart of Windows.
 //
 // Nothing here reports to the user. Any thread may call these functions.
 #pragma once
@@ -8,7 +8,9 @@
 #include "platform/base/types.h"
 
 // The Windows levels of the running system (see ProductInfo.h) and its
-// major and minor version; every out but the levels may be null. On
+// major and minor version; every out but the levels may be null. The
+// product version of the system folder's "user32.dll", when it is not 0.0,
+// stands for the version the system reports. On
 // Windows 9x: level 1 up to version 4.0, 2 for 4.1 to 4.89, 3 from 4.90 on.
 // On the NT family: 1 below version 5, 2 for 5.0, 3 for 5.1, 4 from 5.2 on.
 // A platform of neither family gives levels 0 and 0 and a version of 0.0;
@@ -31,9 +33,20 @@ constexpr int kComputerNameSize = 16;
 // name cannot be had.
 int GetComputerNameText(LPTSTR out);
 
+// The size of GetUserNameText's buffer, terminator included.
+constexpr int kUserNameSize = 256;
+// The logged-on user's name (GetUserName) into `out` of kUserNameSize
+// units; its length, or 0 with `out` empty when it cannot be had.
+int GetUserNameText(LPTSTR out);
+
 // Enables or disables one privilege ("SeRestorePrivilege", ...) of the
 // calling thread's token, or of the process's when the thread has none.
 // True on Windows 9x (ProductInfo.NtLevel 0), which has no privileges.
 // False when the privilege is unknown, the token cannot be opened or
 // adjusted, or the account does not hold the privilege.
 [[nodiscard]] bool EnablePrivilege(LPCTSTR name, bool enable);
+
+// Restarts Windows (ExitWindowsEx with EWX_REBOOT) once SeShutdownPrivilege
+// is enabled; false when the privilege cannot be enabled or the restart is
+// refused. This machine only records the request (platform/user/shutdown.h).
+[[nodiscard]] bool RestartWindows();

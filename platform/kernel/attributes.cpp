@@ -59,14 +59,18 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes) {
   if (platform::FailIfFaulted(platform::FaultOp::SetAttributes, path.full)) return FALSE;
   platform::HostStat status;
   if (!platform::StatPath(path.host, true, &status)) return platform::FailForPath(errno, path.host);
-  const mode_t mode = (fileAttributes & FILE_ATTRIBUTE_READONLY) ? (status.mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
-                                                                 : (status.mode | S_IWUSR);
+  const bool readOnly = (fileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  const mode_t mode = readOnly ? (status.mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (status.mode | S_IWUSR);
+  // The attributes are stored while the file is writable: a user who is not
+  // root cannot store them on a read-only file.
+  const auto storeAttributes = [&] {
+    return platform::StoreAttributes(path.host, fileAttributes & platform::kKeptAttributes);
+  };
+  if (readOnly && !storeAttributes()) return platform::FailForPath(errno, path.host);
   if ((mode & 07777) != (status.mode & 07777) && chmod(path.host.c_str(), mode & 07777) != 0) {
     return platform::FailForPath(errno, path.host);
   }
-  if (!platform::StoreAttributes(path.host, fileAttributes & platform::kKeptAttributes)) {
-    return platform::FailForPath(errno, path.host);
-  }
+  if (!readOnly && !storeAttributes()) return platform::FailForPath(errno, path.host);
   return TRUE;
 }
 

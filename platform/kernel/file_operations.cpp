@@ -55,13 +55,16 @@ bool CopyData(int in, int out, const std::u16string& sourceFull, const std::u16s
   }
 }
 
-// Mode (and so READONLY), the stored attributes and the times of the source.
+// The stored attributes, mode (and so READONLY) and times of the source; the
+// attributes first, as a user who is not root cannot store them on a
+// read-only file.
 bool CopyMetadata(int in, const std::string& sourceHost, int out) {
   struct stat st;
-  if (fstat(in, &st) != 0 || fchmod(out, st.st_mode & 07777) != 0) return FailFromErrno();
+  if (fstat(in, &st) != 0) return FailFromErrno();
   bool present = false;
   const DWORD stored = StoredAttributes(sourceHost, &present);
   if (present && !StoreAttributes(out, stored)) return FailFromErrno();
+  if (fchmod(out, st.st_mode & 07777) != 0) return FailFromErrno();
   const timespec times[2] = {st.st_atim, st.st_mtim};
   return futimens(out, times) == 0 || FailFromErrno();
 }

@@ -64,7 +64,9 @@ int HostOpenFlags(const OpenRequest& request) {
 // error set on failure. *existed tells whether the file was there before.
 int OpenOrCreate(const std::string& host, const OpenRequest& request, bool* existed) {
   const int flags = HostOpenFlags(request);
-  const mode_t mode = (request.flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  // A read-only file is created writable and made read-only once its
+  // attributes are stored (PrepareCreated).
+  const mode_t mode = 0666;
   const DWORD disposition = request.disposition;
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     if (disposition != CREATE_NEW) {
@@ -110,9 +112,12 @@ bool PrepareExisting(int fd, const std::string& host, const OpenRequest& request
 // A file this open created: its attributes, and its share mode for the
 // opens that come after.
 bool PrepareCreated(int fd, const OpenRequest& request, DWORD attributes, ShareModeLock* shareMode) {
+  // Stored first: a user who is not root cannot store the attributes of a
+  // file once it is read-only.
   if (attributes != 0 && !StoreAttributes(fd, attributes | FILE_ATTRIBUTE_ARCHIVE)) return FailFromErrno();
   HostStat status;
   if (!StatFile(fd, &status)) return FailFromErrno();
+  if ((request.flags & FILE_ATTRIBUTE_READONLY) && fchmod(fd, status.mode & 07555) != 0) return FailFromErrno();
   return ShareModeLock::Acquire(status.device, status.inode, request.shareAccess, request.shareMode, shareMode);
 }
 

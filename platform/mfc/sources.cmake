@@ -2,5 +2,6 @@ target_sources(platform PRIVATE
   mfc/cdc.cpp
   mfc/cstring.cpp
   mfc/cstringarray.cpp
+  mfc/cwinthread.cpp
   mfc/usage_fault.cpp
 )

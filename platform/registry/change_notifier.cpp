@@ -20,7 +20,6 @@
 #include "platform/kernel/sync_objects.h"
 #include "platform/registry/registry.h"
 
-
 namespace platform::registry {
 namespace {
 

@@ -207,7 +207,8 @@ void SyncFolder(const std::string& folder) {
 
 LONG HiveFile::Read(const std::string& hostPath, KeyTree* tree) {
   struct stat info;
-  if (stat(hostPath.c_str(), &info) != 0) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : Win32ErrorFromErrno(errno);
+  if (stat(hostPath.c_str(), &info) != 0)
+    return errno == ENOENT ? ERROR_FILE_NOT_FOUND : static_cast<LONG>(Win32ErrorFromErrno(errno));
   if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
   Database d;
   if (sqlite3_open_v2(hostPath.c_str(), &d.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return ERROR_CANTOPEN;
@@ -251,7 +252,7 @@ LONG HiveFile::Write(const std::string& hostPath, const KeyTree& tree, bool must
   if (result == ERROR_SUCCESS) {
     // link() refuses an existing name where rename() would replace it.
     const int rc = mustBeNew ? link(temp.c_str(), hostPath.c_str()) : rename(temp.c_str(), hostPath.c_str());
-    if (rc != 0) result = errno == EEXIST ? ERROR_ALREADY_EXISTS : Win32ErrorFromErrno(errno);
+    if (rc != 0) result = errno == EEXIST ? ERROR_ALREADY_EXISTS : static_cast<LONG>(Win32ErrorFromErrno(errno));
   }
   unlink(temp.c_str());
   if (result == ERROR_SUCCESS) SyncFolder(FolderOf(hostPath));

@@ -155,7 +155,11 @@ bool IniFile::SameName(std::string_view a, std::string_view b) const {
   return CompareNoCase(Utf16FromAnsi(a), Utf16FromAnsi(b)) == 0;
 }
 
+// A caller's name is taken as the file's names are read, without the blanks
+// around it: otherwise a name such as "Fonts\t" would be written as a section
+// that no later lookup finds, and every write would add another.
 bool IniFile::FindSection(std::string_view section, size_t* header, size_t* end) const {
+  section = Trim(section);
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (KindOf(lines_[i]) != LineKind::Section || !SameName(SectionNameOf(lines_[i]), section)) continue;
     *header = i;
@@ -168,6 +172,7 @@ bool IniFile::FindSection(std::string_view section, size_t* header, size_t* end)
 }
 
 size_t IniFile::FindKey(std::string_view key, size_t begin, size_t end) const {
+  key = Trim(key);
   for (size_t i = begin; i < end; ++i) {
     if (KindOf(lines_[i]) == LineKind::Entry && SameName(KeyOf(lines_[i]), key)) return i;
   }
@@ -241,6 +246,8 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 }
 
 bool IniFile::Add(std::string_view section, std::string_view key, std::string_view value) {
+  section = Trim(section);
+  key = Trim(key);
   std::string entry = std::string(key) + "=" + std::string(value);
   size_t header, end;
   if (FindSection(section, &header, &end)) {

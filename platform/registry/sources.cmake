@@ -3,7 +3,6 @@ pkg_check_modules(VQX_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 target_link_libraries(platform PRIVATE PkgConfig::VQX_SQLITE)
 target_sources(platform PRIVATE
   registry/change_notifier.cpp
-  registry/hive_file.cpp
   registry/key_table.cpp
   registry/registry_a.cpp
   registry/registry_core.cpp
@@ -13,8 +12,18 @@ target_sources(platform PRIVATE
   registry/registry_store.cpp
   registry/registry_store_ops.cpp
   registry/registry_w.cpp
-  registry/ini_file.cpp
-  registry/profile.cpp
   registry/reboot.cpp
   registry/win_ini_mapping.cpp
 )
+
+# Hive files and INI files are outside input: their readers (and the profile
+# functions that hand out what they read) are a target of their own, kept
+# -Wconversion clean, whose objects are part of the platform library.
+add_library(platform_registry_files OBJECT
+  registry/hive_file.cpp
+  registry/ini_file.cpp
+  registry/profile.cpp
+)
+target_link_libraries(platform_registry_files PRIVATE PkgConfig::VQX_SQLITE)
+vqx_outside_input(platform_registry_files)
+target_link_libraries(platform PRIVATE platform_registry_files)

@@ -12,6 +12,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
+#include "platform/base/memory.h"
 #include "platform/kernel/handles.h"
 #include "platform/services/local_system.h"
 
@@ -170,6 +171,29 @@ BOOL LookupPrivilege(std::u16string_view systemName, std::u16string_view name, P
   return TRUE;
 }
 
+// The profile's user as a TOKEN_USER record followed by its SID.
+BOOL TokenUserInformation(LPVOID information, DWORD length, LPDWORD returnLength) {
+  PSID sid = nullptr;
+  if (!ConvertStringSidToSidW(platform::Utf16FromUtf8(platform::Machine().userSid).c_str(), &sid))
+    return platform::Fail(ERROR_INVALID_SID);
+  const DWORD sidLength = GetLengthSid(sid);
+  const DWORD needed = static_cast<DWORD>(sizeof(TOKEN_USER)) + sidLength;
+  *returnLength = needed;
+  BOOL done = FALSE;
+  if (!information || length < needed) {
+    platform::Fail(ERROR_INSUFFICIENT_BUFFER);
+  } else {
+    auto* out = static_cast<TOKEN_USER*>(information);
+    BYTE* sidCopy = static_cast<BYTE*>(information) + sizeof(TOKEN_USER);
+    std::memcpy(sidCopy, sid, sidLength);
+    out->User.Sid = sidCopy;
+    out->User.Attributes = 0;
+    done = TRUE;
+  }
+  LocalFree(sid);
+  return done;
+}
+
 }  // namespace
 
 BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token) {
@@ -259,7 +283,9 @@ BOOL GetTokenInformation(HANDLE handle, TOKEN_INFORMATION_CLASS informationClass
                          LPDWORD returnLength) {
   if (NoTokensHere()) return FALSE;
   if (!OpenedToken(handle, TOKEN_QUERY)) return FALSE;
-  if (informationClass != TokenPrivileges || !returnLength) return platform::Fail(ERROR_INVALID_PARAMETER);
+  if (!returnLength) return platform::Fail(ERROR_INVALID_PARAMETER);
+  if (informationClass == TokenUser) return TokenUserInformation(information, length, returnLength);
+  if (informationClass != TokenPrivileges) return platform::Fail(ERROR_INVALID_PARAMETER);
   ProcessToken& token = Token();
   std::lock_guard<std::mutex> lock(token.mutex);
   const std::vector<LUID_AND_ATTRIBUTES>& held = HeldPrivileges(token);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/services/accounts.h"
 
 typedef HANDLE* PHANDLE;
 
@@ -36,6 +37,16 @@ struct TOKEN_PRIVILEGES {
   LUID_AND_ATTRIBUTES Privileges[1];
 };
 typedef TOKEN_PRIVILEGES* PTOKEN_PRIVILEGES;
+
+struct SID_AND_ATTRIBUTES {
+  PSID Sid;
+  DWORD Attributes;
+};
+// The token's user; its Sid points into the same buffer, after the record.
+struct TOKEN_USER {
+  SID_AND_ATTRIBUTES User;
+};
+typedef TOKEN_USER* PTOKEN_USER;
 
 static_assert(sizeof(LUID) == 8 && sizeof(LUID_AND_ATTRIBUTES) == 12 && sizeof(TOKEN_PRIVILEGES) == 16,
               "Windows layouts");
@@ -109,10 +120,10 @@ enum TOKEN_INFORMATION_CLASS {
 [[nodiscard]] BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, PTOKEN_PRIVILEGES newState, DWORD bufferLength,
                                          PTOKEN_PRIVILEGES previousState, LPDWORD returnLength);
 
-// Only TokenPrivileges: the privileges the token holds, with their
-// attributes. A buffer that is too small gives ERROR_INSUFFICIENT_BUFFER and
-// the size needed in *returnLength. Other classes give
-// ERROR_INVALID_PARAMETER.
+// TokenPrivileges: the privileges the token holds, with their attributes;
+// TokenUser: the machine profile's user (its SID after the record). A buffer
+// that is too small gives ERROR_INSUFFICIENT_BUFFER and the size needed in
+// *returnLength. Other classes give ERROR_INVALID_PARAMETER.
 [[nodiscard]] BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information,
                                        DWORD length, LPDWORD returnLength);
 

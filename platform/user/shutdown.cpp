@@ -27,7 +27,7 @@ bool ShutdownPrivilegeEnabled() {
     return false;
   }
   DWORD size = 0;
-  // Asks only the size: the call fails with ERROR_INSUFFICIENT_BUFFER by design.
+  // Asked without a buffer, it fails by design and only sets the size.
   (void)GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
   std::string buffer(size, '\0');
   bool enabled = false;

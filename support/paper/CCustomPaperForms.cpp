@@ -67,33 +67,33 @@ int CCustomPaperForms::Load() {
   CRegistryKey papers;
   if (!OpenCustomPapersKey(papers, false)) return 0;
   const DWORD subKeys = papers.GetSubKeyCount();
-  const int capacity = subKeys < static_cast<DWORD>(kMaxCustomPapers) ? static_cast<int>(subKeys) : kMaxCustomPapers;
+  const size_t capacity = subKeys < static_cast<DWORD>(kMaxCustomPapers) ? subKeys : size_t{kMaxCustomPapers};
   if (capacity == 0) return 0;
   std::unique_ptr<PaperForm[]> entries(new (std::nothrow) PaperForm[capacity]());
   if (!entries) return 0;
-  int count = 0;
+  size_t count = 0;
   for (LPCTSTR name = papers.GetFirstSubKey(); name && count < capacity; name = papers.GetNextSubKey()) {
     if (!ReadPaper(papers, name, entries[count])) continue;
     entries[count].id = static_cast<WORD>(kFirstCustomPaperId + count);
     ++count;
   }
-  Adopt(std::move(entries), count);
-  return count;
+  Adopt(std::move(entries), static_cast<int>(count));
+  return static_cast<int>(count);
 }
 
 int CCustomPaperForms::Save(const PaperForm& paper) {
   if (!IsPaperKeyName(paper.name)) return 0;
   const PaperForm* existing = FindByName(paper.name);
   if (existing) {
-    owned_[existing - owned_.get()] = paper;
+    owned_[static_cast<size_t>(existing - owned_.get())] = paper;
   } else {
-    const int count = GetCount();
+    const size_t count = static_cast<size_t>(GetCount());
     if (count >= kMaxCustomPapers) return 0;
     std::unique_ptr<PaperForm[]> grown(new (std::nothrow) PaperForm[count + 1]);
     if (!grown) return 0;
-    for (int i = 0; i < count; ++i) grown[i] = owned_[i];
+    for (size_t i = 0; i < count; ++i) grown[i] = owned_[i];
     grown[count] = paper;
-    Adopt(std::move(grown), count + 1);
+    Adopt(std::move(grown), static_cast<int>(count + 1));
   }
   CRegistryKey key;
   if (!key.Create(HKEY_CURRENT_USER, TEXT("%s\\%s\\%s"), kProductKeyPath, kCustomPapersKey, paper.name)) return 0;
@@ -110,8 +110,8 @@ int CCustomPaperForms::Remove(LPCTSTR name) {
   if (!found) return 0;
   TCHAR keyName[kPaperNameSize];
   CopyStringBounded(keyName, kPaperNameSize, found->name);
-  const int count = GetCount();
-  for (int i = static_cast<int>(found - owned_.get()); i + 1 < count; ++i) owned_[i] = owned_[i + 1];
+  const size_t count = static_cast<size_t>(GetCount());
+  for (size_t i = static_cast<size_t>(found - owned_.get()); i + 1 < count; ++i) owned_[i] = owned_[i + 1];
   SetEntries(owned_.get(), static_cast<WORD>(count - 1));
   CRegistryKey papers;
   if (!OpenCustomPapersKey(papers, true)) return 0;

@@ -33,7 +33,6 @@ add_dependencies(test_platform_kernel vqx_test_module vqx_version_module vqxr132
 add_executable(kernel_helper kernel/kernel_helper.cpp)
 target_link_libraries(kernel_helper PRIVATE platform)
 vqx_add_test(test_platform_threads SOURCES
-  kernel/helper_process.cpp
   kernel/kernel_fixture.cpp
   kernel/named_objects_test.cpp
   kernel/pipes_test.cpp

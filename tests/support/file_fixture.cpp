@@ -44,6 +44,14 @@ void FileTest::PutFile(const std::string& windowsPath, const std::string& conten
   ASSERT_TRUE(out.good()) << host;
 }
 
+std::string FileTest::ModuleBytes(const std::string& fileName) {
+  const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  std::ifstream in(folder / fileName, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 void FileTest::PutFolder(const std::string& windowsPath) const {
   std::filesystem::create_directories(HostPath(windowsPath));
 }

@@ -27,6 +27,9 @@ class FileTest : public SupportTest {
   // the missing folders.
   void PutFile(const std::string& windowsPath, const std::string& content) const;
   void PutFolder(const std::string& windowsPath) const;
+  // The bytes of a module the build puts beside the test program
+  // ("vqx_version_fields.so"), for installing it into the machine.
+  static std::string ModuleBytes(const std::string& fileName);
   // The file's bytes; "<missing>" when there is no file.
   std::string Content(const std::string& windowsPath) const;
   // Whether a name exists (a link counts as itself).

@@ -2,6 +2,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/kernel/module.h"
+#include "support/CSharedMemory.h"
 #include "support/ProductInfo.h"
 
 namespace vqxtest {
@@ -9,6 +10,7 @@ namespace vqxtest {
 void SupportTest::SetUp() {
   MachineTest::SetUp();
   ResetProductInfo();
+  CSharedMemory::ForgetCountedErrors();
 }
 
 void SupportTest::TearDown() {

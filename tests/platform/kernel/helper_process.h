@@ -5,15 +5,12 @@
 #include <string>
 
 #include "platform/kernel/processes.h"
+#include "tests/common/test_programs.h"
 
 namespace vqxtest {
 
 // Starts "kernel_helper <arguments>"; returns its process handle (the thread
 // handle is closed), null on failure.
-HANDLE StartHelper(const std::string& arguments);
-
-// Waits for the process and returns its exit code; 0xFFFFFFFF when the wait
-// fails.
-DWORD ExitCodeOf(HANDLE process);
+inline HANDLE StartHelper(const std::string& arguments) { return StartTestProgram("kernel_helper " + arguments); }
 
 }  // namespace vqxtest

@@ -152,6 +152,11 @@ TEST_F(ThreadsTest, PrioritiesAreKeptAndLoweringOnesApplied) {
   shared.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE thread = CreateThread(nullptr, 0, WaitForEvent, &shared, CREATE_SUSPENDED, nullptr);
   EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_NORMAL);
+  // Checked first: a user who is not root cannot raise a thread's host
+  // priority again once a lower one was applied.
+  ASSERT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL));
+  errno = 0;
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(GetThreadId(thread))), 5);
   const int valid[] = {THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,       THREAD_PRIORITY_BELOW_NORMAL,
                        THREAD_PRIORITY_NORMAL,       THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
                        THREAD_PRIORITY_TIME_CRITICAL};
@@ -164,9 +169,6 @@ TEST_F(ThreadsTest, PrioritiesAreKeptAndLoweringOnesApplied) {
     EXPECT_FALSE(SetThreadPriority(thread, priority)) << priority;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   }
-  ASSERT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL));
-  errno = 0;
-  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(GetThreadId(thread))), 5);
   EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
   ResumeThread(thread);
   SetEvent(shared.event);

@@ -135,6 +135,21 @@ TEST_F(ProfileTest, WritesKeepTheFileOrderAndComments) {
   EXPECT_TRUE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, "C:\\Data\\new.ini"));
 }
 
+// Names in the file are read without the blanks around them, so a caller's
+// name is taken the same way: a second write finds the first, and a read
+// finds what was written.
+TEST_F(ProfileTest, NamesWithBlanksAroundThemAreWrittenOnceAndReadBack) {
+  const char* file = "C:\\Data\\blanks.ini";
+  ASSERT_TRUE(WritePrivateProfileStringA("Fonts\t", " Face ", "one", file));
+  ASSERT_TRUE(WritePrivateProfileStringA(" Fonts", "Face\t", "two", file));
+  EXPECT_EQ("[Fonts]\r\nFace=two\r\n", Contents(file));
+  char buffer[16];
+  ASSERT_EQ(3u, GetPrivateProfileStringA("Fonts ", "\tFace", "", buffer, sizeof buffer, file));
+  EXPECT_STREQ("two", buffer);
+  ASSERT_TRUE(WritePrivateProfileStringA("Fonts\t", " Face", nullptr, file));
+  EXPECT_EQ("[Fonts]\r\n", Contents(file));
+}
+
 TEST_F(ProfileTest, WFormsConvertThroughTheAnsiCodePage) {
   ASSERT_TRUE(WritePrivateProfileStringW(u"Caf\u00E9", u"Key", u"na\u00EFve", u"C:\\Data\\w.ini"));
   EXPECT_EQ("[Caf\xE9]\r\nKey=na\xEFve\r\n", Contents("C:\\Data\\w.ini"));

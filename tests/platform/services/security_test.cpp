@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/base/memory.h"
 #include "platform/kernel/handles.h"
 #include "tests/common/machine_fixture.h"
 
@@ -112,6 +113,27 @@ TEST_F(MachineTest, TokenHandlesGrantOnlyTheirAccess) {
   EXPECT_EQ(token, nullptr);
   EXPECT_FALSE(OpenProcessToken(reinterpret_cast<HANDLE>(0x1234), TOKEN_QUERY, &token));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(MachineTest, TheTokensUserIsTheProfilesUser) {
+  platform::MachineProfile profile = vqxtest::ProfileNamed("winxp");
+  profile.userSid = "S-1-5-21-11-22-33-1005";
+  UseProfile(profile);
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  DWORD needed = 0;
+  EXPECT_FALSE(GetTokenInformation(token, TokenUser, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(needed, sizeof(TOKEN_USER) + 8 + 4 * 5);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed));
+  const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
+  EXPECT_EQ(static_cast<const BYTE*>(user->User.Sid), buffer.data() + sizeof(TOKEN_USER)) << "in the same buffer";
+  LPSTR text = nullptr;
+  ASSERT_TRUE(ConvertSidToStringSidA(user->User.Sid, &text));
+  EXPECT_STREQ(text, "S-1-5-21-11-22-33-1005");
+  LocalFree(text);
+  CloseHandle(token);
 }
 
 TEST_F(MachineTest, Windows9xHasNoTokens) {

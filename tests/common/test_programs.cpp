@@ -1,13 +1,14 @@
-#include "tests/platform/kernel/helper_process.h"
+#include "tests/common/test_programs.h"
 
 #include <vector>
 
+#include "platform/kernel/handles.h"
+#include "platform/kernel/processes.h"
 #include "platform/kernel/waits.h"
 
 namespace vqxtest {
 
-HANDLE StartHelper(const std::string& arguments) {
-  std::string line = "kernel_helper " + arguments;
+HANDLE StartTestProgram(const std::string& line) {
   std::vector<char> commandLine(line.begin(), line.end());
   commandLine.push_back(0);
   STARTUPINFOA startup{};

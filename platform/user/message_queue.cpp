@@ -1,0 +1,73 @@
+// The thread-message functions over the calling thread's ThreadQueue.
+#include "platform/user/message_queue.h"
+
+#include "platform/base/clock.h"
+#include "platform/base/error.h"
+#include "platform/kernel/waits.h"
+#include "platform/user/thread_queue.h"
+
+namespace {
+
+BOOL PostToThread(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<platform::ThreadQueue> queue = platform::ThreadQueue::OfThread(threadId);
+  if (!queue) return platform::Fail(ERROR_INVALID_THREAD_ID);
+  return queue->Post(MSG{nullptr, message, wParam, lParam, GetTickCount(), POINT{0, 0}});
+}
+
+BOOL Peek(LPMSG message, HWND window, UINT first, UINT last, UINT flags) {
+  if (!message) return platform::Fail(ERROR_INVALID_PARAMETER);
+  return platform::ThreadQueue::OfCurrentThread()->Take(message, window, first, last, (flags & PM_REMOVE) != 0);
+}
+
+BOOL Get(LPMSG message, HWND window, UINT first, UINT last) {
+  if (!message) {
+    platform::Fail(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  std::shared_ptr<platform::ThreadQueue> queue = platform::ThreadQueue::OfCurrentThread();
+  for (;;) {
+    if (queue->Take(message, window, first, last, true)) return message->message == WM_QUIT ? 0 : 1;
+    // Only input that arrives after the look above wakes this wait.
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) == WAIT_FAILED) return -1;
+  }
+}
+
+LRESULT Dispatch(const MSG* message) {
+  if (!message) return platform::Fail(ERROR_INVALID_PARAMETER);
+  // A thread message has no window procedure to go to.
+  if (!message->hwnd) return 0;
+  return platform::Fail(ERROR_INVALID_WINDOW_HANDLE);
+}
+
+}  // namespace
+
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PostToThread(threadId, message, wParam, lParam);
+}
+
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PostToThread(threadId, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode) { platform::ThreadQueue::OfCurrentThread()->PostQuit(exitCode); }
+
+BOOL PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT flags) {
+  return Peek(message, window, first, last, flags);
+}
+
+BOOL PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT flags) {
+  return Peek(message, window, first, last, flags);
+}
+
+BOOL GetMessageA(LPMSG message, HWND window, UINT first, UINT last) { return Get(message, window, first, last); }
+
+BOOL GetMessageW(LPMSG message, HWND window, UINT first, UINT last) { return Get(message, window, first, last); }
+
+BOOL TranslateMessage(const MSG*) {
+  // Only keyboard messages are translated, and none reach a queue here.
+  return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* message) { return Dispatch(message); }
+
+LRESULT DispatchMessageW(const MSG* message) { return Dispatch(message); }
