@@ -30,6 +30,7 @@ target_sources(platform PRIVATE
   gdi/shape_geometry.cpp
   gdi/shapes.cpp
   gdi/surface.cpp
+  gdi/text_extent.cpp
   gdi/text_metrics.cpp
   gdi/text_out.cpp
   gdi/transform.cpp
