@@ -246,6 +246,8 @@ inline BOOL GetClassInfo(HINSTANCE m, LPCWSTR n, WNDCLASSW* c) { return GetClass
 // 0 with ERROR_CLASS_HAS_WINDOWS while a window of the class exists.
 BOOL UnregisterClassA(LPCSTR name, HINSTANCE module);
 BOOL UnregisterClassW(LPCWSTR name, HINSTANCE module);
+inline BOOL UnregisterClass(LPCSTR n, HINSTANCE m) { return UnregisterClassA(n, m); }
+inline BOOL UnregisterClass(LPCWSTR n, HINSTANCE m) { return UnregisterClassW(n, m); }
 int GetClassNameA(HWND window, LPSTR buffer, int size);
 int GetClassNameW(HWND window, LPWSTR buffer, int size);
 inline int GetClassName(HWND w, LPSTR b, int n) { return GetClassNameA(w, b, n); }
