@@ -1,5 +1,6 @@
 target_sources(platform PRIVATE
   user/button_control.cpp
+  user/clipboard.cpp
   user/control_drawing.cpp
   user/controls.cpp
   user/cursor.cpp
