@@ -27,12 +27,7 @@ void Click(HWND window) {
                reinterpret_cast<LPARAM>(window));
 }
 
-void Paint(HWND window) {
-  PAINTSTRUCT paint;
-  const HDC hdc = BeginPaint(window, &paint);
-  if (!hdc) return;
-  RECT client;
-  GetClientRect(window, &client);
+void Draw(HWND window, HDC hdc, const RECT& client) {
   const LONG_PTR state = ControlState(window, kState);
   const HFONT font = reinterpret_cast<HFONT>(ControlState(window, kFont));
   WCHAR text[512];
@@ -60,23 +55,19 @@ void Paint(HWND window) {
     if (state & BST_CHECKED) FillSolid(hdc, RECT{3, mark.top + 3, box - 3, mark.bottom - 3}, colour);
     DrawLabel(hdc, RECT{box + 4, 0, client.right, client.bottom}, label, font, colour, TextAlign::Left);
   }
-  EndPaint(window, &paint);
 }
 
 }  // namespace
 
 LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (TextAndFontMessage(window, message, wParam, lParam, kFont, &result)) return result;
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      Paint(window);
+      PaintClient(window, [window](HDC hdc, const RECT& client) { Draw(window, hdc, client); });
       return 0;
-    case WM_SETTEXT: {
-      const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      InvalidateRect(window, nullptr, TRUE);
-      return result;
-    }
     case WM_GETDLGCODE: {
       const DWORD kind = Kind(window);
       if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -113,12 +104,6 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
       return 0;
     }
-    case WM_SETFONT:
-      SetControlState(window, kFont, static_cast<LONG_PTR>(wParam));
-      if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return ControlState(window, kFont);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       InvalidateRect(window, nullptr, TRUE);

@@ -11,7 +11,9 @@
 #include "platform/gdi/text_extent.h"
 #include "platform/gdi/text_metrics.h"
 #include "platform/gdi/text_out.h"
+#include "platform/user/painting.h"
 #include "platform/user/system_parameters.h"
+#include "platform/user/window_object.h"
 
 namespace platform {
 namespace {
@@ -85,6 +87,35 @@ void DrawEdge3d(HDC hdc, const RECT& rect, bool sunken) {
   FillSolid(hdc, RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, light);
   FillSolid(hdc, RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, dark);
   FillSolid(hdc, RECT{rect.right - 1, rect.top, rect.right, rect.bottom}, dark);
+}
+
+void PaintClient(HWND window, const std::function<void(HDC, const RECT&)>& draw) {
+  PAINTSTRUCT paint;
+  const HDC hdc = BeginPaint(window, &paint);
+  if (!hdc) return;
+  RECT client;
+  GetClientRect(window, &client);
+  draw(hdc, client);
+  EndPaint(window, &paint);
+}
+
+bool TextAndFontMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int fontSlot, LRESULT* result) {
+  switch (message) {
+    case WM_SETTEXT:
+      *result = DefWindowProcW(window, message, wParam, lParam);
+      InvalidateRect(window, nullptr, TRUE);
+      return true;
+    case WM_SETFONT:
+      SetControlState(window, fontSlot, static_cast<LONG_PTR>(wParam));
+      if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
+      *result = 0;
+      return true;
+    case WM_GETFONT:
+      *result = ControlState(window, fontSlot);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace platform

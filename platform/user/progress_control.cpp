@@ -67,12 +67,7 @@ LRESULT StepIt(HWND window) {
   return old;
 }
 
-void Paint(HWND window) {
-  PAINTSTRUCT paint;
-  const HDC hdc = BeginPaint(window, &paint);
-  if (!hdc) return;
-  RECT client;
-  GetClientRect(window, &client);
+void Draw(HWND window, HDC hdc, const RECT& client) {
   FillSolid(hdc, client, GetSysColor(COLOR_BTNFACE));
   DrawEdge3d(hdc, client, true);
   const Bar bar = Read(window);
@@ -82,7 +77,6 @@ void Paint(HWND window) {
     const LONG width = static_cast<LONG>(done * (client.right - 2) / span);
     FillSolid(hdc, RECT{1, 1, 1 + width, client.bottom - 1}, GetSysColor(COLOR_HIGHLIGHT));
   }
-  EndPaint(window, &paint);
 }
 
 }  // namespace
@@ -116,7 +110,7 @@ LRESULT ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      Paint(window);
+      PaintClient(window, [window](HDC hdc, const RECT& client) { Draw(window, hdc, client); });
       return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);

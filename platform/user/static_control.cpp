@@ -14,12 +14,7 @@ enum Slot { kIcon, kFont };
 LONG_PTR Exchange(HWND window, Slot slot, LONG_PTR value) { return SetControlState(window, slot, value); }
 LONG_PTR Read(HWND window, Slot slot) { return ControlState(window, slot); }
 
-void Paint(HWND window) {
-  PAINTSTRUCT paint;
-  const HDC hdc = BeginPaint(window, &paint);
-  if (!hdc) return;
-  RECT client;
-  GetClientRect(window, &client);
+void Draw(HWND window, HDC hdc, const RECT& client) {
   const DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   if ((style & SS_TYPEMASK) == SS_ICON) {
     const HICON icon = reinterpret_cast<HICON>(Read(window, kIcon));
@@ -31,12 +26,13 @@ void Paint(HWND window) {
     DrawLabel(hdc, client, std::u16string_view(text, static_cast<size_t>(length)),
               reinterpret_cast<HFONT>(Read(window, kFont)), GetSysColor(COLOR_WINDOWTEXT), align);
   }
-  EndPaint(window, &paint);
 }
 
 }  // namespace
 
 LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (TextAndFontMessage(window, message, wParam, lParam, kFont, &result)) return result;
   switch (message) {
     case WM_ERASEBKGND: {
       RECT client;
@@ -45,13 +41,8 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return 1;
     }
     case WM_PAINT:
-      Paint(window);
+      PaintClient(window, [window](HDC hdc, const RECT& client) { Draw(window, hdc, client); });
       return 0;
-    case WM_SETTEXT: {
-      const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      InvalidateRect(window, nullptr, TRUE);
-      return result;
-    }
     case STM_SETICON: {
       const LRESULT old = Exchange(window, kIcon, static_cast<LONG_PTR>(wParam));
       InvalidateRect(window, nullptr, TRUE);
@@ -59,12 +50,6 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case STM_GETICON:
       return Read(window, kIcon);
-    case WM_SETFONT:
-      Exchange(window, kFont, static_cast<LONG_PTR>(wParam));
-      if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return Read(window, kFont);
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_LBUTTONUP: {

@@ -19,16 +19,8 @@ WindowStateTables& WindowState() {
   return *state;
 }
 
-Window* FindWindowObject(HWND window) {
-  WindowStateTables& state = WindowState();
-  std::lock_guard<std::recursive_mutex> lock(state.mutex);
-  auto found = state.windows.find(window);
-  if (found == state.windows.end()) {
-    Fail(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  return found->second.get();
-}
+// The table keeps the window alive; the caller holds the lock.
+Window* FindWindowObject(HWND window) { return HoldWindow(window).get(); }
 
 std::shared_ptr<Window> HoldWindow(HWND window) {
   WindowStateTables& state = WindowState();
