@@ -203,9 +203,9 @@ TEST_F(ProcessesTest, ClosingTheWaitsWindowCancelsIt) {
     while (!IsWindowVisible(window)) std::this_thread::yield();
     PostMessage(window, WM_CLOSE, 0, 0);
   });
-  EXPECT_EQ(WaitWithProgress(one, 1, FALSE, INFINITE, TEXT("WaitWindowClass"), TEXT("Waiting"), TEXT("for 100%s"),
-                             nullptr),
-            0);
+  EXPECT_EQ(
+      WaitWithProgress(one, 1, FALSE, INFINITE, TEXT("WaitWindowClass"), TEXT("Waiting"), TEXT("for 100%s"), nullptr),
+      0);
   user.join();
   EXPECT_EQ(FindWindow(TEXT("WaitWindowClass"), static_cast<LPCTSTR>(nullptr)), nullptr) << "gone with the wait";
 }

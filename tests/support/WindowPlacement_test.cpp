@@ -128,8 +128,8 @@ TEST_F(PlacementTest, DialogsAreFoundByTheirTitle) {
   cls.hInstance = Module();
   cls.lpszClassName = TEXT("#32770");
   ASSERT_NE(RegisterClass(&cls), 0);
-  const HWND dialog = CreateWindowEx(0, TEXT("#32770"), TEXT("Options"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                     Module(), nullptr);
+  const HWND dialog =
+      CreateWindowEx(0, TEXT("#32770"), TEXT("Options"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, Module(), nullptr);
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("VELLUM -")), first) << "any top-level window, compared without case";
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("Opt")), dialog);
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("Nothing")), nullptr);
