@@ -276,7 +276,7 @@ TEST_F(DrawingTest, PiesChordsAndRoundedRectangles) {
   } cases[] = {
       {"pie", [](HDC dc) { return Pie(dc, 0, 0, 21, 21, 20, 10, 10, 0); }, {{14, 6}, {11, 9}}, {{6, 6}, {14, 14}}},
       {"chord", [](HDC dc) { return Chord(dc, 0, 0, 21, 21, 20, 10, 10, 0); }, {{16, 4}, {17, 5}}, {{12, 8}, {6, 6}}},
-      {"round rectangle",
+      {"round-rectangle",
        [](HDC dc) { return RoundRect(dc, 0, 0, 21, 21, 10, 10); },
        {{10, 10}, {2, 10}},
        {{0, 0}, {20, 20}}},
@@ -401,6 +401,7 @@ TEST_F(DrawingTest, InsideFramePensStayInTheBox) {
     Tools tools(canvas.dc(), CreatePen(c.style, c.width, 0), nullptr);
     SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
     ASSERT_TRUE(Rectangle(canvas.dc(), 2, 2, 22, 22));
+    canvas.Picture("frame-style-" + std::to_string(c.style) + "-width-" + std::to_string(c.width));
     const Rows rows = canvas.Rows(kBlackWhite);
     EXPECT_EQ(rows[12], c.row) << "style " << c.style << " width " << c.width;
     std::string column;
@@ -421,6 +422,7 @@ TEST_F(DrawingTest, BeziersPolygonsAndFrames) {
   const POINT arch[] = {{0, 9}, {0, 0}, {9, 0}, {9, 9}};
   EXPECT_FALSE(PolyBezier(dc, arch, 3));  // not 1 + 3n points
   ASSERT_TRUE(PolyBezier(dc, arch, 4));
+  canvas.Picture("bezier-arch");
   const Rows drawn = canvas.Rows(kBlackWhite);
   EXPECT_EQ(drawn[0], "..........");
   EXPECT_EQ(drawn[1], "..........");
