@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -30,6 +31,9 @@ constexpr int kPaths = 10000;
 constexpr int kSpan = 300;  // each path lies in a box of this size
 constexpr int kRounds = 3;
 constexpr double kGoal = 1.5;
+// The share of pixels in which GDI's picture may differ from cairo's
+// before the comparison is taken to be of different work.
+constexpr double kMostDiffering = 0.05;
 
 using Clock = std::chrono::steady_clock;
 
@@ -112,6 +116,11 @@ cairo_pattern_t* HatchPattern(COLORREF colour) {
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  // Anchored at the surface's corner, as the brush origin (0, 0) is, not
+  // at the half-pixel offset of the paths.
+  cairo_matrix_t anchor;
+  cairo_matrix_init_translate(&anchor, 0.5, 0.5);
+  cairo_pattern_set_matrix(pattern, &anchor);
   cairo_surface_destroy(tile);
   return pattern;
 }
@@ -123,6 +132,8 @@ double DrawWithCairo(unsigned char* pixels, const std::vector<RandomPath>& paths
   cairo_t* cr = cairo_create(surface);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  // GDI's wide PS_SOLID pens join with round corners.
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_translate(cr, 0.5, 0.5);
   for (const RandomPath& path : paths) {
     cairo_move_to(cr, path.start.x, path.start.y);
@@ -154,6 +165,12 @@ double DrawWithCairo(unsigned char* pixels, const std::vector<RandomPath>& paths
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double DifferingShare(const uint32_t* a, const uint32_t* b, size_t count) {
+  size_t differing = 0;
+  for (size_t i = 0; i < count; ++i) differing += ((a[i] ^ b[i]) & 0xFFFFFF) != 0;
+  return static_cast<double>(differing) / static_cast<double>(count);
+}
+
 }  // namespace
 
 int main() {
@@ -168,12 +185,17 @@ int main() {
     return 1;
   }
   HGDIOBJ old = SelectObject(dc, page);
-  double gdi = 1e9, gdiXor = 1e9, cairo = 1e9;
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  const size_t pixelCount = static_cast<size_t>(kWidth) * kHeight;
+  std::vector<uint32_t> cairoPicture;
+  double gdi = 1e9, gdiXor = 1e9, cairo = 1e9, differing = 0;
   for (int round = 0; round < kRounds; ++round) {
     PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
     cairo = std::min(cairo, DrawWithCairo(static_cast<unsigned char*>(bits), paths));
+    if (round == 0) cairoPicture.assign(pixels, pixels + pixelCount);
     PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
     gdi = std::min(gdi, DrawWithGdi(dc, paths, R2_COPYPEN));
+    if (round == 0) differing = DifferingShare(cairoPicture.data(), pixels, pixelCount);
     PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
     gdiXor = std::min(gdiXor, DrawWithGdi(dc, paths, R2_XORPEN));
   }
@@ -183,6 +205,14 @@ int main() {
   const double ratio = gdi / cairo;
   std::printf("cairo directly: %.3f s; GDI stand-in: %.3f s (%.2fx); with R2_XORPEN: %.3f s (%.2fx)\n", cairo, gdi,
               ratio, gdiXor, gdiXor / cairo);
+  // Both drew the same picture, but for GDI's own pixel rules (cosmetic
+  // lines, the outline's half pixel) along the edges.
+  std::printf("pixels that differ between the two pictures: %.2f%%\n", 100 * differing);
+  if (differing > kMostDiffering) {
+    std::fprintf(stderr, "bench_gdi_paths: the pictures differ in more than %.0f%% of the pixels\n",
+                 100 * kMostDiffering);
+    return 1;
+  }
   return bench::Summary("bench_gdi_paths", bench::Times(ratio) + " cairo", bench::Times(kGoal) + " cairo",
                         ratio <= kGoal);
 }

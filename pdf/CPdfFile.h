@@ -10,7 +10,7 @@
 // which deletes the output. Open may be called again for the next document.
 //
 // Units: drawing calls take device units of the recorded job (converted to
-// points, y flipped at the paper height) or points (the *Pt forms). PDF
+// points, y flipped at the media box top) or points (the *Pt forms). PDF
 // levels are WORDs, major << 8 | minor; 0 = automatic.
 //
 // Ownership: the writer owns its output file, its temporary image file and
@@ -31,15 +31,36 @@
 #include <vector>
 
 #include "pdf/CBufferedFile.h"
+#include "pdf/CPdfImageCache.h"
 #include "pdf/CPdfStream.h"
 #include "pdf/PdfGraphicsState.h"
+#include "pdf/PdfImage.h"
 #include "platform/base/types.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/logfont.h"
 #include "platform/mfc/cstring.h"
+#include "reader/spool/ImageRecords.h"
+#include "support/CMd5.h"
 #include "support/CScreenDC.h"
+#include "viewer/LinkStyle.h"
 
 class CPdfOptions;
 class CPdfFont;
+class PdfGlyphRun;
+
+// One link annotation of the page being written.
+struct PdfLink {
+  // The link area in points: x0, y0, x1, y1.
+  double Box[4];
+  // The writer's link style when the link was added.
+  LinkStyle Style;
+  DWORD Flags;
+  // The web or mail address.
+  CStringA Address;
+  // Given at the end of the page; -1 before.
+  int AnnotationObject;
+  int ActionObject;
+};
 
 class CPdfFile {
  public:
@@ -152,7 +173,7 @@ class CPdfFile {
   void SetOpenAction(int kind, int value);
   void SetOutlinesOpen(int on) { outlinesOpen_ = on; }
   // Selects the previous font back into the measuring DC and deletes the
-  // measuring font, when there are any.
+  // measuring fonts, when there are any.
   void ReleaseMeasureFont();
 
   // --- Fonts (CPdfFileFonts.cpp) --------------------------------------------
@@ -184,6 +205,78 @@ class CPdfFile {
   const FontMetricsPoints& GetFontMetricsPts() const { return fontMetricsPts_; }
   CMetricsDC& GetMeasuringDC() { return measureDC_; }
 
+  // --- Font objects (CPdfFileFontWriter.cpp) ---------------------------------
+  // Writes every font that a page refers to (and its sub-fonts that one
+  // does): the dictionary, the widths, the descriptor and, when embedded,
+  // the subset program; sub-fonts with a six-letter subset tag and a
+  // ToUnicode map. One progress step per font. 0 stops the finish.
+  [[nodiscard]] int WriteFonts();
+  // Font `index`: with `subFont` -1 the font itself and then its sub-fonts;
+  // else that sub-font alone. A font or sub-font no page referred to has no
+  // object number and writes nothing.
+  [[nodiscard]] int WriteFont(CPdfFont* font, int index, int subFont);
+  // The six-letter tag of the next sub-font (AAAAAA for 0, base 26, the most
+  // significant letter first); the counter restarts at 0 after 26^6 - 1 and
+  // then advances by one.
+  static CStringA NextSubsetTag(DWORD* counter);
+
+  // --- Text (CPdfFileText.cpp, CPdfFileGlyphs.cpp) -----------------------------
+  // The recorded text state, stored without writing: font `index`, height
+  // in device units (the size in points), escapement in tenths of a
+  // degree; with both extents given and different, the horizontal and
+  // vertical scales are requested / natural (width, height), else 1.
+  void SetFont(int index, int height, int escapement, const SIZE* requested, const SIZE* natural);
+  // The wanted font, sub-font (-1 the font itself), size in points, angle
+  // and scales (two doubles, horizontal then vertical; null for 1 and 1).
+  // With `write`, writes "Tf" when font, sub-font or size change (and notes
+  // the font on the page and selects it on the measuring DC), a new text
+  // object with a text matrix when angle, scales or simulated italic
+  // change (`justOpened`: the text object was opened just now), and the
+  // render mode. A vertical ("@") face at 2700 is shown at 2700 through the
+  // font itself and upright through its sub-fonts. 0 when the font does not
+  // exist or a write fails.
+  [[nodiscard]] int SetFontEx(int index, int subFont, double size, double angle, const double* scales, bool justOpened,
+                              bool write);
+  // The wanted escapement and its sine and cosine (snapped to the axes).
+  void SetTextAngle(double angle);
+  // "x y TD" relative to the written position, with `write`.
+  [[nodiscard]] int SetTextPos(double x, double y, bool write);
+  // "Tc" and "Tr" when the written value differs, with `write`.
+  [[nodiscard]] int SetCharSpacing(double spacing, bool write);
+  [[nodiscard]] int SetRenderMode(int mode, bool write);
+  // A run of glyph ids at a device point with each glyph's advance in
+  // device units (required; null fails).
+  [[nodiscard]] int ShowTextW(POINT point, const WORD* glyphs, int count, const int* advances);
+  // A run of glyph ids at (x, y) in points with each glyph's advance in
+  // points: split into pieces that the font's own codes or its sub-fonts
+  // can show, each written at its own place; with automatic links, web and
+  // mail addresses in the font's own pieces get a link (and their colour
+  // and underline by the link style). The wanted colours, line width and
+  // dash are set back afterwards. 0 when the font cannot be selected, a
+  // glyph gets no code, or a write fails (the content stays where it
+  // stopped).
+  [[nodiscard]] int ShowGlyphs(double x, double y, const WORD* glyphs, int count, const double* advances);
+  // Zero-terminated single-byte codes of the current font and sub-font at
+  // (x, y) in points, one advance in points per code: simulated bold and
+  // italic where the font lacks them, the position, then the codes with
+  // the character spacing that puts each character where its advance says
+  // (the last code's own advance is not corrected). 0 on a write failure.
+  [[nodiscard]] int ShowString(double x, double y, const BYTE* codes, const double* advances);
+  // The font of the wanted font index; null when there is none.
+  CPdfFont* GetCurrentFont() const;
+
+  // --- Links (CPdfFileLinks.cpp) ---------------------------------------------------
+  // Automatic links on or off; on takes a copy of `style`, or, without one,
+  // a solid black border one point wide.
+  void SetAutoLinks(int on, const LinkStyle* style);
+  int GetAutoLinks() const { return autoLinks_; }
+  const LinkStyle& GetLinkStyle() const { return linkStyle_; }
+  // A link of the current page over `box` (x0, y0, x1, y1 in points) to
+  // `address`, with the current style. `unused` is not read. Returns 1.
+  int AddLink(const double box[4], LPCSTR address, int unused);
+  // The links of the current page, emptied at each page start.
+  const std::vector<PdfLink>& GetPageLinks() const { return pageLinks_; }
+
   // --- Strings ------------------------------------------------------------
   // Writes an 8-bit text as a PDF string; `key` empty: no encryption.
   [[nodiscard]] int ConvertTextToPdf(LPCSTR text, const CStringA& key);
@@ -208,9 +301,50 @@ class CPdfFile {
   int AddOutline(LPCSTR title, LPCWSTR titleW, int page, int parent, int y, int height);
   int GetOutlineCount() const { return static_cast<int>(outlines_.size()); }
 
-  // --- Images (the tables the page resources are written from) ---------------
-  // Takes the next image number and reserves its object; returns the
-  // object number and gives the image number.
+  // --- Images (CPdfFileImages.cpp) ----------------------------------------------
+  // The three image records, placed at `destination` (device units) with
+  // raster operation `rop` (a ROP3 index): identical images drawn again
+  // reuse the first one's object (the image cache); two-colour images drawn
+  // with a transparent operation become stencil masks, deeper ones drawn
+  // with SRCAND or SRCPAINT get a colour-key mask when the document may be
+  // PDF 1.3; the page's colour class follows the colours drawn.
+  //
+  // Sizes and palettes are checked against the bytes the record holds
+  // before anything is allocated or written; an image that cannot be
+  // placed is reported and fails (0), as does a failed write.
+  //
+  // A device bitmap of 1 bit with its two colours (`palette`, the text and
+  // background colours) or of 24 bits (red, green, blue in memory order),
+  // rows of widthBytes bytes; 0 for other depths, which carry no colours.
+  // When the source rectangle starts at column 0 the bitmap is cut at its
+  // right edge (never wider than the bitmap). Its rows are packed in place.
+  [[nodiscard]] int DrawDeviceBitmap(BYTE rop, const RECT& source, const RECT& destination, DeviceBitmapRecord* bitmap,
+                                     const RGBQUAD* palette);
+  // A DIB: `dib` holds the header and colour table (dibLength bytes from
+  // `dib`), `bits` the rows (bitsSize bytes): those of the record or a
+  // re-encoded copy. Uncompressed (BI_RGB) of 1, 4, 8, 16, 24 or 32 bits, or
+  // BI_BITFIELDS of 16 or 32 bits; bottom-up or, with a negative height,
+  // top-down. Its colour table, pixels and rows are rewritten in place;
+  // 16-bit pixels are converted into a copy. Run-length bits must have
+  // been expanded. The whole bitmap is placed.
+  [[nodiscard]] int DrawDib(BYTE rop, const RECT& destination, DibRecord* dib);
+  // The `length` bytes at the file's position are a JPEG stream (grey or
+  // colour), placed as it is after its header has been read; the file is
+  // left after them.
+  [[nodiscard]] int DrawJpeg(BYTE rop, const RECT& destination, HANDLE file, DWORD length);
+  // Places an image at (x0, y0, x1, y1) in points (x0, y0 the upper left
+  // corner): writes its object into the temporary image file unless the
+  // cache holds it, lists it on the page and writes its placement.
+  [[nodiscard]] int WriteImage(BYTE rop, const double placement[4], const PdfImage& image);
+  // Process-wide: the bytes of image data a document's image cache may
+  // hold (the ImageCacheSize setting).
+  static DWORD ImageCacheSize;
+  static constexpr DWORD kDefaultImageCacheSize = 1000000;
+  const CPdfImageCache& GetImageCache() const { return imageCache_; }
+
+  // The tables the page resources are written from: NewImageObject takes
+  // the next image number and reserves its object; returns the object
+  // number and gives the image number.
   [[nodiscard]] int NewImageObject(int* imageNumber);
   // Lists an image as used on the current page (once).
   void AddPageImage(int imageNumber);
@@ -290,6 +424,11 @@ class CPdfFile {
   int GetColorClass() const { return colorClass_; }
 
  private:
+  struct MeasureFont {
+    HFONT handle = nullptr;
+    FontMetricsPoints em = {};
+    bool hasMetrics = false;
+  };
   struct OutlineItem {
     std::u16string title;
     int page = -1;
@@ -328,10 +467,51 @@ class CPdfFile {
   [[nodiscard]] int WriteOutlines(int root);
   [[nodiscard]] int WriteOutlineItem(int index, int root, int base, int actions);
 
+  // Images (CPdfFileImages.cpp).
+  [[nodiscard]] int ReportBadImage(LPCSTR detail);
+  // Raises the colour class by the colours an image's pixels use (rows
+  // `rowBytes` apart).
+  void ScanImageColours(const PdfImage& image, DWORD rowBytes);
+  // The form of an image from the raster operation: the stencil of a
+  // two-colour image (palette and operation changed as drawn, the painting
+  // colour set) and the colour-key mask of a deeper one (with the palette
+  // run it keys out, `range`).
+  void TwoColourForm(BYTE* rop, BYTE palette[6], BYTE* form);
+  void ColourKeyForm(BYTE rop, const PdfImage& image, BYTE* form, int range[2]);
+  [[nodiscard]] int WriteImageObject(const PdfImage& image, BYTE form, const int range[2], int* imageNumber);
+  [[nodiscard]] int WritePlacement(const double placement[4], bool bottomUp, int imageNumber);
+
   [[nodiscard]] int BeginPageContent();
-  [[nodiscard]] int WritePageObject();
+  // `annotsObject` gets the number of the page's annotation array, or -1
+  // when the page has no links.
+  [[nodiscard]] int WritePageObject(int* annotsObject);
   [[nodiscard]] int AppendTempFile();
+  // Link annotations (CPdfFileLinks.cpp), after the page object.
+  [[nodiscard]] int WritePageLinks(int arrayObject);
+  [[nodiscard]] int WriteLinkAnnotation(const PdfLink& link);
+  [[nodiscard]] int WriteLinkAction(const PdfLink& link);
   [[nodiscard]] int WriteNumbers(std::initializer_list<double> values, LPCSTR suffix);
+  [[nodiscard]] int WritePageFonts();
+
+  // Text (CPdfFileText.cpp, CPdfFileGlyphs.cpp).
+  [[nodiscard]] int WriteTextMatrix(double x, double y);
+  [[nodiscard]] int ShowCodes(const BYTE* codes, const double* advances);
+  [[nodiscard]] int SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs, int count,
+                                const double* advances, std::vector<PdfGlyphRun>* pieces);
+  [[nodiscard]] int WritePiece(CPdfFont* font, const PdfGlyphRun& piece);
+  [[nodiscard]] int WriteLinkedPiece(const PdfGlyphRun& piece, COLORREF textColor);
+  [[nodiscard]] int ShowPart(const PdfGlyphRun& piece, int first, int count, double x, double y);
+  [[nodiscard]] int UnderlineLink(double x, double y, double width);
+
+  // Font objects (CPdfFileFontWriter.cpp).
+  struct FontObject;
+  [[nodiscard]] int WriteFontDictionary(CPdfFont* font, int index, int subFont, FontObject* object);
+  [[nodiscard]] int WriteWidths(CPdfFont* font, int subFont, FontObject* object);
+  [[nodiscard]] int WriteFontDescriptor(CPdfFont* font, int subFont, FontObject* object);
+  [[nodiscard]] int WriteBaseFontProgram(CPdfFont* font, int fontFile);
+  [[nodiscard]] int WriteSubFontPrograms(CPdfFont* font, int subFont, const FontObject& object);
+  [[nodiscard]] int WriteToUnicode(CPdfFont* font, int subFont, const FontObject& object);
+  [[nodiscard]] int WriteFontFile(int number, const BYTE* data, DWORD size);
   [[nodiscard]] int WriteRectanglePath(const RECT& rect, LPCSTR suffix);
   [[nodiscard]] int WritePath(LPCSTR text);
 
@@ -344,6 +524,7 @@ class CPdfFile {
   std::vector<int> tempFileObjects_;
   std::vector<int> imageObjects_;  // image n at n - 1
   std::vector<int> pageImages_;
+  CPdfImageCache imageCache_;
   std::vector<OutlineItem> outlines_;
   int outlineFirst_ = -1;
   int outlineLast_ = -1;
@@ -376,16 +557,26 @@ class CPdfFile {
   int saveDepth_ = 0;
   PdfGraphicsState saveStack_[kMaxSaveDepth];
   bool clipPathPending_ = false;
+  std::vector<PdfLink> pageLinks_;
+  int autoLinks_ = 0;
+  LinkStyle linkStyle_ = {2, 0, 0, 0, 0};
 
+  [[nodiscard]] int SelectMeasureFont(int index, const LOGFONTA& measured);
+  void ReadEmMetrics(MeasureFont* font);
   void ReadFontMetricsPts();
   // The font layer: the fonts, the face substitutions, the page's fonts,
   // the measuring DC with the font created for it and the one it replaced.
   std::vector<std::unique_ptr<CPdfFont>> fonts_;
   std::map<std::string, std::string> embeddedFaceMap_;
   std::vector<DWORD> pageFonts_;
+  // The measuring DC, the font handle it held before the writer's first
+  // selection, and the font the DC holds now (-1 none). Each font's
+  // measuring font is made once and kept with its outline metrics at em
+  // 1000 until ReleaseMeasureFont: text switches between fonts often.
   CScreenDC measureDC_;
-  HFONT measureFont_ = nullptr;
   HGDIOBJ previousFont_ = nullptr;
+  int measureIndex_ = -1;
+  std::vector<MeasureFont> measureFonts_;
   FontMetricsPoints fontMetricsPts_ = {};
   int textCodePage_ = 0;
 
@@ -397,7 +588,9 @@ class CPdfFile {
   CStringA ownerPassword_;
   CStringA userPassword_;
   CStringA fileKey_;
-  BYTE documentId_[16] = {};
+  // The document ID: its digest, final once Open has fed it, and its bytes.
+  CMd5 documentIdDigest_;
+  BYTE documentId_[CMd5::kDigestSize] = {};
 
   // Levels.
   WORD fixedLevel_ = 0;

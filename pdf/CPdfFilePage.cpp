@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pdf/CPdfFile.h"
+#include "pdf/CPdfFont.h"
 #include "support/text/NumberText.h"
 
 namespace {
@@ -22,6 +23,7 @@ int CPdfFile::StartPage(const RECT& paper, const RECT& page, WORD resolution) {
   page_ = page;
   resolution_ = resolution;
   pageFonts_.clear();
+  pageLinks_.clear();
   return BeginPageContent();
 }
 
@@ -54,9 +56,12 @@ const double* CPdfFile::GetPageBox(int pageIndex) const {
 
 double CPdfFile::DeviceToPoints(int value) const { return value * 72.0 / resolution_; }
 
+// y is flipped at the media box's top edge, the paper height cut to whole
+// points, so that what is drawn at the top of the paper sits at the top of
+// the page.
 void CPdfFile::DevicePointToPdf(POINT point, double* x, double* y) const {
   *x = DeviceToPoints(point.x + page_.left);
-  *y = DeviceToPoints(paper_.bottom - page_.top - point.y);
+  *y = pageBox_[3] - DeviceToPoints(page_.top + point.y);
 }
 
 void CPdfFile::DeviceRectToPdf(const RECT& rect, double box[4]) const {
@@ -64,7 +69,7 @@ void CPdfFile::DeviceRectToPdf(const RECT& rect, double box[4]) const {
   DevicePointToPdf(POINT{rect.right, rect.bottom}, &box[2], &box[3]);
 }
 
-int CPdfFile::WritePageObject() {
+int CPdfFile::WritePageObject(int* annotsObject) {
   char numbers[4][kPdfNumberTextSize];
   for (int n = 0; n < 4; ++n) FormatPdfNumber(pageBox_[n], numbers[n], kPdfNumberTextSize);
   if (BeginObject(pageObject_) < 0) return 0;
@@ -81,7 +86,7 @@ int CPdfFile::WritePageObject() {
                    {kProcSetImageI, "/ImageI"}};
   for (const auto& procSet : kProcSets)
     if ((procSet_ & procSet.bit) && !output_.WriteString(procSet.name)) return 0;
-  if (!output_.WriteString("]\n")) return 0;
+  if (!output_.WriteString("]\n") || !WritePageFonts()) return 0;
   if (!pageImages_.empty()) {
     std::sort(pageImages_.begin(), pageImages_.end());
     if (!output_.WriteString("/XObject\n<<\n")) return 0;
@@ -89,8 +94,36 @@ int CPdfFile::WritePageObject() {
       if (!output_.Printf("/im%d %d 0 R\n", image, imageObjects_[static_cast<size_t>(image) - 1])) return 0;
     if (!output_.WriteString(">>\n")) return 0;
   }
-  if (!output_.Printf(">>\n/Contents %d 0 R\n>>\n", contentObject_)) return 0;
-  return EndObject();
+  if (!output_.Printf(">>\n/Contents %d 0 R\n", contentObject_)) return 0;
+  *annotsObject = -1;
+  if (!pageLinks_.empty()) {
+    *annotsObject = ReserveObject();
+    if (!output_.Printf("/Annots %d 0 R\n", *annotsObject)) return 0;
+  }
+  return output_.WriteString(">>\n") && EndObject() ? 1 : 0;
+}
+
+// The /Font resources: each font or sub-font takes its object number at its
+// first reference.
+int CPdfFile::WritePageFonts() {
+  if (pageFonts_.empty()) return 1;
+  std::sort(pageFonts_.begin(), pageFonts_.end());
+  if (!output_.WriteString("/Font\n<<\n")) return 0;
+  for (DWORD entry : pageFonts_) {
+    CPdfFont* font = GetFont(static_cast<int>(entry >> 16));
+    const int subFont = static_cast<SHORT>(entry & 0xFFFF);
+    if (font == nullptr || subFont >= font->GetSynthFontCount()) continue;
+    const int fontNumber = static_cast<int>(entry >> 16) + 1;
+    if (subFont < 0) {
+      if (font->ObjectNumber == 0) font->ObjectNumber = ReserveObject();
+      if (!output_.Printf("/F%d %d 0 R\n", fontNumber, font->ObjectNumber)) return 0;
+    } else {
+      CSynthPdfFont* sub = font->GetSynthFont(subFont);
+      if (sub->ObjectNumber == 0) sub->ObjectNumber = ReserveObject();
+      if (!output_.Printf("/F%d+%d %d 0 R\n", fontNumber, subFont + 1, sub->ObjectNumber)) return 0;
+    }
+  }
+  return output_.WriteString(">>\n") ? 1 : 0;
 }
 
 // The image objects of the page were written to the temporary file while
@@ -113,21 +146,9 @@ int CPdfFile::EndPage() {
   const CStringA key = GetObjectKey(contentObject_);
   if (!outputStream_.End(0, key.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(key.GetString()), key.GetLength()))
     return 0;
-  if (!WritePageObject() || !AppendTempFile()) return 0;
+  int annotsObject = -1;
+  if (!WritePageObject(&annotsObject) || !AppendTempFile() || !WritePageLinks(annotsObject)) return 0;
   ++pageCount_;
   --nesting_;
   return 1;
-}
-
-int CPdfFile::NewImageObject(int* imageNumber) {
-  const int number = ReserveObject();
-  imageObjects_.push_back(number);
-  *imageNumber = static_cast<int>(imageObjects_.size());
-  return number;
-}
-
-void CPdfFile::AddPageImage(int imageNumber) {
-  if (imageNumber < 1 || static_cast<size_t>(imageNumber) > imageObjects_.size()) return;
-  if (std::find(pageImages_.begin(), pageImages_.end(), imageNumber) == pageImages_.end())
-    pageImages_.push_back(imageNumber);
 }

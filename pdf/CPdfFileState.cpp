@@ -3,6 +3,7 @@
 // colour class.
 #include "pdf/CPdfFile.h"
 #include "pdf/PdfColor.h"
+#include "pdf/PdfImagePixels.h"
 #include "support/text/NumberText.h"
 
 int CPdfFile::SetLineCap(int cap, bool write) {
@@ -92,7 +93,13 @@ int CPdfFile::SyncGraphicsState(bool text) {
   wanted_.FillColor = text ? wanted_.TextColor : wanted_.BrushColor;
   // Graphics operators never stand inside a text object.
   if (!text) wanted_.InText = 0;
+  const bool opening = written_.InText != wanted_.InText && wanted_.InText;
   if (written_.InText != wanted_.InText && !(wanted_.InText ? BeginText(true) : EndText(true))) return 0;
+  if (text && wanted_.FontIndex >= 0) {
+    const double scales[2] = {wanted_.HScale, wanted_.VScale};
+    if (!SetFontEx(wanted_.FontIndex, wanted_.SubFont, wanted_.FontSize, wanted_.TextAngle, scales, opening, true))
+      return 0;
+  }
   return SetLineCap(wanted_.LineCap, true) && SetLineJoin(wanted_.LineJoin, true) &&
          SetMiterLimit(wanted_.MiterLimit, true) && SetStrokeColor(wanted_.StrokeColor, true) &&
          SetFillColor(wanted_.FillColor, true) && SetLineWidthPt(wanted_.LineWidth, true) &&
@@ -184,11 +191,7 @@ int CPdfFile::ClipToCurrentPath(int fillMode) {
 }
 
 void CPdfFile::ClassifyRgb(BYTE red, BYTE green, BYTE blue) {
-  if (red == green && green == blue) {
-    if (red != 0 && red != 255 && colorClass_ != 2) colorClass_ = 1;
-  } else {
-    colorClass_ = 2;
-  }
+  colorClass_ = RaiseColourClass(colorClass_, red, green, blue);
 }
 
 void CPdfFile::ClassifyColor(COLORREF color) { ClassifyRgb(GetRValue(color), GetGValue(color), GetBValue(color)); }

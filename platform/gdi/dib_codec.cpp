@@ -55,8 +55,9 @@ void DecodeRle(const DibFormat& f, const BYTE* data, DibPixels* out) {
   auto put = [&](LONG px, int index) {
     if (px < 0 || px >= f.width || row < 0 || row >= f.height) return;
     const LONG y = f.topDown ? row : f.height - 1 - row;
-    const size_t i = static_cast<size_t>(y) * f.width + px;
-    out->pixels[i] = index < static_cast<int>(f.colours.size()) ? f.colours[index] : 0;
+    const size_t i = static_cast<size_t>(y) * static_cast<size_t>(f.width) + static_cast<size_t>(px);
+    const size_t entry = static_cast<size_t>(index);
+    out->pixels[i] = entry < f.colours.size() ? f.colours[entry] : 0;
     out->defined[i] = 1;
   };
   while (size - at >= 2 && row < f.height) {
@@ -80,7 +81,7 @@ void DecodeRle(const DibFormat& f, const BYTE* data, DibPixels* out) {
       const DWORD bytes = four ? (code + 1u) / 2 : code;
       const DWORD padded = (bytes + 1) & ~1u;
       if (size - at < bytes) break;
-      for (int i = 0; i < code; ++i, ++x) {
+      for (DWORD i = 0; i < code; ++i, ++x) {
         const BYTE b = data[at + (four ? i / 2 : i)];
         put(x, four ? ((i & 1) ? b & 0x0F : b >> 4) : b);
       }
@@ -108,9 +109,9 @@ bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* f) {
   if (rle && (f->topDown || (f->compression == BI_RLE8 ? bpp != 8 : bpp != 4))) return Fail();
   if (f->compression == BI_BITFIELDS && bpp != 16 && bpp != 32) return Fail();
   if (f->compression != BI_RGB && !rle && f->compression != BI_BITFIELDS) return Fail();
-  f->stride = static_cast<DWORD>((static_cast<ULONGLONG>(bpp) * f->width + 31) / 32 * 4);
+  f->stride = static_cast<DWORD>((static_cast<ULONGLONG>(bpp) * static_cast<ULONGLONG>(f->width) + 31) / 32 * 4);
   f->imageSize = rle ? h.biSizeImage : f->stride * static_cast<DWORD>(f->height);
-  if (!rle && static_cast<ULONGLONG>(f->stride) * f->height > kMaxSurfaceBytes) return Fail();
+  if (!rle && static_cast<ULONGLONG>(f->stride) * static_cast<ULONGLONG>(f->height) > kMaxSurfaceBytes) return Fail();
   const BYTE* after = reinterpret_cast<const BYTE*>(info) + h.biSize;
   f->colours.clear();
   if (bpp <= 8) {
@@ -136,7 +137,7 @@ bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* f) {
 bool DecodeDib(const DibFormat& f, const void* bits, LONG rows, DibPixels* out) {
   const bool rle = f.compression == BI_RLE8 || f.compression == BI_RLE4;
   if (rows <= 0 || rows > f.height || rle) rows = f.height;
-  const ULONGLONG count = static_cast<ULONGLONG>(f.width) * f.height;
+  const ULONGLONG count = static_cast<ULONGLONG>(f.width) * static_cast<ULONGLONG>(f.height);
   if (count * 4 > kMaxSurfaceBytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
@@ -156,7 +157,7 @@ bool DecodeDib(const DibFormat& f, const void* bits, LONG rows, DibPixels* out) 
   for (LONG r = 0; r < rows; ++r) {
     const BYTE* line = data + static_cast<size_t>(r) * f.stride;
     const LONG y = f.topDown ? r : f.height - 1 - r;
-    DWORD* target = out->pixels.data() + static_cast<size_t>(y) * f.width;
+    DWORD* target = out->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(f.width);
     for (LONG x = 0; x < f.width; ++x) {
       DWORD value;
       switch (f.bitsPerPixel) {
@@ -164,9 +165,9 @@ bool DecodeDib(const DibFormat& f, const void* bits, LONG rows, DibPixels* out) 
         case 4:
         case 8: {
           const int shift = f.bitsPerPixel;
-          const size_t bit = static_cast<size_t>(x) * shift;
-          const int index = (line[bit / 8] >> (8 - shift - bit % 8)) & ((1 << shift) - 1);
-          value = index < static_cast<int>(f.colours.size()) ? f.colours[index] : 0;
+          const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(shift);
+          const size_t index = (line[bit / 8] >> (8 - shift - static_cast<int>(bit % 8))) & ((1u << shift) - 1);
+          value = index < f.colours.size() ? f.colours[index] : 0;
           break;
         }
         case 16:
@@ -195,7 +196,7 @@ std::vector<DWORD> StandardColourTable(int bpp, const COLORREF mono[2]) {
                                      0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
     for (COLORREF c : vga) table.push_back(PixelOfColor(c));
   } else if (bpp == 8) {
-    for (int i = 0; i < 216; ++i) table.push_back(PixelOfColor(RGB((i / 36) * 51, ((i / 6) % 6) * 51, (i % 6) * 51)));
+    for (DWORD i = 0; i < 216; ++i) table.push_back(PixelOfColor(RGB((i / 36) * 51, ((i / 6) % 6) * 51, (i % 6) * 51)));
     for (int i = 1; i <= 40; ++i) {
       const DWORD v = static_cast<DWORD>(i * 255 / 41);
       table.push_back((v << 16) | (v << 8) | v);
@@ -234,9 +235,9 @@ void EncodeDibRow(const DWORD* pixels, LONG width, int bpp, const std::vector<DW
           previous = p;
           index = NearestColourIndex(table, p);
         }
-        const size_t bit = static_cast<size_t>(x) * bpp;
+        const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bpp);
         BYTE& b = out[bit / 8];
-        const int shift = static_cast<int>(8 - bpp - bit % 8);
+        const int shift = 8 - bpp - static_cast<int>(bit % 8);
         b = static_cast<BYTE>((b & ~(((1 << bpp) - 1) << shift)) | (index << shift));
         break;
       }

@@ -558,8 +558,7 @@ BOOL DrawDevicePath(DeviceContext& dc, const PathData& path, bool fill, bool str
   const StrokeStyle style = StrokeStyleOf(dc);
   LONG l, t, r, b;
   PathBounds(path, &l, &t, &r, &b);
-  const double reach = style.join == PS_JOIN_MITER ? style.width * style.miterLimit / 2 : style.width;
-  const LONG grow = static_cast<LONG>(std::ceil(reach)) + 2;
+  const LONG grow = static_cast<LONG>(std::ceil(style.Reach())) + 2;
   pixman_region32_t visible;
   dc.VisibleRegion(&visible);
   const pixman_box32_t* extents = pixman_region32_extents(&visible);

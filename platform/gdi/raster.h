@@ -69,6 +69,9 @@ struct StrokeStyle {
   DWORD join = 0;    // PS_JOIN_*
   double miterLimit = 10;
   std::vector<double> dashes;  // on, off, ...; empty: solid
+
+  // How far the stroke may paint beyond the path's points, in pixels.
+  double Reach() const { return join == PS_JOIN_MITER ? width * miterLimit / 2 : width; }
 };
 StrokeStyle StrokeStyleOf(const DeviceContext& dc);
 

@@ -158,9 +158,8 @@ bool PathRegion(const PathData& path, int fillMode, pixman_region32_t* out) {
 
 bool StrokeRegion(const DeviceContext& dc, const PathData& path, pixman_region32_t* out) {
   const StrokeStyle style = StrokeStyleOf(dc);
-  const double reach = style.join == PS_JOIN_MITER ? style.width * style.miterLimit / 2 : style.width;
   Mask mask;
-  if (!BoundedMask(path, static_cast<LONG>(std::ceil(reach)) + 2, &mask)) return false;
+  if (!BoundedMask(path, static_cast<LONG>(std::ceil(style.Reach())) + 2, &mask)) return false;
   StrokeCoverage(path, style, &mask);
   MaskToRegion(mask, out);
   return true;

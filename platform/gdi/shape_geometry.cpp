@@ -31,10 +31,12 @@ Box FigureBox(const DeviceContext& dc, RECT r, bool advanced, const Matrix& m) {
     box.right = std::max(box.left, box.right - 1);
     box.bottom = std::max(box.top, box.bottom - 1);
   }
-  // An inside-frame pen keeps its whole width inside the box.
+  // An inside-frame pen keeps its whole width inside the box. In device
+  // pixels the outline already runs through the centres of the box's edge
+  // pixels, half a pixel inside the box.
   const PenObject* pen = dc.state.pen.get();
   if (pen && pen->Kind() == PS_INSIDEFRAME && pen->width > 1) {
-    const double half = (advanced ? pen->width : pen->width * std::hypot(m.m11, m.m12)) / 2.0;
+    const double half = advanced ? pen->width / 2.0 : pen->width * std::hypot(m.m11, m.m12) / 2.0 - 0.5;
     const double inset = std::min(half, std::min(box.right - box.left, box.bottom - box.top) / 2);
     box.left += inset, box.top += inset, box.right -= inset, box.bottom -= inset;
   }

@@ -13,7 +13,6 @@ target_sources(platform PRIVATE
   gdi/charset.cpp
   gdi/dc.cpp
   gdi/dc_state.cpp
-  gdi/dib_codec.cpp
   gdi/font.cpp
   gdi/font_catalog.cpp
   gdi/font_enum.cpp
@@ -35,3 +34,11 @@ target_sources(platform PRIVATE
   gdi/text_out.cpp
   gdi/transform.cpp
 )
+
+# Packed DIBs (headers, colour tables, bit fields, RLE) come from spool
+# files and callers: their reader is a target of its own, kept -Wconversion
+# clean, whose objects are part of the platform library.
+add_library(platform_gdi_dibs OBJECT gdi/dib_codec.cpp)
+target_link_libraries(platform_gdi_dibs PRIVATE PkgConfig::VQX_GDI_PIXMAN)
+vqx_outside_input(platform_gdi_dibs)
+target_link_libraries(platform PRIVATE platform_gdi_dibs)

@@ -56,13 +56,13 @@ BOOL ReadBitmap(HDC hdc, HBITMAP bitmap, BYTE** bits, BITMAPINFO** info) {
 
 // A pixel's value of up to 8 bits; larger pixels are copied as bytes.
 int SmallPixel(const BYTE* row, LONG x, int bpp) {
-  const size_t bit = static_cast<size_t>(x) * bpp;
-  return (row[bit / 8] >> (8 - bpp - bit % 8)) & ((1 << bpp) - 1);
+  const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bpp);
+  return (row[bit / 8] >> (8 - bpp - static_cast<int>(bit % 8))) & ((1 << bpp) - 1);
 }
 
 void PutSmallPixel(BYTE* row, LONG x, int bpp, int value) {
-  const size_t bit = static_cast<size_t>(x) * bpp;
-  const int shift = static_cast<int>(8 - bpp - bit % 8);
+  const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bpp);
+  const int shift = 8 - bpp - static_cast<int>(bit % 8);
   if (shift == 8 - bpp) row[bit / 8] = 0;  // a byte is zeroed when started
   row[bit / 8] |= static_cast<BYTE>(value << shift);
 }
@@ -72,7 +72,7 @@ void CopyPixel(const BYTE* from, LONG fx, BYTE* to, LONG tx, int bpp) {
     PutSmallPixel(to, tx, bpp, SmallPixel(from, fx, bpp));
     return;
   }
-  const int bytes = bpp / 8;
+  const size_t bytes = static_cast<size_t>(bpp / 8);
   std::memcpy(to + static_cast<size_t>(tx) * bytes, from + static_cast<size_t>(fx) * bytes, bytes);
 }
 
@@ -88,7 +88,7 @@ BOOL RotateBitmap90(HDC hdc, HBITMAP bitmap, BYTE** bits, BITMAPINFO** info) {
   const int bpp = h.biBitCount;
   const LONG width = h.biWidth, height = h.biHeight;
   const DWORD sourceRow = RowLength(bpp, width), destRow = RowLength(bpp, height);
-  BYTE* turned = static_cast<BYTE*>(AllocMem(static_cast<size_t>(destRow) * width, TRUE));
+  BYTE* turned = static_cast<BYTE*>(AllocMem(static_cast<size_t>(destRow) * static_cast<size_t>(width), TRUE));
   if (turned == nullptr) {
     FreeMem(source);
     FreeMem(header);
@@ -120,7 +120,7 @@ BOOL RotateBitmap180(HDC hdc, HBITMAP bitmap, BYTE** bits, BITMAPINFO** info) {
   const int bpp = h.biBitCount;
   const LONG width = h.biWidth, height = h.biHeight;
   const DWORD rowLength = RowLength(bpp, width);
-  BYTE* turned = static_cast<BYTE*>(AllocMem(static_cast<size_t>(rowLength) * height, TRUE));
+  BYTE* turned = static_cast<BYTE*>(AllocMem(static_cast<size_t>(rowLength) * static_cast<size_t>(height), TRUE));
   if (turned == nullptr) {
     FreeMem(source);
     FreeMem(header);

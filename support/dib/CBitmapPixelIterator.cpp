@@ -6,7 +6,8 @@
 CBitmapPixelIterator::CBitmapPixelIterator(const BITMAP* bitmap, const RGBQUAD* palette)
     : bitmap_(bitmap),
       palette_(palette),
-      rowLength_(static_cast<DWORD>((static_cast<ULONGLONG>(bitmap->bmBitsPixel) * bitmap->bmWidth + 15) / 16 * 2)) {}
+      rowLength_(static_cast<DWORD>(
+          (static_cast<ULONGLONG>(bitmap->bmBitsPixel) * static_cast<ULONGLONG>(bitmap->bmWidth) + 15) / 16 * 2)) {}
 
 int CBitmapPixelIterator::First(COLORREF* colour) {
   row_ = 0;

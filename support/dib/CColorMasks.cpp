@@ -7,7 +7,7 @@ BYTE Component(WORD pixel, WORD mask, int shift, BOOL scale) {
   const int value = (pixel & mask) >> shift;
   if (!scale) return static_cast<BYTE>(value);
   const int largest = mask >> shift;
-  return largest == 0 ? 0 : static_cast<BYTE>(value * 255 / largest);
+  return largest == 0 ? BYTE{0} : static_cast<BYTE>(value * 255 / largest);
 }
 
 }  // namespace

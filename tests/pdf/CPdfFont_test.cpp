@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,19 +20,10 @@
 #include "support/ProductInfo.h"
 #include "tests/fixtures/TtfBuilder.h"
 #include "tests/pdf/pdf_fixture.h"
+#include "tests/pdf/pdf_text_fixture.h"
 
 namespace vqxtest {
 namespace {
-
-LOGFONTA Describe(const char* face, LONG weight = FW_NORMAL, BYTE italic = 0, LONG height = -40) {
-  LOGFONTA font = {};
-  font.lfHeight = height;
-  font.lfWeight = weight;
-  font.lfItalic = italic;
-  font.lfCharSet = ANSI_CHARSET;
-  std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
-  return font;
-}
 
 TEST(MakeFontKeyTest, FaceWithoutBlanksAndTheStyle) {
   struct Case {

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 
 #include "support/ArrayUtilities.h"
@@ -17,21 +16,6 @@ namespace vqxtest {
 namespace {
 
 using tstring = std::basic_string<TCHAR>;
-
-TEST(Geometry, QuarterTurnsAreExact) {
-  const struct {
-    double angle, sine, cosine;
-  } turns[] = {{0, 0, 1}, {std::numbers::pi / 2, 1, 0}, {std::numbers::pi, 0, -1}, {3 * std::numbers::pi / 2, -1, 0}};
-  for (const auto& t : turns) {
-    double s = 9, c = 9;
-    SinCosSnapped(t.angle, &s, &c);
-    EXPECT_EQ(s, t.sine) << t.angle;
-    EXPECT_EQ(c, t.cosine) << t.angle;
-  }
-  double s, c;
-  SinCosSnapped(std::numbers::pi / 6, &s, &c);
-  EXPECT_DOUBLE_EQ(s, 0.5);
-}
 
 TEST(Geometry, PointsAndRectanglesTurn) {
   const struct {

@@ -36,6 +36,11 @@ struct Dib {
     table.push_back(GetRValue(c));
     table.push_back(0);
   }
+  // A table of 2^depth entries, as a DIB without biClrUsed has.
+  void PadTable() {
+    const size_t full = size_t{4} << header.biBitCount;
+    if (header.biBitCount <= 8 && table.size() < full) table.resize(full, 0);
+  }
   const BITMAPINFO* Info() {
     header.biSizeImage = static_cast<DWORD>(bits.size());
     block.assign(40 + table.size(), 0);
@@ -84,8 +89,7 @@ TEST_F(BitmapTest, StretchDIBitsReadsEveryDepthAndLayout) {
   for (const Case& c : cases) {
     Dib dib(2, c.topDown ? -2 : 2, c.bits, c.compression);
     for (COLORREF colour : c.table) dib.Colour(colour);
-    if (c.bits == 4 || c.bits == 8)
-      while (dib.table.size() < (size_t{4} << c.bits)) dib.table.push_back(0);
+    dib.PadTable();
     dib.bits = c.rows;
     EXPECT_EQ(Draw(dib), c.expected) << c.name;
   }
@@ -104,6 +108,7 @@ TEST_F(BitmapTest, RleGapsLeaveTheDestinationAndBadStreamsStop) {
   // A delta jumps over pixels, which keep what was there.
   Dib dib(2, 2, 8, BI_RLE8);
   dib.Colour(kRed);
+  dib.PadTable();
   dib.bits = {1, 0, 0, 2, 1, 1, 0, 0, 2, 0, 0, 1};  // (0,0) red, skip to (1,1), end
   Canvas canvas(2, 2);
   canvas.Fill(kGreen);
@@ -114,6 +119,7 @@ TEST_F(BitmapTest, RleGapsLeaveTheDestinationAndBadStreamsStop) {
   // A run longer than the row is cut; a stream that ends early stops.
   Dib wild(2, 1, 8, BI_RLE8);
   wild.Colour(kBlue);
+  wild.PadTable();
   wild.bits = {255, 0, 0, 5};
   canvas.Fill(kGreen);
   EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 2, 1, 0, 0, 2, 1, wild.bits.data(), wild.Info(), DIB_RGB_COLORS, SRCCOPY),

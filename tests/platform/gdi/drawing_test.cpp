@@ -25,6 +25,13 @@ class DrawingTest : public vqxtest::MachineTest {};
 
 const COLORREF kGrey = RGB(128, 128, 128);
 const std::map<COLORREF, char> kThree = {{0x000000, '#'}, {0xFFFFFF, '.'}, {kGrey, 'o'}};
+const LOGBRUSH kBlackSolid{BS_SOLID, 0, 0};
+
+Rows FirstRows(const Canvas& canvas, size_t count) {
+  Rows rows = canvas.Rows(kBlackWhite);
+  rows.resize(count);
+  return rows;
+}
 
 // Selects a pen and a brush for the scope of a test and deletes them.
 struct Tools {
@@ -269,7 +276,7 @@ TEST_F(DrawingTest, PiesChordsAndRoundedRectangles) {
   } cases[] = {
       {"pie", [](HDC dc) { return Pie(dc, 0, 0, 21, 21, 20, 10, 10, 0); }, {{14, 6}, {11, 9}}, {{6, 6}, {14, 14}}},
       {"chord", [](HDC dc) { return Chord(dc, 0, 0, 21, 21, 20, 10, 10, 0); }, {{16, 4}, {17, 5}}, {{12, 8}, {6, 6}}},
-      {"round rectangle",
+      {"round-rectangle",
        [](HDC dc) { return RoundRect(dc, 0, 0, 21, 21, 10, 10); },
        {{10, 10}, {2, 10}},
        {{0, 0}, {20, 20}}},
@@ -283,6 +290,169 @@ TEST_F(DrawingTest, PiesChordsAndRoundedRectangles) {
     for (const POINT& p : c.outside) EXPECT_EQ(canvas.Pixel(p.x, p.y), 0xFFFFFFu) << c.name << " " << p.x << "," << p.y;
     SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
   }
+}
+
+TEST_F(DrawingTest, XorPolylinesInvertEachJointOnce) {
+  // A polyline leaves out the last pixel of each segment, so the next one
+  // draws the joint once: an XOR pen inverts it once, and the end point
+  // of the last segment is not drawn at all.
+  Canvas canvas(7, 5);
+  Tools tools(canvas.dc(), CreatePen(PS_SOLID, 0, 0xFFFFFF), nullptr);
+  SetROP2(canvas.dc(), R2_XORPEN);
+  const POINT corner[] = {{0, 0}, {5, 0}, {5, 4}};
+  ASSERT_TRUE(Polyline(canvas.dc(), corner, 3));
+  canvas.Picture("xor-polyline");
+  const Rows expected = {"######.", ".....#.", ".....#.", ".....#.", "......."};
+  EXPECT_EQ(canvas.Rows(kBlackWhite), expected);
+  // PolyPolyline: each polyline on its own, both XOR; drawn twice, nothing left.
+  const POINT two[] = {{0, 2}, {3, 2}, {3, 4}, {6, 4}, {6, 0}};
+  const DWORD counts[] = {3, 2};
+  canvas.Fill(0xFFFFFF);
+  ASSERT_TRUE(PolyPolyline(canvas.dc(), two, counts, 2));
+  const Rows both = {".......", "......#", "####..#", "...#..#", "......#"};
+  EXPECT_EQ(canvas.Rows(kBlackWhite), both);
+  ASSERT_TRUE(PolyPolyline(canvas.dc(), two, counts, 2));
+  EXPECT_EQ(canvas.Rows(kBlackWhite), Rows(5, "......."));
+}
+
+TEST_F(DrawingTest, CosmeticStylesCountPixelsAcrossSegments) {
+  // Transparent gaps; on a 24-pixel line, then around a corner.
+  struct Case {
+    int style;
+    std::string line;
+  } cases[] = {
+      {PS_DOT, "###...###...###...###..."},
+      {PS_DASHDOT, "#########......###......"},
+      {PS_DASHDOTDOT, "#########...###...###..."},
+      {PS_ALTERNATE, "#.#.#.#.#.#.#.#.#.#.#.#."},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(25, 1);
+    HPEN pen = c.style == PS_ALTERNATE ? ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &kBlackSolid, 0, nullptr)
+                                       : CreatePen(c.style, 0, 0);
+    ASSERT_NE(pen, nullptr) << c.style;
+    Tools tools(canvas.dc(), pen, nullptr);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    MoveToEx(canvas.dc(), 0, 0, nullptr);
+    LineTo(canvas.dc(), 24, 0);
+    EXPECT_EQ(canvas.Rows(kBlackWhite)[0], c.line + ".") << "style " << c.style;
+  }
+  // Dots of 3 around a corner: the style goes on where the first segment
+  // stopped (3 on, 3 off, 3 on: the corner pixel is the fifth).
+  Canvas canvas(5, 5);
+  Tools tools(canvas.dc(), CreatePen(PS_DOT, 0, 0), nullptr);
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  const POINT corner[] = {{0, 0}, {4, 0}, {4, 5}};
+  Polyline(canvas.dc(), corner, 3);
+  const Rows expected = {"###..", ".....", "....#", "....#", "....#"};
+  EXPECT_EQ(canvas.Rows(kBlackWhite), expected);
+}
+
+TEST_F(DrawingTest, JoinsAndTheMiterLimit) {
+  // A right angle drawn with a 5-pixel flat-capped pen, corner at pixel
+  // (20, 20): the stroke's outer corner is at (23, 18) in pixel-edge
+  // units. Pixel (22, 18) lies only in the miter, (21, 18) also in the
+  // round join's circle (radius 2.5), neither beyond the bevel. A miter of
+  // a right angle is 1.41 widths long: a limit of 1 bevels it.
+  struct Case {
+    DWORD join;
+    FLOAT limit;
+    bool tip, shoulder;
+  } cases[] = {
+      {PS_JOIN_MITER, 10, true, true},
+      {PS_JOIN_ROUND, 10, false, true},
+      {PS_JOIN_BEVEL, 10, false, false},
+      {PS_JOIN_MITER, 1, false, false},
+  };
+  const POINT corner[] = {{5, 20}, {20, 20}, {20, 35}};
+  for (const Case& c : cases) {
+    Canvas canvas(40, 40);
+    Tools tools(canvas.dc(), ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | c.join, 5, &kBlackSolid, 0, nullptr),
+                nullptr);
+    ASSERT_TRUE(SetMiterLimit(canvas.dc(), c.limit, nullptr));
+    ASSERT_TRUE(Polyline(canvas.dc(), corner, 3));
+    canvas.Picture("join-" + std::to_string(c.join >> 12) + "-limit-" + std::to_string(static_cast<int>(c.limit)));
+    const std::string name = "join " + std::to_string(c.join) + " limit " + std::to_string(c.limit);
+    EXPECT_EQ(canvas.Pixel(22, 18) == 0, c.tip) << name;
+    EXPECT_EQ(canvas.Pixel(21, 18) == 0, c.shoulder) << name;
+    EXPECT_EQ(canvas.Pixel(22, 19) == 0, c.shoulder) << name;
+    EXPECT_EQ(canvas.Pixel(20, 20), 0u) << name;
+    EXPECT_EQ(canvas.Pixel(23, 20), 0xFFFFFFu) << name;  // the stroke is 5 wide: 18 to 22
+    EXPECT_EQ(canvas.Pixel(10, 17), 0xFFFFFFu) << name;
+    EXPECT_EQ(canvas.Pixel(10, 18), 0u) << name;
+  }
+}
+
+TEST_F(DrawingTest, InsideFramePensStayInTheBox) {
+  // A 5-wide outline of the box (2, 2) - (22, 22): the ordinary pen is
+  // centred on the outline through pixels 2 and 21, the inside-frame pen
+  // lies within the box.
+  struct Case {
+    int style, width;
+    std::string row;
+  } cases[] = {
+      {PS_SOLID, 5, "#####..............#####"},
+      {PS_INSIDEFRAME, 5, "..#####..........#####.."},
+      // Even widths too: 4 pixels each side, within 2 to 21.
+      {PS_INSIDEFRAME, 4, "..####............####.."},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(24, 24);
+    Tools tools(canvas.dc(), CreatePen(c.style, c.width, 0), nullptr);
+    SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+    ASSERT_TRUE(Rectangle(canvas.dc(), 2, 2, 22, 22));
+    canvas.Picture("frame-style-" + std::to_string(c.style) + "-width-" + std::to_string(c.width));
+    const Rows rows = canvas.Rows(kBlackWhite);
+    EXPECT_EQ(rows[12], c.row) << "style " << c.style << " width " << c.width;
+    std::string column;
+    for (const std::string& row : rows) column.push_back(row[12]);
+    EXPECT_EQ(column, c.row) << "style " << c.style << " width " << c.width;
+  }
+}
+
+TEST_F(DrawingTest, BeziersPolygonsAndFrames) {
+  Canvas canvas(10, 10);
+  HDC dc = canvas.dc();
+  // A cubic with its control points on one line is that line.
+  const POINT flat[] = {{0, 2}, {3, 2}, {6, 2}, {9, 2}};
+  ASSERT_TRUE(PolyBezier(dc, flat, 4));
+  EXPECT_EQ(canvas.Rows(kBlackWhite)[2], "#########.");
+  // An arch from (0, 9) up to y = 2.25 at its middle and down to (9, 9).
+  canvas.Fill(0xFFFFFF);
+  const POINT arch[] = {{0, 9}, {0, 0}, {9, 0}, {9, 9}};
+  EXPECT_FALSE(PolyBezier(dc, arch, 3));  // not 1 + 3n points
+  ASSERT_TRUE(PolyBezier(dc, arch, 4));
+  canvas.Picture("bezier-arch");
+  const Rows drawn = canvas.Rows(kBlackWhite);
+  EXPECT_EQ(drawn[0], "..........");
+  EXPECT_EQ(drawn[1], "..........");
+  EXPECT_TRUE(drawn[2][4] == '#' || drawn[2][5] == '#') << testing::PrintToString(drawn);
+  EXPECT_EQ(drawn[9][0], '#');
+  // Two polygons in one call, each filled by itself, the null pen.
+  canvas.Fill(0xFFFFFF);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  const POINT squares[] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}, {5, 5}, {9, 5}, {9, 9}, {5, 9}};
+  const INT counts[] = {4, 4};
+  ASSERT_TRUE(PolyPolygon(dc, squares, counts, 2));
+  const Rows polygons = {"###.......", "###.......", "###.......", "..........", "..........",
+                         ".....####.", ".....####.", ".....####.", ".....####.", ".........."};
+  EXPECT_EQ(canvas.Rows(kBlackWhite), polygons);
+  // FrameRect draws the one-pixel border inside the rectangle; InvertRect
+  // inverts it all, twice nothing.
+  canvas.Fill(0xFFFFFF);
+  RECT box{1, 1, 5, 4};
+  ASSERT_TRUE(FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))));
+  const Rows frame = {"..........", ".####.....", ".#..#.....", ".####.....", ".........."};
+  EXPECT_EQ(FirstRows(canvas, 5), frame);
+  ASSERT_TRUE(InvertRect(dc, &box));
+  EXPECT_EQ(canvas.Pixel(1, 1), 0xFFFFFFu);
+  EXPECT_EQ(canvas.Pixel(2, 2), 0u);
+  EXPECT_EQ(canvas.Pixel(5, 2), 0xFFFFFFu);
+  ASSERT_TRUE(InvertRect(dc, &box));
+  EXPECT_EQ(FirstRows(canvas, 5), frame);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
 }
 
 TEST_F(DrawingTest, GeometricPensHaveWidthCapsAndJoins) {

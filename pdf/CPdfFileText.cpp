@@ -1,0 +1,355 @@
+// CPdfFile, text: the text state (font, size, escapement, scales,
+// character spacing, render mode) kept as wanted and as written, and the
+// writing of single-byte codes with the character spacing that places each
+// character where the recorded job put it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pdf/CPdfFile.h"
+#include "pdf/CPdfFont.h"
+#include "pdf/PdfStrings.h"
+#include "support/PlaneGeometry.h"
+#include "support/text/NumberText.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Vertical faces stand upright at this escapement.
+constexpr double kVerticalAngle = 2700;
+constexpr double kAngleTolerance = 1e-6;
+// A character spacing that differs from the written one by no more than
+// this (in unscaled text space units) is not written.
+constexpr double kSpacingTolerance = 0.05;
+// Spacings are chosen from the multiples of this.
+constexpr double kSpacingStep = 0.005;
+constexpr size_t kSpacingTableSize = 256;
+// The spacings tried for a character: the multiples of kSpacingStep within
+// the tolerance of what it needs.
+constexpr long kSpacingCandidates = static_cast<long>(2 * kSpacingTolerance / kSpacingStep) + 2;
+// Spacings whose own reach is this much short of the longest are not
+// looked at further.
+constexpr size_t kSpacingSlack = 3;
+// The largest character spacing written either way (text space units): the
+// largest real number readers must take. Advances from a job that would
+// need more, or that are no numbers at all, get the nearest spacing within.
+constexpr double kMaxSpacing = 32767;
+// Simulated bold strokes the outline this fraction of the font size wide;
+// simulated italic slants by this fraction of the horizontal scale.
+constexpr double kBoldStrokeDivisor = 35;
+constexpr double kItalicSlant = 1.0 / 3;
+
+bool SameBytes(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+CPdfFont* CPdfFile::GetCurrentFont() const { return GetFont(wanted_.FontIndex); }
+
+void CPdfFile::SetFont(int index, int height, int escapement, const SIZE* requested, const SIZE* natural) {
+  double scales[2] = {1.0, 1.0};
+  if (requested && natural && (requested->cx != natural->cx || requested->cy != natural->cy)) {
+    if (natural->cx != 0) scales[0] = static_cast<double>(requested->cx) / natural->cx;
+    if (natural->cy != 0) scales[1] = static_cast<double>(requested->cy) / natural->cy;
+  }
+  // Without writing nothing can fail.
+  (void)SetFontEx(index, -1, DeviceToPoints(height), escapement, scales, false, false);
+}
+
+void CPdfFile::SetTextAngle(double angle) {
+  wanted_.TextAngle = angle;
+  SinCosSnapped(angle * kPi / 1800, &wanted_.TextSin, &wanted_.TextCos);
+}
+
+int CPdfFile::SetFontEx(int index, int subFont, double size, double angle, const double* scales, bool justOpened,
+                        bool write) {
+  wanted_.FontIndex = index;
+  wanted_.SubFont = subFont;
+  wanted_.FontSize = size;
+  SetTextAngle(angle);
+  wanted_.HScale = scales ? scales[0] : 1.0;
+  wanted_.VScale = scales ? scales[1] : 1.0;
+  if (!write) return 1;
+  CPdfFont* font = GetFont(index);
+  if (font == nullptr || (subFont >= 0 && subFont >= font->GetSynthFontCount())) return 0;
+
+  if (written_.FontIndex != index || written_.SubFont != subFont || written_.FontSize != size) {
+    char number[kPdfNumberTextSize];
+    FormatPdfNumber(size, number, kPdfNumberTextSize);
+    const bool ok = subFont < 0 ? output_.Printf("/F%d %s Tf\n", index + 1, number)
+                                : output_.Printf("/F%d+%d %s Tf\n", index + 1, subFont + 1, number);
+    if (!ok) return 0;
+    written_.FontIndex = index;
+    written_.SubFont = subFont;
+    written_.FontSize = size;
+    AddPageFont(index, subFont);
+    // The font was selected before its text was split; a failure here
+    // leaves the measurements of that selection.
+    (void)SelectMeasuringFont(index, nullptr);
+  }
+
+  // Through the font itself a vertical face is turned; its sub-fonts carry
+  // the upright double-byte glyphs.
+  if (font->Vertical && std::fabs(wanted_.TextAngle - kVerticalAngle) <= kAngleTolerance) {
+    wanted_.TextAngle = subFont < 0 ? kVerticalAngle : 0;
+    wanted_.TextSin = subFont < 0 ? -1 : 0;
+    wanted_.TextCos = subFont < 0 ? 0 : 1;
+  }
+
+  if (written_.TextAngle != wanted_.TextAngle || !SameBytes(written_.HScale, wanted_.HScale) ||
+      !SameBytes(written_.VScale, wanted_.VScale) || written_.Slant != wanted_.Slant) {
+    if (!justOpened && !(EndText(true) && BeginText(true))) return 0;
+    if (wanted_.IsPlainText() && !output_.WriteString("1 0 0 1 0 0 Tm ")) return 0;
+    written_.TextAngle = wanted_.TextAngle;
+    written_.TextSin = wanted_.TextSin;
+    written_.TextCos = wanted_.TextCos;
+    written_.HScale = wanted_.HScale;
+    written_.VScale = wanted_.VScale;
+    written_.Slant = wanted_.Slant;
+  }
+  const int result = SetRenderMode(wanted_.RenderMode, true);
+  if (result) SetTextAngle(angle);
+  return result;
+}
+
+int CPdfFile::SetTextPos(double x, double y, bool write) {
+  wanted_.TextX = x;
+  wanted_.TextY = y;
+  if (!write) return 1;
+  if (!WriteNumbers({x - written_.TextX, y - written_.TextY}, "TD ")) return 0;
+  written_.TextX = x;
+  written_.TextY = y;
+  return 1;
+}
+
+int CPdfFile::SetCharSpacing(double spacing, bool write) {
+  wanted_.CharSpacing = spacing;
+  if (!write || written_.CharSpacing == spacing) return 1;
+  if (!WriteNumbers({spacing}, "Tc ")) return 0;
+  written_.CharSpacing = spacing;
+  return 1;
+}
+
+int CPdfFile::SetRenderMode(int mode, bool write) {
+  wanted_.RenderMode = mode;
+  if (!write || written_.RenderMode == mode) return 1;
+  if (!output_.Printf("%d Tr ", mode)) return 0;
+  written_.RenderMode = mode;
+  return 1;
+}
+
+int CPdfFile::ShowTextW(POINT point, const WORD* glyphs, int count, const int* advances) {
+  if (advances == nullptr || glyphs == nullptr || count < 0) return 0;
+  double x = 0, y = 0;
+  DevicePointToPdf(point, &x, &y);
+  std::vector<double> points(static_cast<size_t>(count));
+  for (int n = 0; n < count; ++n) points[static_cast<size_t>(n)] = DeviceToPoints(advances[n]);
+  return ShowGlyphs(x, y, glyphs, count, points.data());
+}
+
+int CPdfFile::ShowString(double x, double y, const BYTE* codes, const double* advances) {
+  CPdfFont* font = GetCurrentFont();
+  if (font == nullptr || codes == nullptr || advances == nullptr) return 0;
+  const PdfGraphicsState saved = wanted_;
+  (void)BeginText(false);
+  // Bold and italic are simulated only where the font program is in the
+  // file (a viewer's own font of that name would have them).
+  const bool synthesized = font->Embed || wanted_.SubFont >= 0;
+  const TEXTMETRIC& metrics = measureDC_.textMetrics;
+  const bool boldWanted = font->LogFont.lfWeight > 400 || metrics.tmWeight > 400;
+  if (font->Ttf && !font->Ttf->IsBold() && synthesized && boldWanted) {
+    if (!SetLineWidthPt(wanted_.FontSize / kBoldStrokeDivisor, true) || !SetRenderMode(2, true) ||
+        !SetStrokeColor(wanted_.TextColor, true))
+      return 0;
+  }
+  wanted_.Slant = 0;
+  if (font->Ttf && !font->Ttf->IsItalic() && synthesized && (font->LogFont.lfItalic || metrics.tmItalic))
+    wanted_.Slant = 1;
+  if (!SyncGraphicsState(true)) return 0;
+  if (*codes != 0) {
+    const bool placed = written_.IsPlainText() ? SetTextPos(x, y, true) : WriteTextMatrix(x, y);
+    if (!placed || !ShowCodes(codes, advances)) return 0;
+  }
+  if (saved.LineWidth != 0) wanted_.LineWidth = saved.LineWidth;
+  wanted_.RenderMode = saved.RenderMode;
+  wanted_.StrokeColor = saved.StrokeColor;
+  return 1;
+}
+
+// The text matrix of the written escapement and scale, with the simulated
+// slant sheared in before the rotation (so rotated italic text leans along
+// its own baseline), placed at (x, y).
+int CPdfFile::WriteTextMatrix(double x, double y) {
+  const double h = written_.HScale;
+  const double sine = written_.TextSin, cosine = written_.TextCos;
+  const double shear = written_.Slant ? h * kItalicSlant : 0;
+  if (!WriteNumbers(
+          {h * cosine, h * sine, shear * cosine - sine, shear * sine + cosine, x - written_.TextX, y - written_.TextY},
+          "Tm "))
+    return 0;
+  written_.TextX = 0;
+  written_.TextY = 0;
+  return 1;
+}
+
+namespace {
+
+// How far the codes from `first` stay within the tolerance of their places
+// under `spacing`, with `owed` carried to the first: the index of the first
+// code that would not, and in `owed` what is carried to it.
+size_t Reach(const std::vector<double>& exact, size_t first, double spacing, double* owed) {
+  size_t reach = first;
+  while (reach < exact.size() && std::fabs(*owed + exact[reach] - spacing) <= kSpacingTolerance) {
+    *owed += exact[reach] - spacing;
+    ++reach;
+  }
+  return reach;
+}
+
+// Floor and ceiling of a value well within the range of long.
+long Floor(double value) {
+  const long whole = static_cast<long>(value);
+  return whole - (value < static_cast<double>(whole) ? 1 : 0);
+}
+long Ceiling(double value) {
+  const long whole = static_cast<long>(value);
+  return whole + (value > static_cast<double>(whole) ? 1 : 0);
+}
+
+// The furthest Reach from `first` of any spacing on the grid: the spacings
+// (in steps of kSpacingStep) that keep the codes so far in place form an
+// interval, which narrows code by code until it holds no whole step.
+size_t BestReach(const std::vector<double>& exact, size_t first, double owed) {
+  // 1 / (kSpacingStep * count) for the counts of a usual stretch.
+  static const std::vector<double> kPerStep = [] {
+    std::vector<double> table(kSpacingTableSize);
+    for (size_t count = 1; count < table.size(); ++count)
+      table[count] = 1 / (kSpacingStep * static_cast<double>(count));
+    return table;
+  }();
+  double low = -HUGE_VAL, high = HUGE_VAL;
+  size_t reach = first;
+  for (; reach < exact.size(); ++reach) {
+    owed += exact[reach];
+    const size_t count = reach - first + 1;
+    const double perStep = count < kPerStep.size() ? kPerStep[count] : 1 / (kSpacingStep * static_cast<double>(count));
+    const double from = std::max(low, (owed - kSpacingTolerance) * perStep);
+    const double to = std::min(high, (owed + kSpacingTolerance) * perStep);
+    if (from > to || Floor(to) < Ceiling(from)) break;
+    low = from;
+    high = to;
+  }
+  return reach;
+}
+
+// The spacing for the codes from `first` on (each with the spacing it
+// needs alone in `exact`, `carried` owed to the first): of the multiples of
+// kSpacingStep that place the first within the tolerance, the one after
+// which the next spacing can reach furthest, then the one that reaches
+// furthest itself, then the one that leaves the least owed. Each spacing
+// written keeps as many characters in place as the next one allows, so few
+// are written, and spacings on one grid repeat, which the compression of
+// the content stream rewards.
+double ChooseSpacing(const std::vector<double>& exact, size_t first, double carried) {
+  const double needed = exact[first] + carried;
+  const long from = std::lround(std::ceil((needed - kSpacingTolerance) / kSpacingStep));
+  const long to = std::lround(std::floor((needed + kSpacingTolerance) / kSpacingStep));
+  // Multiples of kSpacingStep by the digits they are written with.
+  const auto digits = [](long step) {
+    return step == 0 ? 0 : step % 200 == 0 ? 1 : step % 20 == 0 ? 2 : step % 2 == 0 ? 3 : 4;
+  };
+  struct Candidate {
+    size_t reach;
+    double owed;
+  };
+  Candidate candidates[kSpacingCandidates];
+  const long count = std::min(to - from + 1, static_cast<long>(kSpacingCandidates));
+  size_t longest = 0;
+  for (long n = 0; n < count; ++n) {
+    candidates[n].owed = carried;
+    candidates[n].reach = Reach(exact, first, (from + n) * kSpacingStep, &candidates[n].owed);
+    longest = std::max(longest, candidates[n].reach);
+  }
+  double best = needed, bestOwed = HUGE_VAL;
+  size_t bestReach = 0, bestNext = 0;
+  int bestDigits = 9;
+  for (long n = 0; n < count; ++n) {
+    const long step = from + n;
+    const double spacing = step * kSpacingStep + 0.0;  // never -0
+    const size_t reach = candidates[n].reach;
+    const double owed = candidates[n].owed;
+    // A spacing that stops well short of the longest rarely leads further.
+    if (reach + kSpacingSlack < longest) continue;
+    const size_t next = reach < exact.size() ? BestReach(exact, reach, owed) : reach;
+    const int written = digits(step);
+    if (next != bestNext        ? next > bestNext
+        : reach != bestReach    ? reach > bestReach
+        : written != bestDigits ? written < bestDigits
+                                : std::fabs(owed) < std::fabs(bestOwed)) {
+      best = spacing;
+      bestReach = reach;
+      bestNext = next;
+      bestOwed = owed;
+      bestDigits = written;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+// The codes with the character spacing that puts every character where
+// the recorded advances put it, within kSpacingTolerance (times the
+// horizontal scale): a spacing is written only where the one in force
+// would leave a character further off, and then the one that keeps the
+// most of the following characters in place. What the spacing in force
+// leaves a character off is carried to the next, so that small deviations
+// never add up. The last code's own advance is left alone: the next text
+// is placed absolutely.
+int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
+  CPdfFont* font = GetFont(written_.FontIndex);
+  if (font == nullptr || font->Ttf == nullptr) return 0;
+  // The widths are those of the written font.
+  if (measureIndex_ != written_.FontIndex && !SelectMeasuringFont(written_.FontIndex, nullptr)) return 0;
+  const double size = written_.FontSize / 1000;
+  const double h = written_.HScale != 0 ? written_.HScale : 1.0;
+  CSynthPdfFont* sub = written_.SubFont >= 0 && written_.SubFont < font->GetSynthFontCount()
+                           ? font->GetSynthFont(written_.SubFont)
+                           : nullptr;
+  // The spacing each code but the last needs on its own.
+  std::vector<double> exact;
+  for (const BYTE* code = codes; *code != 0 && code[1] != 0; ++code) {
+    int width = 0;
+    if (sub) {
+      const int slot = *code - kFirstSynthCode;
+      if (slot >= 0 && slot < sub->CodeCount) width = font->Ttf->GetScaledAdvance(sub->Glyphs[slot], 1000);
+    } else {
+      width = font->CodeWidth(measureDC_, *code);
+    }
+    const double spacing = (advances[code - codes] - width * size * h) / h;
+    exact.push_back(std::isnan(spacing) ? 0 : std::clamp(spacing, -kMaxSpacing, kMaxSpacing));
+  }
+  CStringA pending;
+  double carried = 0;
+  for (size_t i = 0; codes[i] != 0; ++i) {
+    if (i < exact.size()) {
+      const double needed = exact[i] + carried;
+      if (std::fabs(needed - written_.CharSpacing) > kSpacingTolerance) {
+        if (!pending.IsEmpty()) {
+          if (!output_.WriteString("(") || !output_.WriteString(pending, pending.GetLength()) ||
+              !output_.WriteString(") Tj\n"))
+            return 0;
+          pending.Empty();
+        }
+        if (!SetCharSpacing(ChooseSpacing(exact, i, carried), true)) return 0;
+      }
+      carried = needed - written_.CharSpacing;
+    }
+    AppendPdfChar(pending, codes[i], false);
+  }
+  if (pending.IsEmpty()) return 1;
+  return output_.WriteString("(") && output_.WriteString(pending, pending.GetLength()) && output_.WriteString(") Tj\n")
+             ? 1
+             : 0;
+}
