@@ -100,10 +100,8 @@ void CProgressWnd::Create(LPCTSTR className, LPCTSTR caption, UINT windowIconId,
   pixelsY_ = GetDeviceCaps(screen, LOGPIXELSY);
   width_ = pixelsX_ * 7 / 2;
   height_ = pixelsY_;
-  const HWND current = OwnerWindows.GetOwner();
-  const HWND owner = current ? GetLastActivePopup(current) : nullptr;
-  window_ = CreateWindowEx(0, className, caption, WS_POPUP | WS_CAPTION, 0, 0, width_, height_, owner, nullptr,
-                           classInstance_, this);
+  window_ = CreateWindowEx(0, className, caption, WS_POPUP | WS_CAPTION, 0, 0, width_, height_, OwnerWindows.GetOwner(),
+                           nullptr, classInstance_, this);
   if (!window_) {
     ReleaseDC(nullptr, screen);
     return;
