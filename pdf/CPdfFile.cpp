@@ -92,6 +92,11 @@ void CPdfFile::ResetTables() {
   pageObject_ = contentObject_ = lengthObject_ = -1;
   saveDepth_ = 0;
   clipPathPending_ = false;
+  // The fonts belong to the document: the next one numbers its own.
+  ReleaseMeasureFont();
+  fonts_.clear();
+  pageFonts_.clear();
+  pageLinks_.clear();
 }
 
 int CPdfFile::CreateFiles(LPCTSTR path) {
@@ -310,4 +315,5 @@ void CPdfFile::ReleaseMeasureFont() {
   previousFont_ = nullptr;
   if (measureFont_) DeleteObject(measureFont_);
   measureFont_ = nullptr;
+  measureIndex_ = -1;
 }

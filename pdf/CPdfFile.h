@@ -37,9 +37,25 @@
 #include "platform/gdi/logfont.h"
 #include "platform/mfc/cstring.h"
 #include "support/CScreenDC.h"
+#include "viewer/LinkStyle.h"
 
 class CPdfOptions;
 class CPdfFont;
+class PdfGlyphRun;
+
+// One link annotation of the page being written.
+struct PdfLink {
+  // The link area in points: x0, y0, x1, y1.
+  double Box[4];
+  // The writer's link style when the link was added.
+  LinkStyle Style;
+  DWORD Flags;
+  // The web or mail address.
+  CStringA Address;
+  // Given at the end of the page; -1 before.
+  int AnnotationObject;
+  int ActionObject;
+};
 
 class CPdfFile {
  public:
@@ -183,6 +199,78 @@ class CPdfFile {
   const std::vector<DWORD>& GetPageFonts() const { return pageFonts_; }
   const FontMetricsPoints& GetFontMetricsPts() const { return fontMetricsPts_; }
   CMetricsDC& GetMeasuringDC() { return measureDC_; }
+
+  // --- Font objects (CPdfFileFontWriter.cpp) ---------------------------------
+  // Writes every font that a page refers to (and its sub-fonts that one
+  // does): the dictionary, the widths, the descriptor and, when embedded,
+  // the subset program; sub-fonts with a six-letter subset tag and a
+  // ToUnicode map. One progress step per font. 0 stops the finish.
+  [[nodiscard]] int WriteFonts();
+  // Font `index`: with `subFont` -1 the font itself and then its sub-fonts;
+  // else that sub-font alone. A font or sub-font no page referred to has no
+  // object number and writes nothing.
+  [[nodiscard]] int WriteFont(CPdfFont* font, int index, int subFont);
+  // The six-letter tag of the next sub-font (AAAAAA for 0, base 26, the most
+  // significant letter first); the counter restarts at 0 after 26^6 - 1 and
+  // then advances by one.
+  static CStringA NextSubsetTag(DWORD* counter);
+
+  // --- Text (CPdfFileText.cpp, CPdfFileGlyphs.cpp) -----------------------------
+  // The recorded text state, stored without writing: font `index`, height
+  // in device units (the size in points), escapement in tenths of a
+  // degree; with both extents given and different, the horizontal and
+  // vertical scales are requested / natural (width, height), else 1.
+  void SetFont(int index, int height, int escapement, const SIZE* requested, const SIZE* natural);
+  // The wanted font, sub-font (-1 the font itself), size in points, angle
+  // and scales (two doubles, horizontal then vertical; null for 1 and 1).
+  // With `write`, writes "Tf" when font, sub-font or size change (and notes
+  // the font on the page and selects it on the measuring DC), a new text
+  // object with a text matrix when angle, scales or simulated italic
+  // change (`justOpened`: the text object was opened just now), and the
+  // render mode. A vertical ("@") face at 2700 is shown at 2700 through the
+  // font itself and upright through its sub-fonts. 0 when the font does not
+  // exist or a write fails.
+  [[nodiscard]] int SetFontEx(int index, int subFont, double size, double angle, const double* scales, bool justOpened,
+                              bool write);
+  // The wanted escapement and its sine and cosine (snapped to the axes).
+  void SetTextAngle(double angle);
+  // "x y TD" relative to the written position, with `write`.
+  [[nodiscard]] int SetTextPos(double x, double y, bool write);
+  // "Tc" and "Tr" when the written value differs, with `write`.
+  [[nodiscard]] int SetCharSpacing(double spacing, bool write);
+  [[nodiscard]] int SetRenderMode(int mode, bool write);
+  // A run of glyph ids at a device point with each glyph's advance in
+  // device units (required; null fails).
+  [[nodiscard]] int ShowTextW(POINT point, const WORD* glyphs, int count, const int* advances);
+  // A run of glyph ids at (x, y) in points with each glyph's advance in
+  // points: split into pieces that the font's own codes or its sub-fonts
+  // can show, each written at its own place; with automatic links, web and
+  // mail addresses in the font's own pieces get a link (and their colour
+  // and underline by the link style). The wanted colours, line width and
+  // dash are set back afterwards. 0 when the font cannot be selected, a
+  // glyph gets no code, or a write fails (the content stays where it
+  // stopped).
+  [[nodiscard]] int ShowGlyphs(double x, double y, const WORD* glyphs, int count, const double* advances);
+  // Zero-terminated single-byte codes of the current font and sub-font at
+  // (x, y) in points, one advance in points per code: simulated bold and
+  // italic where the font lacks them, the position, then the codes with
+  // the character spacing that puts each character where its advance says
+  // (the last code's own advance is not corrected). 0 on a write failure.
+  [[nodiscard]] int ShowString(double x, double y, const BYTE* codes, const double* advances);
+  // The font of the wanted font index; null when there is none.
+  CPdfFont* GetCurrentFont() const;
+
+  // --- Links (CPdfFileLinks.cpp) ---------------------------------------------------
+  // Automatic links on or off; on takes a copy of `style`, or, without one,
+  // a solid black border one point wide.
+  void SetAutoLinks(int on, const LinkStyle* style);
+  int GetAutoLinks() const { return autoLinks_; }
+  const LinkStyle& GetLinkStyle() const { return linkStyle_; }
+  // A link of the current page over `box` (x0, y0, x1, y1 in points) to
+  // `address`, with the current style. `unused` is not read. Returns 1.
+  int AddLink(const double box[4], LPCSTR address, int unused);
+  // The links of the current page, emptied at each page start.
+  const std::vector<PdfLink>& GetPageLinks() const { return pageLinks_; }
 
   // --- Strings ------------------------------------------------------------
   // Writes an 8-bit text as a PDF string; `key` empty: no encryption.
@@ -332,6 +420,27 @@ class CPdfFile {
   [[nodiscard]] int WritePageObject();
   [[nodiscard]] int AppendTempFile();
   [[nodiscard]] int WriteNumbers(std::initializer_list<double> values, LPCSTR suffix);
+  [[nodiscard]] int WritePageFonts();
+
+  // Text (CPdfFileText.cpp, CPdfFileGlyphs.cpp).
+  [[nodiscard]] int WriteTextMatrix(double x, double y);
+  [[nodiscard]] int ShowCodes(const BYTE* codes, const double* advances);
+  [[nodiscard]] int SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs, int count,
+                                const double* advances, std::vector<PdfGlyphRun>* pieces);
+  [[nodiscard]] int WritePiece(CPdfFont* font, const PdfGlyphRun& piece);
+  [[nodiscard]] int WriteLinkedPiece(const PdfGlyphRun& piece, COLORREF textColor);
+  [[nodiscard]] int ShowPart(const PdfGlyphRun& piece, int first, int count, double x, double y);
+  [[nodiscard]] int UnderlineLink(double x, double y, double width);
+
+  // Font objects (CPdfFileFontWriter.cpp).
+  struct FontObject;
+  [[nodiscard]] int WriteFontDictionary(CPdfFont* font, int index, int subFont, FontObject* object);
+  [[nodiscard]] int WriteWidths(CPdfFont* font, int subFont, FontObject* object);
+  [[nodiscard]] int WriteFontDescriptor(CPdfFont* font, int subFont, FontObject* object);
+  [[nodiscard]] int WriteBaseFontProgram(CPdfFont* font, int fontFile);
+  [[nodiscard]] int WriteSubFontPrograms(CPdfFont* font, int subFont, const FontObject& object);
+  [[nodiscard]] int WriteToUnicode(CPdfFont* font, int subFont, const FontObject& object);
+  [[nodiscard]] int WriteFontFile(int number, const BYTE* data, DWORD size);
   [[nodiscard]] int WriteRectanglePath(const RECT& rect, LPCSTR suffix);
   [[nodiscard]] int WritePath(LPCSTR text);
 
@@ -376,7 +485,11 @@ class CPdfFile {
   int saveDepth_ = 0;
   PdfGraphicsState saveStack_[kMaxSaveDepth];
   bool clipPathPending_ = false;
+  std::vector<PdfLink> pageLinks_;
+  int autoLinks_ = 0;
+  LinkStyle linkStyle_ = {2, 0, 0, 0, 0};
 
+  void ReadEmMetrics();
   void ReadFontMetricsPts();
   // The font layer: the fonts, the face substitutions, the page's fonts,
   // the measuring DC with the font created for it and the one it replaced.
@@ -386,6 +499,11 @@ class CPdfFile {
   CScreenDC measureDC_;
   HFONT measureFont_ = nullptr;
   HGDIOBJ previousFont_ = nullptr;
+  // The font the measuring DC holds (-1 none) and its outline metrics at
+  // em 1000, so that selecting it again costs nothing.
+  int measureIndex_ = -1;
+  FontMetricsPoints measureEmMetrics_ = {};
+  bool measureHasMetrics_ = false;
   FontMetricsPoints fontMetricsPts_ = {};
   int textCodePage_ = 0;
 

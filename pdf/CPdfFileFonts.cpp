@@ -88,16 +88,22 @@ int CPdfFile::SelectMeasuringFont(int index, LOGFONTA* out) {
   measured.lfWidth = 0;
   if (nt4 && measured.lfCharSet > SYMBOL_CHARSET) measured.lfCharSet = DEFAULT_CHARSET;
   if (out) *out = measured;
-  ReleaseMeasureFont();
-  measureFont_ = CreateFontIndirectA(&measured);
-  if (measureFont_ == nullptr) {
-    ShowInternalError("CreateFontIndirect failed");
-    return 0;
-  }
-  previousFont_ = measureDC_.SelectObject(measureFont_);
-  if (previousFont_ == nullptr) {
-    ShowInternalError("SelectObject failed");
-    return 0;
+  // The font the DC holds already is not made again: only its metrics
+  // follow the current size.
+  if (index != measureIndex_ || measureFont_ == nullptr) {
+    ReleaseMeasureFont();
+    measureFont_ = CreateFontIndirectA(&measured);
+    if (measureFont_ == nullptr) {
+      ShowInternalError("CreateFontIndirect failed");
+      return 0;
+    }
+    previousFont_ = measureDC_.SelectObject(measureFont_);
+    if (previousFont_ == nullptr) {
+      ShowInternalError("SelectObject failed");
+      return 0;
+    }
+    measureIndex_ = index;
+    ReadEmMetrics();
   }
   ReadFontMetricsPts();
   if (font->FontType == PdfFontUndecided) {
@@ -127,18 +133,29 @@ int CPdfFile::SelectMeasuringFont(int index, LOGFONTA* out) {
   return 1;
 }
 
-// The outline metrics of the measuring font (em 1000) at the current font
-// size, in points; zero for a font without outline metrics.
+// The outline metrics of the measuring font, at its em of 1000 units.
+void CPdfFile::ReadEmMetrics() {
+  measureEmMetrics_ = FontMetricsPoints{};
+  const OutlineMetricsPtr metrics = measureDC_.NewOutlineMetrics();
+  measureHasMetrics_ = metrics != nullptr;
+  if (!metrics) return;
+  const TEXTMETRICA& tm = metrics->otmTextMetrics;
+  measureEmMetrics_.ascent = tm.tmAscent;
+  measureEmMetrics_.descent = tm.tmDescent;
+  measureEmMetrics_.lineSpacing = tm.tmHeight + tm.tmExternalLeading;
+  measureEmMetrics_.underlinePosition = metrics->otmsUnderscorePosition;
+}
+
+// The outline metrics of the measuring font at the current font size, in
+// points; zero for a font without outline metrics.
 void CPdfFile::ReadFontMetricsPts() {
   fontMetricsPts_ = FontMetricsPoints{};
-  const OutlineMetricsPtr metrics = measureDC_.NewOutlineMetrics();
-  if (!metrics) return;
+  if (!measureHasMetrics_) return;
   const double dpi = resolution_ ? resolution_ : 72;
   const double scale = dpi * wanted_.FontSize / 72 / kMeasuringEm;
   const auto points = [&](double value) { return value * scale * 72 / dpi; };
-  const TEXTMETRICA& tm = metrics->otmTextMetrics;
-  fontMetricsPts_.ascent = points(tm.tmAscent);
-  fontMetricsPts_.descent = points(tm.tmDescent);
-  fontMetricsPts_.lineSpacing = points(tm.tmHeight + tm.tmExternalLeading);
-  fontMetricsPts_.underlinePosition = points(metrics->otmsUnderscorePosition);
+  fontMetricsPts_.ascent = points(measureEmMetrics_.ascent);
+  fontMetricsPts_.descent = points(measureEmMetrics_.descent);
+  fontMetricsPts_.lineSpacing = points(measureEmMetrics_.lineSpacing);
+  fontMetricsPts_.underlinePosition = points(measureEmMetrics_.underlinePosition);
 }

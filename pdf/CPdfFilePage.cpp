@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pdf/CPdfFile.h"
+#include "pdf/CPdfFont.h"
 #include "support/text/NumberText.h"
 
 namespace {
@@ -22,6 +23,7 @@ int CPdfFile::StartPage(const RECT& paper, const RECT& page, WORD resolution) {
   page_ = page;
   resolution_ = resolution;
   pageFonts_.clear();
+  pageLinks_.clear();
   return BeginPageContent();
 }
 
@@ -81,7 +83,7 @@ int CPdfFile::WritePageObject() {
                    {kProcSetImageI, "/ImageI"}};
   for (const auto& procSet : kProcSets)
     if ((procSet_ & procSet.bit) && !output_.WriteString(procSet.name)) return 0;
-  if (!output_.WriteString("]\n")) return 0;
+  if (!output_.WriteString("]\n") || !WritePageFonts()) return 0;
   if (!pageImages_.empty()) {
     std::sort(pageImages_.begin(), pageImages_.end());
     if (!output_.WriteString("/XObject\n<<\n")) return 0;
@@ -91,6 +93,29 @@ int CPdfFile::WritePageObject() {
   }
   if (!output_.Printf(">>\n/Contents %d 0 R\n>>\n", contentObject_)) return 0;
   return EndObject();
+}
+
+// The /Font resources: each font or sub-font takes its object number at its
+// first reference.
+int CPdfFile::WritePageFonts() {
+  if (pageFonts_.empty()) return 1;
+  std::sort(pageFonts_.begin(), pageFonts_.end());
+  if (!output_.WriteString("/Font\n<<\n")) return 0;
+  for (DWORD entry : pageFonts_) {
+    CPdfFont* font = GetFont(static_cast<int>(entry >> 16));
+    const int subFont = static_cast<SHORT>(entry & 0xFFFF);
+    if (font == nullptr || subFont >= font->GetSynthFontCount()) continue;
+    const int fontNumber = static_cast<int>(entry >> 16) + 1;
+    if (subFont < 0) {
+      if (font->ObjectNumber == 0) font->ObjectNumber = ReserveObject();
+      if (!output_.Printf("/F%d %d 0 R\n", fontNumber, font->ObjectNumber)) return 0;
+    } else {
+      CSynthPdfFont* sub = font->GetSynthFont(subFont);
+      if (sub->ObjectNumber == 0) sub->ObjectNumber = ReserveObject();
+      if (!output_.Printf("/F%d+%d %d 0 R\n", fontNumber, subFont + 1, sub->ObjectNumber)) return 0;
+    }
+  }
+  return output_.WriteString(">>\n") ? 1 : 0;
 }
 
 // The image objects of the page were written to the temporary file while

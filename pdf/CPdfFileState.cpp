@@ -92,7 +92,13 @@ int CPdfFile::SyncGraphicsState(bool text) {
   wanted_.FillColor = text ? wanted_.TextColor : wanted_.BrushColor;
   // Graphics operators never stand inside a text object.
   if (!text) wanted_.InText = 0;
+  const bool opening = written_.InText != wanted_.InText && wanted_.InText;
   if (written_.InText != wanted_.InText && !(wanted_.InText ? BeginText(true) : EndText(true))) return 0;
+  if (text && wanted_.FontIndex >= 0) {
+    const double scales[2] = {wanted_.HScale, wanted_.VScale};
+    if (!SetFontEx(wanted_.FontIndex, wanted_.SubFont, wanted_.FontSize, wanted_.TextAngle, scales, opening, true))
+      return 0;
+  }
   return SetLineCap(wanted_.LineCap, true) && SetLineJoin(wanted_.LineJoin, true) &&
          SetMiterLimit(wanted_.MiterLimit, true) && SetStrokeColor(wanted_.StrokeColor, true) &&
          SetFillColor(wanted_.FillColor, true) && SetLineWidthPt(wanted_.LineWidth, true) &&

@@ -41,14 +41,25 @@ class CPdfFont {
   // the system language) when no embedded face name is set, else the
   // embedded face name as the one (1, 0, 0) entry; a name longer than 64
   // bytes is cut there (whole UTF-16 units). 1, or 0 after a report. A font
-  // without TrueType outlines (CFF) loads, but is not embedded: Embed is
-  // cleared and IsEmbeddable is false.
+  // without TrueType outlines (CFF) or without a name table loads, but is
+  // not embedded: Embed is cleared and IsEmbeddable is false.
   [[nodiscard]] int LoadFont(CMetricsDC& dc);
 
   // The sub-font, code and character that show `glyph` (drawn as
   // `displayGlyph`): tries each sub-font in order; when all are full, a new
   // one. 1, or 0 (a failure, reported).
   [[nodiscard]] int GetSynthCode(WORD glyph, WORD displayGlyph, int* subFont, BYTE* code, WORD* character);
+
+  // The advance of a single-byte code (32 to 255) at em 1000, as GetCharWidth
+  // gives it on `dc`, which must hold this font at em 1000; measured once.
+  int CodeWidth(CMetricsDC& dc, BYTE code);
+
+  // Cuts `ttf` (this font's data, parsed) down to the glyphs of the used
+  // codes, with the components of composite glyphs: a component the code
+  // page knows gets its code marked as used, one it does not know is
+  // carried without a code. `flags` as CTtf::CreateSubset. 1, or 0 (the
+  // reader reported why).
+  [[nodiscard]] int BuildSubset(CTtf* ttf, int flags);
 
   int GetSynthFontCount() const { return static_cast<int>(SynthFonts.size()); }
   CSynthPdfFont* GetSynthFont(int index) { return SynthFonts[static_cast<size_t>(index)].get(); }
@@ -71,6 +82,12 @@ class CPdfFont {
   int FaceNameCount = 0;
 
  private:
+  struct SubsetSlots;
   [[nodiscard]] int ReadFaceNames();
+  // Puts `code` into the slots and walks its glyph's components.
+  void AddSubsetGlyph(CTtf* ttf, int code, WORD character, WORD glyph, SubsetSlots& slots);
+  void AddSubsetComponents(CTtf* ttf, WORD glyph, SubsetSlots& slots, int depth);
   bool embeddable_ = true;
+  int codeWidths_[kCodePageSize] = {};
+  bool codeWidthsRead_ = false;
 };

@@ -2,9 +2,12 @@
 #include "pdf/CSynthPdfFont.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "pdf/CPdfFont.h"
 #include "reader/ttf/CCompositeGlyph.h"
+#include "support/ErrorReporter.h"
 
 namespace {
 
@@ -25,6 +28,16 @@ bool CSynthPdfFont::IsExtra(WORD glyph) const {
 int CSynthPdfFont::AssignCode(WORD glyph, WORD displayGlyph, BYTE* code, WORD* character, int depth) {
   CTtf* font = Owner->Ttf.get();
   if (font == nullptr) return 0;
+  // A glyph shown before keeps its code (the character lookup below walks
+  // the whole cmap, and most glyphs of a text come again).
+  if (depth == 0) {
+    for (int i = 0; i < CodeCount; ++i) {
+      if (Glyphs[i] != displayGlyph) continue;
+      if (code) *code = static_cast<BYTE>(i + kFirstSynthCode);
+      if (character) *character = Chars[i];
+      return 1;
+    }
+  }
   const int remembered = CodeCount;
   const size_t rememberedExtras = ExtraGlyphs.size();
   WORD ch = font->GlyphToChar(displayGlyph);
@@ -82,4 +95,30 @@ int CSynthPdfFont::AssignComponents(WORD displayGlyph, int depth) {
     if (result != 1) return result;
   }
   return 1;
+}
+
+int CSynthPdfFont::CreateTtf(const TtfFaceName* faceNames, int count) {
+  if (Owner->Ttf == nullptr) return 0;
+  Ttf.reset(new (std::nothrow) CPdfTtf(*Owner->Ttf));
+  if (!Ttf) {
+    ShowInternalError("CSynthPdfFont::CreateTtf could not create a CPdfTtf");
+    return 0;
+  }
+  std::vector<WORD> characters(Chars, Chars + CodeCount);
+  std::vector<WORD> glyphs(Glyphs, Glyphs + CodeCount);
+  characters.resize(characters.size() + ExtraGlyphs.size(), 0);
+  glyphs.insert(glyphs.end(), ExtraGlyphs.begin(), ExtraGlyphs.end());
+  if (!Ttf->CreateSubset(characters.data(), glyphs.data(), static_cast<int>(glyphs.size()), 0x01)) return 0;
+  std::copy(glyphs.begin(), glyphs.begin() + CodeCount, Glyphs);
+  const LOGFONTA& font = Owner->LogFont;
+  if (!Ttf->RebuildNameTable(faceNames, count, font.lfWeight > 400, font.lfItalic)) return 0;
+  Ttf->DropUnwantedTables();
+  return 1;
+}
+
+int CSynthPdfFont::GetCodeWidth(int code, int em) const {
+  const int slot = code - kFirstSynthCode;
+  const CTtf* data = Ttf ? Ttf.get() : Owner->Ttf.get();
+  if (slot < 0 || slot >= CodeCount || data == nullptr) return 0;
+  return data->GetScaledAdvance(Glyphs[slot], em);
 }

@@ -13,6 +13,7 @@
 #include "platform/base/types.h"
 
 class CPdfFont;
+struct TtfFaceName;
 
 constexpr int kSynthCodeCount = 96;
 constexpr int kFirstSynthCode = 32;
@@ -28,6 +29,17 @@ class CSynthPdfFont {
   // on a failure (reported). A glyph without a character gets the
   // character 32. `code` and `character` may be null.
   [[nodiscard]] int AssignCode(WORD glyph, WORD displayGlyph, BYTE* code, WORD* character, int depth);
+
+  // Makes Ttf: a copy of the owner's data cut down to this sub-font's
+  // glyphs (codes from 32 up in a Macintosh byte cmap, the extra glyphs
+  // without codes), renamed with the face names (bold and italic by the
+  // owner's description) and without the tables a PDF font does not keep.
+  // Glyphs then holds the subset's glyph ids. 1, or 0 after a report.
+  [[nodiscard]] int CreateTtf(const TtfFaceName* faceNames, int count);
+  // The advance of a code's glyph at an em of `em` units, rounded: from the
+  // subset once it is made, else from the owner's data; 0 for a code the
+  // sub-font does not have or without metrics.
+  int GetCodeWidth(int code, int em) const;
 
   CPdfFont* Owner;
   std::unique_ptr<CPdfTtf> Ttf;

@@ -20,10 +20,11 @@ void AppendHexByte(CStringA& out, BYTE value) {
 }
 
 // Delimiters, '#' and everything outside the printable ASCII range must be
-// written as "#xx" inside a name.
+// written as "#xx" inside a name; so is the backslash, as names are also
+// written inside literal strings (a font's CMap names itself there).
 bool IsRegularNameChar(BYTE ch) {
   if (ch < 0x21 || ch > 0x7E) return false;
-  return !std::strchr("()<>[]{}/%#", ch);
+  return !std::strchr("()<>[]{}/%#\\", ch);
 }
 
 // PDFDocEncoding agrees with Latin-1 from 0xA1 up, except at 0xAD.

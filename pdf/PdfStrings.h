@@ -28,8 +28,9 @@ CStringA EscapePdfChar(BYTE ch, bool octal);
 // Appends the escaped form of one byte to `out`.
 void AppendPdfChar(CStringA& out, BYTE ch, bool octal);
 // "/" and the text, with every byte that is not a regular character of a
-// PDF name (outside 0x21-0x7E, a delimiter, or "#") as "#%02X"; on a
-// double-byte system the byte after a lead byte too.
+// PDF name (outside 0x21-0x7E, a delimiter, or "#") and the backslash as
+// "#%02X"; on a double-byte system the byte after a lead byte too. The
+// result can stand inside a literal string as it is.
 CStringA EscapePdfName(LPCSTR text);
 // True when a PDF text string cannot carry the 8-bit text byte for byte:
 // the text has a double-byte character, or a byte of 0x80 or above whose

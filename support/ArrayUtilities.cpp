@@ -1,4 +1,4 @@
-// Searches in arrays of plain values.
+// Searches in and sums of arrays of plain values.
 #include "support/ArrayUtilities.h"
 
 int FindShortIndex(const WORD* array, int count, WORD value) {
@@ -6,4 +6,10 @@ int FindShortIndex(const WORD* array, int count, WORD value) {
     if (array[i] == value) return i;
   }
   return -1;
+}
+
+double SumDoubles(const double* array, int count) {
+  double sum = 0;
+  for (int i = 0; i < count; ++i) sum += array[i];
+  return sum;
 }

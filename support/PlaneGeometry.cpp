@@ -1,5 +1,13 @@
-// Fitting a rectangle into another.
+// Fitting a rectangle into another; directions snapped to the axes.
 #include "support/PlaneGeometry.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kSnapLimit = 1e-6;
+
+}  // namespace
 
 bool ScaleRectToFit(const RECT* source, const RECT* bounds, RECT* out) {
   // Edges may be anywhere in the 32-bit range: extents are taken in 64 bits.
@@ -22,4 +30,18 @@ bool ScaleRectToFit(const RECT* source, const RECT* bounds, RECT* out) {
   out->right = static_cast<LONG>(out->left + width);
   out->bottom = static_cast<LONG>(out->top + height);
   return true;
+}
+
+void SinCosSnapped(double radians, double* sine, double* cosine) {
+  double s = std::sin(radians);
+  double c = std::cos(radians);
+  if (std::fabs(s) < kSnapLimit) {
+    s = 0;
+    c = c < 0 ? -1.0 : 1.0;
+  } else if (std::fabs(c) < kSnapLimit) {
+    c = 0;
+    s = s < 0 ? -1.0 : 1.0;
+  }
+  *sine = s;
+  *cosine = c;
 }

@@ -1,5 +1,6 @@
 // Plane geometry of the window utilities: fitting one rectangle into
-// another. Re-entrant; no state.
+// another, and the sine and cosine of a direction snapped to the axes.
+// Re-entrant; no state.
 #pragma once
 
 #include "platform/base/types.h"
@@ -10,3 +11,9 @@
 // False, and `out` all zero, when the source has no positive width or
 // height or the bounds have a negative one (nothing to scale by).
 bool ScaleRectToFit(const RECT* source, const RECT* bounds, RECT* out);
+
+// The sine and cosine of `radians`. When the sine's magnitude is below 1e-6
+// it becomes 0 and the cosine exactly +1 or -1 (by its sign); otherwise,
+// when the cosine's magnitude is below 1e-6, it becomes 0 and the sine
+// exactly +1 or -1. So the four axis directions give exact values.
+void SinCosSnapped(double radians, double* sine, double* cosine);

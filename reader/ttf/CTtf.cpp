@@ -47,6 +47,7 @@ void CTtf::ClearParsedState() {
   cmap_ = head_ = glyf_ = hhea_ = maxp_ = name_ = os2_ = post_ = loca_ = hmtx_ = TableView();
   std::memset(byteCmap_, 0, sizeof byteCmap_);
   segmentCmap_ = TtfSegmentCmap();
+  sharedCmapSubtables_ = 0;
   longLoca_ = false;
   locaEntries_ = hmtxPairs_ = hmtxBearings_ = 0;
   glyphNames_.reset();

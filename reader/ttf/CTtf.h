@@ -136,6 +136,12 @@ class CTtf {
   int HasSegmentCmap() const { return segmentCmap_.segCount; }
   int HasByteCmap() const { return LoadWord(byteCmap_ + 2); }
   int IsUnicodeCmap() const { return segmentCmap_.encodingId < 2; }
+  // The Windows code page of the segment cmap's encoding (932, 936, 949,
+  // 950), 0 for a Unicode or symbol cmap or none.
+  DWORD GetCmapCodePage() const { return segmentCmap_.codePage; }
+  // The number of cmap encoding records whose subtable is that of an
+  // earlier record; counted when the cmap is parsed.
+  int GetSharedCmapSubtables() const { return sharedCmapSubtables_; }
   const TtfSegmentCmap& SegmentCmap() const { return segmentCmap_; }
   WORD NumGlyphs() const;
 
@@ -205,6 +211,7 @@ class CTtf {
   void ReadFile(LPCSTR path);
   void CopyFrom(const CTtf& other);
   [[nodiscard]] int BuildVerticalPairs(const BYTE* data, DWORD length);
+  [[nodiscard]] int CountSharedCmapSubtables(WORD count);
   // Subset and writing steps (CTtfSubset.cpp, CTtfWrite.cpp).
   [[nodiscard]] int BuildSubsetPost(const WORD* glyphs, const WORD* newIds, int count, int used, SubsetBlocks& blocks);
   [[nodiscard]] int BuildSubsetGlyphs(const WORD* glyphs, const SubsetPlan& plan, SubsetBlocks& blocks);
@@ -227,6 +234,7 @@ class CTtf {
   TableView cmap_, head_, glyf_, hhea_, maxp_, name_, os2_, post_, loca_, hmtx_;
   BYTE byteCmap_[262] = {};
   TtfSegmentCmap segmentCmap_;
+  int sharedCmapSubtables_ = 0;
   // loca: 16-bit entries unless longLoca_; locaEntries_ as converted.
   bool longLoca_ = false;
   size_t locaEntries_ = 0;

@@ -1,5 +1,7 @@
 // CTtf: the table parsers of the two parse passes.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "reader/SpanReader.h"
@@ -119,8 +121,9 @@ int CTtf::ParsePost(CTtfTable* table) {
   const size_t count = LoadWord(post_.data + kPostNumGlyphs);
   int highest = -1;
   for (size_t i = 0; i < count; ++i) {
-    const SHORT index = static_cast<SHORT>(LoadWord(post_.data + kPostNameIndex + 2 * i));
-    if (index > static_cast<int>(kPostStandardNames) - 1 && index > highest) highest = index;
+    // Indices are unsigned: a font of many glyphs names glyphs past 32767.
+    const int index = LoadWord(post_.data + kPostNameIndex + 2 * i);
+    if (index >= static_cast<int>(kPostStandardNames) && index > highest) highest = index;
   }
   const size_t names = highest < 0 ? 1 : static_cast<size_t>(highest) - kPostStandardNames + 1;
   glyphNames_.reset(new (std::nothrow) const BYTE*[names]);
@@ -144,14 +147,31 @@ int CTtf::ParseCmap(CTtfTable* table) {
   cmap_ = TableView();
   std::memset(byteCmap_, 0, sizeof byteCmap_);
   segmentCmap_ = TtfSegmentCmap();
+  sharedCmapSubtables_ = 0;
   if (table->data == nullptr) return 1;
   if (!MakeNative(table, ConvertCmap)) return ReportDamaged(table->tag);
   cmap_ = {table->data, table->length};
   const WORD count = LoadWord(cmap_.data + kCmapNumTables);
+  if (!CountSharedCmapSubtables(count)) return 0;
   for (WORD i = 0; i < count; ++i) {
     const BYTE* record = cmap_.data + kCmapHeaderSize + kEncodingRecordSize * i;
     if (!ParseCmapSubtable(record, cmap_.data + LoadDword(record + kEncodingOffset))) return 0;
   }
+  return 1;
+}
+
+// Records sharing a subtable: the records less the distinct offsets (a
+// sort, as a damaged cmap may hold tens of thousands of records).
+int CTtf::CountSharedCmapSubtables(WORD count) {
+  std::unique_ptr<DWORD[]> offsets(new (std::nothrow) DWORD[count > 0 ? count : 1]);
+  if (offsets == nullptr) {
+    ReportTtfError("could not allocate the cmap records");
+    return 0;
+  }
+  for (WORD i = 0; i < count; ++i)
+    offsets[i] = LoadDword(cmap_.data + kCmapHeaderSize + kEncodingRecordSize * i + kEncodingOffset);
+  std::sort(offsets.get(), offsets.get() + count);
+  sharedCmapSubtables_ = count - static_cast<int>(std::unique(offsets.get(), offsets.get() + count) - offsets.get());
   return 1;
 }
 

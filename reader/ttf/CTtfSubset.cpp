@@ -110,9 +110,8 @@ std::vector<BYTE> BuildFormat4(const std::vector<DWORD>& characters, bool* fits)
 
 int CTtf::BuildSubsetPost(const WORD* glyphs, const WORD* newIds, int count, int used, SubsetBlocks& blocks) {
   const size_t sourceGlyphs = LoadWord(post_.data + kPostNumGlyphs);
-  // The name index of a source glyph; custom names the table does not hold,
-  // and indices of 32768 and more, which the name list does not cover, get
-  // the index of ".notdef".
+  // The name index of a source glyph; custom names the table does not hold
+  // get the index of ".notdef".
   // Bounds are checked again at use: in a damaged font an overlapping
   // table may have been turned after post was checked.
   auto nameIndex = [&](WORD glyph) -> WORD {
@@ -120,7 +119,7 @@ int CTtf::BuildSubsetPost(const WORD* glyphs, const WORD* newIds, int count, int
     const WORD index = LoadWord(post_.data + kPostNameIndex + 2 * glyph);
     if (index < kPostStandardNames) return index;
     const size_t k = index - kPostStandardNames;
-    if (index >= 0x8000 || k >= glyphNameCount_ || glyphNames_[k] == nullptr) return 0;
+    if (k >= glyphNameCount_ || glyphNames_[k] == nullptr) return 0;
     const size_t at = static_cast<size_t>(glyphNames_[k] - post_.data);
     return post_.length - at > glyphNames_[k][0] ? index : 0;
   };

@@ -43,5 +43,14 @@ int main(int argc, char** argv) {
   }
   Write(folder, "rich.ttf", BuildFont(tables));
   Write(folder, "collection.ttc", BuildCollection({MinimalTables(plain), MinimalTables(rich)}, {"glyf", "cmap"}));
+  // Text fonts with composites, a byte cmap and CJK glyphs, for the PDF
+  // writer's font work.
+  TextFontSpec text;
+  text.characters = u" ABCDEFGHabc\u03B1\u6F22";
+  text.composites = {{u'Y', {2, 3}}, {u'Z', {15, 4}}};
+  Write(folder, "text.ttf", TextFont(text));
+  text.sharedRecord = true;
+  text.macCmap = false;
+  Write(folder, "text-shared.ttf", TextFont(text));
   return 0;
 }

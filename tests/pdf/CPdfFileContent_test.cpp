@@ -43,7 +43,7 @@ class CPdfFileContentTest : public PdfTest {
     const ToolResult run = RunTool(command);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     Pixels p;
-    p.ppm = ReadHostFile(out);
+    p.ppm = ReadHostText(out);
     // "P6\n<w> <h>\n255\n"
     size_t pos = 2;
     auto number = [&]() {

@@ -38,7 +38,7 @@ TEST_F(CPdfFileSecurityTest, EncryptionDictionaryByKeyLength) {
     const std::string name = "key" + std::to_string(c.keyLength) + ".pdf";
     CPdfFile writer;
     ASSERT_EQ(WriteDocument(writer, name, Secured(c.keyLength, "user", "owner"), 1, DrawSomething), 1);
-    const std::string file = ReadHostFile(HostPdfPath(name));
+    const std::string file = ReadHostText(HostPdfPath(name));
     EXPECT_EQ(file.substr(0, 8), c.header);
     EXPECT_NE(file.find(c.entries), std::string::npos) << c.keyLength;
     EXPECT_EQ(writer.GetObjectKey(4).GetLength(), c.objectKeyLength);

@@ -21,7 +21,7 @@ bool Exists(const std::string& hostPath) { return std::filesystem::exists(hostPa
 
 class CPdfFileTest : public PdfTest {
  protected:
-  std::string File(const std::string& name) const { return ReadHostFile(HostPdfPath(name)); }
+  std::string File(const std::string& name) const { return ReadHostText(HostPdfPath(name)); }
 };
 
 TEST_F(CPdfFileTest, DefaultDocumentIsCompleteAndValid) {

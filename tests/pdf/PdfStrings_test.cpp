@@ -108,6 +108,9 @@ TEST_F(PdfStringsTest, NamesEscapeEverythingButRegularCharacters) {
       {"x/y%z#w", "/x#2Fy#25z#23w"},
       {"A>>[]{}<", "/A#3E#3E#5B#5D#7B#7D#3C"},
       {"Caf\xE9\x7F", "/Caf#E9#7F"},
+      // A name also goes into literal strings (a font's CMap), where a
+      // backslash would escape what follows it.
+      {"Back\\", "/Back#5C"},
       {"", "/"},
   };
   for (const auto& c : cases) EXPECT_EQ(Str(EscapePdfName(c.text)), c.name) << c.text;

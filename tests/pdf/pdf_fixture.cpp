@@ -31,7 +31,7 @@ ToolResult RunTool(const std::string& command) {
   return result;
 }
 
-std::string ReadHostFile(const std::string& hostPath) {
+std::string ReadHostText(const std::string& hostPath) {
   std::ifstream in(hostPath, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -121,7 +121,7 @@ void PdfTest::ExpectQpdfClean(const std::string& name, const std::string& passwo
 }
 
 std::string PdfTest::ObjectText(const std::string& name, int number) const {
-  const std::string file = ReadHostFile(HostPdfPath(name));
+  const std::string file = ReadHostText(HostPdfPath(name));
   const std::string head = "\n" + std::to_string(number) + " 0 obj\n";
   const size_t start = file.find(head);
   if (start == std::string::npos) return {};

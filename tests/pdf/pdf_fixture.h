@@ -23,7 +23,7 @@ struct ToolResult {
 
 // Runs a command line through the shell; for the test tools only.
 ToolResult RunTool(const std::string& command);
-std::string ReadHostFile(const std::string& hostPath);
+std::string ReadHostText(const std::string& hostPath);
 // Two hexadecimal digits per byte.
 std::string HexBytes(const CStringA& bytes, bool upperCase);
 // zlib's inflate of a whole zlib stream; empty with `ok` false on an error.

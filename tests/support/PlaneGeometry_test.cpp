@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(PlaneGeometry, ScaleRectToFitKeepsTheAspectAndCentres) {
@@ -52,3 +54,34 @@ TEST(PlaneGeometry, ScaleRectToFitRefusesSourcesWithoutArea) {
 }
 
 }  // namespace
+
+TEST(PlaneGeometry, SinCosSnappedGivesExactAxes) {
+  constexpr double kPi = 3.14159265358979323846;
+  const struct {
+    double radians, sine, cosine;
+  } axes[] = {
+      {0, 0, 1},
+      {kPi / 2, 1, 0},
+      {kPi, 0, -1},
+      {3 * kPi / 2, -1, 0},
+      {-kPi / 2, -1, 0},
+      {2 * kPi, 0, 1},
+      // Tenths of a degree as the text writer converts them: 2700 and 900.
+      {2700 * kPi / 1800, -1, 0},
+      {900 * kPi / 1800, 1, 0},
+  };
+  for (const auto& axis : axes) {
+    double s = 7, c = 7;
+    SinCosSnapped(axis.radians, &s, &c);
+    EXPECT_EQ(s, axis.sine) << axis.radians;
+    EXPECT_EQ(c, axis.cosine) << axis.radians;
+  }
+  // Off the axes the values are the plain ones.
+  double s = 0, c = 0;
+  SinCosSnapped(kPi / 6, &s, &c);
+  EXPECT_DOUBLE_EQ(s, 0.5);
+  EXPECT_DOUBLE_EQ(c, std::sqrt(3.0) / 2);
+  SinCosSnapped(1e-5, &s, &c);
+  EXPECT_GT(s, 0) << "just above the limit stays";
+  EXPECT_LT(c, 1);
+}

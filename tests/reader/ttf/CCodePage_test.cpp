@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "reader/ttf/CCodePage.h"
 #include "reader/ttf/CMacRomanCodePage.h"
 #include "reader/ttf/CTtf.h"
@@ -15,6 +18,23 @@
 namespace {
 
 class CCodePageTest : public vqxtest::TtfTest {};
+
+// The characters of bytes 0x80 to 0xFF in the published Mac OS Roman
+// mapping, as Python's 'mac_roman' codec has it (glibc's MACINTOSH differs
+// at 0xC6); empty when Python cannot be run.
+std::vector<WORD> PublishedMacRoman() {
+  FILE* pipe = popen(
+      "/usr/bin/python3 -c \"import sys; sys.stdout.write(' '.join(str(ord(bytes([b]).decode("
+      "'mac_roman'))) for b in range(128, 256)))\" 2>/dev/null",
+      "r");
+  std::vector<WORD> characters;
+  if (pipe == nullptr) return characters;
+  unsigned value = 0;
+  while (std::fscanf(pipe, "%u", &value) == 1) characters.push_back(static_cast<WORD>(value));
+  pclose(pipe);
+  if (characters.size() != 128) characters.clear();
+  return characters;
+}
 
 // The character of one byte in an iconv code page; 0 when it has none.
 WORD IconvCharacter(const char* codePage, unsigned char byte) {
@@ -32,6 +52,8 @@ WORD IconvCharacter(const char* codePage, unsigned char byte) {
 }
 
 TEST_F(CCodePageTest, PresetTablesFollowThePublishedCodePages) {
+  const std::vector<WORD> macRomanHigh = PublishedMacRoman();
+  ASSERT_EQ(macRomanHigh.size(), 128u) << "install python3";
   const CWinAnsiCodePage winAnsi;
   const CMacRomanCodePage macRoman;
   EXPECT_EQ(winAnsi.winAnsi, 1);
@@ -41,10 +63,13 @@ TEST_F(CCodePageTest, PresetTablesFollowThePublishedCodePages) {
     WORD expected = IconvCharacter("CP1252", static_cast<unsigned char>(code));
     if (code == 0x7F) expected = 0;
     EXPECT_EQ(winAnsi.CodeToChar(code), expected);
-    expected = IconvCharacter("MACINTOSH", static_cast<unsigned char>(code));
+    expected = code < 0x80 ? static_cast<WORD>(code) : macRomanHigh[code - 0x80];
     if (code == 0x7F || code == 0xF0) expected = 0;
     if (code == 0xBD) expected = 0x2126;
     EXPECT_EQ(macRoman.CodeToChar(code), expected);
+    if (code == 0xC6) {
+      EXPECT_EQ(macRoman.CodeToChar(code), 0x2206) << "INCREMENT, not GREEK CAPITAL DELTA";
+    }
     EXPECT_EQ(winAnsi.glyphs[code - 32], 0);
   }
 }

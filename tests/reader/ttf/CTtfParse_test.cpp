@@ -100,12 +100,24 @@ TEST_F(CTtfParse, CmapSubtablesAreChosenByFormatAndPlatform) {
     int encoding;  // of the segment cmap
     bool byte;     // a byte cmap is present
     WORD glyphOfA;
+    int shared = 0;      // records whose subtable an earlier record has
+    DWORD codePage = 0;  // of the segment cmap's encoding
   } cases[] = {
       {"mac format 0 and windows format 4", {{1, 0, 0}, {3, 1, 1}}, {byteCmap, unicode}, 2, 1, true, 1},
       {"format 4 of platform 0 only", {{0, 3, 0}}, {unicode}, 0, 0, false, 0},
       {"platform 0 format 4 beside a byte cmap", {{0, 3, 0}, {1, 0, 1}}, {unicode, byteCmap}, 0, 0, true, 3},
       {"symbol before unicode", {{3, 0, 0}, {3, 1, 1}}, {symbol, unicode}, 2, 0, false, 0},
-      {"records sharing a subtable", {{0, 3, 0}, {3, 1, 0}}, {unicode}, 2, 1, false, 1},
+      {"records sharing a subtable", {{0, 3, 0}, {3, 1, 0}}, {unicode}, 2, 1, false, 1, 1},
+      {"three records on one subtable, one apart",
+       {{0, 3, 0}, {1, 0, 1}, {3, 1, 0}, {3, 10, 0}},
+       {unicode, byteCmap},
+       2,
+       1,
+       true,
+       1,
+       2},
+      {"a Shift-JIS cmap", {{3, 2, 0}}, {unicode}, 2, 2, false, 1, 0, 932},
+      {"a Wansung cmap", {{3, 5, 0}}, {unicode}, 2, 5, false, 1, 0, 949},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,6 +134,8 @@ TEST_F(CTtfParse, CmapSubtablesAreChosenByFormatAndPlatform) {
     }
     EXPECT_EQ(font.HasByteCmap() != 0, c.byte);
     EXPECT_EQ(font.CharToGlyph('A'), c.glyphOfA);
+    EXPECT_EQ(font.GetSharedCmapSubtables(), c.shared);
+    EXPECT_EQ(font.GetCmapCodePage(), c.codePage);
     font.SetByteOrder(0);
     EXPECT_TRUE(bytes == original) << "every subtable turned exactly once";
   }

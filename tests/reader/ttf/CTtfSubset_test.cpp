@@ -290,6 +290,28 @@ TEST_F(CTtfSubset, PostNamesKeepStandardAndRenumberCustom) {
   EXPECT_EQ(SwappedWord(&file[post + 34 + 2 * 3]), 258);
 }
 
+// Name indices are unsigned 16-bit: a font with more than 32,510 custom
+// names (large CJK fonts) names glyphs at indices of 32768 and above.
+TEST_F(CTtfSubset, PostNamesAboveIndex32767KeepTheirNames) {
+  std::vector<std::string> names;
+  for (int n = 0; n < 40000 - 258 + 1; ++n) names.push_back("g" + std::to_string(n));
+  std::vector<Table> tables = MinimalTables(FontSpec());
+  for (Table& t : tables) {
+    if (t.tag == "post") t.data = PostTable(0x00020000, {0, 40000, 32768, 259, 3}, names);
+  }
+  Bytes bytes = BuildFont(tables);
+  FreeTypeFace source(bytes);
+  ASSERT_EQ(source.GlyphName(1), "g39742");
+  CTtf font(bytes.data(), static_cast<DWORD>(bytes.size()));
+  ASSERT_EQ(font.Parse(), 1);
+  std::vector<WORD> unicodes = {'A', 'B', 'C'}, glyphs = {1, 2, 3};
+  ASSERT_EQ(font.CreateSubset(unicodes.data(), glyphs.data(), 3, 0x10), 1);
+  FreeTypeFace subset(WrittenFile(font));
+  EXPECT_EQ(subset.GlyphName(2), "g39742");
+  EXPECT_EQ(subset.GlyphName(3), "g32510");
+  EXPECT_EQ(subset.GlyphName(4), "g1");
+}
+
 TEST_F(CTtfSubset, RepeatedGlyphsAndComponents) {
   std::vector<Table> tables = MinimalTables(FontSpec());
   std::vector<Bytes> glyphs = {Bytes(), SimpleGlyph(3), SimpleGlyph(4), CompositeGlyph({1, 2}), Bytes()};

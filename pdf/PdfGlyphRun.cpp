@@ -1,0 +1,21 @@
+// A piece of a text run.
+#include "pdf/PdfGlyphRun.h"
+
+#include "support/ArrayUtilities.h"
+
+PdfGlyphRun::PdfGlyphRun(double x, double y, int font, int subFont)
+    : Codes(1, 0), RunX(x), RunY(y), RunFont(font), RunSubFont(subFont) {}
+
+void PdfGlyphRun::Append(BYTE code, WORD character, double advance) {
+  Codes.back() = code;
+  Codes.push_back(0);
+  RunChars.push_back(character);
+  Advances.push_back(advance);
+  ++RunCount;
+}
+
+double PdfGlyphRun::SumAdvances(int first, int count) const {
+  if (first < 0 || count <= 0 || first >= RunCount) return 0;
+  if (count > RunCount - first) count = RunCount - first;
+  return SumDoubles(Advances.data() + first, count);
+}
