@@ -64,7 +64,7 @@ tsan: deps
 # of its seed makers (SEEDS_<target>). A crash fails the run and leaves its
 # input in build-fuzz/artifacts.
 FUZZ_SECONDS ?= 30
-FUZZERS := fuzz_ttf fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini
+FUZZERS := fuzz_ttf fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini fuzz_pdf_images fuzz_pdf_font
 SEEDS_fuzz_ttf := make_ttf_seeds
 SEEDS_fuzz_spool := make_spool_seeds
 SEEDS_fuzz_vqfile := make_spool_seeds
@@ -72,9 +72,10 @@ SEEDS_fuzz_devmode_a := make_devmode_seeds_a
 SEEDS_fuzz_devmode_w := make_devmode_seeds_w
 SEEDS_fuzz_hive := make_hive_seeds
 SEEDS_fuzz_ini := make_ini_seeds
+SEEDS_fuzz_pdf_images := make_image_seeds
+SEEDS_fuzz_pdf_font := make_ttf_seeds
 
 fuzz: deps
-<<<<<<< HEAD
 	@cmake -S . -B build-fuzz $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DVQX_FUZZ=ON -DVQX_TESTS=OFF -DVQX_BENCH=OFF -DVQX_DEMO=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZERS) $(sort $(foreach f,$(FUZZERS),$(SEEDS_$(f))))
@@ -92,20 +93,6 @@ run-fuzz_%:
 # Fails listing the sources that .clang-format would change.
 check-format: deps
 	@scripts/check-format
-=======
-	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DVQX_FUZZ=ON -DVQX_TESTS=OFF -DVQX_BENCH=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_ttf make_ttf_seeds fuzz_pdf_font fuzz_spool make_spool_seeds \
-	  fuzz_vqfile
-	@rm -rf build-fuzz/corpus-ttf && mkdir -p build-fuzz/corpus-ttf build-fuzz/artifacts
-	@build-fuzz/bin/make_ttf_seeds build-fuzz/corpus-ttf
-	$(call run_fuzzer,fuzz_ttf,corpus-ttf)
-	$(call run_fuzzer,fuzz_pdf_font,corpus-ttf)
-	@rm -rf build-fuzz/corpus-spool && mkdir -p build-fuzz/corpus-spool
-	@build-fuzz/bin/make_spool_seeds build-fuzz/corpus-spool
-	$(call run_fuzzer,fuzz_spool,corpus-spool)
-	$(call run_fuzzer,fuzz_vqfile,corpus-spool)
->>>>>>> i21
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench

@@ -35,10 +35,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
-#include "platform/base/machine.h"
 #include "tests/fixtures/ShapesPage.h"
 
 namespace {
@@ -209,15 +209,9 @@ MemoryRun MeasureMemory(int pages) {
 }  // namespace
 
 int main() {
-  // A machine of its own, so that runs side by side do not meet.
-  std::string pattern = (std::filesystem::temp_directory_path() / "vqx-bench-pdf-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const std::string root = pattern;
-  const struct Removal {
-    std::string folder;
-    ~Removal() { std::filesystem::remove_all(folder); }
-  } removal{root};
-  platform::SetMachineRoot(root);
+  const bench::BenchMachine machine("pdf");
+  if (!machine.Ok()) return 1;
+  const std::string& root = machine.Root();
 
   // The first run writes the file the zlib side takes its streams from.
   ZlibSide side;

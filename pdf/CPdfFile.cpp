@@ -27,11 +27,6 @@ constexpr char kProducerVersion[] = "1.64";
 // Four bytes above 127 on the second line mark the file as binary.
 constexpr char kBinaryMarker[] = "%\xC0\xC8\xCC\xD2\r\n";
 
-void AppendLittleEndian(std::string& out, WORD value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
 CStringA LevelText(WORD level) {
   CStringA text;
   text.Format("%d.%d", level >> 8, level & 0xFF);
@@ -85,6 +80,7 @@ void CPdfFile::ResetTables() {
   tempFileObjects_.clear();
   imageObjects_.clear();
   pageImages_.clear();
+  imageCache_.Reset(ImageCacheSize);
   outlines_.clear();
   outlineFirst_ = outlineLast_ = -1;
   outlineVisible_ = 0;
@@ -109,17 +105,20 @@ int CPdfFile::CreateFiles(LPCTSTR path) {
 }
 
 void CPdfFile::ComputeDocumentId(LPCTSTR path, const CPdfOptions& options, const SYSTEMTIME& now) {
-  const CStringA creator = CreatorText();
-  const CStringA producer = ProducerText();
-
-  std::string input(path);
-  for (const CStringA* text : {&options.Title, &options.Subject, &options.Author, &options.Keywords, &creator})
-    input.append(text->GetString(), static_cast<size_t>(text->GetLength()));
-  for (WORD field :
-       {now.wYear, now.wMonth, now.wDayOfWeek, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds})
-    AppendLittleEndian(input, field);
-  input.append(producer.GetString(), static_cast<size_t>(producer.GetLength()));
-  CMd5(input.data(), static_cast<int>(input.size()), documentId_);
+  documentIdDigest_.Update(path);
+  for (const CStringA* text : {&options.Title, &options.Subject, &options.Author, &options.Keywords})
+    documentIdDigest_.Update(*text);
+  documentIdDigest_.Update(CreatorText());
+  BYTE time[16];
+  const WORD fields[] = {now.wYear, now.wMonth,  now.wDayOfWeek, now.wDay,
+                         now.wHour, now.wMinute, now.wSecond,    now.wMilliseconds};
+  for (size_t n = 0; n < 8; ++n) {
+    time[2 * n] = static_cast<BYTE>(fields[n] & 0xFF);
+    time[2 * n + 1] = static_cast<BYTE>(fields[n] >> 8);
+  }
+  documentIdDigest_.Update(time, sizeof time);
+  documentIdDigest_.Update(ProducerText());
+  documentIdDigest_.CopyDigest(documentId_);
 
   // Groups of 3, 3, 3, 3, 3 and 1 bytes, little-endian, XORed together.
   subsetTagCounter_ = 0;

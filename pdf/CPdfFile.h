@@ -10,7 +10,7 @@
 // which deletes the output. Open may be called again for the next document.
 //
 // Units: drawing calls take device units of the recorded job (converted to
-// points, y flipped at the paper height) or points (the *Pt forms). PDF
+// points, y flipped at the media box top) or points (the *Pt forms). PDF
 // levels are WORDs, major << 8 | minor; 0 = automatic.
 //
 // Ownership: the writer owns its output file, its temporary image file and
@@ -31,11 +31,16 @@
 #include <vector>
 
 #include "pdf/CBufferedFile.h"
+#include "pdf/CPdfImageCache.h"
 #include "pdf/CPdfStream.h"
 #include "pdf/PdfGraphicsState.h"
+#include "pdf/PdfImage.h"
 #include "platform/base/types.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/logfont.h"
 #include "platform/mfc/cstring.h"
+#include "reader/spool/ImageRecords.h"
+#include "support/CMd5.h"
 #include "support/CScreenDC.h"
 #include "viewer/LinkStyle.h"
 
@@ -296,9 +301,50 @@ class CPdfFile {
   int AddOutline(LPCSTR title, LPCWSTR titleW, int page, int parent, int y, int height);
   int GetOutlineCount() const { return static_cast<int>(outlines_.size()); }
 
-  // --- Images (the tables the page resources are written from) ---------------
-  // Takes the next image number and reserves its object; returns the
-  // object number and gives the image number.
+  // --- Images (CPdfFileImages.cpp) ----------------------------------------------
+  // The three image records, placed at `destination` (device units) with
+  // raster operation `rop` (a ROP3 index): identical images drawn again
+  // reuse the first one's object (the image cache); two-colour images drawn
+  // with a transparent operation become stencil masks, deeper ones drawn
+  // with SRCAND or SRCPAINT get a colour-key mask when the document may be
+  // PDF 1.3; the page's colour class follows the colours drawn.
+  //
+  // Sizes and palettes are checked against the bytes the record holds
+  // before anything is allocated or written; an image that cannot be
+  // placed is reported and fails (0), as does a failed write.
+  //
+  // A device bitmap of 1 bit with its two colours (`palette`, the text and
+  // background colours) or of 24 bits (red, green, blue in memory order),
+  // rows of widthBytes bytes; 0 for other depths, which carry no colours.
+  // When the source rectangle starts at column 0 the bitmap is cut at its
+  // right edge (never wider than the bitmap). Its rows are packed in place.
+  [[nodiscard]] int DrawDeviceBitmap(BYTE rop, const RECT& source, const RECT& destination, DeviceBitmapRecord* bitmap,
+                                     const RGBQUAD* palette);
+  // A DIB: `dib` holds the header and colour table (dibLength bytes from
+  // `dib`), `bits` the rows (bitsSize bytes): those of the record or a
+  // re-encoded copy. Uncompressed (BI_RGB) of 1, 4, 8, 16, 24 or 32 bits, or
+  // BI_BITFIELDS of 16 or 32 bits; bottom-up or, with a negative height,
+  // top-down. Its colour table, pixels and rows are rewritten in place;
+  // 16-bit pixels are converted into a copy. Run-length bits must have
+  // been expanded. The whole bitmap is placed.
+  [[nodiscard]] int DrawDib(BYTE rop, const RECT& destination, DibRecord* dib);
+  // The `length` bytes at the file's position are a JPEG stream (grey or
+  // colour), placed as it is after its header has been read; the file is
+  // left after them.
+  [[nodiscard]] int DrawJpeg(BYTE rop, const RECT& destination, HANDLE file, DWORD length);
+  // Places an image at (x0, y0, x1, y1) in points (x0, y0 the upper left
+  // corner): writes its object into the temporary image file unless the
+  // cache holds it, lists it on the page and writes its placement.
+  [[nodiscard]] int WriteImage(BYTE rop, const double placement[4], const PdfImage& image);
+  // Process-wide: the bytes of image data a document's image cache may
+  // hold (the ImageCacheSize setting).
+  static DWORD ImageCacheSize;
+  static constexpr DWORD kDefaultImageCacheSize = 1000000;
+  const CPdfImageCache& GetImageCache() const { return imageCache_; }
+
+  // The tables the page resources are written from: NewImageObject takes
+  // the next image number and reserves its object; returns the object
+  // number and gives the image number.
   [[nodiscard]] int NewImageObject(int* imageNumber);
   // Lists an image as used on the current page (once).
   void AddPageImage(int imageNumber);
@@ -416,6 +462,20 @@ class CPdfFile {
   [[nodiscard]] int WriteOutlines(int root);
   [[nodiscard]] int WriteOutlineItem(int index, int root, int base, int actions);
 
+  // Images (CPdfFileImages.cpp).
+  [[nodiscard]] int ReportBadImage(LPCSTR detail);
+  // Raises the colour class by the colours an image's pixels use (rows
+  // `rowBytes` apart).
+  void ScanImageColours(const PdfImage& image, DWORD rowBytes);
+  // The form of an image from the raster operation: the stencil of a
+  // two-colour image (palette and operation changed as drawn, the painting
+  // colour set) and the colour-key mask of a deeper one (with the palette
+  // run it keys out, `range`).
+  void TwoColourForm(BYTE* rop, BYTE palette[6], BYTE* form);
+  void ColourKeyForm(BYTE rop, const PdfImage& image, BYTE* form, int range[2]);
+  [[nodiscard]] int WriteImageObject(const PdfImage& image, BYTE form, const int range[2], int* imageNumber);
+  [[nodiscard]] int WritePlacement(const double placement[4], bool bottomUp, int imageNumber);
+
   [[nodiscard]] int BeginPageContent();
   [[nodiscard]] int WritePageObject();
   [[nodiscard]] int AppendTempFile();
@@ -453,6 +513,7 @@ class CPdfFile {
   std::vector<int> tempFileObjects_;
   std::vector<int> imageObjects_;  // image n at n - 1
   std::vector<int> pageImages_;
+  CPdfImageCache imageCache_;
   std::vector<OutlineItem> outlines_;
   int outlineFirst_ = -1;
   int outlineLast_ = -1;
@@ -515,7 +576,9 @@ class CPdfFile {
   CStringA ownerPassword_;
   CStringA userPassword_;
   CStringA fileKey_;
-  BYTE documentId_[16] = {};
+  // The document ID: its digest, final once Open has fed it, and its bytes.
+  CMd5 documentIdDigest_;
+  BYTE documentId_[CMd5::kDigestSize] = {};
 
   // Levels.
   WORD fixedLevel_ = 0;

@@ -62,7 +62,7 @@ CStringA CPdfFile::OpenActionDestination() const {
     case 2:
       return box ? "/FitBV null" : "/FitV null";
     case 3:
-      return box ? "/FitB null" : "/Fit null";
+      return box ? "/FitB" : "/Fit";
     case 4: {
       char zoom[kPdfNumberTextSize];
       return CStringA("/XYZ null null ") + FormatPdfNumber(openActionValue_ / 100.0, zoom, kPdfNumberTextSize);

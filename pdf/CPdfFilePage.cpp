@@ -56,9 +56,12 @@ const double* CPdfFile::GetPageBox(int pageIndex) const {
 
 double CPdfFile::DeviceToPoints(int value) const { return value * 72.0 / resolution_; }
 
+// y is flipped at the media box's top edge, the paper height cut to whole
+// points, so that what is drawn at the top of the paper sits at the top of
+// the page.
 void CPdfFile::DevicePointToPdf(POINT point, double* x, double* y) const {
   *x = DeviceToPoints(point.x + page_.left);
-  *y = DeviceToPoints(paper_.bottom - page_.top - point.y);
+  *y = pageBox_[3] - DeviceToPoints(page_.top + point.y);
 }
 
 void CPdfFile::DeviceRectToPdf(const RECT& rect, double box[4]) const {
@@ -142,17 +145,4 @@ int CPdfFile::EndPage() {
   ++pageCount_;
   --nesting_;
   return 1;
-}
-
-int CPdfFile::NewImageObject(int* imageNumber) {
-  const int number = ReserveObject();
-  imageObjects_.push_back(number);
-  *imageNumber = static_cast<int>(imageObjects_.size());
-  return number;
-}
-
-void CPdfFile::AddPageImage(int imageNumber) {
-  if (imageNumber < 1 || static_cast<size_t>(imageNumber) > imageObjects_.size()) return;
-  if (std::find(pageImages_.begin(), pageImages_.end(), imageNumber) == pageImages_.end())
-    pageImages_.push_back(imageNumber);
 }

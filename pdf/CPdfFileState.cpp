@@ -3,6 +3,7 @@
 // colour class.
 #include "pdf/CPdfFile.h"
 #include "pdf/PdfColor.h"
+#include "pdf/PdfImagePixels.h"
 #include "support/text/NumberText.h"
 
 int CPdfFile::SetLineCap(int cap, bool write) {
@@ -190,11 +191,7 @@ int CPdfFile::ClipToCurrentPath(int fillMode) {
 }
 
 void CPdfFile::ClassifyRgb(BYTE red, BYTE green, BYTE blue) {
-  if (red == green && green == blue) {
-    if (red != 0 && red != 255 && colorClass_ != 2) colorClass_ = 1;
-  } else {
-    colorClass_ = 2;
-  }
+  colorClass_ = RaiseColourClass(colorClass_, red, green, blue);
 }
 
 void CPdfFile::ClassifyColor(COLORREF color) { ClassifyRgb(GetRValue(color), GetGValue(color), GetBValue(color)); }

@@ -27,6 +27,13 @@ bool IsRegularNameChar(BYTE ch) {
   return !std::strchr("()<>[]{}/%#\\", ch);
 }
 
+// The characters a URI holds as they stand: unreserved, reserved and the
+// "%" of an escape already made.
+bool IsUriChar(BYTE ch) {
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
+  return ch && std::strchr("-._~:/?#[]@!$&'()*+,;=%", ch);
+}
+
 // PDFDocEncoding agrees with Latin-1 from 0xA1 up, except at 0xAD.
 bool IsPdfDocLatin1(BYTE ch) { return ch >= 0xA1 && ch != 0xAD; }
 
@@ -137,6 +144,30 @@ CStringA EscapePdfName(LPCSTR text) {
       ++p;
       out += '#';
       AppendHexByte(out, static_cast<BYTE>(*p));
+    }
+  }
+  return out;
+}
+
+CStringA MakeUriBytes(LPCSTR address) {
+  if (!address || !*address) return CStringA();
+  const int size = static_cast<int>(std::strlen(address)) + 1;
+  std::unique_ptr<WCHAR[]> wide(new (std::nothrow) WCHAR[size]);
+  if (!wide) return CStringA();
+  ConvertAnsiToWide(wide.get(), size, address, CP_ACP);
+  // Up to three UTF-8 bytes a UTF-16 unit (a pair of units: four).
+  const int room = 3 * size;
+  std::unique_ptr<char[]> utf8(new (std::nothrow) char[room]);
+  if (!utf8) return CStringA();
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.get(), -1, utf8.get(), room, nullptr, nullptr);
+  CStringA out;
+  for (int n = 0; n + 1 < length; ++n) {
+    const BYTE ch = static_cast<BYTE>(utf8[n]);
+    if (IsUriChar(ch)) {
+      out += static_cast<char>(ch);
+    } else {
+      out += '%';
+      AppendHexByte(out, ch);
     }
   }
   return out;

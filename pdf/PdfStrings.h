@@ -36,3 +36,10 @@ CStringA EscapePdfName(LPCSTR text);
 // the text has a double-byte character, or a byte of 0x80 or above whose
 // character in the ANSI code page is not the one PDFDocEncoding gives it.
 bool NeedsUtf16PdfString(LPCSTR text);
+// The bytes of a URI for a web address in the ANSI code page: its
+// characters in UTF-8, every byte that a URI may not hold as it stands
+// (outside the unreserved and reserved characters and "%") as "%XX". A
+// URI is ASCII: written as a text string, an address with other characters
+// would turn into UTF-16 or bytes of the code page, which no viewer opens.
+// An allocation failure gives the empty string.
+CStringA MakeUriBytes(LPCSTR address);

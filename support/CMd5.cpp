@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/base/codepage.h"
+
 namespace {
 
 // floor(abs(sin(i + 1)) * 2^32), the additive constants of the 64 steps.
@@ -33,12 +35,41 @@ void StoreLittleEndian(DWORD x, BYTE* p) {
 
 }  // namespace
 
-CMd5::CMd5(const void* data, int length, BYTE* digest) : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {
-  if (data && length > 0) Update(static_cast<const BYTE*>(data), static_cast<size_t>(length));
-  if (digest) std::memcpy(digest, Final(), kDigestSize);
+CMd5::CMd5() { Restart(); }
+
+CMd5::CMd5(const void* data, int length, BYTE* digest) {
+  Restart();
+  Update(data, length, digest);
 }
 
-void CMd5::Update(const BYTE* data, size_t length) {
+void CMd5::Restart() {
+  state_[0] = 0x67452301;
+  state_[1] = 0xefcdab89;
+  state_[2] = 0x98badcfe;
+  state_[3] = 0x10325476;
+  bytes_ = 0;
+  phase_ = State::Fresh;
+}
+
+void CMd5::Update(const void* data, int length, BYTE* digest) {
+  if (phase_ == State::Final) Restart();
+  phase_ = State::Updating;
+  if (data && length > 0) Add(static_cast<const BYTE*>(data), static_cast<size_t>(length));
+  if (digest) CopyDigest(digest);
+}
+
+void CMd5::Update(LPCTSTR text, BYTE* digest) {
+  const int length = text ? lstrlen(text) : 0;
+  Update(text, length * static_cast<int>(sizeof(TCHAR)), digest);
+}
+
+void CMd5::Update(const CString& text, BYTE* digest) {
+  Update(text.GetString(), text.GetLength() * static_cast<int>(sizeof(TCHAR)), digest);
+}
+
+void CMd5::CopyDigest(BYTE* digest) { std::memcpy(digest, Final(), kDigestSize); }
+
+void CMd5::Add(const BYTE* data, size_t length) {
   size_t used = static_cast<size_t>(bytes_ % 64);
   bytes_ += length;
   if (used) {
@@ -89,16 +120,16 @@ void CMd5::Transform(const BYTE* block) {
 }
 
 const BYTE* CMd5::Final() {
-  if (final_) return digest_;
+  if (phase_ == State::Final) return digest_;
   BYTE length[8];
   const ULONGLONG bits = bytes_ * 8;
   for (int i = 0; i < 8; ++i) length[i] = static_cast<BYTE>(bits >> (8 * i));
   // A 0x80 byte, zeros up to 56 bytes into a block, then the bit count.
   static const BYTE kPadding[64] = {0x80};
   const size_t used = static_cast<size_t>(bytes_ % 64);
-  Update(kPadding, used < 56 ? 56 - used : 120 - used);
-  Update(length, 8);
+  Add(kPadding, used < 56 ? 56 - used : 120 - used);
+  Add(length, 8);
   for (int i = 0; i < 4; ++i) StoreLittleEndian(state_[i], digest_ + 4 * i);
-  final_ = true;
+  phase_ = State::Final;
   return digest_;
 }

@@ -21,46 +21,6 @@ class CPdfFileContentTest : public PdfTest {
               1);
     return PageContent("content.pdf");
   }
-
-  // Renders page 1 at 72 dpi without anti-aliasing; returns the RGB of the
-  // pixel at (x, y) points from the top left, for each renderer.
-  struct Pixels {
-    std::string ppm;
-    int width = 0, height = 0;
-    size_t data = 0;
-    unsigned At(int x, int y) const {
-      const size_t at = data + 3 * (static_cast<size_t>(y) * width + x);
-      return static_cast<unsigned char>(ppm[at]) << 16 | static_cast<unsigned char>(ppm[at + 1]) << 8 |
-             static_cast<unsigned char>(ppm[at + 2]);
-    }
-  };
-  Pixels Render(const std::string& name, const std::string& tool) {
-    const std::string out = Root() + "/render.ppm";
-    const std::string in = "'" + HostPdfPath(name) + "'";
-    const std::string command = tool == "poppler"
-                                    ? "pdftoppm -r 72 -aa no -aaVector no -singlefile " + in + " " + Root() + "/render"
-                                    : "mutool draw -q -r 72 -o " + out + " " + in + " 1";
-    const ToolResult run = RunTool(command);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    Pixels p;
-    p.ppm = ReadHostText(out);
-    // "P6\n<w> <h>\n255\n"
-    size_t pos = 2;
-    auto number = [&]() {
-      while (pos < p.ppm.size() && isspace(static_cast<unsigned char>(p.ppm[pos]))) ++pos;
-      size_t end = pos;
-      while (end < p.ppm.size() && isdigit(static_cast<unsigned char>(p.ppm[end]))) ++end;
-      const int value = std::stoi(p.ppm.substr(pos, end - pos));
-      pos = end;
-      return value;
-    };
-    EXPECT_EQ(p.ppm.substr(0, 2), "P6");
-    p.width = number();
-    p.height = number();
-    number();
-    p.data = pos + 1;
-    return p;
-  }
 };
 
 TEST_F(CPdfFileContentTest, OperatorsAndStateChanges) {
@@ -180,6 +140,43 @@ TEST_F(CPdfFileContentTest, MediaBoxInWholePoints) {
   }
 }
 
+// The media box is cut to whole points; the drawing is flipped at its top
+// edge, so that a square at the paper's top-left corner touches the page's.
+TEST_F(CPdfFileContentTest, DrawingIsFlippedAtTheMediaBoxTop) {
+  const struct {
+    const char* name;
+    RECT paper;
+    WORD resolution;
+    int width, height;  // the media box
+  } cases[] = {{"letter", {0, 0, 5100, 6600}, 600, 612, 792},
+               {"a4", {0, 0, 4960, 7016}, 600, 595, 841},
+               {"a4-landscape", {0, 0, 7016, 4960}, 600, 841, 595},
+               {"a4-landscape-300", {0, 0, 3508, 2480}, 300, 841, 595}};
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.name) + ".pdf";
+    CPdfFile writer;
+    ASSERT_TRUE(PutOutputFolder());
+    ASSERT_TRUE(writer.Open(PdfPath(name).c_str(), CPdfOptions()));
+    ASSERT_TRUE(writer.StartPage(c.paper, c.paper, c.resolution));
+    double x, y;
+    writer.DevicePointToPdf(POINT{0, 0}, &x, &y);
+    EXPECT_EQ(y, c.height) << c.name;
+    // One inch square at the top-left corner.
+    writer.SetBrushColor(RGB(255, 0, 0));
+    ASSERT_TRUE(writer.FillRectangle(RECT{0, 0, c.resolution, c.resolution}));
+    ASSERT_TRUE(writer.EndPage());
+    ASSERT_TRUE(writer.Finish(nullptr, nullptr));
+    const std::string box = "/MediaBox [0 0 " + std::to_string(c.width) + " " + std::to_string(c.height) + "]";
+    EXPECT_NE(ObjectText(name, 6).find(box), std::string::npos) << c.name;
+    EXPECT_EQ(PageContent(name), "1 0 0 rg 0 " + std::to_string(c.height - 72) + " 72 72 re f") << c.name;
+    const Raster p = Render(name, "mupdf");
+    ASSERT_EQ(p.height, c.height) << c.name;
+    EXPECT_EQ(p.At(0, 0), 0xFF0000u) << c.name;
+    EXPECT_EQ(p.At(71, 71), 0xFF0000u) << c.name;
+    EXPECT_EQ(p.At(72, 72), 0xFFFFFFu) << c.name;
+  }
+}
+
 TEST_F(CPdfFileContentTest, FilledAndClippedRectanglesRenderWhereDrawn) {
   CPdfFile writer;
   ASSERT_EQ(WriteDocument(writer, "render.pdf", CPdfOptions(), 1,
@@ -198,7 +195,7 @@ TEST_F(CPdfFileContentTest, FilledAndClippedRectanglesRenderWhereDrawn) {
             1);
   ExpectQpdfClean("render.pdf");
   for (const char* tool : {"poppler", "mupdf"}) {
-    const Pixels p = Render("render.pdf", tool);
+    const Raster p = Render("render.pdf", tool);
     ASSERT_EQ(p.width, 612) << tool;
     ASSERT_EQ(p.height, 792) << tool;
     EXPECT_EQ(p.At(144, 144), 0xFF0000u) << tool;  // the red square
@@ -237,7 +234,7 @@ TEST_F(CPdfFileContentTest, ObjectsOfTheTemporaryFileAreRelocated) {
   const std::string page = ObjectText("image.pdf", 6);
   EXPECT_NE(page.find("/ProcSet [/PDF/ImageC]"), std::string::npos) << page;
   EXPECT_NE(page.find("/XObject\n<<\n/im1 7 0 R\n>>"), std::string::npos) << page;
-  const Pixels p = Render("image.pdf", "mupdf");
+  const Raster p = Render("image.pdf", "mupdf");
   EXPECT_EQ(p.At(108, 108), 0x00FF00u);
   EXPECT_EQ(p.At(180, 108), 0xFF00FFu);
 }

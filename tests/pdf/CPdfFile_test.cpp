@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
+#include "support/CMd5.h"
 #include "tests/pdf/pdf_fixture.h"
 
 namespace vqxtest {
@@ -188,10 +191,10 @@ TEST_F(CPdfFileTest, OpenActionDestinations) {
       {0, 1, 0, "/D [6 0 R /FitH null] /S /GoTo"},
       {0, 1, 1, "/D [6 0 R /FitBH null] /S /GoTo"},
       {1, 2, 0, "/D [9 0 R /FitV null] /S /GoTo"},
-      {0, 3, 7, "/D [6 0 R /FitB null] /S /GoTo"},
+      {0, 3, 7, "/D [6 0 R /FitB] /S /GoTo"},
       {1, 4, 125, "/D [9 0 R /XYZ null null 1.25] /S /GoTo"},
       // A page beyond the document opens its last page.
-      {5, 3, 0, "/D [9 0 R /Fit null] /S /GoTo"},
+      {5, 3, 0, "/D [9 0 R /Fit] /S /GoTo"},
   };
   int index = 0;
   for (const auto& c : cases) {
@@ -210,8 +213,17 @@ TEST_F(CPdfFileTest, OpenActionDestinations) {
       continue;
     }
     ASSERT_TRUE(std::regex_search(catalog, action, std::regex("/OpenAction (\\d+) 0 R"))) << catalog;
-    EXPECT_NE(ObjectText(name, std::stoi(action[1])).find(c.destination), std::string::npos)
-        << name << ObjectText(name, std::stoi(action[1]));
+    const std::string object = ObjectText(name, std::stoi(action[1]));
+    EXPECT_NE(object.find(c.destination), std::string::npos) << name << object;
+    // Each kind of destination takes its own number of operands after the
+    // page: a null or a number for every one.
+    std::smatch array;
+    ASSERT_TRUE(std::regex_search(object, array, std::regex("/D \\[\\d+ 0 R /(\\w+)((?: [^ \\]]+)*)\\]")));
+    const std::map<std::string, int> operands = {{"XYZ", 3},  {"Fit", 0},  {"FitH", 1},  {"FitV", 1},
+                                                 {"FitR", 4}, {"FitB", 0}, {"FitBH", 1}, {"FitBV", 1}};
+    ASSERT_EQ(operands.count(array[1]), 1u) << array[1];
+    const std::string values = array[2];
+    EXPECT_EQ(std::count(values.begin(), values.end(), ' '), operands.at(array[1])) << name << object;
   }
   // An independent reader resolves the last one to the second page.
   const ToolResult shown = RunTool("mutool show '" + HostPdfPath("open7.pdf") + "' trailer/Root/OpenAction/D");
@@ -244,6 +256,114 @@ TEST_F(CPdfFileTest, OutlinesLinkTheirItems) {
   // Top of the page: the page height plus 8; middle: half of it.
   EXPECT_NE(file.find("/FitH 800]"), std::string::npos);
   EXPECT_NE(file.find("/FitH 396]"), std::string::npos);
+}
+
+// The /Count entries of the outline items, in the order they were added,
+// and of the outline root (0 where there is none).
+struct OutlineCounts {
+  std::vector<int> items;
+  int root = 0;
+};
+
+TEST_F(CPdfFileTest, OpenOutlinesCountEveryDescendantClosedOnlyChildren) {
+  // A (A1 (A1a, A1b), A2), B (B1): items 0 to 6 in this order.
+  const int parents[] = {-1, 0, 1, 1, 0, -1, 5};
+  const struct {
+    int open;
+    std::vector<int> items;
+    int root;
+  } cases[] = {
+      // Open: every ancestor counts the item, and the root counts all.
+      {1, {4, 2, 0, 0, 0, 1, 0}, 7},
+      // Closed: a parent counts its children, negatively; the root nothing.
+      {0, {-2, -2, 0, 0, 0, -1, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.open ? "open.pdf" : "closed.pdf";
+    CPdfFile writer;
+    writer.SetOutlinesOpen(c.open);
+    ASSERT_EQ(WriteDocument(writer, name, CPdfOptions(), 1,
+                            [&](CPdfFile& w) {
+                              for (int n = 0; n < 7; ++n)
+                                EXPECT_EQ(w.AddOutline(("item" + std::to_string(n)).c_str(), nullptr, 0, parents[n],
+                                                       100 * n, 6600),
+                                          n);
+                            }),
+              1);
+    ExpectQpdfClean(name);
+    std::smatch match;
+    const std::string catalog = ObjectText(name, 2);
+    ASSERT_TRUE(std::regex_search(catalog, match, std::regex("/Outlines (\\d+) 0 R")));
+    const std::string root = ObjectText(name, std::stoi(match[1]));
+    ASSERT_TRUE(std::regex_search(root, match, std::regex("/First (\\d+) 0 R")));
+    const int base = std::stoi(match[1]);  // item 0 is the first
+    OutlineCounts counts;
+    if (std::regex_search(root, match, std::regex("/Count (-?\\d+)"))) counts.root = std::stoi(match[1]);
+    for (int n = 0; n < 7; ++n) {
+      const std::string item = ObjectText(name, base + n);
+      counts.items.push_back(std::regex_search(item, match, std::regex("/Count (-?\\d+)")) ? std::stoi(match[1]) : 0);
+    }
+    EXPECT_EQ(counts.items, c.items) << name;
+    EXPECT_EQ(counts.root, c.root) << name;
+  }
+  // An independent reader sees the tree open ("-", the sign that closes
+  // it) or closed ("+") as written.
+  const ToolResult open = RunTool("mutool show '" + HostPdfPath("open.pdf") + "' outline");
+  const ToolResult closed = RunTool("mutool show '" + HostPdfPath("closed.pdf") + "' outline");
+  EXPECT_NE(open.output.find("-\t\t\"item1\""), std::string::npos) << open.output;
+  EXPECT_NE(closed.output.find("+\t\t\"item1\""), std::string::npos) << closed.output;
+}
+
+// The document ID is the MD5 of the output path, the title, subject, author
+// and keywords, the Creator text, the time as a 16-byte SYSTEMTIME and the
+// Producer text, in this order; the subset-tag counter XORs the ID's bytes
+// in little-endian groups of 3, 3, 3, 3, 3 and 1.
+TEST_F(CPdfFileTest, DocumentIdAndSubsetTagCounterFollowFromTheirInputs) {
+  const struct {
+    const char* file;
+    const char* title;
+    const char* subject;
+    const char* author;
+    const char* keywords;
+  } cases[] = {
+      {"id.pdf", "Title", "Subject", "Author", "Keywords"},
+      {"id.pdf", "Title", "", "Author", ""},
+      {"id.pdf", "", "", "", ""},
+      {"other name.pdf", "Title", "Subject", "Author", "Keywords"},
+  };
+  const std::string creator = "Vellumpage www.quillmark.example";
+  const std::string producer = "Vellumpage 1.64 (Windows XP)";
+  // The test clock: 2024-03-12 (a Tuesday) 14:30:05.250.
+  const unsigned char time[16] = {0xE8, 7, 3, 0, 2, 0, 12, 0, 14, 0, 30, 0, 5, 0, 250, 0};
+  std::set<std::string> ids;
+  for (const auto& c : cases) {
+    CPdfOptions options;
+    options.Title = c.title;
+    options.Subject = c.subject;
+    options.Author = c.author;
+    options.Keywords = c.keywords;
+    CPdfFile writer;
+    ASSERT_EQ(WriteDocument(writer, c.file, options, 1), 1);
+    const std::string input = PdfPath(c.file) + c.title + c.subject + c.author + c.keywords + creator +
+                              std::string(reinterpret_cast<const char*>(time), sizeof time) + producer;
+    BYTE digest[CMd5::kDigestSize];
+    CMd5(input.data(), static_cast<int>(input.size()), digest);
+    const std::string expected = HexBytes(CStringA(reinterpret_cast<const char*>(digest), 16), true);
+    std::smatch id;
+    const std::string file = File(c.file);
+    ASSERT_TRUE(std::regex_search(file, id, std::regex("/ID \\[<([0-9A-F]{32})>")));
+    EXPECT_EQ(id[1], expected) << c.file << " " << c.title << "|" << c.subject;
+    ids.insert(id[1]);
+
+    DWORD counter = 0;
+    for (int start = 0; start < 16; start += 3) {
+      DWORD group = 0;
+      for (int n = 0; n < 3 && start + n < 16; ++n) group |= static_cast<DWORD>(digest[start + n]) << (8 * n);
+      counter ^= group;
+    }
+    EXPECT_EQ(writer.GetSubsetTagCounter(), counter) << c.file;
+  }
+  EXPECT_EQ(ids.size(), std::size(cases));
 }
 
 TEST_F(CPdfFileTest, FailedWriteFailsAndAbortLeavesNothing) {

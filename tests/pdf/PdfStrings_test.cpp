@@ -97,6 +97,31 @@ TEST_F(PdfStringsTest, HexStrings) {
   EXPECT_EQ(Str(MakePdfHexStringW(u"A\u65E5", -1)), "<FEFF004165E5>");
 }
 
+// A web address becomes an ASCII URI: characters outside ASCII in UTF-8,
+// and every byte a URI cannot hold as "%XX"; escapes already there stay.
+TEST_F(PdfStringsTest, UrisAreAsciiWithPercentEscapes) {
+  const struct {
+    const char* address;
+    const char* uri;
+  } cases[] = {
+      {"http://www.example.com/a/b?c=d&e=f#g", "http://www.example.com/a/b?c=d&e=f#g"},
+      {"http://example.com/a b", "http://example.com/a%20b"},
+      {"http://example.com/caf\xE9", "http://example.com/caf%C3%A9"},
+      {"http://example.com/\x80", "http://example.com/%E2%82%AC"},
+      {"http://example.com/(x)", "http://example.com/(x)"},
+      {"http://example.com/%41", "http://example.com/%41"},
+      {"http://example.com/a\\b\"<>{}|^`", "http://example.com/a%5Cb%22%3C%3E%7B%7D%7C%5E%60"},
+      {"mailto:a.b@example.com", "mailto:a.b@example.com"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Str(MakeUriBytes(c.address)), c.uri) << c.address;
+  EXPECT_EQ(Str(MakeUriBytes(nullptr)), "");
+  // In a double-byte code page too.
+  UseProfile(ProfileNamed("winxp-932"));
+  MutableProductInfo().DbcsSystem = 1;
+  EXPECT_EQ(Str(MakeUriBytes("http://example.jp/\x93\xFA")), "http://example.jp/%E6%97%A5");
+}
+
 TEST_F(PdfStringsTest, NamesEscapeEverythingButRegularCharacters) {
   const struct {
     const char* text;

@@ -69,6 +69,52 @@ std::string Inflate(const std::string& data, bool* ok) {
   return *ok ? out : std::string();
 }
 
+Raster ReadPnm(const std::string& hostPath) {
+  const std::string file = ReadHostFile(hostPath);
+  Raster raster;
+  if (file.size() < 2 || file[0] != 'P' || file[1] < '4' || file[1] > '6') return raster;
+  const char kind = file[1];
+  size_t pos = 2;
+  auto number = [&]() {
+    while (pos < file.size() && (isspace(static_cast<unsigned char>(file[pos])) || file[pos] == '#')) {
+      if (file[pos] == '#')
+        while (pos < file.size() && file[pos] != '\n') ++pos;
+      else
+        ++pos;
+    }
+    size_t end = pos;
+    while (end < file.size() && isdigit(static_cast<unsigned char>(file[end]))) ++end;
+    const int value = end > pos ? std::stoi(file.substr(pos, end - pos)) : 0;
+    pos = end;
+    return value;
+  };
+  const int width = number();
+  const int height = number();
+  if (kind != '4') number();  // the largest sample value: 255 here
+  ++pos;                      // one white-space byte ends the header
+  const size_t row =
+      kind == '4' ? (static_cast<size_t>(width) + 7) / 8 : static_cast<size_t>(width) * (kind == '5' ? 1 : 3);
+  if (width <= 0 || height <= 0 || file.size() - pos < row * height) return raster;
+  raster.width = width;
+  raster.height = height;
+  raster.pixels.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(file.data()) + pos + row * y;
+    for (int x = 0; x < width; ++x) {
+      unsigned rgb;
+      if (kind == '4') {
+        rgb = (in[x / 8] >> (7 - x % 8)) & 1 ? 0 : 0xFFFFFF;  // 1 is black
+      } else if (kind == '5') {
+        rgb = in[x] * 0x010101u;
+      } else {
+        rgb = static_cast<unsigned>(in[3 * x]) << 16 | static_cast<unsigned>(in[3 * x + 1]) << 8 | in[3 * x + 2];
+      }
+      raster.pixels[static_cast<size_t>(y) * width + x] = rgb;
+    }
+  }
+  return raster;
+}
+
 void PdfTest::SetUp() {
   MachineTest::SetUp();
   ResetProductInfo();
@@ -127,6 +173,21 @@ std::string PdfTest::ObjectText(const std::string& name, int number) const {
   if (start == std::string::npos) return {};
   const size_t end = file.find("endobj\n", start);
   return file.substr(start + 1, end == std::string::npos ? std::string::npos : end + 7 - start - 1);
+}
+
+Raster PdfTest::Render(const std::string& name, const std::string& tool, int page) {
+  const std::string out = Root() + "/render.ppm";
+  const std::string in = "'" + HostPdfPath(name) + "'";
+  const std::string number = std::to_string(page);
+  const std::string command = tool == "poppler" ? "pdftoppm -r 72 -aa no -aaVector no -singlefile -f " + number +
+                                                      " -l " + number + " " + in + " " + Root() + "/render"
+                                                : "mutool draw -q -r 72 -o " + out + " " + in + " " + number;
+  std::remove(out.c_str());
+  const ToolResult run = RunTool(command);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const Raster raster = ReadPnm(out);
+  EXPECT_GT(raster.width, 0) << "no picture from " << command;
+  return raster;
 }
 
 std::string PdfTest::PageContent(const std::string& name, int contentObject) const {

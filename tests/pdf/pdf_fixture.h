@@ -29,6 +29,17 @@ std::string HexBytes(const CStringA& bytes, bool upperCase);
 // zlib's inflate of a whole zlib stream; empty with `ok` false on an error.
 std::string Inflate(const std::string& data, bool* ok);
 
+// A picture read from a PNM file (P4 bitmap, P5 grey map, P6 pixel map, as
+// pdftoppm, mutool and pdfimages write them), as 0xRRGGBB per pixel; empty
+// (width 0) when the file is not one of them.
+struct Raster {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned> pixels;
+  unsigned At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Raster ReadPnm(const std::string& hostPath);
+
 class PdfTest : public MachineTest {
  protected:
   void SetUp() override;
@@ -53,6 +64,10 @@ class PdfTest : public MachineTest {
   // The text of indirect object `number` of a file the writer wrote
   // unencrypted, from "n 0 obj" to "endobj".
   std::string ObjectText(const std::string& name, int number) const;
+  // Renders page `page` of a document at 72 dpi without anti-aliasing with
+  // "poppler" (pdftoppm) or "mupdf" (mutool draw); the pixel at (x, y) is
+  // the one x, y points from the top left.
+  Raster Render(const std::string& name, const std::string& tool, int page = 1);
   // The inflated content stream of the first page (object 4).
   std::string PageContent(const std::string& name, int contentObject = 4) const;
 

@@ -61,6 +61,79 @@ TEST(CMd5Test, FinalIsIdempotentAndMatchesTheConstructorsOutput) {
   }
 }
 
+// The same bytes fed in pieces, whatever the cuts, give the one-shot
+// digest: cuts inside a block, at its edges and across several blocks.
+TEST(CMd5Test, PiecesGiveTheDigestOfTheWhole) {
+  std::string bytes(300, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  const std::string whole = Md5Of(bytes);
+  const std::vector<std::vector<int>> cuts = {{0}, {1}, {55, 1}, {63, 1}, {64}, {64, 64}, {3, 61, 120, 1}, {299}};
+  for (const std::vector<int>& pieces : cuts) {
+    CMd5 md5;
+    size_t at = 0;
+    for (int piece : pieces) {
+      md5.Update(bytes.data() + at, piece);
+      at += static_cast<size_t>(piece);
+    }
+    BYTE digest[CMd5::kDigestSize];
+    md5.Update(bytes.data() + at, static_cast<int>(bytes.size() - at), digest);
+    EXPECT_EQ(Hex(digest), whole) << "first piece " << pieces[0];
+    EXPECT_EQ(Hex(md5.Final()), whole);
+  }
+}
+
+TEST(CMd5Test, StatesFreshUpdatingAndFinal) {
+  const std::string empty = "d41d8cd98f00b204e9800998ecf8427e";
+  // Fresh: the digest of nothing.
+  CMd5 fresh;
+  EXPECT_EQ(Hex(fresh.Final()), empty);
+
+  // Final twice gives the same digest; an Update after Final starts anew
+  // instead of adding to the finished digest.
+  CMd5 md5;
+  md5.Update("abc", 3);
+  EXPECT_EQ(Hex(md5.Final()), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(Hex(md5.Final()), "900150983cd24fb0d6963f7d28e17f72");
+  md5.Update("a", 1);
+  EXPECT_EQ(Hex(md5.Final()), "0cc175b9c0f1b6a831c399e269772661");
+  // An Update of no bytes after Final starts an empty digest too.
+  md5.Update(nullptr, 0);
+  EXPECT_EQ(Hex(md5.Final()), empty);
+
+  // The one-shot form continues like any updating object.
+  CMd5 started("message ", 8, nullptr);
+  started.Update("digest", 6);
+  BYTE copy[CMd5::kDigestSize] = {};
+  started.CopyDigest(copy);
+  EXPECT_EQ(Hex(copy), "f96b697d7cb7938d525a2f31aaf161d0");
+  // Nothing to add: a null or a negative length adds nothing.
+  started.Update("x", -1);
+  started.Update(nullptr, 5);
+  EXPECT_EQ(Hex(started.Final()), empty);
+}
+
+// Texts digest their characters without the terminator: bytes in the 8-bit
+// build, UTF-16 little-endian units in the UTF-16 build.
+TEST(CMd5Test, TextsDigestTheirCharacters) {
+  const TCHAR* text = TEXT("message digest");
+  std::string units;
+  for (const TCHAR* c = text; *c; ++c)
+    for (size_t b = 0; b < sizeof(TCHAR); ++b) units += static_cast<char>(static_cast<unsigned>(*c) >> (8 * b));
+  const std::string expected = Md5Of(units);
+
+  CMd5 md5;
+  BYTE digest[CMd5::kDigestSize];
+  md5.Update(text, digest);
+  EXPECT_EQ(Hex(digest), expected);
+  md5.Update(CString(text), digest);
+  EXPECT_EQ(Hex(digest), expected);
+  // Two texts in a row are their concatenation; a null text adds nothing.
+  md5.Update(TEXT("message "));
+  md5.Update(static_cast<LPCTSTR>(nullptr));
+  md5.Update(CString(TEXT("digest")));
+  EXPECT_EQ(Hex(md5.Final()), expected);
+}
+
 // Lengths around the 56- and 64-byte edges of padding and blocks, checked
 // against coreutils' md5sum of the same bytes.
 class CMd5OracleTest : public vqxtest::SupportTest {};

@@ -1,0 +1,36 @@
+// The glue between the IJG JPEG library and the system: a source manager
+// that reads a JPEG stream from an open file handle, and an error manager
+// that jumps back to the caller instead of ending the process.
+//
+// Every caller sets the jump point (setjmp on JpegJumpError::jump) before
+// it calls the library; the error exit destroys the JPEG object and jumps
+// there with the value 1. Messages are formatted and shown nowhere.
+// Warnings (a stream cut short) do not stop decoding.
+//
+// The source reads at most `limit` bytes from the file's current position
+// (0: as many as the file holds), in blocks of kJpegSourceBlock bytes; a
+// stream that ends early is ended with a fake EOI marker (warning
+// JWRN_JPEG_EOF), a stream with no bytes at all is the error
+// JERR_INPUT_EMPTY. Its state lives in the JPEG object's permanent pool.
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "platform/base/types.h"
+
+constexpr DWORD kJpegSourceBlock = 4096;
+
+struct JpegJumpError {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+
+// Fills `error` as the library's standard error manager with the exit and
+// output replaced; returns its library part for cinfo->err.
+jpeg_error_mgr* jpeg_jmp_error(JpegJumpError* error);
+
+// Makes `file` the source of `cinfo` (a created decompressor).
+void jpeg_handle_src(j_decompress_ptr cinfo, HANDLE file, DWORD limit);
