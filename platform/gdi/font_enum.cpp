@@ -1,5 +1,7 @@
 // EnumFontFamiliesEx: the scalable fonts of the run-time list and the host.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -103,6 +105,11 @@ Entry Describe(const platform::FontFace& face, const FONTSIGNATURE& signature, c
 template <typename Emit>
 int Enumerate(HDC hdc, const LOGFONTW& asked, Emit emit) {
   if (!platform::LookupDc(hdc)) return 0;
+  // A set no face can list needs no font opened: callers walk all 256.
+  const bool known = asked.lfCharSet == DEFAULT_CHARSET ||
+                     std::any_of(std::begin(kScripts), std::end(kScripts),
+                                 [&](const Script& script) { return script.charSet == asked.lfCharSet; });
+  if (!known) return 1;
   std::u16string family;
   for (int i = 0; i < LF_FACESIZE && asked.lfFaceName[i] != 0; ++i) family.push_back(asked.lfFaceName[i]);
   std::set<std::pair<std::u16string, BYTE>> familiesSeen;
