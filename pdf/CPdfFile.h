@@ -477,8 +477,14 @@ class CPdfFile {
   [[nodiscard]] int WritePlacement(const double placement[4], bool bottomUp, int imageNumber);
 
   [[nodiscard]] int BeginPageContent();
-  [[nodiscard]] int WritePageObject();
+  // `annotsObject` gets the number of the page's annotation array, or -1
+  // when the page has no links.
+  [[nodiscard]] int WritePageObject(int* annotsObject);
   [[nodiscard]] int AppendTempFile();
+  // Link annotations (CPdfFileLinks.cpp), after the page object.
+  [[nodiscard]] int WritePageLinks(int arrayObject);
+  [[nodiscard]] int WriteLinkAnnotation(const PdfLink& link);
+  [[nodiscard]] int WriteLinkAction(const PdfLink& link);
   [[nodiscard]] int WriteNumbers(std::initializer_list<double> values, LPCSTR suffix);
   [[nodiscard]] int WritePageFonts();
 

@@ -69,7 +69,7 @@ void CPdfFile::DeviceRectToPdf(const RECT& rect, double box[4]) const {
   DevicePointToPdf(POINT{rect.right, rect.bottom}, &box[2], &box[3]);
 }
 
-int CPdfFile::WritePageObject() {
+int CPdfFile::WritePageObject(int* annotsObject) {
   char numbers[4][kPdfNumberTextSize];
   for (int n = 0; n < 4; ++n) FormatPdfNumber(pageBox_[n], numbers[n], kPdfNumberTextSize);
   if (BeginObject(pageObject_) < 0) return 0;
@@ -94,8 +94,13 @@ int CPdfFile::WritePageObject() {
       if (!output_.Printf("/im%d %d 0 R\n", image, imageObjects_[static_cast<size_t>(image) - 1])) return 0;
     if (!output_.WriteString(">>\n")) return 0;
   }
-  if (!output_.Printf(">>\n/Contents %d 0 R\n>>\n", contentObject_)) return 0;
-  return EndObject();
+  if (!output_.Printf(">>\n/Contents %d 0 R\n", contentObject_)) return 0;
+  *annotsObject = -1;
+  if (!pageLinks_.empty()) {
+    *annotsObject = ReserveObject();
+    if (!output_.Printf("/Annots %d 0 R\n", *annotsObject)) return 0;
+  }
+  return output_.WriteString(">>\n") && EndObject() ? 1 : 0;
 }
 
 // The /Font resources: each font or sub-font takes its object number at its
@@ -141,7 +146,8 @@ int CPdfFile::EndPage() {
   const CStringA key = GetObjectKey(contentObject_);
   if (!outputStream_.End(0, key.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(key.GetString()), key.GetLength()))
     return 0;
-  if (!WritePageObject() || !AppendTempFile()) return 0;
+  int annotsObject = -1;
+  if (!WritePageObject(&annotsObject) || !AppendTempFile() || !WritePageLinks(annotsObject)) return 0;
   ++pageCount_;
   --nesting_;
   return 1;

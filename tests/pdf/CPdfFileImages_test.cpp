@@ -322,7 +322,7 @@ TEST_F(CPdfFileImagesTest, TransparentColourImagesGetAColourKey) {
                           }),
             1);
   ExpectQpdfClean("keyed.pdf");
-  EXPECT_EQ(ReadHostFile(HostPdfPath("keyed.pdf")).substr(0, 8), "%PDF-1.3");
+  EXPECT_EQ(ReadHostText(HostPdfPath("keyed.pdf")).substr(0, 8), "%PDF-1.3");
   const std::vector<ListedImage> listed = ListImages("keyed.pdf");
   ASSERT_EQ(listed.size(), std::size(cases));
   for (int n = 0; n < pages; ++n) {
@@ -344,7 +344,7 @@ TEST_F(CPdfFileImagesTest, TransparentColourImagesGetAColourKey) {
   platform::ScriptMessageBoxAnswers({IDNO});
   ASSERT_EQ(
       WriteDocument("fixed.pdf", fixed, 1, [&](CPdfFile& w) { EXPECT_TRUE(DrawPicture(w, 0x88, KeyedPicture())); }), 1);
-  EXPECT_EQ(ReadHostFile(HostPdfPath("fixed.pdf")).substr(0, 8), "%PDF-1.2");
+  EXPECT_EQ(ReadHostText(HostPdfPath("fixed.pdf")).substr(0, 8), "%PDF-1.2");
   const std::vector<ListedImage> plain = ListImages("fixed.pdf");
   ASSERT_EQ(plain.size(), 1u);
   EXPECT_EQ(ObjectText("fixed.pdf", plain[0].object).find("/Mask"), std::string::npos);

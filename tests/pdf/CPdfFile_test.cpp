@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -256,6 +257,39 @@ TEST_F(CPdfFileTest, OutlinesLinkTheirItems) {
   // Top of the page: the page height plus 8; middle: half of it.
   EXPECT_NE(file.find("/FitH 800]"), std::string::npos);
   EXPECT_NE(file.find("/FitH 396]"), std::string::npos);
+}
+
+// Items whose place cannot be taken as given still point into the
+// document: one for a page that never came goes to the last page, a
+// position on a page of no height to the page's top.
+TEST_F(CPdfFileTest, OutlineTargetsStayWithinTheDocument) {
+  const struct {
+    int page, y, height;
+    const char* destination;  // page 1 is object 6, page 2 object 9
+  } cases[] = {
+      {0, 3300, 6600, "[6 0 R /FitH 396]"}, {0, 3300, 0, "[6 0 R /FitH 800]"},    {0, 3300, -6600, "[6 0 R /FitH 800]"},
+      {1, 0, 6600, "[9 0 R /FitH 800]"},    {5, 3300, 6600, "[9 0 R /FitH 396]"},
+  };
+  CPdfFile writer;
+  ASSERT_EQ(WriteDocument(writer, "targets.pdf", CPdfOptions(), 2,
+                          [&](CPdfFile& w) {
+                            if (w.GetPageIndex() != 0) return;
+                            for (const auto& c : cases) w.AddOutline("item", nullptr, c.page, -1, c.y, c.height);
+                          }),
+            1);
+  ExpectQpdfClean("targets.pdf");
+  const std::string file = File("targets.pdf");
+  size_t at = 0;
+  for (const auto& c : cases) {
+    const std::string action = "/S /GoTo\n/D ";
+    at = file.find(action, at);
+    ASSERT_NE(at, std::string::npos);
+    at += action.size();
+    EXPECT_EQ(file.substr(at, std::strlen(c.destination)), c.destination) << c.page << " " << c.height;
+  }
+  const ToolResult tree = RunTool("mutool show '" + HostPdfPath("targets.pdf") + "' outline");
+  EXPECT_EQ(tree.exitCode, 0) << tree.output;
+  EXPECT_EQ(tree.output.find("nan"), std::string::npos) << tree.output;
 }
 
 // The /Count entries of the outline items, in the order they were added,

@@ -186,7 +186,7 @@ TEST_F(CPdfStreamTest, DeflatedDataIsNoLargerThanZlibMadeIt) {
   ASSERT_TRUE(WriteDocument("shapes.pdf", CPdfOptions(), 5,
                             [page = 0](CPdfFile& pdf) mutable { fixtures::DrawShapesPage(pdf, page++); }));
   ExpectQpdfClean("shapes.pdf");
-  const std::string file = ReadHostFile(HostPdfPath("shapes.pdf"));
+  const std::string file = ReadHostText(HostPdfPath("shapes.pdf"));
   const std::string lengthEntry = "/Filter /FlateDecode\n/Length ";
   int pages = 0;
   for (size_t at = file.find(lengthEntry); at != std::string::npos; at = file.find(lengthEntry, at + 1)) {

@@ -70,7 +70,7 @@ std::string Inflate(const std::string& data, bool* ok) {
 }
 
 Raster ReadPnm(const std::string& hostPath) {
-  const std::string file = ReadHostFile(hostPath);
+  const std::string file = ReadHostText(hostPath);
   Raster raster;
   if (file.size() < 2 || file[0] != 'P' || file[1] < '4' || file[1] > '6') return raster;
   const char kind = file[1];

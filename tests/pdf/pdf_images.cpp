@@ -184,7 +184,7 @@ std::vector<std::string> PdfImageTest::ExtractJpegs(const std::string& name, int
     if (entry.path().extension() == ".jpg") files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   std::vector<std::string> streams;
-  for (const std::string& file : files) streams.push_back(ReadHostFile(file));
+  for (const std::string& file : files) streams.push_back(ReadHostText(file));
   return streams;
 }
 
