@@ -64,8 +64,9 @@ tsan: deps
 # of its seed makers (SEEDS_<target>). A crash fails the run and leaves its
 # input in build-fuzz/artifacts.
 FUZZ_SECONDS ?= 30
-FUZZERS := fuzz_ttf fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini fuzz_pdf_images fuzz_pdf_font
+FUZZERS := fuzz_ttf fuzz_pdf_font fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini fuzz_pdf_images
 SEEDS_fuzz_ttf := make_ttf_seeds
+SEEDS_fuzz_pdf_font := make_ttf_seeds
 SEEDS_fuzz_spool := make_spool_seeds
 SEEDS_fuzz_vqfile := make_spool_seeds
 SEEDS_fuzz_devmode_a := make_devmode_seeds_a
@@ -73,7 +74,6 @@ SEEDS_fuzz_devmode_w := make_devmode_seeds_w
 SEEDS_fuzz_hive := make_hive_seeds
 SEEDS_fuzz_ini := make_ini_seeds
 SEEDS_fuzz_pdf_images := make_image_seeds
-SEEDS_fuzz_pdf_font := make_ttf_seeds
 
 fuzz: deps
 	@cmake -S . -B build-fuzz $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

@@ -312,7 +312,8 @@ void CPdfFile::SetOpenAction(int kind, int value) {
 void CPdfFile::ReleaseMeasureFont() {
   if (previousFont_) measureDC_.SelectObject(previousFont_);
   previousFont_ = nullptr;
-  if (measureFont_) DeleteObject(measureFont_);
-  measureFont_ = nullptr;
+  for (MeasureFont& font : measureFonts_)
+    if (font.handle) DeleteObject(font.handle);
+  measureFonts_.clear();
   measureIndex_ = -1;
 }

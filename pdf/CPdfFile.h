@@ -173,7 +173,7 @@ class CPdfFile {
   void SetOpenAction(int kind, int value);
   void SetOutlinesOpen(int on) { outlinesOpen_ = on; }
   // Selects the previous font back into the measuring DC and deletes the
-  // measuring font, when there are any.
+  // measuring fonts, when there are any.
   void ReleaseMeasureFont();
 
   // --- Fonts (CPdfFileFonts.cpp) --------------------------------------------
@@ -424,6 +424,11 @@ class CPdfFile {
   int GetColorClass() const { return colorClass_; }
 
  private:
+  struct MeasureFont {
+    HFONT handle = nullptr;
+    FontMetricsPoints em = {};
+    bool hasMetrics = false;
+  };
   struct OutlineItem {
     std::u16string title;
     int page = -1;
@@ -556,21 +561,22 @@ class CPdfFile {
   int autoLinks_ = 0;
   LinkStyle linkStyle_ = {2, 0, 0, 0, 0};
 
-  void ReadEmMetrics();
+  [[nodiscard]] int SelectMeasureFont(int index, const LOGFONTA& measured);
+  void ReadEmMetrics(MeasureFont* font);
   void ReadFontMetricsPts();
   // The font layer: the fonts, the face substitutions, the page's fonts,
   // the measuring DC with the font created for it and the one it replaced.
   std::vector<std::unique_ptr<CPdfFont>> fonts_;
   std::map<std::string, std::string> embeddedFaceMap_;
   std::vector<DWORD> pageFonts_;
+  // The measuring DC, the font handle it held before the writer's first
+  // selection, and the font the DC holds now (-1 none). Each font's
+  // measuring font is made once and kept with its outline metrics at em
+  // 1000 until ReleaseMeasureFont: text switches between fonts often.
   CScreenDC measureDC_;
-  HFONT measureFont_ = nullptr;
   HGDIOBJ previousFont_ = nullptr;
-  // The font the measuring DC holds (-1 none) and its outline metrics at
-  // em 1000, so that selecting it again costs nothing.
   int measureIndex_ = -1;
-  FontMetricsPoints measureEmMetrics_ = {};
-  bool measureHasMetrics_ = false;
+  std::vector<MeasureFont> measureFonts_;
   FontMetricsPoints fontMetricsPts_ = {};
   int textCodePage_ = 0;
 

@@ -88,23 +88,7 @@ int CPdfFile::SelectMeasuringFont(int index, LOGFONTA* out) {
   measured.lfWidth = 0;
   if (nt4 && measured.lfCharSet > SYMBOL_CHARSET) measured.lfCharSet = DEFAULT_CHARSET;
   if (out) *out = measured;
-  // The font the DC holds already is not made again: only its metrics
-  // follow the current size.
-  if (index != measureIndex_ || measureFont_ == nullptr) {
-    ReleaseMeasureFont();
-    measureFont_ = CreateFontIndirectA(&measured);
-    if (measureFont_ == nullptr) {
-      ShowInternalError("CreateFontIndirect failed");
-      return 0;
-    }
-    previousFont_ = measureDC_.SelectObject(measureFont_);
-    if (previousFont_ == nullptr) {
-      ShowInternalError("SelectObject failed");
-      return 0;
-    }
-    measureIndex_ = index;
-    ReadEmMetrics();
-  }
+  if (index != measureIndex_ && !SelectMeasureFont(index, measured)) return 0;
   ReadFontMetricsPts();
   if (font->FontType == PdfFontUndecided) {
     if (AtmAvailable && ATMFontSelected(measureDC_.GetSafeHdc())) {
@@ -133,29 +117,55 @@ int CPdfFile::SelectMeasuringFont(int index, LOGFONTA* out) {
   return 1;
 }
 
+// Font `index` made (once) as `measured` and selected into the measuring
+// DC; the DC's own font is kept for ReleaseMeasureFont.
+int CPdfFile::SelectMeasureFont(int index, const LOGFONTA& measured) {
+  measureIndex_ = -1;
+  if (static_cast<size_t>(index) >= measureFonts_.size()) measureFonts_.resize(static_cast<size_t>(index) + 1);
+  MeasureFont& font = measureFonts_[static_cast<size_t>(index)];
+  const bool made = font.handle == nullptr;
+  if (made) {
+    font.handle = CreateFontIndirectA(&measured);
+    if (font.handle == nullptr) {
+      ShowInternalError("CreateFontIndirect failed");
+      return 0;
+    }
+  }
+  const HGDIOBJ replaced = measureDC_.SelectObject(font.handle);
+  if (replaced == nullptr) {
+    ShowInternalError("SelectObject failed");
+    return 0;
+  }
+  if (previousFont_ == nullptr) previousFont_ = replaced;
+  measureIndex_ = index;
+  if (made) ReadEmMetrics(&font);
+  return 1;
+}
+
 // The outline metrics of the measuring font, at its em of 1000 units.
-void CPdfFile::ReadEmMetrics() {
-  measureEmMetrics_ = FontMetricsPoints{};
+void CPdfFile::ReadEmMetrics(MeasureFont* font) {
+  font->em = FontMetricsPoints{};
   const OutlineMetricsPtr metrics = measureDC_.NewOutlineMetrics();
-  measureHasMetrics_ = metrics != nullptr;
+  font->hasMetrics = metrics != nullptr;
   if (!metrics) return;
   const TEXTMETRICA& tm = metrics->otmTextMetrics;
-  measureEmMetrics_.ascent = tm.tmAscent;
-  measureEmMetrics_.descent = tm.tmDescent;
-  measureEmMetrics_.lineSpacing = tm.tmHeight + tm.tmExternalLeading;
-  measureEmMetrics_.underlinePosition = metrics->otmsUnderscorePosition;
+  font->em.ascent = tm.tmAscent;
+  font->em.descent = tm.tmDescent;
+  font->em.lineSpacing = tm.tmHeight + tm.tmExternalLeading;
+  font->em.underlinePosition = metrics->otmsUnderscorePosition;
 }
 
 // The outline metrics of the measuring font at the current font size, in
 // points; zero for a font without outline metrics.
 void CPdfFile::ReadFontMetricsPts() {
   fontMetricsPts_ = FontMetricsPoints{};
-  if (!measureHasMetrics_) return;
+  if (measureIndex_ < 0 || !measureFonts_[static_cast<size_t>(measureIndex_)].hasMetrics) return;
+  const FontMetricsPoints& em = measureFonts_[static_cast<size_t>(measureIndex_)].em;
   const double dpi = resolution_ ? resolution_ : 72;
   const double scale = dpi * wanted_.FontSize / 72 / kMeasuringEm;
   const auto points = [&](double value) { return value * scale * 72 / dpi; };
-  fontMetricsPts_.ascent = points(measureEmMetrics_.ascent);
-  fontMetricsPts_.descent = points(measureEmMetrics_.descent);
-  fontMetricsPts_.lineSpacing = points(measureEmMetrics_.lineSpacing);
-  fontMetricsPts_.underlinePosition = points(measureEmMetrics_.underlinePosition);
+  fontMetricsPts_.ascent = points(em.ascent);
+  fontMetricsPts_.descent = points(em.descent);
+  fontMetricsPts_.lineSpacing = points(em.lineSpacing);
+  fontMetricsPts_.underlinePosition = points(em.underlinePosition);
 }

@@ -2,9 +2,11 @@
 // character spacing, render mode) kept as wanted and as written, and the
 // writing of single-byte codes with the character spacing that places each
 // character where the recorded job put it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfFont.h"
@@ -21,6 +23,18 @@ constexpr double kAngleTolerance = 1e-6;
 // A character spacing that differs from the written one by no more than
 // this (in unscaled text space units) is not written.
 constexpr double kSpacingTolerance = 0.05;
+// Spacings are chosen from the multiples of this.
+constexpr double kSpacingStep = 0.005;
+constexpr size_t kSpacingTableSize = 256;
+// The spacings tried for a character: the multiples of kSpacingStep within
+// the tolerance of what it needs.
+constexpr long kSpacingCandidates = static_cast<long>(2 * kSpacingTolerance / kSpacingStep) + 2;
+// Spacings whose own reach is this much short of the longest are not
+// looked at further.
+constexpr size_t kSpacingSlack = 3;
+// Spacings needed beyond this (from absurd advances or scales in a job) are
+// written as they are, off the grid.
+constexpr double kMaxGridSpacing = 1e6;
 // Simulated bold strokes the outline this fraction of the font size wide;
 // simulated italic slants by this fraction of the horizontal scale.
 constexpr double kBoldStrokeDivisor = 35;
@@ -178,13 +192,122 @@ int CPdfFile::WriteTextMatrix(double x, double y) {
   return 1;
 }
 
+namespace {
+
+// How far the codes from `first` stay within the tolerance of their places
+// under `spacing`, with `owed` carried to the first: the index of the first
+// code that would not, and in `owed` what is carried to it.
+size_t Reach(const std::vector<double>& exact, size_t first, double spacing, double* owed) {
+  size_t reach = first;
+  while (reach < exact.size() && std::fabs(*owed + exact[reach] - spacing) <= kSpacingTolerance) {
+    *owed += exact[reach] - spacing;
+    ++reach;
+  }
+  return reach;
+}
+
+// Floor and ceiling of a value well within the range of long.
+long Floor(double value) {
+  const long whole = static_cast<long>(value);
+  return whole - (value < static_cast<double>(whole) ? 1 : 0);
+}
+long Ceiling(double value) {
+  const long whole = static_cast<long>(value);
+  return whole + (value > static_cast<double>(whole) ? 1 : 0);
+}
+
+// The furthest Reach from `first` of any spacing on the grid: the spacings
+// (in steps of kSpacingStep) that keep the codes so far in place form an
+// interval, which narrows code by code until it holds no whole step.
+size_t BestReach(const std::vector<double>& exact, size_t first, double owed) {
+  // 1 / (kSpacingStep * count) for the counts of a usual stretch.
+  static const std::vector<double> kPerStep = [] {
+    std::vector<double> table(kSpacingTableSize);
+    for (size_t count = 1; count < table.size(); ++count)
+      table[count] = 1 / (kSpacingStep * static_cast<double>(count));
+    return table;
+  }();
+  double low = -HUGE_VAL, high = HUGE_VAL;
+  size_t reach = first;
+  for (; reach < exact.size(); ++reach) {
+    owed += exact[reach];
+    if (!(std::fabs(owed) <= kMaxGridSpacing)) break;
+    const size_t count = reach - first + 1;
+    const double perStep = count < kPerStep.size() ? kPerStep[count] : 1 / (kSpacingStep * static_cast<double>(count));
+    const double from = std::max(low, (owed - kSpacingTolerance) * perStep);
+    const double to = std::min(high, (owed + kSpacingTolerance) * perStep);
+    if (from > to || Floor(to) < Ceiling(from)) break;
+    low = from;
+    high = to;
+  }
+  return reach;
+}
+
+// The spacing for the codes from `first` on (each with the spacing it
+// needs alone in `exact`, `carried` owed to the first): of the multiples of
+// kSpacingStep that place the first within the tolerance, the one after
+// which the next spacing can reach furthest, then the one that reaches
+// furthest itself, then the one that leaves the least owed. Each spacing
+// written keeps as many characters in place as the next one allows, so few
+// are written, and spacings on one grid repeat, which the compression of
+// the content stream rewards.
+double ChooseSpacing(const std::vector<double>& exact, size_t first, double carried) {
+  const double needed = exact[first] + carried;
+  if (!(std::fabs(needed) <= kMaxGridSpacing)) return needed;
+  const long from = std::lround(std::ceil((needed - kSpacingTolerance) / kSpacingStep));
+  const long to = std::lround(std::floor((needed + kSpacingTolerance) / kSpacingStep));
+  // Multiples of kSpacingStep by the digits they are written with.
+  const auto digits = [](long step) {
+    return step == 0 ? 0 : step % 200 == 0 ? 1 : step % 20 == 0 ? 2 : step % 2 == 0 ? 3 : 4;
+  };
+  struct Candidate {
+    size_t reach;
+    double owed;
+  };
+  Candidate candidates[kSpacingCandidates];
+  const long count = std::min(to - from + 1, static_cast<long>(kSpacingCandidates));
+  size_t longest = 0;
+  for (long n = 0; n < count; ++n) {
+    candidates[n].owed = carried;
+    candidates[n].reach = Reach(exact, first, (from + n) * kSpacingStep, &candidates[n].owed);
+    longest = std::max(longest, candidates[n].reach);
+  }
+  double best = needed, bestOwed = HUGE_VAL;
+  size_t bestReach = 0, bestNext = 0;
+  int bestDigits = 9;
+  for (long n = 0; n < count; ++n) {
+    const long step = from + n;
+    const double spacing = step * kSpacingStep + 0.0;  // never -0
+    const size_t reach = candidates[n].reach;
+    const double owed = candidates[n].owed;
+    // A spacing that stops well short of the longest rarely leads further.
+    if (reach + kSpacingSlack < longest) continue;
+    const size_t next = reach < exact.size() ? BestReach(exact, reach, owed) : reach;
+    const int written = digits(step);
+    if (next != bestNext        ? next > bestNext
+        : reach != bestReach    ? reach > bestReach
+        : written != bestDigits ? written < bestDigits
+                                : std::fabs(owed) < std::fabs(bestOwed)) {
+      best = spacing;
+      bestReach = reach;
+      bestNext = next;
+      bestOwed = owed;
+      bestDigits = written;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 // The codes with the character spacing that puts every character where
-// the recorded advances put it. A spacing that differs from the written
-// one by up to kSpacingTolerance is not written, but the difference is
-// carried to the next character, so that the small deviations of many
-// characters never add up: each character stays within the tolerance (times
-// the horizontal scale) of its recorded place. The last code's own advance
-// is left alone: the next text is placed absolutely.
+// the recorded advances put it, within kSpacingTolerance (times the
+// horizontal scale): a spacing is written only where the one in force
+// would leave a character further off, and then the one that keeps the
+// most of the following characters in place. What the spacing in force
+// leaves a character off is carried to the next, so that small deviations
+// never add up. The last code's own advance is left alone: the next text
+// is placed absolutely.
 int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
   CPdfFont* font = GetFont(written_.FontIndex);
   if (font == nullptr || font->Ttf == nullptr) return 0;
@@ -195,22 +318,23 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
   CSynthPdfFont* sub = written_.SubFont >= 0 && written_.SubFont < font->GetSynthFontCount()
                            ? font->GetSynthFont(written_.SubFont)
                            : nullptr;
+  // The spacing each code but the last needs on its own.
+  std::vector<double> exact;
+  for (const BYTE* code = codes; *code != 0 && code[1] != 0; ++code) {
+    int width = 0;
+    if (sub) {
+      const int slot = *code - kFirstSynthCode;
+      if (slot >= 0 && slot < sub->CodeCount) width = font->Ttf->GetScaledAdvance(sub->Glyphs[slot], 1000);
+    } else {
+      width = font->CodeWidth(measureDC_, *code);
+    }
+    exact.push_back((advances[code - codes] - width * size * h) / h);
+  }
   CStringA pending;
   double carried = 0;
-  for (const BYTE* code = codes; *code != 0; ++code) {
-    const bool last = code[1] == 0;
-    const double advance = *advances++;
-    if (!last) {
-      int width = 0;
-      if (sub) {
-        const int slot = *code - kFirstSynthCode;
-        if (slot >= 0 && slot < sub->CodeCount) width = font->Ttf->GetScaledAdvance(sub->Glyphs[slot], 1000);
-      } else {
-        width = font->CodeWidth(measureDC_, *code);
-      }
-      const double exact = (advance - width * size * h) / h;
-      const double snapped = std::fabs(exact) < kSpacingTolerance ? 0 : exact;
-      const double needed = exact + carried;
+  for (size_t i = 0; codes[i] != 0; ++i) {
+    if (i < exact.size()) {
+      const double needed = exact[i] + carried;
       if (std::fabs(needed - written_.CharSpacing) > kSpacingTolerance) {
         if (!pending.IsEmpty()) {
           if (!output_.WriteString("(") || !output_.WriteString(pending, pending.GetLength()) ||
@@ -218,18 +342,11 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
             return 0;
           pending.Empty();
         }
-        // The character's own spacing where it also makes up what was
-        // carried, else exactly what is needed here.
-        double spacing = needed;
-        if (std::fabs(needed - snapped) <= kSpacingTolerance)
-          spacing = snapped;
-        else if (std::fabs(needed - exact) <= kSpacingTolerance)
-          spacing = exact;
-        if (!SetCharSpacing(spacing, true)) return 0;
+        if (!SetCharSpacing(ChooseSpacing(exact, i, carried), true)) return 0;
       }
       carried = needed - written_.CharSpacing;
     }
-    AppendPdfChar(pending, *code, false);
+    AppendPdfChar(pending, codes[i], false);
   }
   if (pending.IsEmpty()) return 1;
   return output_.WriteString("(") && output_.WriteString(pending, pending.GetLength()) && output_.WriteString(") Tj\n")

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "codec/CodecRegistry.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
@@ -20,6 +18,7 @@
 #include "reader/spool/SpoolTrailer.h"
 #include "reader/spool/VqPath.h"
 #include "support/ProductInfo.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
@@ -159,7 +158,7 @@ void Decompress(HANDLE file, DWORD size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A machine root of its own, never the real home folder; boxes answer by
   // themselves.
-  static std::string root = "/tmp/vqx-fuzz-spool-" + std::to_string(getpid());
+  static const std::string root = MakeFuzzFolder("spool");
   setenv("VQX_ROOT", root.c_str(), 1);
   MutableProductInfo().Silent = 1;
   return 0;

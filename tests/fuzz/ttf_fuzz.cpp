@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "reader/ttf/CTtc.h"
 #include "reader/ttf/CTtf.h"
 #include "reader/ttf/TtfRawData.h"
 #include "support/HeapMemory.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ void Exercise(CTtf& font) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A machine root of its own, never the real home folder.
-  static std::string root = "/tmp/vqx-fuzz-ttf-" + std::to_string(getpid());
+  static const std::string root = MakeFuzzFolder("ttf");
   setenv("VQX_ROOT", root.c_str(), 1);
   return 0;
 }

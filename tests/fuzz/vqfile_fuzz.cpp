@@ -10,7 +10,6 @@
 #include <string>
 
 #include <sanitizer/lsan_interface.h>
-#include <unistd.h>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
@@ -23,6 +22,7 @@
 #include "reader/spool/CVqFile.h"
 #include "reader/spool/ImageRecords.h"
 #include "support/ProductInfo.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void UseFile(CVqFile& file) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A machine root of its own, never the real home folder; boxes answer by
   // themselves.
-  static std::string root = "/tmp/vqx-fuzz-vqfile-" + std::to_string(getpid());
+  static const std::string root = MakeFuzzFolder("vqfile");
   setenv("VQX_ROOT", root.c_str(), 1);
   MutableProductInfo().Silent = 1;
   // The player measures text with fonts found through fontconfig, which
