@@ -127,7 +127,7 @@ int CVqFile::StoreFont(BYTE* description, int length) {
     case CFontTable::AddResult::Full:
       return ReportTableFull("fonts");
     default:
-      ReportError(kErrorAllocation, path_, "could not allocate fonts");
+      ReportError(kErrorAllocation, "could not allocate fonts", nullptr);
       return 0;
   }
 }

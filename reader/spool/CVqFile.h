@@ -255,6 +255,9 @@ class CVqFile {
   const XDM& GetPageDevMode() const { return pageDevMode_; }
   int GetDocumentState() const { return documentState_; }
   int GetPageCounter() const { return pageCounter_; }
+  // The page StartPage takes its TOC entry from, for a back end that starts
+  // a page without playing it (a blank page has no records to play).
+  void SetPageCounter(int page) { pageCounter_ = page; }
   const TocPageEntry& GetCurrentPageEntry() const { return currentPage_; }
 
   // --- Page editing and the trailer rewrite ---------------------------------------
