@@ -16,6 +16,7 @@
 #include "support/CWorkerThread.h"
 #include "tests/fixtures/CollectionBuilder.h"
 #include "tests/fixtures/JpegBuilder.h"
+#include "tests/fixtures/PdfStructureCheck.h"
 #include "tests/fixtures/ShowcaseJob.h"
 #include "tests/fixtures/SpoolJobs.h"
 #include "tests/pdf/pdf_fixture.h"
@@ -214,6 +215,10 @@ TEST_F(CPdfConverterTest, TheShowcaseJobKeepsEveryKindOfContent) {
   ASSERT_EQ(Convert({job}, "showcase.pdf"), 1);
   ExpectQpdfClean("showcase.pdf");
   EXPECT_EQ(PageCount("showcase.pdf"), 2);
+  const std::string file = ReadHostText(HostPdfPath("showcase.pdf"));
+  EXPECT_EQ(fixtures::CheckPdfStructure(file, CPdfFile::kMaxSaveDepth + 3), "");
+  EXPECT_NE(fixtures::CheckPdfStructure(file.substr(0, file.size() / 2), CPdfFile::kMaxSaveDepth + 3), "")
+      << "the check finds a file cut short";
   const std::string mupdf = RunTool("mutool draw -o /dev/null '" + HostPdfPath("showcase.pdf") + "' 2>&1").output;
   EXPECT_EQ(mupdf.find("error"), std::string::npos) << mupdf;
 
