@@ -33,6 +33,7 @@ demo: build
 # Fails when a benchmark misses its goal or fails. Built without VQX_WERROR:
 # GCC 12's optimiser warns falsely (-Wrestrict) in std::string code at -O3.
 bench: deps
+	@scripts/install-deps bench
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQX_TESTS=OFF -DVQX_DEMO=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS) >build-bench/build.log 2>&1 || { tail -n 40 build-bench/build.log; exit 1; }
 	@status=0; for program in build-bench/bin/bench_*; do \
