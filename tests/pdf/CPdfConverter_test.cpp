@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -296,6 +297,15 @@ TEST_F(CPdfConverterTest, DrawingRecordsBecomeTheirOperators) {
        [&](SpoolBuilder& b) { b.PathEx(op::StrokePathEx, 0, {line}); },
        {"36 636 m\n132 636 l\n132 564 l\nS"},
        {"84 636 l"}},
+      {"a Bezier count that is no multiple of three draws the whole curves only",
+       [&](SpoolBuilder& b) {
+         b.PathEx(op::StrokePathEx, 0x01,
+                  {Subpath{0x13,
+                           {Point16{100, 100}, Point16{200, 0}, Point16{300, 0}, Point16{400, 100}, Point16{500, 200},
+                            Point16{600, 200}}}});
+       },
+       {"36 756 m", " c\nS"},
+       {" c\n1", " l\n"}},
       {"stroke and fill without pen is a fill",
        [&](SpoolBuilder& b) {
          DrawState(b, 0x0088, kStockNull, kStockBlack);
@@ -414,6 +424,34 @@ TEST_F(CPdfConverterTest, DrawingRecordsBecomeTheirOperators) {
       EXPECT_EQ(content.find(unwanted), std::string::npos) << "\"" << unwanted << "\" in:\n" << content;
     }
   }
+}
+
+// The player joins the text records of one baseline into one run, which
+// can then hold more characters than one placement takes.
+TEST_F(CPdfConverterTest, ARunOfMoreThan256CharactersIsWrittenWhole) {
+  std::u16string line;
+  for (int i = 0; i < 300; ++i) line.push_back(static_cast<char16_t>(u'a' + i % 26));
+  const std::string job = WriteJob("long.spl", DrawingJob([&](SpoolBuilder& b) {
+                                     fixtures::TextStateFields state;
+                                     state.mask = 0xC0;
+                                     fixtures::FontRecord small;
+                                     small.heightVector = Point16{0, -12};
+                                     small.transform[0] = small.transform[3] = 12.0f / 2048;
+                                     state.font = b.Font(small);
+                                     b.TextState(state);
+                                     for (int piece = 0; piece < 3; ++piece) {
+                                       fixtures::TextRun run;
+                                       run.wide = line.substr(static_cast<size_t>(piece) * 100, 100);
+                                       run.position = Point16{static_cast<int16_t>(piece * 800), 400};
+                                       run.wideAdvances.assign(run.wide.size(), 8);
+                                       b.TextEx(run);
+                                     }
+                                   }));
+  ASSERT_EQ(Convert({job}, "long.pdf"), 1);
+  ExpectQpdfClean("long.pdf");
+  std::string text = ToolOutput("pdftotext -raw", "long.pdf", "-");
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c < 'a' || c > 'z'; }), text.end());
+  EXPECT_EQ(text, std::string(line.begin(), line.end()));
 }
 
 TEST_F(CPdfConverterTest, OpaqueTextKeepsTheBrushOfLaterFills) {

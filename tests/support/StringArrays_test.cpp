@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+// The string as the character build's standard string, which gtest compares.
+std::basic_string<TCHAR> Text(const CString& text) { return std::basic_string<TCHAR>(static_cast<LPCTSTR>(text)); }
 
 CStringArray ArrayOf(std::initializer_list<LPCTSTR> texts) {
   CStringArray array;
@@ -22,20 +27,20 @@ TEST(StringArrays, SortStringArrayNoCaseSortsTheCountGiven) {
   CStringArray all = ArrayOf({TEXT("b"), TEXT("C"), TEXT("a"), TEXT("B2")});
   SortStringArrayNoCase(&all, -1);
   ASSERT_EQ(all.GetSize(), 4);
-  EXPECT_STREQ(all[0], TEXT("a"));
-  EXPECT_STREQ(all[1], TEXT("b"));
-  EXPECT_STREQ(all[2], TEXT("B2"));
-  EXPECT_STREQ(all[3], TEXT("C"));
+  EXPECT_EQ(Text(all[0]), TEXT("a"));
+  EXPECT_EQ(Text(all[1]), TEXT("b"));
+  EXPECT_EQ(Text(all[2]), TEXT("B2"));
+  EXPECT_EQ(Text(all[3]), TEXT("C"));
 
   CStringArray head = ArrayOf({TEXT("z"), TEXT("Y"), TEXT("a")});
   SortStringArrayNoCase(&head, 2);
-  EXPECT_STREQ(head[0], TEXT("Y"));
-  EXPECT_STREQ(head[1], TEXT("z"));
-  EXPECT_STREQ(head[2], TEXT("a")) << "beyond the count nothing moves";
+  EXPECT_EQ(Text(head[0]), TEXT("Y"));
+  EXPECT_EQ(Text(head[1]), TEXT("z"));
+  EXPECT_EQ(Text(head[2]), TEXT("a")) << "beyond the count nothing moves";
 
   CStringArray beyond = ArrayOf({TEXT("b"), TEXT("a")});
   SortStringArrayNoCase(&beyond, 10);
-  EXPECT_STREQ(beyond[0], TEXT("a"));
+  EXPECT_EQ(Text(beyond[0]), TEXT("a"));
 }
 
 }  // namespace
