@@ -56,26 +56,34 @@ int CPdfConverter::EndPage() {
 }
 
 // --- Images ----------------------------------------------------------------------------
+//
+// An image the writer refuses (its record does not hold what it claims, a
+// JPEG stream that does not decode) has been reported by the writer before
+// anything of it was written: the page goes on without it. A failed write
+// stops the writer, so the document still fails when it is finished.
 
 int CPdfConverter::DrawDeviceBitmap(DeviceBitmapRecord* bitmap) {
   if (!FlushPendingClip()) return 0;
   const TextState& text = GetTextState();
   const RGBQUAD palette[2] = {Quad(text.textColour), Quad(text.backgroundColour)};
   const ImagePlacement& at = bitmap->placement;
-  return writer_.DrawDeviceBitmap(at.rop3, RectOf(at.source), RectOf(at.destination), bitmap,
-                                  bitmap->bitsPixel == 1 ? palette : nullptr);
+  (void)writer_.DrawDeviceBitmap(at.rop3, RectOf(at.source), RectOf(at.destination), bitmap,
+                                 bitmap->bitsPixel == 1 ? palette : nullptr);
+  return 1;
 }
 
 int CPdfConverter::DrawDib(DibRecord* dib) {
   if (!FlushPendingClip()) return 0;
   const LONG compression = static_cast<LONG>(dib->header.biCompression);
-  if ((compression == BI_RLE8 || compression == BI_RLE4) && !ExpandRleDib(dib)) return 0;
+  // Bits that do not expand have been reported.
+  if ((compression == BI_RLE8 || compression == BI_RLE4) && !ExpandRleDib(dib)) return 1;
   // The writer takes palette entry 0 of a two-colour image as its dark one.
   if (dib->header.biBitCount == 1 && dib->paletteBytes >= 8) {
     const BYTE* entry0 = dib->dib + dib->header.biSize;
     if (entry0[0] == 0xFF && entry0[1] == 0xFF && entry0[2] == 0xFF) (void)InvertMonoDib(dib->dib, dib->dibLength);
   }
-  return writer_.DrawDib(dib->placement.rop3, RectOf(dib->placement.destination), dib);
+  (void)writer_.DrawDib(dib->placement.rop3, RectOf(dib->placement.destination), dib);
+  return 1;
 }
 
 int CPdfConverter::DrawJpeg(const ImagePlacement* placement, DWORD unread) {
@@ -87,8 +95,8 @@ int CPdfConverter::DrawJpeg(const ImagePlacement* placement, DWORD unread) {
   if (!Tell(&at, 0) || !Seek(static_cast<LONG>(at), FILE_BEGIN)) return 0;
   const int drawn = writer_.DrawJpeg(placement->rop3, RectOf(placement->destination), GetFileHandle(), unread);
   if (!Seek(0, FILE_CURRENT)) return 0;
-  if (!drawn) return 0;
-  // Nothing of the record is left to read.
-  record_.remaining = 0;
+  // Nothing of the record is left to read; a refused stream's rest is
+  // skipped by the player.
+  if (drawn) record_.remaining = 0;
   return 1;
 }

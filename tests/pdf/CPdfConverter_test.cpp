@@ -306,6 +306,13 @@ TEST_F(CPdfConverterTest, DrawingRecordsBecomeTheirOperators) {
        },
        {"36 756 m", " c\nS"},
        {" c\n1", " l\n"}},
+      {"a JPEG stream the writer refuses is left out, the page goes on",
+       [&](SpoolBuilder& b) {
+         b.Jpeg(0xCC, Rect16{0, 0, 8, 8}, Rect16{0, 0, 80, 80}, Bytes{0xFF, 0xD8, 0x00, 0x00});
+         b.FillRect(0xFF, Rect16{0, 0, 100, 100});
+       },
+       {"1 1 1 rg", "re f"},
+       {" Do"}},
       {"stroke and fill without pen is a fill",
        [&](SpoolBuilder& b) {
          DrawState(b, 0x0088, kStockNull, kStockBlack);
