@@ -96,6 +96,7 @@ int CPdfConverter::ConvertFiles(const std::vector<CConvertInput>& inputs, LPCSTR
     if (several == 0) options_.BookmarkEachJob = 0;
   }
   ok = ok && ApplyViewerSettings();
+  pageOpen_ = false;
   for (size_t i = 0; ok && i < inputs.size(); ++i) {
     ok = ConvertSpoolFile(inputs[i]) != 0;
     inputBytesDone_ += sizes[i];
@@ -165,6 +166,8 @@ int CPdfConverter::ConvertEntry(int* pagesWritten) {
     } else if (!PlayRecords(PlayModePage, page)) {
       return 0;
     }
+    // A page whose records end without a page end is ended here.
+    if (pageOpen_ && !EndPage()) return 0;
     ++*pagesWritten;
   }
   return 1;

@@ -151,6 +151,8 @@ class CPdfConverter : public CVqPlayer, private IBookmarkOutput {
   // Above 0: a clip is collected; 0: none pending; below 0: clip
   // operations write directly.
   int clipState_ = 0;
+  // The writer has a page open.
+  bool pageOpen_ = false;
   CVqClip pendingClip_;
   CPdfFile writer_;
   DWORD bytesTotal_ = 0;

@@ -23,6 +23,9 @@ RGBQUAD Quad(COLORREF colour) {
 // --- Pages ------------------------------------------------------------------------
 
 int CPdfConverter::StartPage(const BYTE* pageStart) {
+  // A page start inside a page (a damaged or hostile job) ends the open
+  // page first, so that each PDF page is whole.
+  if (pageOpen_ && !EndPage()) return 0;
   clipState_ = 0;
   if (!CVqPlayer::StartPage(pageStart)) return 0;
   const int page = GetPageCounter();
@@ -31,6 +34,7 @@ int CPdfConverter::StartPage(const BYTE* pageStart) {
   GetPaperRect(page, &paper);
   GetPageRect(page, &printable);
   if (!writer_.StartPage(paper, printable, GetResolution())) return 0;
+  pageOpen_ = true;
   // The writer starts a page with the PDF's defaults; the player's differ
   // (round caps and joins, a white fill brush).
   DrawState defaults = PageDefaultDrawState();
@@ -48,6 +52,9 @@ int CPdfConverter::StartPage(const BYTE* pageStart) {
 
 int CPdfConverter::EndPage() {
   if (!CVqPlayer::EndPage()) return 0;
+  // A page end without its start has nothing to end.
+  if (!pageOpen_) return 1;
+  pageOpen_ = false;
   if (!bookmarks_.PlacePageCandidates()) return 0;
   if (!writer_.EndPage()) return 0;
   const int colourClass = writer_.GetColorClass();

@@ -75,11 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.HeadingLevelCount = 1;
   options.HeadingFormats[0].height = 120;
   options.HeadingFormats[0].weight = 400;
-  int converted = 0;
-  {
-    CPdfConverter converter;
-    converted = converter.ConvertFile(kJob, kPdf, nullptr, options, nullptr);
-  }
+  // One converter for every input, as a viewer keeps one: making it loads
+  // the installed font list, which would take most of each run.
+  static CPdfConverter* converter = new CPdfConverter;
+  const int converted = converter->ConvertFile(kJob, kPdf, nullptr, options, nullptr);
   const DWORD attributes = GetFileAttributesA(kPdf);
   if (!converted) {
     if (attributes != INVALID_FILE_ATTRIBUTES) {

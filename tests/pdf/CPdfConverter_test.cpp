@@ -517,6 +517,28 @@ TEST_F(CPdfConverterTest, AFailedConversionLeavesNoOutput) {
   EXPECT_EQ(Convert({goodPath}, "good.pdf"), 1) << "the same job converts without the stop";
 }
 
+TEST_F(CPdfConverterTest, PageRecordsOutOfPlaceStillMakeWholePages) {
+  // A page start inside a page, and a page whose records end without a
+  // page end (found by the fuzz target: the PDF's objects were broken).
+  SpoolBuilder b;
+  b.StartDoc();
+  b.StartPage();
+  b.FillRect(0x00, Rect16{0, 0, 100, 100});
+  b.Record(op::StartPageEx, Bytes{0x00});
+  b.FillRect(0x00, Rect16{0, 0, 100, 100});
+  b.EndPage(Rect16{0, 0, 100, 100});
+  b.StartPage();
+  b.FillRect(0x00, Rect16{0, 0, 100, 100});
+  b.Record(op::EndDoc, Bytes{});
+  b.EndPage(Rect16{0, 0, 100, 100});
+  b.EndDoc();
+  const std::string job = WriteJob("nested.spl", b.Finish(Named("Nested")));
+  ASSERT_EQ(Convert({job}, "nested.pdf"), 1);
+  ExpectQpdfClean("nested.pdf");
+  EXPECT_EQ(fixtures::CheckPdfStructure(ReadHostText(HostPdfPath("nested.pdf")), CPdfFile::kMaxSaveDepth + 3), "");
+  EXPECT_EQ(PageCount("nested.pdf"), 3);
+}
+
 // --- Bookmarks --------------------------------------------------------------------------------
 
 TEST_F(CPdfConverterTest, HeadingsAndJobsBecomeTheOutline) {
