@@ -17,7 +17,6 @@
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -33,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFonts.h"
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
 #include "pdf/CPdfConverter.h"
@@ -70,20 +70,6 @@ struct Description {
   std::vector<std::vector<cairo_glyph_t>> pages;
   cairo_surface_t* image = nullptr;
 };
-
-std::string FontFile(const char* family) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  std::string path;
-  FcChar8* file = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  return path;
-}
 
 Description Describe(FT_Face face, int pages) {
   Description d;
@@ -229,7 +215,7 @@ int main() {
 
   FT_Library library = nullptr;
   FT_Face face = nullptr;
-  const std::string fontFile = FontFile("DejaVu Sans");
+  const std::string fontFile = bench::FontFile("DejaVu Sans");
   if (FT_Init_FreeType(&library) || fontFile.empty() || FT_New_Face(library, fontFile.c_str(), 0, &face)) return 1;
   cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
   const Description description = Describe(face, kPages);

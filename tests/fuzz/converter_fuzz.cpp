@@ -7,18 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include <sanitizer/lsan_interface.h>
-
 #include "pdf/CPdfConverter.h"
-#include "platform/gdi/dc.h"
-#include "platform/gdi/font.h"
-#include "platform/gdi/objects.h"
-#include "platform/gdi/text_metrics.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "support/ProductInfo.h"
 #include "tests/fixtures/PdfStructureCheck.h"
 #include "tests/fuzz/fuzz_folder.h"
+#include "tests/fuzz/fuzz_fonts.h"
 
 namespace {
 
@@ -46,18 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("VQX_ROOT", root.c_str(), 1);
   MutableProductInfo().Silent = 1;
   CPdfFile::Unattended = 1;
-  // fontconfig's first reading of its configuration keeps a little memory:
-  // out of the leak checker's sight, once.
-  __lsan_disable();
-  HDC dc = GetDC(nullptr);
-  LOGFONTA font{};
-  font.lfHeight = 20;
-  HGDIOBJ old = SelectObject(dc, CreateFontIndirectA(&font));
-  TEXTMETRICA metrics;
-  (void)GetTextMetricsA(dc, &metrics);
-  DeleteObject(SelectObject(dc, old));
-  ReleaseDC(nullptr, dc);
-  __lsan_enable();
+  LoadFontConfigurationOnce();
   return 0;
 }
 
