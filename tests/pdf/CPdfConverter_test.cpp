@@ -135,6 +135,13 @@ class CPdfConverterTest : public PdfTest {
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
   }
   bool OutputExists(const std::string& pdf) { return std::filesystem::exists(HostPdfPath(pdf)); }
+  // Every page at 72 dpi into <build>/converter_<name>-<page>.png, for a
+  // person to look at.
+  void WritePng(const std::string& pdf) {
+    const std::string base = std::string(VQX_TEST_OUTPUT_DIR) + "/converter_" + pdf.substr(0, pdf.rfind('.'));
+    const ToolResult run = RunTool("pdftoppm -r 72 -png '" + HostPdfPath(pdf) + "' '" + base + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+  }
 };
 
 // --- Jobs and pages -------------------------------------------------------------------
@@ -239,6 +246,7 @@ TEST_F(CPdfConverterTest, TheShowcaseJobKeepsEveryKindOfContent) {
 
   // The picture: the band, the filled curve, the ellipse, the stripes only
   // inside their clip, and both images.
+  WritePng("showcase.pdf");
   const Raster page = Render("showcase.pdf", "poppler");
   ASSERT_EQ(page.width, 612);
   // Device (0, 0) is the printable area's corner, 50 pixels into the paper.
