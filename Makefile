@@ -33,6 +33,7 @@ demo: build
 # Fails when a benchmark misses its goal or fails. Built without VQX_WERROR:
 # GCC 12's optimiser warns falsely (-Wrestrict) in std::string code at -O3.
 bench: deps
+	@scripts/install-deps bench
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQX_TESTS=OFF -DVQX_DEMO=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS) >build-bench/build.log 2>&1 || { tail -n 40 build-bench/build.log; exit 1; }
 	@status=0; for program in build-bench/bin/bench_*; do \
@@ -64,11 +65,12 @@ tsan: deps
 # of its seed makers (SEEDS_<target>). A crash fails the run and leaves its
 # input in build-fuzz/artifacts.
 FUZZ_SECONDS ?= 30
-FUZZERS := fuzz_ttf fuzz_pdf_font fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini fuzz_pdf_images
+FUZZERS := fuzz_ttf fuzz_pdf_font fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini fuzz_pdf_images fuzz_converter
 SEEDS_fuzz_ttf := make_ttf_seeds
 SEEDS_fuzz_pdf_font := make_ttf_seeds
 SEEDS_fuzz_spool := make_spool_seeds
 SEEDS_fuzz_vqfile := make_spool_seeds
+SEEDS_fuzz_converter := make_spool_seeds
 SEEDS_fuzz_devmode_a := make_devmode_seeds_a
 SEEDS_fuzz_devmode_w := make_devmode_seeds_w
 SEEDS_fuzz_hive := make_hive_seeds

@@ -13,7 +13,6 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <stdlib.h>
 #include FT_FREETYPE_H
@@ -28,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFonts.h"
 #include "bench/BenchSummary.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
@@ -61,21 +61,6 @@ struct Line {
   std::vector<int> advances;
   std::vector<cairo_glyph_t> placed;
 };
-
-// The font file fontconfig gives for a family; empty when none.
-std::string FontFile(const char* family) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  std::string path;
-  FcChar8* file = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  return path;
-}
 
 // Text of words drawn from a fixed list, 80 characters a line.
 std::string LineText(int page, int line) {
@@ -212,7 +197,7 @@ int main() {
   FT_Face faces[2] = {};
   cairo_font_face_t* cairoFaces[2] = {};
   for (int f = 0; f < 2; ++f) {
-    const std::string file = FontFile(kFaces[f]);
+    const std::string file = bench::FontFile(kFaces[f]);
     if (file.empty() || FT_New_Face(library, file.c_str(), 0, &faces[f])) {
       std::printf("no font file for %s\n", kFaces[f]);
       return 1;

@@ -1,6 +1,8 @@
 // DeflateCodec: memory and files through wgz streams.
 #include "codec/DeflateCodec.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <new>
 
@@ -10,9 +12,25 @@
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
 #include "support/CGlobalBuffer.h"
+#include "support/CProgressWnd.h"
 #include "support/ErrorReporter.h"
 
 namespace {
+
+// The bar counts whole pieces (the size rounded up to a multiple of the
+// piece size, clamped to the bar's range).
+void SetProgressRange(CProgressWnd* progress, DWORD size, DWORD pieceSize) {
+  const unsigned long long rounded = (static_cast<unsigned long long>(size) + pieceSize - 1) / pieceSize * pieceSize;
+  progress->SetRangeStep(0, static_cast<int>(std::min<unsigned long long>(rounded, INT_MAX)),
+                         static_cast<int>(pieceSize));
+}
+
+// Steps the bar; false once the user cancelled (or a WM_QUIT arrived).
+bool StepProgress(CProgressWnd* progress) {
+  if (!progress) return true;
+  progress->StepIt();
+  return progress->PumpMessages() != 0;
+}
 
 // wgzRead takes at most INT_MAX bytes a call.
 constexpr DWORD kLargestRead = 0x40000000;
@@ -109,7 +127,8 @@ int DeflateCodec::CompressToBuffer(const void* data, DWORD size, void* buffer, D
   return 1;
 }
 
-int DeflateCodec::CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize, CProgressWnd*) {
+int DeflateCodec::CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
+                               CProgressWnd* progress) {
   SetOutput(sourceSize, 0);
   SetOutput(compressedSize, 0);
   const DWORD size = GetFileSize(source, nullptr);
@@ -131,8 +150,13 @@ int DeflateCodec::CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, 
     ShowInternalError(TEXT("wgzOpenWrite failed"));
     return 0;
   }
+  if (progress) SetProgressRange(progress, size, pieceSize);
   bool ok = true;
   for (DWORD left = size; ok && left > 0;) {
+    if (!StepProgress(progress)) {
+      ok = false;
+      break;
+    }
     const DWORD wanted = left < pieceSize ? left : pieceSize;
     DWORD got = 0;
     if (!ReadFile(source, piece.GetData(), wanted, &got, nullptr) || got != wanted) {
@@ -223,11 +247,14 @@ int DeflateCodec::DecompressWholeToFile(HANDLE source, DWORD offset, DWORD lengt
 }
 
 int DeflateCodec::DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
-                                   DWORD expectedSize, CProgressWnd*) {
+                                   DWORD expectedSize, CProgressWnd* progress) {
   SetOutput(outputSize, 0);
   if (length == 0) return 1;
-  const int whole = DecompressWholeToFile(source, offset, length, target, outputSize, expectedSize);
-  if (whole >= 0) return whole;
+  // In one piece there is nothing to show progress by.
+  if (!progress) {
+    const int whole = DecompressWholeToFile(source, offset, length, target, outputSize, expectedSize);
+    if (whole >= 0) return whole;
+  }
   CGlobalBuffer piece;
   if (!piece.Alloc(kCodecPieceSize, GMEM_MOVEABLE, 0)) return 0;
   DWORD end = 0;
@@ -236,12 +263,19 @@ int DeflateCodec::DecompressToFile(HANDLE source, DWORD offset, DWORD length, HA
     ShowInternalError(TEXT("wgzOpenRead failed"));
     return 0;
   }
+  if (progress && expectedSize != 0) SetProgressRange(progress, expectedSize, kCodecPieceSize);
   bool ok = true;
   bool reported = false;
   for (;;) {
     const int got = wgzRead(stream, piece.GetData(), kCodecPieceSize);
     if (got < 0) ok = false;
     if (got <= 0) break;
+    if (!StepProgress(progress)) {
+      // Cancelled: nothing to report.
+      ok = false;
+      reported = true;
+      break;
+    }
     DWORD written = 0;
     if (!WriteFile(target, piece.GetData(), static_cast<DWORD>(got), &written, nullptr) ||
         written != static_cast<DWORD>(got)) {

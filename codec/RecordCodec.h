@@ -7,8 +7,10 @@
 // operations move their file pointers. Output pointers may be null. The
 // base class implements nothing: every operation returns 0.
 //
-// Progress: the operations on files take a progress window. This library
-// has no progress window yet, so none is ever shown; callers pass null.
+// Progress: the operations on files take a progress window (or null): its
+// bar counts the pieces of 32767 bytes and is stepped before each; once it
+// is cancelled (its pump returns 0) the operation stops and fails without a
+// message.
 #pragma once
 
 #include "platform/base/types.h"

@@ -3,14 +3,17 @@
 // machine of its own under a temporary folder, and shown: the job's names,
 // its pages and their sizes, every record, the operations the page player
 // hands a back end for the first page, then a page edit that rewrites the
-// trailer and a collection of two jobs.
+// trailer and a collection of two jobs; finally a job with every kind of
+// content is converted to a PDF file, which is kept.
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "pdf/CPdfConverter.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
@@ -18,6 +21,8 @@
 #include "reader/spool/CVqFile.h"
 #include "tests/fixtures/CRecordingPlayer.h"
 #include "tests/fixtures/CollectionBuilder.h"
+#include "tests/fixtures/JpegBuilder.h"
+#include "tests/fixtures/ShowcaseJob.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/fixtures/SpoolJobs.h"
 
@@ -153,7 +158,56 @@ void ShowRecords(CVqFile& file) {
   }
 }
 
-int Run() {
+// The TrueType file the sample job embeds: a font of the Debian package the
+// demo's dependencies install.
+constexpr char kEmbeddedFontFile[] = "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
+
+Bytes ReadHostFile(const char* path) {
+  Bytes bytes;
+  if (FILE* file = std::fopen(path, "rb")) {
+    for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// The sample job with every kind of content, converted into `output` (a
+// host path outside the demo's machine, so that it stays).
+bool ConvertSampleJob(const std::string& output) {
+  const Bytes font = ReadHostFile(kEmbeddedFontFile);
+  if (font.empty()) {
+    std::fprintf(stderr, "%s cannot be read\n", kEmbeddedFontFile);
+    return false;
+  }
+  const std::string jpegText = vqxtest::EncodeJpeg(96, 64, vqxtest::JpegKind::Colour, [](int x, int y) {
+    return static_cast<unsigned>(((x * 255 / 95) << 16) | ((y * 255 / 63) << 8) | 0x80);
+  });
+  const char* path = "C:\\Jobs\\showcase.spl";
+  if (!WriteMachineFile(path,
+                        fixtures::ShowcaseJob("Vellumpage sample", font, Bytes(jpegText.begin(), jpegText.end())))) {
+    return false;
+  }
+  // Drive Z: is the host's root.
+  std::string target = "Z:" + output;
+  for (char& c : target) c = c == '/' ? '\\' : c;
+  CConversionOptions options;
+  options.Title = "Vellumpage sample";
+  options.HeadingLevelCount = 1;
+  LOGFONTA heading = {};
+  heading.lfHeight = 160;
+  heading.lfWeight = 700;
+  std::strcpy(heading.lfFaceName, "DejaVu Sans Mono");
+  options.HeadingFormats[0] = HeadingFormatFromLogFont(heading);
+  CPdfConverter converter;
+  if (!converter.ConvertFile(path, target.c_str(), nullptr, options, nullptr)) return false;
+  std::printf(
+      "\nThe job with every kind of content (text in two fonts, one embedded in the job, paths,\n"
+      "a clip, a bitmap and a JPEG), converted to PDF with its headings as bookmarks:\n  %s\n",
+      output.c_str());
+  return true;
+}
+
+int Run(const std::string& pdfOutput) {
   const char* path = "C:\\Jobs\\sample.spl";
   // The demo's machine is new: the folder is made here, and writing the job
   // below reports any failure.
@@ -204,7 +258,7 @@ int Run() {
                 file.GetNumPages(1));
     file.Close();
   }
-  return 0;
+  return ConvertSampleJob(pdfOutput) ? 0 : 1;
 }
 
 }  // namespace
@@ -221,7 +275,8 @@ int main() {
       "Vellumpage demo: a sample job recorded with the spool-file builder, read by the spool-file reader\n"
       "(machine root %s, removed afterwards)\n\n",
       folder);
-  const int result = Run();
+  const std::string pdfOutput = (std::filesystem::temp_directory_path() / "vqx-demo-sample.pdf").string();
+  const int result = Run(pdfOutput);
   std::filesystem::remove_all(folder);
   if (result != 0) std::fprintf(stderr, "The demo failed (run with VQX_MESSAGEBOX=console to see why).\n");
   return result;

@@ -1,11 +1,51 @@
-// Searches in and sums of arrays of plain values.
+// Arrays of plain values: filling, summing, comparing, searching, sorting
+// and exchanging. Counts of 0 or less mean an empty array. Re-entrant.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/base/types.h"
+#include "platform/gdi/logfont.h"
 
 // The 0-based index of the first element equal to `value`; -1 when none
 // (also for a count of 0 or less).
 int FindShortIndex(const WORD* array, int count, WORD value);
-// The sum of the first `count` values, in order; 0 for a count of 0 or
-// less.
+
+int FindByteIndex(const BYTE* array, int count, BYTE value);
+int FindPointerIndex(const void* const* array, int count, const void* value);
+// The 1-based position of the first element equal to `value`; 0 when none.
+int FindShortOrdinal(const WORD* array, int count, WORD value);
+
+// Store `value` `count` times; return the array.
+WORD* FillShorts(WORD* array, WORD value, int count);
+DWORD* FillDwords(DWORD* array, DWORD value, int count);
+// Sums; the 16-bit sum wraps.
+WORD SumShorts(const WORD* array, int count);
+int SumInts(const int* array, int count);
 double SumDoubles(const double* array, int count);
+// Element-wise equality of the first `count` elements.
+bool EqualIntArrays(const int* a, const int* b, int count);
+bool EqualDoubleArrays(const double* a, const double* b, int count);
+// Ascending, as unsigned numbers.
+void SortDwords(DWORD* array, int count);
+void SortWords(WORD* array, int count);
+// By face name without case, then by the magnitude of lfHeight, then by
+// lfWeight, then upright before italic, not underlined before underlined,
+// not struck out before struck out.
+void SortLogFonts(LOGFONT* array, int count);
+
+// Exchanges two ranges of `length` bytes (which must not overlap).
+void SwapMemory(void* a, void* b, size_t length);
+template <typename T>
+inline void SwapValues(T* a, T* b) {
+  const T kept = *a;
+  *a = *b;
+  *b = kept;
+}
+inline void SwapByte(BYTE* a, BYTE* b) { SwapValues(a, b); }
+inline void SwapChar(TCHAR* a, TCHAR* b) { SwapValues(a, b); }
+inline void SwapShort(SHORT* a, SHORT* b) { SwapValues(a, b); }
+inline void SwapShortValues(WORD* a, WORD* b) { SwapValues(a, b); }
+inline void SwapIntValues(int* a, int* b) { SwapValues(a, b); }
+inline void SwapLong(LONG* a, LONG* b) { SwapValues(a, b); }
+inline void SwapDword(DWORD* a, DWORD* b) { SwapValues(a, b); }

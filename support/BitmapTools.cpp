@@ -31,3 +31,15 @@ bool InvertMonoDib(BYTE* dib, DWORD size) {
   for (DWORD i = 0; i < imageSize; ++i) bits[i] = static_cast<BYTE>(~bits[i]);
   return true;
 }
+
+void SwapBitFields(BYTE* a, int offsetA, BYTE* b, int offsetB, int width) {
+  if (width <= 0 || offsetA < 0 || offsetB < 0 || offsetA + width > 8 || offsetB + width > 8) return;
+  const int shiftA = 8 - offsetA - width;
+  const int shiftB = 8 - offsetB - width;
+  const unsigned mask = (1u << width) - 1;
+  const unsigned fieldA = (*a >> shiftA) & mask;
+  const unsigned fieldB = (*b >> shiftB) & mask;
+  // Read both before writing either: a and b may be the same byte.
+  *a = static_cast<BYTE>((*a & ~(mask << shiftA)) | (fieldB << shiftA));
+  *b = static_cast<BYTE>((*b & ~(mask << shiftB)) | (fieldA << shiftB));
+}

@@ -14,3 +14,12 @@
 // uncompressed 1-bit bitmap of positive width or its bits do not fit in
 // `size`.
 [[nodiscard]] bool InvertMonoDib(BYTE* dib, DWORD size);
+
+// Exchanges the field of `width` bits that starts `offsetA` bits from the
+// most significant bit of *a with the field of the same width at `offsetB`
+// in *b (packed pixels of 1, 2 or 4 bits). A field that does not fit in its
+// byte (offset + width above 8, or a width of 0) changes nothing.
+void SwapBitFields(BYTE* a, int offsetA, BYTE* b, int offsetB, int width);
+// The three colour bytes are all 0 / all 0xFF.
+inline bool IsRgbBlack(const BYTE* rgb) { return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0; }
+inline bool IsRgbWhite(const BYTE* rgb) { return rgb[0] == 0xFF && rgb[1] == 0xFF && rgb[2] == 0xFF; }

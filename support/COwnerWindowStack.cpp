@@ -1,6 +1,8 @@
 // The owner-window stack of the module's message boxes.
 #include "support/COwnerWindowStack.h"
 
+#include "platform/user/window.h"
+
 constinit COwnerWindowStack OwnerWindows;
 
 void COwnerWindowStack::Push(HWND window) {
@@ -33,7 +35,10 @@ void COwnerWindowStack::Pop(HWND window) {
   }
 }
 
-// The owner would be the last active popup of the current window
-// (GetLastActivePopup); the platform has no windows and so no popups yet,
-// and for a window without popups that answer is the window itself.
-HWND COwnerWindowStack::GetOwner() const { return current_; }
+// A box or progress window belongs above whatever popup of the current
+// window (a dialog it opened) was active last. A handle the window system
+// does not know (gone meanwhile) is given back as it is.
+HWND COwnerWindowStack::GetOwner() const {
+  const HWND popup = current_ ? GetLastActivePopup(current_) : nullptr;
+  return popup ? popup : current_;
+}

@@ -29,7 +29,8 @@ class COwnerWindowStack {
   // again.
   void Pop(HWND window = nullptr);
 
-  // The window that owns boxes now, or null.
+  // The window that owns boxes now: the last active popup of the current
+  // owner (GetLastActivePopup: the owner itself when it has none), or null.
   HWND GetOwner() const;
 
   // The number of kept owners (0 to kCapacity).

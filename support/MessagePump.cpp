@@ -1,6 +1,7 @@
 // DispatchPendingMessages.
 #include "support/MessagePump.h"
 
+#include "platform/user/dialog_message.h"
 #include "platform/user/message_queue.h"
 
 int DispatchPendingMessages(HWND window, UINT first, UINT last) {
@@ -10,6 +11,9 @@ int DispatchPendingMessages(HWND window, UINT first, UINT last) {
       PostQuitMessage(static_cast<int>(message.wParam));
       return 0;
     }
+    // Keyboard input reaches a window's controls the way a dialog's does
+    // (Escape cancels).
+    if (window && IsDialogMessage(window, &message)) continue;
     TranslateMessage(&message);
     DispatchMessage(&message);
   }

@@ -11,8 +11,6 @@
 // it (TranslateMessage, DispatchMessage). A WM_QUIT met on the way is posted
 // again (PostQuitMessage with its exit code), so that the thread's own loop
 // still ends, and the result is 0; otherwise 1 once nothing is left.
-//
-// No window exists on this machine yet, so every message met is a thread
-// message or WM_QUIT; with windows, a window's messages go through
-// IsDialogMessage of `window` before they are translated.
+// With a window, its messages (and its descendants') go through
+// IsDialogMessage of `window`.
 int DispatchPendingMessages(HWND window, UINT first, UINT last);

@@ -1,11 +1,18 @@
-// Fitting a rectangle into another; directions snapped to the axes.
+// Fitting a rectangle into another, normalising, lengths and turns.
 #include "support/PlaneGeometry.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
-constexpr double kSnapLimit = 1e-6;
+constexpr double kSnapTolerance = 1e-6;
+
+LONG Truncated(double value) {
+  return static_cast<LONG>(std::clamp(std::trunc(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 
 }  // namespace
 
@@ -32,16 +39,51 @@ bool ScaleRectToFit(const RECT* source, const RECT* bounds, RECT* out) {
   return true;
 }
 
-void SinCosSnapped(double radians, double* sine, double* cosine) {
-  double s = std::sin(radians);
-  double c = std::cos(radians);
-  if (std::fabs(s) < kSnapLimit) {
+void NormalizeRect(RECT* rect) {
+  if (rect->right < rect->left) std::swap(rect->left, rect->right);
+  if (rect->bottom < rect->top) std::swap(rect->top, rect->bottom);
+}
+
+int VectorLength(int x, int y) {
+  const double squares = static_cast<double>(static_cast<LONGLONG>(x) * x + static_cast<LONGLONG>(y) * y);
+  return static_cast<int>(std::min(std::sqrt(squares), static_cast<double>(INT_MAX)));
+}
+
+void SinCosSnapped(double angle, double* sine, double* cosine) {
+  double s = std::sin(angle);
+  double c = std::cos(angle);
+  if (std::fabs(s) < kSnapTolerance) {
     s = 0;
-    c = c < 0 ? -1.0 : 1.0;
-  } else if (std::fabs(c) < kSnapLimit) {
+    c = c < 0 ? -1 : 1;
+  } else if (std::fabs(c) < kSnapTolerance) {
     c = 0;
-    s = s < 0 ? -1.0 : 1.0;
+    s = s < 0 ? -1 : 1;
   }
   *sine = s;
   *cosine = c;
+}
+
+POINT RotatePoint(POINT point, double sine, double cosine) {
+  const double x = point.x;
+  const double y = point.y;
+  return POINT{Truncated(x * cosine + y * sine), Truncated(-x * sine + y * cosine)};
+}
+
+void RotateRectCorners(const RECT& rect, double sine, double cosine, POINT corners[4]) {
+  const POINT from[4] = {
+      {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
+  for (int i = 0; i < 4; ++i) corners[i] = RotatePoint(from[i], sine, cosine);
+}
+
+RECT RotatedRectBounds(const RECT& rect, double sine, double cosine) {
+  POINT corners[4];
+  RotateRectCorners(rect, sine, cosine, corners);
+  RECT bounds{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const POINT& p : corners) {
+    bounds.left = std::min(bounds.left, p.x);
+    bounds.top = std::min(bounds.top, p.y);
+    bounds.right = std::max(bounds.right, p.x);
+    bounds.bottom = std::max(bounds.bottom, p.y);
+  }
+  return bounds;
 }

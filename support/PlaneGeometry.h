@@ -1,6 +1,6 @@
-// Plane geometry of the window utilities: fitting one rectangle into
-// another, and the sine and cosine of a direction snapped to the axes.
-// Re-entrant; no state.
+// Plane geometry of the window and drawing utilities: fitting one
+// rectangle into another, normalising, lengths, and turning points and
+// rectangles. Rectangles are left, top, right, bottom. Re-entrant; no state.
 #pragma once
 
 #include "platform/base/types.h"
@@ -12,8 +12,21 @@
 // height or the bounds have a negative one (nothing to scale by).
 bool ScaleRectToFit(const RECT* source, const RECT* bounds, RECT* out);
 
-// The sine and cosine of `radians`. When the sine's magnitude is below 1e-6
-// it becomes 0 and the cosine exactly +1 or -1 (by its sign); otherwise,
-// when the cosine's magnitude is below 1e-6, it becomes 0 and the sine
-// exactly +1 or -1. So the four axis directions give exact values.
-void SinCosSnapped(double radians, double* sine, double* cosine);
+// Exchanges left and right when right < left, top and bottom when
+// bottom < top.
+void NormalizeRect(RECT* rect);
+// The square root of x * x + y * y (in 64 bits), truncated.
+int VectorLength(int x, int y);
+// Sine and cosine of `angle` (radians). A sine of magnitude below 1e-6
+// becomes 0 and the cosine exactly +1 or -1 (its sign); else a cosine of
+// magnitude below 1e-6 becomes 0 and the sine exactly +1 or -1. So the
+// quarter turns turn exactly.
+void SinCosSnapped(double angle, double* sine, double* cosine);
+// (x c + y s, -x s + y c), each truncated toward zero (and clamped to the
+// 32-bit range).
+POINT RotatePoint(POINT point, double sine, double cosine);
+// The turned corners (left, top), (right, top), (right, bottom),
+// (left, bottom), in this order.
+void RotateRectCorners(const RECT& rect, double sine, double cosine, POINT corners[4]);
+// The smallest rectangle that holds the four turned corners.
+RECT RotatedRectBounds(const RECT& rect, double sine, double cosine);

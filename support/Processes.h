@@ -7,12 +7,13 @@
 // never spliced in bare. Programs are started directly, never through a
 // shell.
 //
-// The progress window (CProgressWnd) is a window of the window system, which
-// this machine does not have yet: the forms that take a window class,
-// caption, text and button text wait without a window, as when the window
-// cannot be made, dispatching all of the thread's pending messages (a
-// WM_QUIT still ends the wait); the form taking an IProgressWindow waits
-// with the window it is given.
+// The forms that take a window class, caption, text and button text make a
+// progress window (CProgressWnd, with the product's module and resource
+// instances) for the wait: the text is shown as it is (never a format), the
+// Cancel button (the button text, or the library's) ends the wait with 0.
+// When the window cannot be made they wait without it, dispatching all of
+// the thread's pending messages (a WM_QUIT still ends the wait); the form
+// taking an IProgressWindow waits with the window it is given.
 //
 // Start failures are reported through the error reporter ("CreateProcess",
 // or "could not allocate buffer for CreateProcess") unless the caller asks

@@ -95,6 +95,7 @@ const MessageText kMessages[] = {
     {ERROR_NOT_FOUND, "Element not found."},
     {ERROR_CANCELLED, "The operation was canceled by the user."},
     {ERROR_PRIVILEGE_NOT_HELD, "A required privilege is not held by the client."},
+    {ERROR_CAN_NOT_COMPLETE, "Cannot complete this function."},
     {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
     {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
     {ERROR_UNKNOWN_PRINTER_DRIVER, "The printer driver is unknown."},

@@ -1,5 +1,7 @@
-// The device-independent bitmap records: BITMAPINFOHEADER, RGBQUAD,
-// BITMAPINFO, in their Windows layout, with the compression values. They
+// The bitmap records: BITMAPINFOHEADER, RGBQUAD, BITMAPINFO, in their
+// Windows layout, with the compression values, and BITMAP, the in-memory
+// description of a bitmap object (it holds a pointer, so it never travels
+// in files: the 24-byte file form is decoded field by field). They
 // travel in files and records (spool files carry packed DIBs), so their
 // sizes are checked; a header read from outside input is decoded field by
 // field, never aliased.
@@ -45,3 +47,17 @@ struct BITMAPINFO {
 };
 typedef BITMAPINFO* LPBITMAPINFO;
 static_assert(sizeof(BITMAPINFO) == 44, "Windows layout");
+
+// What GetObject gives for a bitmap. bmWidthBytes is the row length:
+// WORD-aligned for device-dependent bitmaps, DWORD-aligned for DIB
+// sections. bmBits is the bits of a DIB section, else null.
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+typedef BITMAP* LPBITMAP;

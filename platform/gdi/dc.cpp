@@ -1,18 +1,56 @@
-// Device contexts: the screen DC and memory DCs.
+// Device contexts: creation, lookup, the surface, device caps, SaveDC,
+// escapes.
 #include "platform/gdi/dc.h"
 
+#include <cstring>
+#include <mutex>
+
 #include "platform/base/error.h"
+#include "platform/base/machine.h"
+#include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/printer_dc.h"
 
 namespace platform {
 
-DeviceContext::DeviceContext(bool memory) : GdiObject(memory ? GdiKind::MemoryDc : GdiKind::ScreenDc, false) {
-  font = StockSystemFont(&fontHandle);
+DeviceContext::DeviceContext(bool isMemory) : DeviceContext(isMemory ? GdiKind::MemoryDc : GdiKind::ScreenDc) {}
+
+DeviceContext::DeviceContext(std::unique_ptr<PrinterDcState> printerState) : DeviceContext(GdiKind::PrinterDc) {
+  printer = std::move(printerState);
 }
 
-DeviceContext::DeviceContext(std::unique_ptr<PrinterDcState> printerState)
-    : GdiObject(GdiKind::PrinterDc, false), printer(std::move(printerState)) {
-  font = StockSystemFont(&fontHandle);
+DeviceContext::DeviceContext(GdiKind kind) : GdiObject(kind, false), memory(kind == GdiKind::MemoryDc) {
+  state.font = StockSystemFont(&state.fontHandle);
+  const StockObjects& stock = StockObjectTable();
+  state.pen = std::static_pointer_cast<PenObject>(stock.objects[BLACK_PEN]);
+  state.penHandle = stock.handles[BLACK_PEN];
+  state.brush = std::static_pointer_cast<BrushObject>(stock.objects[WHITE_BRUSH]);
+  state.brushHandle = stock.handles[WHITE_BRUSH];
+  state.palette = std::static_pointer_cast<PaletteObject>(stock.objects[DEFAULT_PALETTE]);
+  state.paletteHandle = stock.handles[DEFAULT_PALETTE];
+  if (memory) state.bitmap = StockBitmap(&state.bitmapHandle);
+}
+
+DeviceContext::~DeviceContext() {
+  if (state.bitmap && state.bitmap->selectedInto == this) state.bitmap->selectedInto = nullptr;
+}
+
+Surface* DeviceContext::Target() {
+  if (memory) return state.bitmap ? state.bitmap->surface.get() : nullptr;
+  // A page of a printer at its resolution would be hundreds of megabytes
+  // that nothing reads: a printer DC has no surface.
+  if (printer) return nullptr;
+  return ScreenSurface();
+}
+
+void DeviceContext::VisibleRegion(pixman_region32_t* out) {
+  Surface* surface = Target();
+  const int width = surface ? surface->Width() : 0;
+  const int height = surface ? surface->Height() : 0;
+  pixman_region32_init_rect(out, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (state.clip) pixman_region32_intersect(out, out, &state.clip->region);
 }
 
 std::shared_ptr<DeviceContext> LookupDc(HDC hdc) {
@@ -27,18 +65,45 @@ std::shared_ptr<DeviceContext> LookupDc(HDC hdc) {
 
 std::shared_ptr<FontFace> SelectedFace(HDC hdc, std::shared_ptr<FontObject>* font) {
   auto dc = LookupDc(hdc);
-  if (!dc || !dc->font) return nullptr;
-  if (font) *font = dc->font;
-  auto face = dc->font->Realize();
+  if (!dc || !dc->state.font) return nullptr;
+  if (font) *font = dc->state.font;
+  auto face = dc->state.font->Realize();
   if (!face) SetLastError(ERROR_FILE_NOT_FOUND);
   return face;
 }
 
+Surface* ScreenSurface() {
+  static std::mutex lock;
+  static std::unique_ptr<Surface> screen;
+  std::lock_guard<std::mutex> guard(lock);
+  const MachineProfile& profile = Machine();
+  if (!screen || screen->Width() != profile.screenWidth || screen->Height() != profile.screenHeight) {
+    screen = Surface::Create(profile.screenWidth, profile.screenHeight, 32, 4);
+  }
+  return screen.get();
+}
+
 }  // namespace platform
 
+using platform::DeviceContext;
+using platform::LookupDc;
+
+namespace {
+
+int QueryEscapeSupport(HDC hdc, int escape, int inputSize, LPCSTR input) {
+  if (escape != QUERYESCSUPPORT || input == nullptr || inputSize < static_cast<int>(sizeof(int))) return 0;
+  int asked;
+  std::memcpy(&asked, input, sizeof asked);
+  if (asked == QUERYESCSUPPORT) return 1;
+  bool supported = false;
+  return platform::PrinterEscapeSupported(hdc, asked, &supported) && supported ? 1 : 0;
+}
+
+}  // namespace
+
 HDC CreateCompatibleDC(HDC hdc) {
-  if (hdc != nullptr && !platform::LookupDc(hdc)) return nullptr;
-  return static_cast<HDC>(platform::InsertGdiObject(std::make_shared<platform::DeviceContext>(true)));
+  if (hdc != nullptr && !LookupDc(hdc)) return nullptr;
+  return static_cast<HDC>(platform::InsertGdiObject(std::make_shared<DeviceContext>(true)));
 }
 
 HDC GetDC(HWND window) {
@@ -46,7 +111,7 @@ HDC GetDC(HWND window) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  return static_cast<HDC>(platform::InsertGdiObject(std::make_shared<platform::DeviceContext>(false)));
+  return static_cast<HDC>(platform::InsertGdiObject(std::make_shared<DeviceContext>(false)));
 }
 
 int ReleaseDC(HWND, HDC hdc) {
@@ -61,4 +126,100 @@ BOOL DeleteDC(HDC hdc) {
     return platform::Fail(ERROR_INVALID_HANDLE);
   }
   return platform::RemoveGdiObject(hdc) ? TRUE : FALSE;
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+  if (int value; platform::PrinterDeviceCaps(hdc, index, &value)) return value;
+  if (!LookupDc(hdc)) return 0;
+  const platform::MachineProfile& p = platform::Machine();
+  const int dpiX = p.dpiX > 0 ? p.dpiX : 96;
+  const int dpiY = p.dpiY > 0 ? p.dpiY : 96;
+  switch (index) {
+    case DRIVERVERSION:
+      return 0x4000;
+    case TECHNOLOGY:
+      return DT_RASDISPLAY;
+    case HORZSIZE:
+      return MulDiv(p.screenWidth, 254, dpiX * 10);
+    case VERTSIZE:
+      return MulDiv(p.screenHeight, 254, dpiY * 10);
+    case HORZRES:
+    case PHYSICALWIDTH:
+      return p.screenWidth;
+    case VERTRES:
+    case PHYSICALHEIGHT:
+      return p.screenHeight;
+    case BITSPIXEL:
+      return 32;
+    case PLANES:
+    case ASPECTX:
+    case ASPECTY:
+      return index == PLANES ? 1 : 36;
+    case ASPECTXY:
+      return 51;
+    case NUMBRUSHES:
+    case NUMPENS:
+    case NUMCOLORS:
+      return -1;
+    case LOGPIXELSX:
+      return dpiX;
+    case LOGPIXELSY:
+      return dpiY;
+    case COLORRES:
+      return 24;
+    case CURVECAPS:
+    case LINECAPS:
+    case POLYGONALCAPS:
+      return 0xFF;
+    case CLIPCAPS:
+      return 1;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    default:
+      return 0;
+  }
+}
+
+int SaveDC(HDC hdc) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return 0;
+  if (dc->saved.size() >= platform::kMaxSavedStates) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  dc->saved.push_back(dc->state);
+  return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC hdc, int level) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return FALSE;
+  const int depth = static_cast<int>(dc->saved.size());
+  const int target = level < 0 ? depth + level + 1 : level;
+  if (target < 1 || target > depth) return platform::Fail(ERROR_INVALID_PARAMETER);
+  platform::DcState restored = dc->saved[target - 1];
+  dc->saved.resize(target - 1);
+  // The saved bitmap may meanwhile be selected elsewhere; it then stays out.
+  if (restored.bitmap != dc->state.bitmap) {
+    if (restored.bitmap && restored.bitmap->selectedInto && restored.bitmap->selectedInto != dc.get() &&
+        !restored.bitmap->Stock()) {
+      restored.bitmap = dc->state.bitmap;
+      restored.bitmapHandle = dc->state.bitmapHandle;
+    } else {
+      if (dc->state.bitmap && dc->state.bitmap->selectedInto == dc.get()) dc->state.bitmap->selectedInto = nullptr;
+      if (restored.bitmap && !restored.bitmap->Stock()) restored.bitmap->selectedInto = dc.get();
+    }
+  }
+  dc->state = restored;
+  return TRUE;
+}
+
+int Escape(HDC hdc, int escape, int inputSize, LPCSTR input, LPVOID) {
+  if (!LookupDc(hdc)) return -1;
+  return QueryEscapeSupport(hdc, escape, inputSize, input);
+}
+
+int ExtEscape(HDC hdc, int escape, int inputSize, LPCSTR input, int, LPSTR) {
+  if (!LookupDc(hdc)) return -1;
+  return QueryEscapeSupport(hdc, escape, inputSize, input);
 }

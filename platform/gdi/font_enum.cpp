@@ -1,8 +1,16 @@
 // EnumFontFamiliesEx: the scalable fonts of the run-time list and the host.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
@@ -99,10 +107,59 @@ Entry Describe(const platform::FontFace& face, const FONTSIGNATURE& signature, c
   return entry;
 }
 
+// What a font file lists, per character set it supports, in the order of
+// kScripts. Opening a face and measuring it is by far the most of an
+// enumeration, and callers enumerate set by set, so each file is described
+// once per process; a file that changes (its size or time) is described
+// again.
+struct DescribedFace {
+  off_t size = 0;
+  struct timespec modified {};
+  std::u16string family;
+  std::vector<Entry> entries;
+};
+
+// The entries of the face, or null when it cannot be opened. The result
+// stays valid: entries are never removed, only replaced under the lock.
+std::shared_ptr<const DescribedFace> Described(const platform::ListedFont& listed) {
+  static std::mutex lock;
+  static std::map<std::pair<std::string, int>, std::shared_ptr<const DescribedFace>> cache;
+  struct stat info {};
+  if (stat(listed.hostPath.c_str(), &info) != 0) return nullptr;
+  const auto key = std::make_pair(listed.hostPath, listed.index);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = cache.find(key);
+    if (found != cache.end() && found->second->size == info.st_size &&
+        found->second->modified.tv_sec == info.st_mtim.tv_sec &&
+        found->second->modified.tv_nsec == info.st_mtim.tv_nsec) {
+      return found->second;
+    }
+  }
+  const auto face = platform::FontFace::Open(listed.hostPath, listed.index);
+  if (!face) return nullptr;
+  auto described = std::make_shared<DescribedFace>();
+  described->size = info.st_size;
+  described->modified = info.st_mtim;
+  described->family = face->Family();
+  const FONTSIGNATURE signature = SignatureOf(*face);
+  for (const Script& script : kScripts) {
+    if (Supports(signature, script.charSet)) described->entries.push_back(Describe(*face, signature, script));
+  }
+  std::lock_guard<std::mutex> guard(lock);
+  cache[key] = described;
+  return described;
+}
+
 // Walks the fonts; `emit` returns the callback's result. Returns the last.
 template <typename Emit>
 int Enumerate(HDC hdc, const LOGFONTW& asked, Emit emit) {
   if (!platform::LookupDc(hdc)) return 0;
+  // A set no face can list needs no font opened: callers walk all 256.
+  const bool known = asked.lfCharSet == DEFAULT_CHARSET ||
+                     std::any_of(std::begin(kScripts), std::end(kScripts),
+                                 [&](const Script& script) { return script.charSet == asked.lfCharSet; });
+  if (!known) return 1;
   std::u16string family;
   for (int i = 0; i < LF_FACESIZE && asked.lfFaceName[i] != 0; ++i) family.push_back(asked.lfFaceName[i]);
   std::set<std::pair<std::u16string, BYTE>> familiesSeen;
@@ -110,15 +167,14 @@ int Enumerate(HDC hdc, const LOGFONTW& asked, Emit emit) {
   int result = 1;
   for (const platform::ListedFont& listed : platform::ListFonts(family)) {
     if (!filesSeen.insert({listed.hostPath, listed.index}).second) continue;
-    const auto face = platform::FontFace::Open(listed.hostPath, listed.index);
+    const std::shared_ptr<const DescribedFace> face = Described(listed);
     if (!face) continue;
-    const FONTSIGNATURE signature = SignatureOf(*face);
-    for (const Script& script : kScripts) {
-      if (asked.lfCharSet != DEFAULT_CHARSET && asked.lfCharSet != script.charSet) continue;
-      if (!Supports(signature, script.charSet)) continue;
+    for (const Entry& entry : face->entries) {
+      const BYTE charSet = entry.font.elfLogFont.lfCharSet;
+      if (asked.lfCharSet != DEFAULT_CHARSET && asked.lfCharSet != charSet) continue;
       // Without a face name each family is listed once per set.
-      if (family.empty() && !familiesSeen.insert({face->Family(), script.charSet}).second) continue;
-      result = emit(Describe(*face, signature, script));
+      if (family.empty() && !familiesSeen.insert({face->family, charSet}).second) continue;
+      result = emit(entry);
       if (result == 0) return 0;
     }
   }

@@ -6,10 +6,14 @@
 #include FT_ADVANCES_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_OUTLINE_H
+
+#include <cmath>
 
 #include <mutex>
 
 #include "platform/base/error.h"
+#include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
 
 namespace platform {
@@ -222,6 +226,127 @@ bool SummarizeFontFile(const std::string& hostPath, std::unique_ptr<FaceSummary[
     FT_Done_Face(face);
   }
   return *count > 0;
+}
+
+namespace {
+
+// The em size and transform of a rendering, set on the face under the lock.
+bool PrepareFace(FT_Face face, WORD glyph, double emPixels, double xScale, double angle, FT_Int32 load) {
+  if (glyph >= face->num_glyphs || !(emPixels > 0) || emPixels > 65535) return false;
+  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72) != 0) return false;
+  FT_Matrix matrix;
+  const double c = std::cos(angle), s = std::sin(angle);
+  matrix.xx = static_cast<FT_Fixed>(std::lround(xScale * c * 65536));
+  matrix.xy = static_cast<FT_Fixed>(std::lround(-s * 65536));
+  matrix.yx = static_cast<FT_Fixed>(std::lround(xScale * s * 65536));
+  matrix.yy = static_cast<FT_Fixed>(std::lround(c * 65536));
+  FT_Set_Transform(face, &matrix, nullptr);
+  const FT_Error error = FT_Load_Glyph(face, glyph, load | FT_LOAD_NO_BITMAP);
+  FT_Set_Transform(face, nullptr, nullptr);
+  return error == 0;
+}
+
+struct OutlineSink {
+  PathData* path;
+  double x, y;
+  bool open = false;
+  void Point(const FT_Vector* v, double* px, double* py) const {
+    *px = x + v->x / 64.0;
+    *py = y - v->y / 64.0;
+  }
+};
+
+int MoveTo(const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  if (sink->open) sink->path->types.back() |= PT_CLOSEFIGURE;
+  double px, py;
+  sink->Point(to, &px, &py);
+  sink->path->Add(px, py, PT_MOVETO);
+  sink->open = true;
+  return 0;
+}
+
+int LineTo(const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  double px, py;
+  sink->Point(to, &px, &py);
+  sink->path->Add(px, py, PT_LINETO);
+  return 0;
+}
+
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto* sink = static_cast<OutlineSink*>(user);
+  double px, py;
+  for (const FT_Vector* v : {c1, c2, to}) {
+    sink->Point(v, &px, &py);
+    sink->path->Add(px, py, PT_BEZIERTO);
+  }
+  return 0;
+}
+
+int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+  // A quadratic curve as the cubic that traces it.
+  auto* sink = static_cast<OutlineSink*>(user);
+  const size_t n = sink->path->Size();
+  const double sx = sink->path->x[n - 1], sy = sink->path->y[n - 1];
+  double cx, cy, ex, ey;
+  sink->Point(control, &cx, &cy);
+  sink->Point(to, &ex, &ey);
+  sink->path->Add(sx + 2.0 / 3 * (cx - sx), sy + 2.0 / 3 * (cy - sy), PT_BEZIERTO);
+  sink->path->Add(ex + 2.0 / 3 * (cx - ex), ey + 2.0 / 3 * (cy - ey), PT_BEZIERTO);
+  sink->path->Add(ex, ey, PT_BEZIERTO);
+  return 0;
+}
+
+}  // namespace
+
+bool FontFace::RenderGlyph(WORD glyph, double emPixels, double xScale, double angle, bool grey, GlyphImage* out) const {
+  std::lock_guard<std::mutex> guard(FreeTypeLock());
+  FT_Face face = Face(face_);
+  if (!PrepareFace(face, glyph, emPixels, xScale, angle, grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO))
+    return false;
+  if (FT_Render_Glyph(face->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return false;
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  out->left = face->glyph->bitmap_left;
+  out->top = face->glyph->bitmap_top;
+  out->width = static_cast<int>(bitmap.width);
+  out->height = static_cast<int>(bitmap.rows);
+  out->coverage.assign(static_cast<size_t>(out->width) * out->height, 0);
+  for (int y = 0; y < out->height; ++y) {
+    const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+    BYTE* target = out->coverage.data() + static_cast<size_t>(y) * out->width;
+    for (int x = 0; x < out->width; ++x) {
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+        target[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+      else
+        target[x] = row[x];
+    }
+  }
+  return true;
+}
+
+bool FontFace::AppendGlyphOutline(WORD glyph, double emPixels, double xScale, double angle, double originX,
+                                  double originY, PathData* path) const {
+  std::lock_guard<std::mutex> guard(FreeTypeLock());
+  FT_Face face = Face(face_);
+  if (!PrepareFace(face, glyph, emPixels, xScale, angle, FT_LOAD_NO_HINTING)) return false;
+  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+  OutlineSink sink{path, originX, originY};
+  if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink) != 0) return false;
+  if (sink.open) path->types.back() |= PT_CLOSEFIGURE;
+  return true;
+}
+
+void FontFace::LineMetrics(int* underlinePosition, int* underlineThickness, int* strikePosition,
+                           int* strikeThickness) const {
+  std::lock_guard<std::mutex> guard(FreeTypeLock());
+  FT_Face face = Face(face_);
+  *underlinePosition = face->underline_position;
+  *underlineThickness = face->underline_thickness > 0 ? face->underline_thickness : face->units_per_EM / 20;
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  *strikePosition = os2 && os2->yStrikeoutPosition > 0 ? os2->yStrikeoutPosition : face->units_per_EM * 3 / 10;
+  *strikeThickness = os2 && os2->yStrikeoutSize > 0 ? os2->yStrikeoutSize : *underlineThickness;
 }
 
 }  // namespace platform

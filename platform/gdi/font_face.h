@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/types.h"
+#include "platform/gdi/path_data.h"
 
 namespace platform {
 
@@ -44,6 +45,28 @@ class FontFace {
   // Ascender minus descender in font units (the cell height).
   int CellHeight() const { return cellHeight_; }
   bool HasKerning() const { return kerning_; }
+
+  // A glyph's coverage (0-255 a pixel, rows top-down) at an em of
+  // `emPixels` device pixels, widened by `xScale` and turned by `angle`
+  // radians counter-clockwise; `grey` asks for grey levels, else every
+  // pixel is 0 or 255. The image's top-left pixel is `left` right of and
+  // `top` above the origin. False for an unknown glyph.
+  struct GlyphImage {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> coverage;
+  };
+  [[nodiscard]] bool RenderGlyph(WORD glyph, double emPixels, double xScale, double angle, bool grey,
+                                 GlyphImage* out) const;
+  // The glyph's outline under the same transform, appended to `path` in
+  // device pixels (y down) from the origin (originX, originY).
+  [[nodiscard]] bool AppendGlyphOutline(WORD glyph, double emPixels, double xScale, double angle, double originX,
+                                        double originY, PathData* path) const;
+  // Underline and strike-out offsets above the baseline and thicknesses,
+  // in font units.
+  void LineMetrics(int* underlinePosition, int* underlineThickness, int* strikePosition, int* strikeThickness) const;
 
  private:
   FontFace() = default;

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-enum class GdiKind { ScreenDc, MemoryDc, PrinterDc, Font };
+enum class GdiKind { ScreenDc, MemoryDc, PrinterDc, Font, Bitmap, Pen, ExtPen, Brush, Region, Palette };
 
 class GdiObject {
  public:

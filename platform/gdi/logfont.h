@@ -11,6 +11,14 @@
 #define FW_NORMAL 400
 #define FW_BOLD 700
 
+// lfQuality.
+#define DEFAULT_QUALITY 0
+#define DRAFT_QUALITY 1
+#define PROOF_QUALITY 2
+#define NONANTIALIASED_QUALITY 3
+#define ANTIALIASED_QUALITY 4
+#define CLEARTYPE_QUALITY 5
+
 struct LOGFONTA {
   LONG lfHeight;
   LONG lfWidth;

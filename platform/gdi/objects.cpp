@@ -9,6 +9,8 @@
 #include "platform/base/error.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font_object.h"
+#include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/regions.h"
 #include "platform/kernel/handles.h"
 
 namespace platform {
@@ -88,10 +90,10 @@ DWORD GetGuiResources(HANDLE process, DWORD flags) {
   return static_cast<DWORD>(platform::GdiObjectCount());
 }
 
-DWORD GetObjectType(HGDIOBJ object) {
-  auto found = platform::LookupGdiObject(object);
-  if (!found) return 0;
-  switch (found->Kind()) {
+namespace {
+
+int Kind(GdiKind kind) {
+  switch (kind) {
     case GdiKind::ScreenDc:
     case GdiKind::PrinterDc:
       return OBJ_DC;
@@ -99,44 +101,154 @@ DWORD GetObjectType(HGDIOBJ object) {
       return OBJ_MEMDC;
     case GdiKind::Font:
       return OBJ_FONT;
+    case GdiKind::Bitmap:
+      return OBJ_BITMAP;
+    case GdiKind::Pen:
+      return OBJ_PEN;
+    case GdiKind::ExtPen:
+      return OBJ_EXTPEN;
+    case GdiKind::Brush:
+      return OBJ_BRUSH;
+    case GdiKind::Region:
+      return OBJ_REGION;
+    case GdiKind::Palette:
+      return OBJ_PAL;
   }
   return 0;
+}
+
+HGDIOBJ SelectBitmap(platform::DeviceContext& dc, HGDIOBJ handle, std::shared_ptr<platform::BitmapObject> bitmap) {
+  // A bitmap lives in one memory DC at a time; the stock one in any.
+  if (!dc.memory || (bitmap->selectedInto && bitmap->selectedInto != &dc && !bitmap->Stock())) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HGDIOBJ previous = dc.state.bitmapHandle;
+  if (dc.state.bitmap && dc.state.bitmap->selectedInto == &dc) dc.state.bitmap->selectedInto = nullptr;
+  if (!bitmap->Stock()) bitmap->selectedInto = &dc;
+  dc.state.bitmap = std::move(bitmap);
+  dc.state.bitmapHandle = handle;
+  return previous;
+}
+
+// Copies `value` into the caller's buffer as GetObject does.
+template <typename T>
+int CopyOut(const T& value, int size, LPVOID buffer) {
+  if (buffer == nullptr) return sizeof value;
+  const int count = size < static_cast<int>(sizeof value) ? (size < 0 ? 0 : size) : static_cast<int>(sizeof value);
+  std::memcpy(buffer, &value, count);
+  return count;
+}
+
+}  // namespace
+
+DWORD GetObjectType(HGDIOBJ object) {
+  auto found = platform::LookupGdiObject(object);
+  if (!found) return 0;
+  return static_cast<DWORD>(Kind(found->Kind()));
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   auto dc = platform::LookupDc(hdc);
   auto found = platform::LookupGdiObject(object);
-  if (!dc || !found || found->Kind() != GdiKind::Font) {
+  if (!dc || !found) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  HGDIOBJ previous = dc->fontHandle;
-  dc->font = std::static_pointer_cast<platform::FontObject>(found);
-  dc->fontHandle = object;
-  return previous;
+  platform::DcState& state = dc->state;
+  HGDIOBJ previous = nullptr;
+  switch (found->Kind()) {
+    case GdiKind::Font:
+      previous = state.fontHandle;
+      state.font = std::static_pointer_cast<platform::FontObject>(found);
+      state.fontHandle = object;
+      return previous;
+    case GdiKind::Pen:
+    case GdiKind::ExtPen:
+      previous = state.penHandle;
+      state.pen = std::static_pointer_cast<platform::PenObject>(found);
+      state.penHandle = object;
+      return previous;
+    case GdiKind::Brush:
+      previous = state.brushHandle;
+      state.brush = std::static_pointer_cast<platform::BrushObject>(found);
+      state.brushHandle = object;
+      return previous;
+    case GdiKind::Bitmap:
+      return SelectBitmap(*dc, object, std::static_pointer_cast<platform::BitmapObject>(found));
+    case GdiKind::Region:
+      return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(object))));
+    default:
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+  }
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
   auto found = platform::LookupGdiObject(object);
-  if (!found || found->Kind() != GdiKind::Font) return platform::Fail(ERROR_INVALID_HANDLE);
+  if (!found || found->Kind() == GdiKind::ScreenDc || found->Kind() == GdiKind::MemoryDc ||
+      found->Kind() == GdiKind::PrinterDc)
+    return platform::Fail(ERROR_INVALID_HANDLE);
   if (found->Stock()) return TRUE;
+  // A bitmap selected into a DC stays; other objects live on in the DCs
+  // that hold them, their handles gone at once.
+  if (found->Kind() == GdiKind::Bitmap && std::static_pointer_cast<platform::BitmapObject>(found)->selectedInto)
+    return FALSE;
   return platform::RemoveGdiObject(object) ? TRUE : FALSE;
 }
 
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
   auto found = platform::LookupGdiObject(object);
-  if (!found || found->Kind() != GdiKind::Font) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
+  if (!found) return 0;
+  switch (found->Kind()) {
+    case GdiKind::Font:
+      return CopyOut(std::static_pointer_cast<platform::FontObject>(found)->LogFont(), size, buffer);
+    case GdiKind::Bitmap: {
+      auto bitmap = std::static_pointer_cast<platform::BitmapObject>(found);
+      const platform::Surface& s = *bitmap->surface;
+      BITMAP description{0,
+                         s.Width(),
+                         s.Height(),
+                         static_cast<LONG>(s.Stride()),
+                         1,
+                         static_cast<WORD>(s.BitsPerPixel()),
+                         bitmap->dibSection ? const_cast<BYTE*>(s.Bits()) : nullptr};
+      // A device-dependent bitmap reports WORD-aligned rows.
+      if (!bitmap->dibSection)
+        description.bmWidthBytes =
+            static_cast<LONG>((static_cast<LONGLONG>(s.Width()) * s.BitsPerPixel() + 15) / 16 * 2);
+      return CopyOut(description, size, buffer);
+    }
+    case GdiKind::Pen: {
+      auto pen = std::static_pointer_cast<platform::PenObject>(found);
+      LOGPEN logPen{pen->style, POINT{static_cast<LONG>(pen->width), 0}, pen->colour};
+      return CopyOut(logPen, size, buffer);
+    }
+    case GdiKind::ExtPen: {
+      auto pen = std::static_pointer_cast<platform::PenObject>(found);
+      EXTLOGPEN logPen{pen->style,
+                       pen->width,
+                       pen->brush.lbStyle,
+                       pen->brush.lbColor,
+                       pen->brush.lbHatch,
+                       static_cast<DWORD>(pen->userStyle.size()),
+                       {pen->userStyle.empty() ? 0 : pen->userStyle[0]}};
+      return CopyOut(logPen, size, buffer);
+    }
+    case GdiKind::Brush:
+      return CopyOut(std::static_pointer_cast<platform::BrushObject>(found)->style, size, buffer);
+    case GdiKind::Palette: {
+      const WORD count = static_cast<WORD>(std::static_pointer_cast<platform::PaletteObject>(found)->entries.size());
+      return CopyOut(count, size, buffer);
+    }
+    default:
+      SetLastError(ERROR_INVALID_HANDLE);
+      return 0;
   }
-  const LOGFONTW& font = std::static_pointer_cast<platform::FontObject>(found)->LogFont();
-  if (buffer == nullptr) return sizeof font;
-  const int count = size < static_cast<int>(sizeof font) ? (size < 0 ? 0 : size) : static_cast<int>(sizeof font);
-  std::memcpy(buffer, &font, count);
-  return count;
 }
 
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
+  if (GetObjectType(object) != OBJ_FONT) return GetObjectW(object, size, buffer);
   LOGFONTW wide;
   if (GetObjectW(object, sizeof wide, &wide) == 0) return 0;
   LOGFONTA narrow;
@@ -145,14 +257,26 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
   // A name too long for the face is cut after its last whole character; the
   // cleared buffer keeps it terminated.
   (void)WideCharToMultiByte(CP_ACP, 0, wide.lfFaceName, -1, narrow.lfFaceName, LF_FACESIZE - 1, nullptr, nullptr);
-  if (buffer == nullptr) return sizeof narrow;
-  const int count = size < static_cast<int>(sizeof narrow) ? (size < 0 ? 0 : size) : static_cast<int>(sizeof narrow);
-  std::memcpy(buffer, &narrow, count);
-  return count;
+  return CopyOut(narrow, size, buffer);
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT kind) {
   auto dc = platform::LookupDc(hdc);
-  if (!dc || kind != OBJ_FONT) return nullptr;
-  return dc->fontHandle;
+  if (!dc) return nullptr;
+  switch (kind) {
+    case OBJ_FONT:
+      return dc->state.fontHandle;
+    case OBJ_PEN:
+    case OBJ_EXTPEN:
+      return dc->state.penHandle;
+    case OBJ_BRUSH:
+      return dc->state.brushHandle;
+    case OBJ_BITMAP:
+      return dc->state.bitmapHandle;
+    case OBJ_PAL:
+      return dc->state.paletteHandle;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+  }
 }

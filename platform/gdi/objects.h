@@ -25,27 +25,34 @@
 #define GDI_ERROR 0xFFFFFFFFu
 #define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(-1)))
 
-// The object kind of a handle (OBJ_FONT, OBJ_DC for a screen DC, OBJ_MEMDC
-// for a memory DC); 0 with ERROR_INVALID_HANDLE for anything else.
+// The object kind of a handle (OBJ_FONT, OBJ_PEN, OBJ_EXTPEN, OBJ_BRUSH,
+// OBJ_BITMAP, OBJ_REGION, OBJ_PAL, OBJ_DC for a screen DC, OBJ_MEMDC for a
+// memory DC); 0 with ERROR_INVALID_HANDLE for anything else.
 DWORD GetObjectType(HGDIOBJ object);
 
-// Selects a font into the DC and returns the font it replaces; null with
-// ERROR_INVALID_HANDLE when either handle is not valid.
+// Selects a font, pen, brush or bitmap (memory DCs; a bitmap is in one DC
+// at a time, ERROR_INVALID_PARAMETER otherwise) into the DC and returns the
+// object it replaces; a region becomes the clip (SelectClipRgn) and its
+// kind is returned. Null with ERROR_INVALID_HANDLE when either handle is
+// not valid.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 
-// Deletes a font. A font still selected into a DC lives on until the DC
-// lets it go, but its handle is gone at once. Stock objects are never
-// deleted (TRUE). FALSE with ERROR_INVALID_HANDLE for an unknown handle or
-// a DC (DeleteDC deletes those).
+// Deletes a GDI object. A bitmap selected into a DC is not deleted
+// (FALSE); a font, pen or brush still selected lives on until the DC lets
+// it go, but its handle is gone at once. Stock objects are never deleted
+// (TRUE). FALSE with ERROR_INVALID_HANDLE for an unknown handle or a DC
+// (DeleteDC deletes those).
 BOOL DeleteObject(HGDIOBJ object);
 
 // The object's description: a LOGFONTA (60 bytes) or LOGFONTW (92 bytes)
-// for a font. With a null buffer, the size needed; otherwise the bytes
+// for a font, a BITMAP, LOGPEN, EXTLOGPEN (one style entry), LOGBRUSH, or
+// the entry count (a WORD) of a palette. With a null buffer, the size needed; otherwise the bytes
 // copied (at most `size`). 0 with ERROR_INVALID_HANDLE for an unknown handle.
 [[nodiscard]] int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 [[nodiscard]] int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 
-// The object of a kind selected into the DC (OBJ_FONT); null otherwise.
+// The object of a kind (OBJ_FONT, OBJ_PEN, OBJ_BRUSH, OBJ_BITMAP,
+// OBJ_PAL) selected into the DC; null otherwise.
 HGDIOBJ GetCurrentObject(HDC hdc, UINT kind);
 
 #define GR_GDIOBJECTS 0

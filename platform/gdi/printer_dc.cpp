@@ -1,11 +1,9 @@
-// Printer DCs, device capabilities and escape queries.
+// Printer DCs, their device capabilities and escape queries.
 #include "platform/gdi/printer_dc.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/base/error.h"
-#include "platform/base/machine.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/device_context.h"
 #include "platform/spooler/spooler_store.h"
@@ -94,43 +92,6 @@ int PrinterCaps(const PrinterDcState& state, int index) {
   }
 }
 
-int ScreenCaps(int index) {
-  const MachineProfile& machine = Machine();
-  switch (index) {
-    case TECHNOLOGY:
-      return DT_RASDISPLAY;
-    case HORZSIZE:
-      return MulDiv(machine.screenWidth, 254, machine.dpiX * 10);
-    case VERTSIZE:
-      return MulDiv(machine.screenHeight, 254, machine.dpiY * 10);
-    case HORZRES:
-      return machine.screenWidth;
-    case VERTRES:
-      return machine.screenHeight;
-    case BITSPIXEL:
-      return 32;
-    case PLANES:
-      return 1;
-    case NUMCOLORS:
-      return -1;
-    case LOGPIXELSX:
-      return machine.dpiX;
-    case LOGPIXELSY:
-      return machine.dpiY;
-    default:
-      return 0;
-  }
-}
-
-int QueryEscape(HDC hdc, int escape, int inSize, LPCSTR in) {
-  if (escape != QUERYESCSUPPORT || inSize < static_cast<int>(sizeof(int)) || !in || !LookupDc(hdc)) return 0;
-  int asked;
-  std::memcpy(&asked, in, sizeof asked);
-  if (asked == QUERYESCSUPPORT) return 1;
-  bool supported = false;
-  return PrinterEscapeSupported(hdc, asked, &supported) && supported ? 1 : 0;
-}
-
 }  // namespace
 
 bool PrinterDeviceCaps(HDC hdc, int index, int* value) {
@@ -160,17 +121,3 @@ HDC CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* devMode) {
 
 HDC ResetDCA(HDC hdc, const DEVMODEA* devMode) { return platform::ResetPrinterDc(hdc, devMode); }
 HDC ResetDCW(HDC hdc, const DEVMODEW* devMode) { return platform::ResetPrinterDc(hdc, devMode); }
-
-int GetDeviceCaps(HDC hdc, int index) {
-  int value = 0;
-  if (platform::PrinterDeviceCaps(hdc, index, &value)) return value;
-  return platform::LookupDc(hdc) ? platform::ScreenCaps(index) : 0;
-}
-
-int Escape(HDC hdc, int escape, int inSize, LPCSTR in, LPVOID) {
-  return platform::QueryEscape(hdc, escape, inSize, in);
-}
-
-int ExtEscape(HDC hdc, int escape, int inSize, LPCSTR in, int, LPSTR) {
-  return platform::QueryEscape(hdc, escape, inSize, in);
-}

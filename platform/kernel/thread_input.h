@@ -50,9 +50,16 @@ class ThreadInput {
 
   WakeWord& Word() { return word_; }
 
+  // The tick count (GetTickCount64) at which the owner's earliest timer is
+  // due, 0 for none: MsgWaitForMultipleObjects waiting for QS_TIMER wakes
+  // then. Set by the owner's message queue.
+  void SetTimerDue(ULONGLONG tick) { timerDue_.store(tick, std::memory_order_relaxed); }
+  ULONGLONG TimerDue() const { return timerDue_.load(std::memory_order_relaxed); }
+
  private:
   WakeWord word_;
   std::atomic<DWORD> newInput_{0};
+  std::atomic<ULONGLONG> timerDue_{0};
 };
 
 }  // namespace platform

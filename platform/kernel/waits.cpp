@@ -183,5 +183,18 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
   std::shared_ptr<ThreadInput> input = ThreadRecord::Current().Input();
   set.input = input.get();
   set.wakeMask = wakeMask;
+  // A timer of the thread that falls due within the wait ends it as input.
+  const ULONGLONG due = (wakeMask & QS_TIMER) ? input->TimerDue() : 0;
+  if (due) {
+    const ULONGLONG now = GetTickCount64();
+    if (due <= now) {
+      input->Post(QS_TIMER);
+    } else if (milliseconds == INFINITE || due - now < milliseconds) {
+      const DWORD result = Wait(set, static_cast<DWORD>(due - now));
+      if (result != WAIT_TIMEOUT) return result;
+      input->Post(QS_TIMER);
+      return Wait(set, 0);
+    }
+  }
   return Wait(set, milliseconds);
 }

@@ -5,6 +5,7 @@
 #include "platform/base/error.h"
 #include "platform/kernel/waits.h"
 #include "platform/user/thread_queue.h"
+#include "platform/user/window_object.h"
 
 namespace {
 
@@ -32,11 +33,23 @@ BOOL Get(LPMSG message, HWND window, UINT first, UINT last) {
   }
 }
 
-LRESULT Dispatch(const MSG* message) {
+LRESULT Dispatch(const MSG* message, bool unicode) {
   if (!message) return platform::Fail(ERROR_INVALID_PARAMETER);
-  // A thread message has no window procedure to go to.
-  if (!message->hwnd) return 0;
-  return platform::Fail(ERROR_INVALID_WINDOW_HANDLE);
+  // A thread message has no window procedure to go to, unless it is a
+  // thread timer's.
+  if (!message->hwnd && !(message->message == WM_TIMER && message->lParam)) return 0;
+  return platform::DispatchToWindow(*message, unicode);
+}
+
+// The character a key makes, 0 for none (the keys a dialog reacts to, and
+// letters and digits as typed without shift).
+WCHAR CharacterOfKey(WPARAM key) {
+  if (key == VK_BACK || key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_SPACE) {
+    return static_cast<WCHAR>(key);
+  }
+  if (key >= '0' && key <= '9') return static_cast<WCHAR>(key);
+  if (key >= 'A' && key <= 'Z') return static_cast<WCHAR>(key - 'A' + 'a');
+  return 0;
 }
 
 }  // namespace
@@ -63,11 +76,14 @@ BOOL GetMessageA(LPMSG message, HWND window, UINT first, UINT last) { return Get
 
 BOOL GetMessageW(LPMSG message, HWND window, UINT first, UINT last) { return Get(message, window, first, last); }
 
-BOOL TranslateMessage(const MSG*) {
-  // Only keyboard messages are translated, and none reach a queue here.
-  return FALSE;
+BOOL TranslateMessage(const MSG* message) {
+  if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return FALSE;
+  const WCHAR character = CharacterOfKey(message->wParam);
+  if (!character) return FALSE;
+  const UINT kind = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  return PostMessageW(message->hwnd, kind, character, message->lParam);
 }
 
-LRESULT DispatchMessageA(const MSG* message) { return Dispatch(message); }
+LRESULT DispatchMessageA(const MSG* message) { return Dispatch(message, false); }
 
-LRESULT DispatchMessageW(const MSG* message) { return Dispatch(message); }
+LRESULT DispatchMessageW(const MSG* message) { return Dispatch(message, true); }

@@ -1,9 +1,10 @@
 // Sending messages with a time-out: SendMessageTimeout.
 //
-// There are no windows on this machine yet: a broadcast reaches every
-// top-level window, of which there are none, so it succeeds at once, as it
-// does on Windows when no window is there; a message to any other window
-// fails with ERROR_INVALID_WINDOW_HANDLE. Thread-safe.
+// A broadcast reaches every top-level window of the process (it succeeds at
+// once when there is none); a message to a window that does not exist fails
+// with ERROR_INVALID_WINDOW_HANDLE. The time-out is not applied: a window of
+// another thread is waited for until its owner answers or ends (window.h).
+// Thread-safe.
 #pragma once
 
 #include "platform/base/types.h"

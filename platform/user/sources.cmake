@@ -1,10 +1,26 @@
 target_sources(platform PRIVATE
+  user/button_control.cpp
+  user/clipboard.cpp
+  user/control_drawing.cpp
+  user/controls.cpp
   user/cursor.cpp
+  user/default_procedure.cpp
+  user/dialog_message.cpp
+  user/icons.cpp
   user/message_queue.cpp
   user/messagebox.cpp
   user/messages.cpp
   user/metrics.cpp
+  user/painting.cpp
+  user/progress_control.cpp
   user/resources.cpp
   user/shutdown.cpp
+  user/static_control.cpp
+  user/system_parameters.cpp
   user/thread_queue.cpp
+  user/window_classes.cpp
+  user/window_create.cpp
+  user/window_data.cpp
+  user/window_place.cpp
+  user/window_send.cpp
 )

@@ -8,15 +8,40 @@
 // Internal to platform/user. Thread-safe: any thread posts, the owner takes.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/base/types.h"
 #include "platform/kernel/thread_input.h"
-#include "platform/user/message_queue.h"
+#include "platform/user/window.h"
 
 namespace platform {
+
+class ThreadQueue;
+
+// A message sent to a window of another thread, waiting for its owner.
+struct SentMessage {
+  enum class State { Waiting, Done, Failed };
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool unicode;  // the sender's form, for text conversion
+  std::shared_ptr<ThreadQueue> sender;
+  LRESULT result = 0;
+  State state = State::Waiting;  // guarded by the sender queue's mutex
+};
+
+struct ThreadTimer {
+  HWND window;
+  UINT_PTR id;
+  UINT interval;
+  ULONGLONG due;
+  TIMERPROC proc;
+};
 
 class ThreadQueue {
  public:
@@ -35,13 +60,48 @@ class ThreadQueue {
   // The first message passing the filter into *message, taken out when
   // `remove` is set; false when none passes. Marks the owner's input seen
   // before it looks, so input that arrives afterwards wakes its next wait.
+  // Handles the sent messages waiting first, then looks in this order:
+  // posted messages, the quit request, a window to paint, a due timer.
   bool Take(MSG* message, HWND window, UINT first, UINT last, bool remove);
 
+  // Queues a message sent from another thread; false when the queue's
+  // thread has ended.
+  bool Send(const std::shared_ptr<SentMessage>& sent);
+  // Owner: calls the procedure for every sent message waiting.
+  void HandleSentMessages();
+  // Sender: handles messages sent to this thread until `sent` is answered;
+  // its result, or 0 with ERROR_INVALID_WINDOW_HANDLE when it failed.
+  LRESULT AwaitReply(const std::shared_ptr<SentMessage>& sent);
+  // The thread has ended: every waiting sender fails, no more are taken.
+  void Close();
+  // Whether the owner is handling a message sent by another thread.
+  bool InSentMessage() const { return inSent_ > 0; }
+
+  // Timers: a new (window, id) or a reset one; KillTimer false when none.
+  void SetTimer(HWND window, UINT_PTR id, UINT interval, TIMERPROC proc);
+  bool KillTimer(HWND window, UINT_PTR id);
+  // Drops the timers of a destroyed window.
+  void KillTimersOf(HWND window);
+  // A thread timer id not in use.
+  UINT_PTR NewThreadTimerId();
+
+  ThreadInput& Input() { return *input_; }
+
  private:
+  bool TakeTimer(MSG* message, HWND window, UINT first, UINT last, bool remove);
+  void UpdateTimerDue();
+  void Answer(const std::shared_ptr<SentMessage>& sent, SentMessage::State state, LRESULT result);
+
   std::mutex mutex_;
+  std::condition_variable answered_;
   std::deque<MSG> posted_;
+  std::deque<std::shared_ptr<SentMessage>> sent_;
+  std::vector<ThreadTimer> timers_;
+  bool closed_ = false;
   bool quitPosted_ = false;
   int quitCode_ = 0;
+  int inSent_ = 0;
+  UINT_PTR nextThreadTimer_ = 1;
   std::shared_ptr<ThreadInput> input_;
 };
 

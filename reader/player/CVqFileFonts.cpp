@@ -127,7 +127,7 @@ int CVqFile::StoreFont(BYTE* description, int length) {
     case CFontTable::AddResult::Full:
       return ReportTableFull("fonts");
     default:
-      ReportError(kErrorAllocation, path_, "could not allocate fonts");
+      ReportError(kErrorAllocation, "could not allocate fonts", nullptr);
       return 0;
   }
 }
@@ -270,8 +270,15 @@ void CVqFile::PrepareFontEntry(FontEntry* entry) {
     entry->prepared = 1;
   }
   if (referenceDc_ == nullptr || !trueType_) return;
-  if (!trueTypeFont_) trueTypeFont_.reset(new (std::nothrow) CTtf);
-  if (trueTypeFont_ && (!trueTypeFont_->ReadFromDC(referenceDc_, 2) || !trueTypeFont_->Parse())) {
-    trueTypeFont_->Reset();
+  // A page selects its fonts again: the same description on the same DC
+  // gives the same font, whose data need not be read and parsed again.
+  if (trueTypeFont_ && trueTypeFontRead_ &&
+      std::memcmp(&trueTypeFontOf_, &entry->LogFont(), sizeof trueTypeFontOf_) == 0) {
+    return;
   }
+  if (!trueTypeFont_) trueTypeFont_.reset(new (std::nothrow) CTtf);
+  if (!trueTypeFont_) return;
+  if (!trueTypeFont_->ReadFromDC(referenceDc_, 2) || !trueTypeFont_->Parse()) trueTypeFont_->Reset();
+  trueTypeFontOf_ = entry->LogFont();
+  trueTypeFontRead_ = true;
 }

@@ -35,7 +35,7 @@ int CVqFile::ReservePoints(int count) {
   pointCapacity_ = 0;
   POINT* points = new (std::nothrow) POINT[static_cast<size_t>(count)];
   if (points == nullptr) {
-    ReportError(kErrorAllocation, path_, "could not allocate points for paths");
+    ReportError(kErrorAllocation, "could not allocate points for paths", nullptr);
     return 0;
   }
   points_.reset(points);

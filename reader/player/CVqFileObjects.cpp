@@ -25,12 +25,12 @@ int CVqFile::AllocateObjectTables() {
   // The same counts (the TOC read again): the objects stay.
   if (brushes_.Limit() != toc_->brushCount &&
       !brushes_.Allocate(toc_->brushCount, TableReserve(toc_->brushCount, fileSize_))) {
-    ReportError(kErrorAllocation, path_, "could not allocate brushes");
+    ReportError(kErrorAllocation, "could not allocate brushes", nullptr);
     return 0;
   }
   if (fonts_.Limit() != toc_->fontCount &&
       !fonts_.Allocate(toc_->fontCount, TableReserve(toc_->fontCount, fileSize_))) {
-    ReportError(kErrorAllocation, path_, "could not allocate fonts");
+    ReportError(kErrorAllocation, "could not allocate fonts", nullptr);
     return 0;
   }
   return 1;
@@ -64,13 +64,13 @@ int CVqFile::ParseObjects() {
     return 1;
   }
   if (brushes_.Count() != 0 && !brushes_.Allocate(toc_->brushCount, TableReserve(toc_->brushCount, fileSize_))) {
-    ReportError(kErrorAllocation, path_, "could not allocate brushes");
+    ReportError(kErrorAllocation, "could not allocate brushes", nullptr);
     return 0;
   }
   if (fonts_.Count() != 0) {
     currentFontIndex_ = -1;
     if (!fonts_.Allocate(toc_->fontCount, TableReserve(toc_->fontCount, fileSize_))) {
-      ReportError(kErrorAllocation, path_, "could not allocate fonts");
+      ReportError(kErrorAllocation, "could not allocate fonts", nullptr);
       return 0;
     }
   }
@@ -91,7 +91,7 @@ int CVqFile::OnBrush(const BYTE* body, DWORD length) {
     case CBrushTable::AddResult::Full:
       return ReportTableFull("brushes");
     default:
-      ReportError(kErrorAllocation, path_, "could not allocate a brush pattern");
+      ReportError(kErrorAllocation, "could not allocate a brush pattern", nullptr);
       return 0;
   }
 }

@@ -136,7 +136,7 @@ int CVqFile::MergeTextRuns(BYTE* body, DWORD length) {
   if (!DecodeTextEx(body, length, &first)) return ReportBadRecord(&record_, kRunPastRecord);
   CMergedTextRun run;
   if (!run.Start(first)) {
-    ReportError(kErrorAllocation, path_, "could not allocate a text run");
+    ReportError(kErrorAllocation, "could not allocate a text run", nullptr);
     return 0;
   }
   ReadState saved;
@@ -157,7 +157,7 @@ int CVqFile::MergeTextRuns(BYTE* body, DWORD length) {
     TextExInfo following;
     if (!DecodeTextEx(next.data, next.consumed, &following) || !run.Accepts(following)) break;
     if (!run.Append(following)) {
-      ReportError(kErrorAllocation, path_, "could not allocate a text run");
+      ReportError(kErrorAllocation, "could not allocate a text run", nullptr);
       failed = true;
       break;
     }
@@ -168,7 +168,7 @@ int CVqFile::MergeTextRuns(BYTE* body, DWORD length) {
   if (!RestoreReadState(saved) || failed) return 0;
   std::vector<BYTE> joined;
   if (!run.Encode(&joined)) {
-    ReportError(kErrorAllocation, path_, "could not allocate a text run");
+    ReportError(kErrorAllocation, "could not allocate a text run", nullptr);
     return 0;
   }
   return PlayTextRecord(joined.data(), static_cast<DWORD>(joined.size()));

@@ -211,6 +211,8 @@ void CVqFile::Close() {
   // made from an entry of the font table.
   ReleaseTextFont();
   currentFontIndex_ = -1;
+  // A later file may install another font under a name this one used.
+  trueTypeFontRead_ = false;
   // Offsets kept for the XOR reduction and the clip replay name places in
   // this file only.
   ResetXorState();

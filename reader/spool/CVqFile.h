@@ -255,6 +255,9 @@ class CVqFile {
   const XDM& GetPageDevMode() const { return pageDevMode_; }
   int GetDocumentState() const { return documentState_; }
   int GetPageCounter() const { return pageCounter_; }
+  // The page StartPage takes its TOC entry from, for a back end that starts
+  // a page without playing it (a blank page has no records to play).
+  void SetPageCounter(int page) { pageCounter_ = page; }
   const TocPageEntry& GetCurrentPageEntry() const { return currentPage_; }
 
   // --- Page editing and the trailer rewrite ---------------------------------------
@@ -449,8 +452,9 @@ class CVqFile {
   // Fills the measured fields of an entry once (code page, escapement
   // matrix and, with a reference DC whose selected font is the entry's,
   // language flags, space glyph and width, text metrics, line height); with
-  // TrueType reading on, reloads the TrueType object of the reference DC's
-  // font on every call.
+  // TrueType reading on, reads the TrueType object of the reference DC's
+  // font again unless it was read last for the same description of this
+  // file.
   void PrepareFontEntry(FontEntry* entry);
   // Creates the current font entry's font and selects it into the
   // reference DC, releasing the previous one; ReleaseTextFont selects the
@@ -895,6 +899,9 @@ class CVqFile {
   HFONT textFont_ = nullptr;
   HGDIOBJ replacedFont_ = nullptr;
   std::unique_ptr<CTtf> trueTypeFont_;
+  // The description trueTypeFont_ was read for, while trueTypeFontRead_.
+  bool trueTypeFontRead_ = false;
+  LOGFONTA trueTypeFontOf_{};
   std::unique_ptr<POINT[]> points_;
   int pointCapacity_ = 0;
   struct PageMapping {

@@ -117,7 +117,9 @@ class File {
   [[nodiscard]] bool AppendFile(LPCTSTR path);
   // Appends `length` bytes (cut to what the file holds) of the open file
   // `handle` from `offset`. A source that ends early, a failed read, seek or
-  // write stops the copy with false. The progress window is not shown yet.
+  // write stops the copy with false. With a progress window, its bar counts
+  // the chunks (of 32767 bytes) and is stepped and pumped before each; a
+  // pump that returns 0 (cancelled, or WM_QUIT) stops the copy with false.
   [[nodiscard]] bool CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, CProgressWnd* progress);
   // Writes the ASCII base-85 encoding of PDF's ASCII85Decode filter (no
   // start marker, the end marker "~>\r\n"), with "\r\n" before a group once

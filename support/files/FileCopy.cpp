@@ -1,8 +1,11 @@
 // File: appending other files and byte ranges of open files.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
+#include "support/CProgressWnd.h"
 #include "support/ErrorReporter.h"
 #include "support/files/File.h"
 
@@ -16,7 +19,7 @@ bool File::AppendFile(LPCTSTR path) {
   return CopyFromHandle(source->GetHandle(), 0, 0xFFFFFFFF, nullptr);
 }
 
-bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, CProgressWnd* /*progress*/) {
+bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, CProgressWnd* progress) {
   const DWORD size = GetFileSize(handle, nullptr);
   if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
     ShowApiError(TEXT("GetFileSize"));
@@ -37,8 +40,22 @@ bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, CProgressWn
     ShowInternalError(TEXT("could not allocate file copy buffer"));
     return false;
   }
+  if (progress) {
+    // The range is counted in whole chunks; a length near 4 GB is clamped
+    // rather than wrapped by the rounding.
+    const unsigned long long rounded = (static_cast<unsigned long long>(length) + chunk - 1) / chunk * chunk;
+    progress->SetRangeStep(0, static_cast<int>(std::min<unsigned long long>(rounded, INT_MAX)),
+                           static_cast<int>(chunk));
+  }
   bool copied = true;
   for (DWORD remaining = length; copied && remaining > 0;) {
+    if (progress) {
+      progress->StepIt();
+      if (!progress->PumpMessages()) {
+        copied = false;
+        break;
+      }
+    }
     const DWORD step = remaining < chunk ? remaining : chunk;
     DWORD got = 0;
     const BOOL read = ReadFile(handle, buffer, step, &got, nullptr);

@@ -7,13 +7,18 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "resources/vqxr132_ids.h"
+#include "support/CProgressWnd.h"
 #include "support/ErrorReporter.h"
+#include "support/ProductInfo.h"
 #include "support/files/File.h"
 #include "support/files/FileQueries.h"
 #include "support/files/PathText.h"
 #include "support/text/BoundedText.h"
 
 namespace {
+
+// The window icon of the copy's progress window.
+constexpr UINT kCopyWindowIconId = 11;
 
 constexpr LPCTSTR kTempPrefix = TEXT("~VQX");
 
@@ -102,7 +107,7 @@ bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinat
   return CopyFileOver(source, destination, overwrite, quiet);
 }
 
-bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT /*textId*/) {
+bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT textId) {
   if (!windowClass) {
     if (CopyFile(source, destination, FALSE)) return true;
     ShowMessageById(kStrFileCopyFailed, {source, destination});
@@ -117,7 +122,10 @@ bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowCla
   const std::unique_ptr<File> output = temp[0] ? NewFile(temp, File::kCreate) : nullptr;
   bool copied = false;
   if (output) {
-    copied = output->CopyFromHandle(input->GetHandle(), 0, 0xFFFFFFFF, nullptr);
+    CProgressWnd progress(ProductInfo.ModuleInstance, ProductInfo.ResourceInstance, windowClass,
+                          ProductInfo.AppTitleFull, kCopyWindowIconId, 0, TRUE);
+    progress.SetTextId(StringId(textId), {GetFileNamePart(destination)});
+    copied = output->CopyFromHandle(input->GetHandle(), 0, 0xFFFFFFFF, &progress);
     output->Close();
     if (copied && !ReplaceWithTemp(temp, destination)) {
       copied = false;

@@ -40,8 +40,10 @@
 // destination) on failure. Without a window class it is one CopyFile. With
 // one, the copy goes through File::CopyFromHandle into a temporary file beside
 // the destination, which then replaces it, so that a copy cancelled or failed
-// midway leaves the destination as it was. The progress window (the class and
-// the text id) is not shown yet.
+// midway leaves the destination as it was. The progress window (of class
+// `windowClass`, captioned with the product's full title) shows string
+// `textId` with ^1 = the destination's file name, and its Cancel button
+// stops the copy (false, without a message).
 [[nodiscard]] bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT textId);
 
 // Creates one folder; a folder already there is success. Message

@@ -1,8 +1,6 @@
 // UNC names: "\\server\rest".
 #include "support/files/UncNames.h"
 
-#include <cstring>
-
 #include "platform/base/codepage.h"
 
 namespace {
@@ -23,6 +21,35 @@ const Char* SkipUncServerT(const Char* name) {
   return *p ? p + 1 : p;
 }
 
+template <typename Char>
+bool IsCommaUncNameT(const Char* text) {
+  return text && text[0] == Char(',') && text[1] == Char(',');
+}
+
+template <typename Char>
+bool GetUncServerNameT(const Char* name, Char* out, int size, bool keepBackslashes) {
+  if (out && size > 0) out[0] = 0;
+  if (!IsUncPathT(name) || !out || size <= 0) return false;
+  const Char* end = name + 2;
+  while (*end && *end != Char('\\')) end = CharNext(end);
+  if (*end != Char('\\')) return false;
+  const Char* start = keepBackslashes ? name : name + 2;
+  const ptrdiff_t length = end - start;
+  if (length >= size) return false;
+  for (ptrdiff_t i = 0; i < length; ++i) out[i] = start[i];
+  out[length] = 0;
+  return true;
+}
+
+template <typename Char>
+bool SplitUncNameT(const Char* name, Char* server, int size, const Char** rest) {
+  if (rest) *rest = nullptr;
+  if (!GetUncServerNameT(name, server, size, false)) return false;
+  const Char* after = SkipUncServerT(name);
+  if (rest) *rest = after;
+  return after && *after;
+}
+
 }  // namespace
 
 bool IsUncPath(LPCSTR text) { return IsUncPathT(text); }
@@ -30,24 +57,9 @@ bool IsUncPath(LPCWSTR text) { return IsUncPathT(text); }
 LPCSTR SkipUncServer(LPCSTR name) { return SkipUncServerT(name); }
 LPCWSTR SkipUncServer(LPCWSTR name) { return SkipUncServerT(name); }
 
-bool GetUncServerName(LPCTSTR name, LPTSTR out, int size, bool keepBackslashes) {
-  if (out && size != 0) out[0] = 0;
-  if (!IsUncPath(name) || !out || size == 0) return false;
-  LPCTSTR rest = SkipUncServer(name);
-  // The '\\' that ends the server part must be there.
-  if (rest == name + 2 || rest[-1] != '\\') return false;
-  LPCTSTR start = keepBackslashes ? name : name + 2;
-  size_t length = static_cast<size_t>(rest - 1 - start);
-  if (size >= 0 && length + 1 > static_cast<size_t>(size)) return false;
-  std::memcpy(out, start, length * sizeof(TCHAR));
-  out[length] = 0;
-  return true;
-}
-
-bool SplitUncName(LPCTSTR name, LPTSTR server, int size, LPCTSTR* rest) {
-  if (rest) *rest = nullptr;
-  if (!GetUncServerName(name, server, size, false)) return false;
-  LPCTSTR after = SkipUncServer(name);
-  if (rest) *rest = after;
-  return *after != 0;
-}
+bool IsCommaUncName(LPCSTR text) { return IsCommaUncNameT(text); }
+bool IsCommaUncName(LPCWSTR text) { return IsCommaUncNameT(text); }
+bool GetUncServerName(LPCSTR n, LPSTR o, int s, bool k) { return GetUncServerNameT(n, o, s, k); }
+bool GetUncServerName(LPCWSTR n, LPWSTR o, int s, bool k) { return GetUncServerNameT(n, o, s, k); }
+bool SplitUncName(LPCSTR n, LPSTR s, int z, LPCSTR* r) { return SplitUncNameT(n, s, z, r); }
+bool SplitUncName(LPCWSTR n, LPWSTR s, int z, LPCWSTR* r) { return SplitUncNameT(n, s, z, r); }

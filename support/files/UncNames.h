@@ -18,11 +18,20 @@ bool IsUncPath(LPCWSTR text);
 LPCSTR SkipUncServer(LPCSTR name);
 LPCWSTR SkipUncServer(LPCWSTR name);
 
-// The server part of "\\server\rest" into `out` of `size` characters (a
-// negative size: unbounded), with its two backslashes when `keepBackslashes`
-// is set: false, with `out` empty, when no '\' follows the server name or
-// the text with its terminator does not fit.
-bool GetUncServerName(LPCTSTR name, LPTSTR out, int size, bool keepBackslashes);
-// GetUncServerName without the backslashes, and *rest at the part after the
-// server; true when that part is not empty.
-bool SplitUncName(LPCTSTR name, LPTSTR server, int size, LPCTSTR* rest);
+// Whether the text begins with ",," (a UNC name whose backslashes were
+// turned into commas); a null text does not.
+bool IsCommaUncName(LPCSTR text);
+bool IsCommaUncName(LPCWSTR text);
+
+// Copies the server part of "\\server\rest" into `out` of `size`
+// characters: with its two backslashes when `keepBackslashes`, else from
+// the third character; up to the '\' after the server name. False, and
+// `out` empty (when it has room), when there is no such '\' or `out` cannot
+// hold the text and its terminator. The size is always given: there is no
+// unbounded form.
+bool GetUncServerName(LPCSTR name, LPSTR out, int size, bool keepBackslashes);
+bool GetUncServerName(LPCWSTR name, LPWSTR out, int size, bool keepBackslashes);
+// GetUncServerName without the backslashes into `server`, and *rest the
+// share or printer part (SkipUncServer); true when that part is not empty.
+bool SplitUncName(LPCSTR name, LPSTR server, int size, LPCSTR* rest);
+bool SplitUncName(LPCWSTR name, LPWSTR server, int size, LPCWSTR* rest);

@@ -1,13 +1,70 @@
 // Checks of DEVMODE records of the build.
 #include "support/paper/DevModeRecords.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "platform/base/codepage.h"
 #include "platform/kernel/memory_probe.h"
 #include "support/HeapMemory.h"
-#include "support/text/BoundedText.h"
+
+namespace {
+
+// The runs of fields that are the same in both forms.
+constexpr size_t kSpecToCollateA = offsetof(DEVMODEA, dmFormName) - offsetof(DEVMODEA, dmSpecVersion);
+constexpr size_t kLogPixelsToEndA = sizeof(DEVMODEA) - offsetof(DEVMODEA, dmLogPixels);
+static_assert(kSpecToCollateA == 38 && kLogPixelsToEndA == 54, "DEVMODE runs");
+static_assert(offsetof(DEVMODEW, dmFormName) - offsetof(DEVMODEW, dmSpecVersion) == kSpecToCollateA);
+static_assert(sizeof(DEVMODEW) - offsetof(DEVMODEW, dmLogPixels) == kLogPixelsToEndA);
+
+template <typename From>
+bool Holds(const From* devMode, size_t size) {
+  return devMode && size >= sizeof(From) && devMode->dmSize == sizeof(From) &&
+         size - sizeof(From) >= devMode->dmDriverExtra;
+}
+
+void NameToWide(const BYTE* bytes, WCHAR* to) {
+  const char* from = reinterpret_cast<const char*>(bytes);
+  const std::string name(from, strnlen(from, CCHDEVICENAME));
+  const std::u16string wide = platform::Utf16FromAnsi(name);
+  const size_t count = std::min<size_t>(wide.size(), CCHDEVICENAME - 1);
+  std::fill_n(to, CCHDEVICENAME, WCHAR{0});
+  std::copy_n(wide.data(), count, to);
+}
+
+void NameToAnsi(const WCHAR* from, BYTE* to) {
+  size_t length = 0;
+  while (length < CCHDEVICENAME && from[length]) ++length;
+  std::string ansi = platform::AnsiFromUtf16(std::u16string_view(from, length));
+  size_t count = std::min<size_t>(ansi.size(), CCHDEVICENAME - 1);
+  // Never half a double-byte character at the cut.
+  if (count < ansi.size()) {
+    size_t i = 0;
+    while (i < count) i += IsDBCSLeadByte(static_cast<BYTE>(ansi[i])) ? 2 : 1;
+    if (i > count) count -= 1;
+  }
+  std::fill_n(to, CCHDEVICENAME, BYTE{0});
+  std::copy_n(reinterpret_cast<const BYTE*>(ansi.data()), count, to);
+}
+
+template <typename To, typename From, typename Name>
+To* Convert(const From* from, size_t size, Name name) {
+  if (!Holds(from, size)) return nullptr;
+  auto* to = static_cast<To*>(AllocMem(sizeof(To) + from->dmDriverExtra, TRUE));
+  if (!to) return nullptr;
+  name(from->dmDeviceName, to->dmDeviceName);
+  std::memcpy(&to->dmSpecVersion, &from->dmSpecVersion, kSpecToCollateA);
+  to->dmSize = sizeof(To);
+  name(from->dmFormName, to->dmFormName);
+  std::memcpy(&to->dmLogPixels, &from->dmLogPixels, kLogPixelsToEndA);
+  std::memcpy(reinterpret_cast<BYTE*>(to) + sizeof(To), reinterpret_cast<const BYTE*>(from) + sizeof(From),
+              from->dmDriverExtra);
+  return to;
+}
+
+}  // namespace
 
 bool IsValidDevMode(const DEVMODE* devMode) {
   if (!devMode || IsBadReadPtr(devMode, sizeof(DEVMODE))) return false;
@@ -15,59 +72,12 @@ bool IsValidDevMode(const DEVMODE* devMode) {
   return !IsBadReadPtr(devMode, sizeof(DEVMODE) + devMode->dmDriverExtra);
 }
 
-namespace {
-
-template <class Record>
-bool IsWholeRecord(const Record* devMode) {
-  return devMode && !IsBadReadPtr(devMode, sizeof(Record)) && devMode->dmSize == sizeof(Record) &&
-         !IsBadReadPtr(devMode, sizeof(Record) + devMode->dmDriverExtra);
-}
-
-// The 38 bytes from dmSpecVersion to dmCollate and the 54 from dmLogPixels
-// on lie alike in both widths; the names are converted.
-template <class From, class To, class Convert>
-To* ConvertDevMode(const From* devMode, Convert convert) {
-  if (!IsWholeRecord(devMode)) return nullptr;
-  auto* out = static_cast<To*>(AllocMem(sizeof(To) + devMode->dmDriverExtra, TRUE));
-  if (!out) return nullptr;
-  std::memcpy(&out->dmSpecVersion, &devMode->dmSpecVersion, offsetof(From, dmFormName) - offsetof(From, dmSpecVersion));
-  std::memcpy(&out->dmLogPixels, &devMode->dmLogPixels, sizeof(From) - offsetof(From, dmLogPixels));
-  convert(devMode->dmDeviceName, CCHDEVICENAME, out->dmDeviceName);
-  convert(devMode->dmFormName, CCHFORMNAME, out->dmFormName);
-  out->dmSize = sizeof(To);
-  std::memcpy(reinterpret_cast<BYTE*>(out) + sizeof(To), reinterpret_cast<const BYTE*>(devMode) + sizeof(From),
-              devMode->dmDriverExtra);
-  return out;
-}
-
-// The names may fill their field without a terminator: they are copied into
-// a terminated buffer first.
-int NarrowToWide(const BYTE* name, int size, WCHAR* out) {
-  char whole[CCHDEVICENAME + 1] = {}, bounded[CCHDEVICENAME] = {};
-  std::memcpy(whole, name, static_cast<size_t>(size));
-  CopyStringBounded(bounded, size, whole);
-  int length = MultiByteToWideChar(CP_ACP, 0, bounded, -1, out, size);
-  if (length <= 0) out[0] = 0;
-  return length;
-}
-
-int WideToNarrow(const WCHAR* name, int size, BYTE* out) {
-  WCHAR whole[CCHDEVICENAME] = {};
-  std::memcpy(whole, name, static_cast<size_t>(size - 1) * sizeof(WCHAR));
-  char converted[2 * CCHDEVICENAME] = {};
-  int length = WideCharToMultiByte(CP_ACP, 0, whole, -1, converted, sizeof converted, nullptr, nullptr);
-  if (length <= 0) converted[0] = 0;
-  CopyStringBounded(reinterpret_cast<LPSTR>(out), size, converted);
-  return length;
-}
-
-}  // namespace
-
 bool EqualDevModes(const DEVMODE* a, const DEVMODE* b) {
   if (!IsValidDevMode(a) || !IsValidDevMode(b)) return false;
   if (a->dmSize != b->dmSize || a->dmDriverExtra != b->dmDriverExtra) return false;
-  return std::memcmp(a, b, a->dmSize + a->dmDriverExtra) == 0;
+  return std::memcmp(a, b, static_cast<size_t>(a->dmSize) + a->dmDriverExtra) == 0;
 }
 
-DEVMODEW* DevModeAToW(const DEVMODEA* devMode) { return ConvertDevMode<DEVMODEA, DEVMODEW>(devMode, NarrowToWide); }
-DEVMODEA* DevModeWToA(const DEVMODEW* devMode) { return ConvertDevMode<DEVMODEW, DEVMODEA>(devMode, WideToNarrow); }
+DEVMODEW* DevModeAToW(const DEVMODEA* devMode, size_t size) { return Convert<DEVMODEW>(devMode, size, NameToWide); }
+
+DEVMODEA* DevModeWToA(const DEVMODEW* devMode, size_t size) { return Convert<DEVMODEA>(devMode, size, NameToAnsi); }

@@ -14,15 +14,19 @@
 // GetPrivateDevModeLayoutInBytes (XdmLayouts.h) instead.
 [[nodiscard]] bool IsValidDevMode(const DEVMODE* devMode);
 
-// Both valid (IsValidDevMode), the same dmSize and dmDriverExtra, and the
-// same dmSize + dmDriverExtra bytes.
+// Both valid (IsValidDevMode), with equal dmSize and dmDriverExtra and the
+// same dmSize + dmDriverExtra bytes. Differing private sizes are unequal
+// even when the public parts are the same.
 [[nodiscard]] bool EqualDevModes(const DEVMODE* a, const DEVMODE* b);
 
-// A UTF-16 copy of an 8-bit DEVMODE (or the other way round) in a new
-// AllocMem block of 220 (156) + dmDriverExtra bytes: the names converted
-// with the ANSI code page (cut to 31 characters, never in half a
-// double-byte character), dmSize set, every other field and the private
-// part copied unchanged. Null for a DEVMODE that is not whole (checked as
-// IsValidDevMode checks one of the build) or when the block cannot be had.
-[[nodiscard]] DEVMODEW* DevModeAToW(const DEVMODEA* devMode);
-[[nodiscard]] DEVMODEA* DevModeWToA(const DEVMODEW* devMode);
+// A new record of the other form (220 + dmDriverExtra bytes, dmSize 220;
+// or 156 + dmDriverExtra bytes, dmSize 156): the device and form names
+// converted through the ANSI code page (cut to 31 characters, terminated,
+// zero-filled), the fields from dmSpecVersion to dmCollate and from
+// dmLogPixels to dmPanningHeight and the private bytes copied. The record
+// may come from an application: `size` is the bytes that really hold it,
+// and a record that is shorter than its public size, whose dmSize is not
+// that size, or whose private bytes do not fit in `size` gives null. The
+// caller frees the block with FreeMem (HeapMemory.h).
+[[nodiscard]] DEVMODEW* DevModeAToW(const DEVMODEA* devMode, size_t size);
+[[nodiscard]] DEVMODEA* DevModeWToA(const DEVMODEW* devMode, size_t size);

@@ -10,6 +10,7 @@
 #include "platform/gdi/printer_dc.h"
 #include "platform/gdi/text_metrics.h"
 #include "platform/user/messagebox.h"
+#include "support/DeviceQueries.h"
 #include "support/HeapMemory.h"
 #include "support/printer/PrinterDetails.h"
 #include "support/text/TextUtilities.h"
@@ -131,15 +132,8 @@ int CPrinter::GetLineHeight() const {
   return metrics.tmHeight + metrics.tmExternalLeading;
 }
 
-bool CPrinter::QueryEscape(int escape) const {
-  if (!dc_) return false;
-  LPCSTR asked = reinterpret_cast<LPCSTR>(&escape);
-  return Escape(dc_, QUERYESCSUPPORT, sizeof escape, asked, nullptr) > 0 ||
-         ExtEscape(dc_, QUERYESCSUPPORT, sizeof escape, asked, 0, nullptr) > 0;
-}
-
-bool CPrinter::SupportsPostScriptPassthrough() const { return QueryEscape(POSTSCRIPT_PASSTHROUGH); }
-bool CPrinter::SupportsClipToPath() const { return QueryEscape(CLIP_TO_PATH); }
+bool CPrinter::SupportsPostScriptPassthrough() const { return HasPostScriptPassthrough(dc_); }
+bool CPrinter::SupportsClipToPath() const { return dc_ && HasClipToPathEscape(dc_); }
 
 // --- DEVMODE fields -------------------------------------------------------------
 

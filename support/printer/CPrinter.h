@@ -137,7 +137,6 @@ class CPrinter {
   void ClearGeometry();
   void ReleaseDc();
   int ApplyAndRead(bool readGeometry);
-  bool QueryEscape(int escape) const;
 
   DWORD supportedFields_ = 0;
   HDC dc_ = nullptr;

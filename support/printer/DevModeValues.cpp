@@ -8,6 +8,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/format.h"
 #include "platform/base/tstring.h"
+#include "platform/kernel/memory_probe.h"
 #include "resources/vqxr132_ids.h"
 #include "support/CBusyCursor.h"
 #include "support/ErrorReporter.h"
@@ -316,7 +317,11 @@ void WriteDevModeToRegistry(LPCTSTR printer, const DEVMODEW* devMode, bool asDef
 
 void StoreDevMode(LPCTSTR printer, const DEVMODEA* devMode, bool asDefault, bool perUser) {
   if (WindowsNtLevel() == 0) return;
-  DEVMODEW* wide = DevModeAToW(devMode);
+  // The caller's record: converted only as far as its memory is readable.
+  if (!devMode || IsBadReadPtr(devMode, sizeof(DEVMODEA))) return;
+  const size_t size = sizeof(DEVMODEA) + devMode->dmDriverExtra;
+  if (IsBadReadPtr(devMode, size)) return;
+  DEVMODEW* wide = DevModeAToW(devMode, size);
   if (!wide) return;
   WriteDevModeToRegistry(printer, wide, asDefault, perUser);
   FreeMem(wide);

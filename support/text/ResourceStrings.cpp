@@ -41,6 +41,13 @@ LPTSTR LoadStringArgsV(LPTSTR out, int size, StringId id, const LPCTSTR* argumen
   if (!ProductInfo.ResourceInstance ||
       LoadString(ProductInfo.ResourceInstance, id.Value(), text, kResourceTextSize) <= 0)
     return out;
+  return FillStringArgsV(out, size, text, arguments, count);
+}
+
+LPTSTR FillStringArgsV(LPTSTR out, int size, LPCTSTR text, const LPCTSTR* arguments, int count) {
+  if (!out || size < 1) return out;
+  out[0] = 0;
+  if (!text) return out;
   LPTSTR write = out;
   int remaining = size;
   const size_t length = _tcslen(text);

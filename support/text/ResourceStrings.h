@@ -22,6 +22,13 @@
 // Returns `out`.
 LPTSTR LoadStringArgsV(LPTSTR out, int size, StringId id, const LPCTSTR* arguments, int count);
 
+// The same with `text` in place of a resource string (a text the program
+// holds, such as a window's own text); `out` and `text` must not overlap.
+LPTSTR FillStringArgsV(LPTSTR out, int size, LPCTSTR text, const LPCTSTR* arguments, int count);
+inline LPTSTR FillStringArgs(LPTSTR out, int size, LPCTSTR text, std::initializer_list<LPCTSTR> arguments) {
+  return FillStringArgsV(out, size, text, arguments.begin(), static_cast<int>(arguments.size()));
+}
+
 inline LPTSTR LoadStringArgs(LPTSTR out, int size, StringId id, std::initializer_list<LPCTSTR> arguments = {}) {
   return LoadStringArgsV(out, size, id, arguments.begin(), static_cast<int>(arguments.size()));
 }

@@ -12,6 +12,7 @@
 #include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
+#include "support/CProgressWnd.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
@@ -253,6 +254,50 @@ TEST_F(DeflateCodecTest, SystemCallFailuresAreReported) {
   EXPECT_EQ(raw_.DecompressToFile(input, 0, static_cast<DWORD>(packed.size()), target, &produced, 0, nullptr), 0);
   EXPECT_TRUE(Reported("WriteFile"));
   EXPECT_EQ(ReportCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+HINSTANCE ProgressModule() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x7100)); }
+
+TEST_F(DeflateCodecTest, AProgressWindowCountsThePiecesAndCancels) {
+  const Bytes data = vqxtest::CompressibleBytes(100000);
+  HANDLE source = CreateEmpty("C:\\source.bin");
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(source, data.data(), static_cast<DWORD>(data.size()), &written, nullptr));
+  HANDLE packed = CreateEmpty("C:\\packed.bin");
+  DWORD sourceSize = 0, compressed = 0;
+  {
+    CProgressWnd progress(ProgressModule(), nullptr, "CodecProgress", "Packing", 0, 0, TRUE);
+    ASSERT_EQ(gzip_.CompressFile(source, packed, &sourceSize, &compressed, &progress), 1);
+    int low = 0, high = 0;
+    ASSERT_TRUE(progress.GetRange(&low, &high));
+    EXPECT_EQ(high, 4 * 32767) << "the size in whole pieces";
+    EXPECT_EQ(progress.GetPos(), 4 * 32767) << "stepped before each of the four pieces: full";
+  }
+  HANDLE unpacked = CreateEmpty("C:\\unpacked.bin");
+  {
+    CProgressWnd progress(ProgressModule(), nullptr, "CodecProgress", "Unpacking", 0, 0, TRUE);
+    DWORD produced = 0;
+    ASSERT_EQ(gzip_.DecompressToFile(packed, 0, compressed, unpacked, &produced, sourceSize, &progress), 1);
+    EXPECT_EQ(produced, data.size());
+    EXPECT_EQ(Contents("C:\\unpacked.bin"), data);
+    EXPECT_EQ(progress.GetPos(), 4 * 32767);
+  }
+  EXPECT_EQ(ReportCount(), 0u);
+
+  // Cancelled: both stop, and a cancel is not reported as an error.
+  CProgressWnd cancelled(ProgressModule(), nullptr, "CodecProgress", "Cancelled", 0, 0, TRUE);
+  cancelled.Cancel();
+  HANDLE again = CreateEmpty("C:\\again.bin");
+  DWORD cut = 0;
+  EXPECT_EQ(gzip_.CompressFile(source, again, &sourceSize, &cut, &cancelled), 0);
+  DWORD produced = 0;
+  EXPECT_EQ(
+      gzip_.DecompressToFile(packed, 0, compressed, CreateEmpty("C:\\none.bin"), &produced, sourceSize, &cancelled), 0);
+  EXPECT_EQ(ReportCount(), 0u);
 }
 
 }  // namespace

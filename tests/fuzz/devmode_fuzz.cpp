@@ -116,11 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MeasureXdm(merged);
   if (!EqualDevModes(devMode, devMode)) std::abort();
 #ifdef UNICODE
-  DEVMODEA* other = DevModeWToA(devMode);
-  DEVMODEW* back = other ? DevModeAToW(other) : nullptr;
+  DEVMODEA* other = DevModeWToA(devMode, size);
+  DEVMODEW* back = other ? DevModeAToW(other, sizeof(DEVMODEA) + other->dmDriverExtra) : nullptr;
 #else
-  DEVMODEW* other = DevModeAToW(devMode);
-  DEVMODEA* back = other ? DevModeWToA(other) : nullptr;
+  DEVMODEW* other = DevModeAToW(devMode, size);
+  DEVMODEA* back = other ? DevModeWToA(other, sizeof(DEVMODEW) + other->dmDriverExtra) : nullptr;
 #endif
   if (other && (!back || back->dmDriverExtra != devMode->dmDriverExtra)) std::abort();
   FreeMem(back);

@@ -9,12 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <sanitizer/lsan_interface.h>
-
-#include "platform/gdi/dc.h"
-#include "platform/gdi/font.h"
-#include "platform/gdi/objects.h"
-#include "platform/gdi/text_metrics.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/player/CVqPlayer.h"
@@ -23,6 +17,7 @@
 #include "reader/spool/ImageRecords.h"
 #include "support/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
+#include "tests/fuzz/fuzz_fonts.h"
 
 namespace {
 
@@ -75,19 +70,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static const std::string root = MakeFuzzFolder("vqfile");
   setenv("VQX_ROOT", root.c_str(), 1);
   MutableProductInfo().Silent = 1;
-  // The player measures text with fonts found through fontconfig, which
-  // loses a little memory the first time it reads its configuration: that
-  // happens here, once, out of the leak checker's sight.
-  __lsan_disable();
-  HDC dc = GetDC(nullptr);
-  LOGFONTA font{};
-  font.lfHeight = 20;
-  HGDIOBJ old = SelectObject(dc, CreateFontIndirectA(&font));
-  TEXTMETRICA metrics;
-  (void)GetTextMetricsA(dc, &metrics);  // only the font's loading matters here
-  DeleteObject(SelectObject(dc, old));
-  ReleaseDC(nullptr, dc);
-  __lsan_enable();
+  // The player measures text with fonts found through fontconfig.
+  LoadFontConfigurationOnce();
   return 0;
 }
 

@@ -4,7 +4,12 @@
 
 #include <cstdint>
 
+#include "platform/user/window.h"
+#include "tests/support/support_fixture.h"
+
 namespace {
+
+using vqxtest::SupportTest;
 
 HWND Window(int n) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000 + n)); }
 
@@ -64,6 +69,32 @@ TEST(COwnerWindowStackTest, FullStackDropsTheOldestKeptOwner) {
   // What window 1 replaced was dropped; popping it leaves no owner.
   stack.Pop(Window(1));
   EXPECT_EQ(stack.GetOwner(), nullptr);
+}
+
+LRESULT Plain(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A dialog the owner opened owns the boxes while it is there.
+TEST_F(SupportTest, TheOwnersLastActivePopupOwnsTheBoxes) {
+  const HINSTANCE module = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x7300));
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = Plain;
+  cls.hInstance = module;
+  cls.lpszClassName = "owners";
+  ASSERT_NE(RegisterClassA(&cls), 0);
+  const HWND main =
+      CreateWindowExA(0, "owners", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, module, nullptr);
+  COwnerWindowStack stack;
+  stack.Push(main);
+  EXPECT_EQ(stack.GetOwner(), main);
+  const HWND dialog =
+      CreateWindowExA(0, "owners", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, main, nullptr, module, nullptr);
+  EXPECT_EQ(stack.GetOwner(), dialog);
+  DestroyWindow(dialog);
+  EXPECT_EQ(stack.GetOwner(), main);
+  DestroyWindow(main);
+  UnregisterClassA("owners", module);
 }
 
 }  // namespace

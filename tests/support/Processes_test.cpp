@@ -17,6 +17,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/show_commands.h"
+#include "platform/user/window.h"
 #include "tests/support/support_fixture.h"
 #include "tests/support/wait_fixture.h"
 
@@ -190,6 +191,23 @@ TEST_F(ProcessesTest, CancelAndQuitEndTheWait) {
   WPARAM code = 0;
   EXPECT_TRUE(QueueHasQuit(&code));
   EXPECT_EQ(code, 2u);
+}
+
+TEST_F(ProcessesTest, ClosingTheWaitsWindowCancelsIt) {
+  TestEvent never;
+  const HANDLE one[1] = {never.Get()};
+  // Another thread closes the window as a user would, once it is there.
+  std::thread user([] {
+    HWND window = nullptr;
+    while (!(window = FindWindow(TEXT("WaitWindowClass"), static_cast<LPCTSTR>(nullptr)))) std::this_thread::yield();
+    while (!IsWindowVisible(window)) std::this_thread::yield();
+    PostMessage(window, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(
+      WaitWithProgress(one, 1, FALSE, INFINITE, TEXT("WaitWindowClass"), TEXT("Waiting"), TEXT("for 100%s"), nullptr),
+      0);
+  user.join();
+  EXPECT_EQ(FindWindow(TEXT("WaitWindowClass"), static_cast<LPCTSTR>(nullptr)), nullptr) << "gone with the wait";
 }
 
 TEST_F(ProcessesTest, TheBarMovesEachStepOfATimedWait) {

@@ -1,11 +1,19 @@
-// Printer DCs: the page of the driver and DEVMODE, ResetDC and escapes.
+// Printer DCs: the page of the driver and DEVMODE, ResetDC, escapes, and
+// the state of a DC without a surface.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/png.h"
 #include "platform/gdi/printer_dc.h"
+#include "platform/gdi/regions.h"
+#include "platform/gdi/text_metrics.h"
+#include "platform/gdi/text_out.h"
 #include "platform/spooler/spooler_model.h"
 #include "platform/spooler/winspool.h"
 #include "platform/user/messagebox.h"
@@ -103,6 +111,58 @@ TEST_F(PrinterDcTest, EscapesAndBadCalls) {
   EXPECT_EQ(nullptr, ResetDCW(memory, &devMode));
   EXPECT_EQ(96, GetDeviceCaps(memory, LOGPIXELSY));
   EXPECT_TRUE(DeleteDC(memory));
+}
+
+TEST_F(PrinterDcTest, IsADcWithStateButNoSurface) {
+  HDC dc = CreateDCW(nullptr, u"Office Laser", nullptr, nullptr);
+  ASSERT_NE(nullptr, dc);
+  EXPECT_EQ(static_cast<DWORD>(OBJ_DC), GetObjectType(dc));
+  EXPECT_FALSE(DeleteObject(dc)) << "a DC is deleted with DeleteDC only";
+  EXPECT_EQ(0, GetDeviceCaps(dc, RASTERCAPS)) << "no blits";
+
+  // The state of any DC: objects, colours, SaveDC and the font's metrics.
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  ASSERT_NE(nullptr, SelectObject(dc, brush));
+  EXPECT_EQ(static_cast<HGDIOBJ>(brush), GetCurrentObject(dc, OBJ_BRUSH));
+  EXPECT_EQ(1, SaveDC(dc));
+  SetTextColor(dc, RGB(9, 9, 9));
+  ASSERT_TRUE(RestoreDC(dc, -1));
+  EXPECT_EQ(0u, GetTextColor(dc));
+  TEXTMETRICW metrics{};
+  EXPECT_TRUE(GetTextMetricsW(dc, &metrics));
+  EXPECT_GT(metrics.tmHeight, 0);
+
+  // Drawing has nowhere to go: every call fails and nothing breaks.
+  HDC memory = CreateCompatibleDC(dc);
+  ASSERT_NE(nullptr, memory);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 4, 4);
+  ASSERT_NE(nullptr, bitmap);
+  EXPECT_EQ(nullptr, SelectObject(dc, bitmap)) << "bitmaps go into memory DCs";
+  HRGN region = CreateRectRgn(0, 0, 10, 10);
+  const RECT box{0, 0, 10, 10};
+  EXPECT_FALSE(Rectangle(dc, 0, 0, 10, 10));
+  EXPECT_FALSE(Ellipse(dc, 0, 0, 10, 10));
+  EXPECT_TRUE(MoveToEx(dc, 0, 0, nullptr));
+  EXPECT_FALSE(LineTo(dc, 10, 10));
+  EXPECT_FALSE(FillRect(dc, &box, brush));
+  EXPECT_FALSE(FillRgn(dc, region, brush));
+  EXPECT_FALSE(PatBlt(dc, 0, 0, 10, 10, PATCOPY));
+  EXPECT_FALSE(BitBlt(dc, 0, 0, 4, 4, memory, 0, 0, SRCCOPY));
+  EXPECT_FALSE(BitBlt(memory, 0, 0, 4, 4, dc, 0, 0, SRCCOPY));
+  EXPECT_FALSE(TextOutW(dc, 0, 0, u"page", 4));
+  EXPECT_EQ(CLR_INVALID, SetPixel(dc, 1, 1, RGB(0, 0, 0)));
+  EXPECT_EQ(CLR_INVALID, GetPixel(dc, 1, 1));
+  EXPECT_FALSE(WriteDcPng(dc, "unused.png"));
+  RECT clip;
+  EXPECT_EQ(NULLREGION, GetClipBox(dc, &clip));
+
+  DeleteObject(region);
+  DeleteObject(bitmap);
+  EXPECT_TRUE(DeleteDC(memory));
+  EXPECT_TRUE(DeleteDC(dc));
+  DeleteObject(brush);
+  EXPECT_EQ(0, GetDeviceCaps(dc, LOGPIXELSX)) << "deleted";
+  EXPECT_EQ(-1, Escape(dc, QUERYESCSUPPORT, 0, nullptr, nullptr));
 }
 
 }  // namespace

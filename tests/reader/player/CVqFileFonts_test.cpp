@@ -368,5 +368,46 @@ TEST_F(FontPlayerTest, WithTrueTypeReadingTheCurrentFontIsParsed) {
   EXPECT_EQ(spaceGlyphsAgree, 1);
 }
 
+// The advance of "i" in the player's TrueType font at each run.
+std::vector<int> iAdvances;
+
+TEST_F(FontPlayerTest, TheTrueTypeFontFollowsTheFontAsItChangesBackAndForth) {
+  class CTrueTypePlayer : public CVqPlayer {
+   public:
+    CTrueTypePlayer() : CVqPlayer(TRUE) {}
+    int DrawTextRun(const SPoint*, LPCSTR, WORD, const int*, LPCWSTR, WORD, const int*, const WORD*) override {
+      CTtf* font = GetTrueTypeFont();
+      iAdvances.push_back(font ? font->GetScaledAdvance(font->CharToGlyph('i'), 2048) : -1);
+      return 1;
+    }
+  } player;
+  size_t first = 0;
+  const Bytes job = OnePageWith(
+      [](SpoolBuilder& b) {
+        FontRecord mono;
+        mono.face = "DejaVu Sans Mono";
+        const uint32_t fonts[] = {b.Font(FontRecord{}), b.Font(mono)};
+        for (int i = 0; i < 4; ++i) {
+          TextStateFields state;
+          state.mask = 0x80;
+          state.font = fonts[i % 2];
+          b.TextState(state);
+          TextRun run;
+          run.wide = u"i";
+          run.wideAdvances = {0};
+          b.TextEx(run);
+        }
+      },
+      &first);
+  ASSERT_TRUE(player.Open(Put(job).c_str(), 0, 0, nullptr)) << Reports();
+  iAdvances.clear();
+  ASSERT_EQ(player.PlayRecords(PlayModePage, 0), 1);
+  ASSERT_EQ(iAdvances.size(), 4u);
+  EXPECT_NE(iAdvances[0], iAdvances[1]) << "a proportional and a monospaced font";
+  EXPECT_GT(iAdvances[0], 0);
+  EXPECT_EQ(iAdvances[2], iAdvances[0]);
+  EXPECT_EQ(iAdvances[3], iAdvances[1]);
+}
+
 }  // namespace
 }  // namespace vqxtest

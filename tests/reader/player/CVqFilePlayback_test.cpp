@@ -138,6 +138,53 @@ TEST_F(PlaybackTest, TheRecordHookDecidesForEachRecord) {
   EXPECT_EQ(file_.SetCallback(2, nullptr, 0), 0);
 }
 
+// A back end that pauses as the converter does: it remembers where the
+// record's header is, lets the file move, puts it back and asks for the
+// record again; and one that skips a record.
+class FilteringFile : public CLoggingFile {
+ public:
+  int FilterRecord(RecordDescriptor* record) override {
+    seen.push_back(record->opcode);
+    if (record->opcode == rereadOpcode && !reread) {
+      reread = true;
+      if (!Seek(0, FILE_END) || !Seek(static_cast<LONG>(record->headerOffset), FILE_BEGIN)) return HookStop;
+      return HookReread;
+    }
+    return record->opcode == skipOpcode ? HookSkip : HookPlay;
+  }
+  int FillRect(const BYTE*) override {
+    log.push_back("FillRect");
+    return 1;
+  }
+  BYTE rereadOpcode = 0;
+  BYTE skipOpcode = 0;
+  bool reread = false;
+  std::vector<int> seen;
+};
+
+TEST_F(PlaybackTest, FilterRecordRereadsARecordOrSkipsIt) {
+  size_t first = 0;
+  const fixtures::Bytes job = OnePageWith([](SpoolBuilder& b) { b.FillRect(0xF0, Rect16{0, 0, 10, 10}); }, &first);
+  const struct {
+    BYTE reread, skip;
+    std::vector<int> seen;
+    Log log;
+  } cases[] = {
+      {OpFillRect, 0, {OpStartPage, OpFillRect, OpFillRect, OpEndPage}, {"StartPage 0 0,0", "FillRect", "EndPage"}},
+      {0, OpFillRect, {OpStartPage, OpFillRect, OpEndPage}, {"StartPage 0 0,0", "EndPage"}},
+  };
+  for (const auto& c : cases) {
+    FilteringFile file;
+    file.rereadOpcode = c.reread;
+    file.skipOpcode = c.skip;
+    ASSERT_TRUE(file.Open(Put(job).c_str(), 0, 0, nullptr));
+    file.log.clear();
+    EXPECT_EQ(file.PlayRecords(PlayModePage, 0), 1);
+    EXPECT_EQ(file.seen, c.seen);
+    EXPECT_EQ(file.log, c.log) << "a reread record is played once, a skipped one never";
+  }
+}
+
 class ThrowingFile : public CLoggingFile {
  public:
   int EndPage() override { throw std::runtime_error("a handler failed"); }

@@ -7,6 +7,10 @@
 #include "platform/base/error.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/faults.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/window.h"
+#include "support/CProgressWnd.h"
+#include "support/files/File.h"
 #include "tests/support/file_fixture.h"
 
 namespace {
@@ -116,6 +120,40 @@ TEST_F(FileTest, CopyFileWithProgressFailingMidwayKeepsTheOldDestination) {
   EXPECT_EQ(Content("C:\\out\\c.pdf"), "old") << "the old destination";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(HostPath("C:\\out")), {}), 1)
       << "the partial copy is gone";
+}
+
+TEST_F(FileTest, CopyFileWithProgressStoppedByAQuitKeepsTheOldDestination) {
+  PutFile("C:\\in\\a.pdf", std::string(70000, 'p'));
+  PutFile("C:\\out\\c.pdf", "old");
+  PostQuitMessage(4);
+  EXPECT_FALSE(CopyFileWithProgress(TEXT("C:\\in\\a.pdf"), TEXT("C:\\out\\c.pdf"), TEXT("ProgressClass"), 1));
+  EXPECT_EQ(Content("C:\\out\\c.pdf"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(HostPath("C:\\out")), {}), 1)
+      << "the partial copy is gone";
+  EXPECT_EQ(GetTopWindow(nullptr), nullptr) << "the progress window went with the copy";
+  MSG message;
+  ASSERT_TRUE(PeekMessage(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit stays for the thread's loop";
+  EXPECT_EQ(message.wParam, 4u);
+}
+
+TEST_F(FileTest, CopyFromHandleStepsItsProgressWindowPerChunk) {
+  PutFile("C:\\in\\a.bin", std::string(70000, 'q'));
+  const std::unique_ptr<File> source = NewFile(TEXT("C:\\in\\a.bin"), 0);
+  ASSERT_TRUE(source);
+  File out;
+  ASSERT_TRUE(out.Create(TEXT("C:\\out.bin")));
+  CProgressWnd progress(nullptr, nullptr, TEXT("ProgressClass"), TEXT("Copy"), 0, 0, TRUE);
+  ASSERT_TRUE(out.CopyFromHandle(source->GetHandle(), 0, 0xFFFFFFFF, &progress));
+  int low = -1, high = -1;
+  EXPECT_TRUE(progress.GetRange(&low, &high));
+  EXPECT_EQ(high, 3 * 32767) << "the length rounded up to whole chunks";
+  EXPECT_EQ(progress.GetPos(), 3 * 32767) << "stepped before each of the three chunks: full";
+  EXPECT_TRUE(IsWindowVisible(progress.GetWindow()));
+
+  progress.Cancel();
+  EXPECT_FALSE(out.CopyFromHandle(source->GetHandle(), 0, 0xFFFFFFFF, &progress)) << "a cancel stops the copy";
+  out.Close();
+  EXPECT_EQ(Content("C:\\out.bin").size(), 70000u) << "nothing of the cancelled copy was written";
 }
 
 TEST_F(FileTest, CreateOneFolderAndCreateFolderPath) {

@@ -1,0 +1,109 @@
+// The converter's pages and images.
+#include "pdf/CPdfConverter.h"
+
+#include "platform/gdi/bitmap.h"
+#include "platform/kernel/files.h"
+#include "support/BitmapTools.h"
+
+namespace {
+
+RECT RectOf(const SRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+RGBQUAD Quad(COLORREF colour) {
+  RGBQUAD quad;
+  quad.rgbBlue = GetBValue(colour);
+  quad.rgbGreen = GetGValue(colour);
+  quad.rgbRed = GetRValue(colour);
+  quad.rgbReserved = 0;
+  return quad;
+}
+
+}  // namespace
+
+// --- Pages ------------------------------------------------------------------------
+
+int CPdfConverter::StartPage(const BYTE* pageStart) {
+  // A page start inside a page (a damaged or hostile job) ends the open
+  // page first, so that each PDF page is whole.
+  if (pageOpen_ && !EndPage()) return 0;
+  clipState_ = 0;
+  if (!CVqPlayer::StartPage(pageStart)) return 0;
+  const int page = GetPageCounter();
+  RECT paper = {};
+  RECT printable = {};
+  GetPaperRect(page, &paper);
+  GetPageRect(page, &printable);
+  if (!writer_.StartPage(paper, printable, GetResolution())) return 0;
+  pageOpen_ = true;
+  // The writer starts a page with the PDF's defaults; the player's differ
+  // (round caps and joins, a white fill brush).
+  DrawState defaults = PageDefaultDrawState();
+  defaults.mask = kStateEndCap | kStateLineJoin | kStateMiterLimit | kStatePenWidth | kStatePenBrush | kStateLineStyle |
+                  kStateFillBrush;
+  WriteDrawState(&defaults);
+  bookmarks_.StartPage();
+  headingLevel_ = 0;
+  if (jobBookmarkPending_) {
+    jobBookmarkPending_ = 0;
+    if (!bookmarks_.AddCandidate(CurrentSource(), 0, 0, GetJobName(), nullptr)) return 0;
+  }
+  return 1;
+}
+
+int CPdfConverter::EndPage() {
+  if (!CVqPlayer::EndPage()) return 0;
+  // A page end without its start has nothing to end.
+  if (!pageOpen_) return 1;
+  pageOpen_ = false;
+  if (!bookmarks_.PlacePageCandidates()) return 0;
+  if (!writer_.EndPage()) return 0;
+  const int colourClass = writer_.GetColorClass();
+  if (colourClass >= 0 && colourClass < 3) ++pageCounters_[colourClass];
+  return 1;
+}
+
+// --- Images ----------------------------------------------------------------------------
+//
+// An image the writer refuses (its record does not hold what it claims, a
+// JPEG stream that does not decode) has been reported by the writer before
+// anything of it was written: the page goes on without it. A failed write
+// stops the writer, so the document still fails when it is finished.
+
+int CPdfConverter::DrawDeviceBitmap(DeviceBitmapRecord* bitmap) {
+  if (!FlushPendingClip()) return 0;
+  const TextState& text = GetTextState();
+  const RGBQUAD palette[2] = {Quad(text.textColour), Quad(text.backgroundColour)};
+  const ImagePlacement& at = bitmap->placement;
+  (void)writer_.DrawDeviceBitmap(at.rop3, RectOf(at.source), RectOf(at.destination), bitmap,
+                                 bitmap->bitsPixel == 1 ? palette : nullptr);
+  return 1;
+}
+
+int CPdfConverter::DrawDib(DibRecord* dib) {
+  if (!FlushPendingClip()) return 0;
+  const LONG compression = static_cast<LONG>(dib->header.biCompression);
+  // Bits that do not expand have been reported.
+  if ((compression == BI_RLE8 || compression == BI_RLE4) && !ExpandRleDib(dib)) return 1;
+  // The writer takes palette entry 0 of a two-colour image as its dark one.
+  if (dib->header.biBitCount == 1 && dib->paletteBytes >= 8) {
+    const BYTE* entry0 = dib->dib + dib->header.biSize;
+    if (entry0[0] == 0xFF && entry0[1] == 0xFF && entry0[2] == 0xFF) (void)InvertMonoDib(dib->dib, dib->dibLength);
+  }
+  (void)writer_.DrawDib(dib->placement.rop3, RectOf(dib->placement.destination), dib);
+  return 1;
+}
+
+int CPdfConverter::DrawJpeg(const ImagePlacement* placement, DWORD unread) {
+  if (!FlushPendingClip()) return 0;
+  // The player reads ahead: the handle's pointer is put where the stream
+  // starts, and the player takes the pointer back from the handle after the
+  // writer read the stream through it.
+  DWORD at = 0;
+  if (!Tell(&at, 0) || !Seek(static_cast<LONG>(at), FILE_BEGIN)) return 0;
+  const int drawn = writer_.DrawJpeg(placement->rop3, RectOf(placement->destination), GetFileHandle(), unread);
+  if (!Seek(0, FILE_CURRENT)) return 0;
+  // Nothing of the record is left to read; a refused stream's rest is
+  // skipped by the player.
+  if (drawn) record_.remaining = 0;
+  return 1;
+}

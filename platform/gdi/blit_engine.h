@@ -1,0 +1,49 @@
+// The block-transfer engine: a source image resampled onto a destination
+// rectangle by the stretch mode, combined with the brush pattern and the
+// destination by a ROP3 (or two, chosen by a mask), within the visible
+// region of the destination DC.
+#pragma once
+
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/dib_codec.h"
+#include "platform/gdi/raster.h"
+
+namespace platform {
+
+// Where source pixels come from and how they become destination values.
+struct BlitSource {
+  // A DC's surface (a device-dependent bitmap or the screen)...
+  const Surface* surface = nullptr;
+  // ... or a decoded DIB.
+  const DibPixels* dib = nullptr;
+  // The source DC's background colour: a colour surface drawn on a 1-bit
+  // one gives 1 where it has this colour.
+  COLORREF background = 0xFFFFFF;
+
+  LONG Width() const { return surface ? surface->Width() : dib->width; }
+  LONG Height() const { return surface ? surface->Height() : dib->height; }
+};
+
+struct BlitRequest {
+  DeviceContext* dest = nullptr;
+  // Destination rectangle in device pixels; negative extents mirror.
+  LONG x = 0, y = 0, width = 0, height = 0;
+  const BlitSource* source = nullptr;  // null for pattern operations
+  // Source rectangle in source pixels (top-down rows); negative extents mirror.
+  LONG xSource = 0, ySource = 0, widthSource = 0, heightSource = 0;
+  BYTE rop = 0;
+  // MaskBlt: where the mask's bit is 0 the background ROP applies.
+  const Surface* mask = nullptr;
+  LONG xMask = 0, yMask = 0;
+  BYTE backgroundRop = 0;
+  const BrushObject* brush = nullptr;  // null: the DC's
+};
+
+// Runs a transfer; FALSE for a DC without a surface.
+BOOL RunBlit(const BlitRequest& request);
+
+// The destination rectangle of logical x, y, width, height on a DC.
+void DeviceRectangle(const DeviceContext& dc, int x, int y, int width, int height, LONG* dx, LONG* dy, LONG* dw,
+                     LONG* dh);
+
+}  // namespace platform

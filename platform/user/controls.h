@@ -1,0 +1,89 @@
+// The standard controls: "static", "button" and "msctls_progress32", with
+// their styles, messages and notifications.
+//
+// Each is a system class that exists under every module, with a real state
+// (text, icon, check state, range, position) that its messages read and
+// change; each paints itself through the GDI stand-in. Tests click buttons
+// with BM_CLICK and read the state back with the same messages a program
+// uses.
+#pragma once
+
+#include "platform/base/types.h"
+#include "platform/user/window.h"
+
+#define WC_STATICA "static"
+#define WC_BUTTONA "button"
+#define PROGRESS_CLASSA "msctls_progress32"
+
+// Static controls.
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+#define SS_ICON 0x00000003L
+#define SS_TYPEMASK 0x0000001FL
+#define SS_NOTIFY 0x00000100L
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
+#define STN_CLICKED 0
+
+// Buttons.
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
+#define BS_RADIOBUTTON 0x00000004L
+#define BS_GROUPBOX 0x00000007L
+#define BS_AUTORADIOBUTTON 0x00000009L
+#define BS_TYPEMASK 0x0000000FL
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_GETSTATE 0x00F2
+#define BM_SETSTATE 0x00F3
+#define BM_SETSTYLE 0x00F4
+#define BM_CLICK 0x00F5
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+#define BN_CLICKED 0
+
+// Dialog codes (WM_GETDLGCODE).
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+// Progress bars.
+#define PBS_SMOOTH 0x01
+#define PBS_VERTICAL 0x04
+#define PBM_SETRANGE (WM_USER + 1)
+#define PBM_SETPOS (WM_USER + 2)
+#define PBM_DELTAPOS (WM_USER + 3)
+#define PBM_SETSTEP (WM_USER + 4)
+#define PBM_STEPIT (WM_USER + 5)
+#define PBM_SETRANGE32 (WM_USER + 6)
+#define PBM_GETRANGE (WM_USER + 7)
+#define PBM_GETPOS (WM_USER + 8)
+struct PBRANGE {
+  int iLow;
+  int iHigh;
+};
+
+#define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
+#define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
+
+// The common controls need no initialisation here; kept for the callers.
+void InitCommonControls();
+
+namespace platform {
+// The window procedures of the standard controls (UTF-16 procedures).
+LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+}  // namespace platform

@@ -1,0 +1,134 @@
+// The state of a DC: SaveDC and RestoreDC, mapping modes and transforms,
+// device caps from the machine profile, the screen DC.
+#include <gtest/gtest.h>
+
+#include "platform/base/error.h"
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/regions.h"
+#include "platform/gdi/text_out.h"
+#include "tests/common/machine_fixture.h"
+#include "tests/platform/gdi/canvas.h"
+
+namespace {
+
+using vqxtest::Canvas;
+
+class DcStateTest : public vqxtest::MachineTest {};
+
+TEST_F(DcStateTest, RestoreDcBringsBackTheWholeState) {
+  Canvas canvas(8, 8);
+  HDC dc = canvas.dc();
+  HPEN pen = CreatePen(PS_DOT, 0, RGB(1, 2, 3));
+  HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
+  const int depth = SaveDC(dc);
+  EXPECT_EQ(depth, 1);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  SetROP2(dc, R2_XORPEN);
+  SetTextColor(dc, RGB(9, 9, 9));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, TA_BASELINE);
+  SetStretchBltMode(dc, HALFTONE);
+  SetPolyFillMode(dc, WINDING);
+  SetBrushOrgEx(dc, 3, 4, nullptr);
+  MoveToEx(dc, 5, 6, nullptr);
+  SetMiterLimit(dc, 3.0f, nullptr);
+  IntersectClipRect(dc, 0, 0, 2, 2);
+  SetMapMode(dc, MM_LOMETRIC);
+  EXPECT_EQ(SaveDC(dc), 2);
+  SetROP2(dc, R2_BLACK);
+  ASSERT_TRUE(RestoreDC(dc, -1));
+  EXPECT_EQ(GetROP2(dc), R2_XORPEN);
+  ASSERT_TRUE(RestoreDC(dc, depth));
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), oldPen);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), oldBrush);
+  EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
+  EXPECT_EQ(GetTextColor(dc), 0u);
+  EXPECT_EQ(GetBkMode(dc), OPAQUE);
+  EXPECT_EQ(GetTextAlign(dc), 0u);
+  EXPECT_EQ(GetStretchBltMode(dc), BLACKONWHITE);
+  EXPECT_EQ(GetPolyFillMode(dc), ALTERNATE);
+  EXPECT_EQ(GetMapMode(dc), MM_TEXT);
+  POINT p;
+  GetBrushOrgEx(dc, &p);
+  EXPECT_EQ(p.x, 0);
+  GetCurrentPositionEx(dc, &p);
+  EXPECT_EQ(p.x, 0);
+  FLOAT limit;
+  GetMiterLimit(dc, &limit);
+  EXPECT_EQ(limit, 10.0f);
+  HRGN probe = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetClipRgn(dc, probe), 0);
+  EXPECT_FALSE(RestoreDC(dc, 1));  // nothing saved any more
+  // The pen and brush were only selected: they are still ours to delete.
+  EXPECT_TRUE(DeleteObject(pen));
+  EXPECT_TRUE(DeleteObject(brush));
+  DeleteObject(probe);
+}
+
+TEST_F(DcStateTest, MappingModesAndWorldTransforms) {
+  Canvas canvas(100, 100);
+  HDC dc = canvas.dc();
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 10, 10, nullptr);
+  SetViewportExtEx(dc, 20, -40, nullptr);
+  SetViewportOrgEx(dc, 50, 50, nullptr);
+  POINT points[] = {{1, 1}, {-2, 0}};
+  LPtoDP(dc, points, 2);
+  EXPECT_EQ(points[0].x, 52);
+  EXPECT_EQ(points[0].y, 46);
+  EXPECT_EQ(points[1].x, 46);
+  DPtoLP(dc, points, 2);
+  EXPECT_EQ(points[0].x, 1);
+  EXPECT_EQ(points[0].y, 1);
+  // Isotropic keeps units square: the smaller scale wins.
+  SetMapMode(dc, MM_ISOTROPIC);
+  SetWindowExtEx(dc, 10, 10, nullptr);
+  SetViewportExtEx(dc, 20, 40, nullptr);
+  SIZE extent;
+  GetViewportExtEx(dc, &extent);
+  EXPECT_EQ(extent.cx, 20);
+  EXPECT_EQ(extent.cy, 20);
+  SetMapMode(dc, MM_TEXT);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  // The world transform applies only in the advanced mode.
+  const XFORM scale{2, 0, 0, 2, 10, 0};
+  EXPECT_FALSE(SetWorldTransform(dc, &scale));
+  SetGraphicsMode(dc, GM_ADVANCED);
+  ASSERT_TRUE(SetWorldTransform(dc, &scale));
+  POINT q{3, 4};
+  LPtoDP(dc, &q, 1);
+  EXPECT_EQ(q.x, 16);
+  EXPECT_EQ(q.y, 8);
+  const XFORM singular{0, 0, 0, 0, 0, 0};
+  EXPECT_FALSE(SetWorldTransform(dc, &singular));
+  EXPECT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), 0);  // not with a transform set
+  ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+  EXPECT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), GM_ADVANCED);
+}
+
+TEST_F(DcStateTest, ScreenDcFollowsTheMachineProfile) {
+  platform::MachineProfile profile = vqxtest::ProfileNamed("winxp");
+  profile.screenWidth = 320;
+  profile.screenHeight = 200;
+  profile.dpiX = profile.dpiY = 120;
+  UseProfile(profile);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 320);
+  EXPECT_EQ(GetDeviceCaps(screen, VERTRES), 200);
+  EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 120);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+  EXPECT_EQ(GetObjectType(screen), static_cast<DWORD>(OBJ_DC));
+  RECT box;
+  EXPECT_EQ(GetClipBox(screen, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 320);
+  EXPECT_EQ(SetPixel(screen, 319, 199, RGB(1, 2, 3)), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(screen, 320, 0), CLR_INVALID);
+  EXPECT_EQ(Escape(screen, QUERYESCSUPPORT, 0, nullptr, nullptr), 0);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace

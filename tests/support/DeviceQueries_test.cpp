@@ -1,0 +1,68 @@
+// Questions about DCs and fonts on the GDI stand-in's screen and memory DCs.
+#include "support/DeviceQueries.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text_metrics.h"
+#include "tests/support/support_fixture.h"
+
+namespace vqxtest {
+namespace {
+
+TEST_F(SupportTest, ColourAndMemoryDCsAreTold) {
+  const HDC screen = GetDC(nullptr);
+  EXPECT_TRUE(IsColorDC(screen));
+  EXPECT_FALSE(IsMemoryDC(screen));
+  EXPECT_FALSE(IsMonoMemoryDC(screen));
+  const HDC memory = CreateCompatibleDC(nullptr);
+  EXPECT_TRUE(IsMemoryDC(memory));
+  EXPECT_TRUE(IsMonoMemoryDC(memory)) << "a new memory DC holds a monochrome bitmap";
+  const HBITMAP colour = CreateCompatibleBitmap(screen, 4, 4);
+  SelectObject(memory, colour);
+  EXPECT_FALSE(IsMonoMemoryDC(memory));
+  EXPECT_FALSE(HasPostScriptPassthrough(screen)) << "a raster DC supports no escape";
+  EXPECT_FALSE(HasPostScriptPassthrough(nullptr));
+  EXPECT_FALSE(HasClipToPathEscape(memory));
+  EXPECT_FALSE(IsDbcsFont(screen)) << "not a double-byte system";
+  DeleteDC(memory);
+  DeleteObject(colour);
+  ReleaseDC(nullptr, screen);
+}
+
+TEST_F(SupportTest, FontsByPointsAndByFace) {
+  const HDC screen = GetDC(nullptr);
+  const HFONT font = CreateFontInPoints(screen, TEXT("Arial"), 12);
+  ASSERT_NE(font, nullptr);
+  LOGFONT described{};
+#ifdef UNICODE
+  ASSERT_NE(GetObjectW(font, sizeof described, &described), 0);
+#else
+  ASSERT_NE(GetObjectA(font, sizeof described, &described), 0);
+#endif
+  EXPECT_EQ(described.lfHeight, -16) << "12 points at 96 dpi";
+  EXPECT_EQ(described.lfCharSet, DEFAULT_CHARSET);
+  EXPECT_EQ(GetFontTypeOfFace(TEXT("Liberation Sans")), static_cast<DWORD>(TRUETYPE_FONTTYPE));
+  EXPECT_EQ(GetFontTypeOfFace(TEXT("No Such Face At All")), 0u);
+
+  const HGDIOBJ old = SelectObject(screen, font);
+  int widths[3] = {-1, -1, -1};
+  GetTextCharWidths(screen, "iWi", 3, widths, true);
+  int w = 0;
+  ASSERT_TRUE(GetCharWidthA(screen, 'W', 'W', &w));
+  EXPECT_EQ(widths[1], w);
+  EXPECT_EQ(widths[0], widths[2]);
+  EXPECT_LT(widths[0], w);
+  int wide[2] = {};
+  GetTextCharWidthsW(screen, u"Wi", 2, wide);
+  EXPECT_EQ(wide[0], w);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+}  // namespace vqxtest
