@@ -33,8 +33,6 @@ T Read(HDC hdc, Member member, T failure) {
 
 using platform::DcState;
 
-SIZE ScreenPixels() { return SIZE{GetDeviceCaps(nullptr, HORZRES), GetDeviceCaps(nullptr, VERTRES)}; }
-
 }  // namespace
 
 COLORREF SetTextColor(HDC hdc, COLORREF c) { return Exchange<COLORREF>(hdc, &DcState::textColor, c, CLR_INVALID); }
@@ -122,7 +120,9 @@ int SetMapMode(HDC hdc, int mode) {
   if (!dc) return 0;
   if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return platform::Fail(ERROR_INVALID_PARAMETER);
   const int old = dc->state.mapping.mapMode;
-  const SIZE pixels = ScreenPixels();
+  // The fixed modes scale by the DC's own device: the screen's for screen
+  // and memory DCs, the printable area for a printer DC.
+  const SIZE pixels{GetDeviceCaps(hdc, HORZRES), GetDeviceCaps(hdc, VERTRES)};
   const SIZE mm{GetDeviceCaps(hdc, HORZSIZE), GetDeviceCaps(hdc, VERTSIZE)};
   // Isotropic and anisotropic modes keep the extents they had.
   if ((mode == MM_ANISOTROPIC || mode == MM_ISOTROPIC) && old != MM_TEXT) {

@@ -128,6 +128,13 @@ TEST_F(DcStateTest, ScreenDcFollowsTheMachineProfile) {
   EXPECT_EQ(SetPixel(screen, 319, 199, RGB(1, 2, 3)), RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(screen, 320, 0), CLR_INVALID);
   EXPECT_EQ(Escape(screen, QUERYESCSUPPORT, 0, nullptr, nullptr), 0);
+  // 1 cm of MM_LOMETRIC is 1 cm of this screen (within its whole
+  // millimetres), its y axis pointing up.
+  SetMapMode(screen, MM_LOMETRIC);
+  POINT corner{100, -100};
+  ASSERT_TRUE(LPtoDP(screen, &corner, 1));
+  EXPECT_NEAR(corner.x, 47, 1);
+  EXPECT_NEAR(corner.y, 47, 1);
   ReleaseDC(nullptr, screen);
 }
 

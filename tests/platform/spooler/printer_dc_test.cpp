@@ -132,6 +132,15 @@ TEST_F(PrinterDcTest, IsADcWithStateButNoSurface) {
   EXPECT_TRUE(GetTextMetricsW(dc, &metrics));
   EXPECT_GT(metrics.tmHeight, 0);
 
+  // The fixed mapping modes scale by the printer's page: 10 cm is 10 cm at
+  // 600 dpi (within the whole millimetres of HORZSIZE).
+  SetMapMode(dc, MM_LOMETRIC);
+  POINT corner{1000, -1000};
+  ASSERT_TRUE(LPtoDP(dc, &corner, 1));
+  EXPECT_NEAR(2362, corner.x, 12);
+  EXPECT_NEAR(2362, corner.y, 12);
+  SetMapMode(dc, MM_TEXT);
+
   // Drawing has nowhere to go: every call fails and nothing breaks.
   HDC memory = CreateCompatibleDC(dc);
   ASSERT_NE(nullptr, memory);
