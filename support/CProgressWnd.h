@@ -83,7 +83,7 @@ class CProgressWnd : public IProgressWindow {
   // 1 to go on, 0 once cancelled or a WM_QUIT was met (see above).
   int PumpMessages() override;
   void Cancel() { cancelled_ = TRUE; }
-  BOOL IsCancelled() const { return cancelled_; }
+  BOOL IsCancelled() const { return cancelled_ != 0; }
 
   HWND GetWindow() const { return window_; }
 
