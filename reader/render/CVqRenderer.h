@@ -133,6 +133,12 @@ class CVqRenderer : public CVqPlayer {
   [[nodiscard]] HBRUSH MakeTableBrush(const BrushEntry& entry);
   // Points of a shape record, mapped.
   void MapShapePoints(const SPoint* points, int count, POINT* out) const;
+  // A shape of a bounding box and two radial points (arcs, chords, pies),
+  // or of a bounding box alone; 1.
+  using RadialShape = BOOL (*)(HDC, int, int, int, int, int, int, int, int);
+  using BoxShape = BOOL (*)(HDC, int, int, int, int);
+  int DrawRadialShape(const SPoint* points, RadialShape draw);
+  int DrawBoxShape(const SPoint* points, BoxShape draw);
   void SelectOwned(HGDIOBJ startObject, HGDIOBJ* owned, HGDIOBJ replacement);
 
   HDC targetDc_ = nullptr;

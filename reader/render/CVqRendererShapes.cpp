@@ -126,52 +126,38 @@ void CVqRenderer::MapShapePoints(const SPoint* points, int count, POINT* out) co
   }
 }
 
-int CVqRenderer::DrawArc(const SPoint* points) {
-  if (!CVqPlayer::DrawArc(points)) return 0;
+int CVqRenderer::DrawRadialShape(const SPoint* points, RadialShape draw) {
   POINT p[4];
   MapShapePoints(points, 4, p);
-  Arc(targetDc_, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
+  draw(targetDc_, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
   return 1;
 }
 
-int CVqRenderer::DrawChord(const SPoint* points) {
-  if (!CVqPlayer::DrawChord(points)) return 0;
-  POINT p[4];
-  MapShapePoints(points, 4, p);
-  Chord(targetDc_, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
-  return 1;
-}
-
-int CVqRenderer::DrawPie(const SPoint* points) {
-  if (!CVqPlayer::DrawPie(points)) return 0;
-  POINT p[4];
-  MapShapePoints(points, 4, p);
-  Pie(targetDc_, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
-  return 1;
-}
-
-int CVqRenderer::DrawEllipse(const SPoint* points) {
-  if (!CVqPlayer::DrawEllipse(points)) return 0;
+int CVqRenderer::DrawBoxShape(const SPoint* points, BoxShape draw) {
   POINT p[2];
   MapShapePoints(points, 2, p);
-  Ellipse(targetDc_, p[0].x, p[0].y, p[1].x, p[1].y);
+  draw(targetDc_, p[0].x, p[0].y, p[1].x, p[1].y);
   return 1;
+}
+
+int CVqRenderer::DrawArc(const SPoint* points) { return CVqPlayer::DrawArc(points) ? DrawRadialShape(points, Arc) : 0; }
+
+int CVqRenderer::DrawChord(const SPoint* points) {
+  return CVqPlayer::DrawChord(points) ? DrawRadialShape(points, Chord) : 0;
+}
+
+int CVqRenderer::DrawPie(const SPoint* points) { return CVqPlayer::DrawPie(points) ? DrawRadialShape(points, Pie) : 0; }
+
+int CVqRenderer::DrawEllipse(const SPoint* points) {
+  return CVqPlayer::DrawEllipse(points) ? DrawBoxShape(points, Ellipse) : 0;
 }
 
 int CVqRenderer::DrawEllipseAlt(const SPoint* points) {
-  if (!CVqPlayer::DrawEllipseAlt(points)) return 0;
-  POINT p[2];
-  MapShapePoints(points, 2, p);
-  Ellipse(targetDc_, p[0].x, p[0].y, p[1].x, p[1].y);
-  return 1;
+  return CVqPlayer::DrawEllipseAlt(points) ? DrawBoxShape(points, Ellipse) : 0;
 }
 
 int CVqRenderer::DrawRectangle(const SPoint* points) {
-  if (!CVqPlayer::DrawRectangle(points)) return 0;
-  POINT p[2];
-  MapShapePoints(points, 2, p);
-  Rectangle(targetDc_, p[0].x, p[0].y, p[1].x, p[1].y);
-  return 1;
+  return CVqPlayer::DrawRectangle(points) ? DrawBoxShape(points, Rectangle) : 0;
 }
 
 int CVqRenderer::DrawRoundRect(const SPoint* points) {

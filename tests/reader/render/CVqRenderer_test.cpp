@@ -19,6 +19,7 @@
 #include "support/ProductInfo.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/platform/gdi/canvas.h"
+#include "tests/reader/render/render_fixture.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;
@@ -26,7 +27,7 @@ using namespace fixtures;
 namespace vqxtest {
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kSize = kRenderPageSize;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr uint8_t kPatCopy = 0xF0;
@@ -43,41 +44,30 @@ class CTestRenderer : public CVqRenderer {
   std::vector<int> errors;
 };
 
-DrawStateFields FillBrush(uint32_t reference) {
-  DrawStateFields state;
-  state.mask = kStateFillBrush;
-  state.fillBrush = reference;
-  return state;
-}
-
 constexpr uint32_t kBlackBrush = 0x80000004;
 uint32_t Colour(COLORREF colour) { return 0x40000000 | colour; }
+
+void Paint(HDC dc, RECT rect, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  ::FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
+// A page with its top-left 16 x 16 filled black.
+void BlackCorner(SpoolBuilder& b) {
+  b.DrawState(FillBrush(kBlackBrush));
+  b.FillRect(0xF0, {0, 0, 16, 16});
+}
 
 class RendererTest : public VqFileTest {
  protected:
   // A one-page job whose 64 x 64 page (spool units = device pixels at a
   // 64 x 64 target) holds what `records` writes.
   void Open(const std::function<void(SpoolBuilder&)>& records) {
-    SpoolBuilder builder;
-    builder.StartDoc();
-    PageSetup page;
-    page.paperWidth = kSize;
-    page.paperLength = kSize;
-    page.pageRect = {0, 0, kSize, kSize};
-    builder.StartPage(page);
-    records(builder);
-    builder.EndPage();
-    builder.EndDoc();
-    ASSERT_TRUE(renderer_.Open(Put(builder.Finish()).c_str(), 0, 0, nullptr)) << Reports();
+    ASSERT_TRUE(renderer_.Open(Put(SquarePageJob(records)).c_str(), 0, 0, nullptr)) << Reports();
   }
 
-  // Draws page 0 onto the canvas, fitted to the paper, and writes its picture.
-  int Draw(Canvas& canvas, const std::string& picture) {
-    const RECT target{0, 0, canvas.width(), canvas.height()};
-    const int result = renderer_.DrawPage(0, canvas.dc(), &target, 1, 0, nullptr);
-    canvas.Picture("renderer_" + picture);
-    return result;
-  }
+  int Draw(Canvas& canvas, const std::string& picture) { return DrawOnCanvas(renderer_, canvas, picture); }
 
   CTestRenderer renderer_;
 };
@@ -346,17 +336,14 @@ TEST_F(RendererTest, DcStateAndObjectCountSurviveAPage) {
 // The screen's DC is no memory DC: a forced offscreen page is drawn into a
 // white one-bit bitmap that is copied to the target's corner.
 TEST_F(RendererTest, ForcedOffscreenPageIsCopiedToTheTarget) {
-  Open([](SpoolBuilder& b) {
-    b.DrawState(FillBrush(kBlackBrush));
-    b.FillRect(kPatCopy, {0, 0, 16, 16});
-  });
+  Open(BlackCorner);
   HDC screen = GetDC(nullptr);
-  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
-  const RECT around{90, 90, 180, 180};
-  ::FillRect(screen, &around, blue);
-  DeleteObject(blue);
-  const size_t objects = platform::GdiObjectCount();
+  Paint(screen, {90, 90, 180, 180}, RGB(0, 0, 255));
   const RECT target{100, 100, 100 + kSize, 100 + kSize};
+  ASSERT_EQ(renderer_.DrawPage(0, screen, &target, 1, 1, nullptr), 1);
+  // The first page on the screen makes what the stand-in makes once for it;
+  // the second must leave no object behind.
+  const size_t objects = platform::GdiObjectCount();
   ASSERT_EQ(renderer_.DrawPage(0, screen, &target, 1, 1, nullptr), 1);
   EXPECT_EQ(GetPixel(screen, 105, 105), kBlack);
   EXPECT_EQ(GetPixel(screen, 140, 140), kWhite);
@@ -369,22 +356,13 @@ TEST_F(RendererTest, ForcedOffscreenPageIsCopiedToTheTarget) {
 // A cache bitmap is drawn over (its old content stays), comes back as the
 // same handle, and nothing reaches the DC.
 TEST_F(RendererTest, CacheBitmapIsDrawnOverAndHandedBack) {
-  Open([](SpoolBuilder& b) {
-    b.DrawState(FillBrush(kBlackBrush));
-    b.FillRect(kPatCopy, {0, 0, 16, 16});
-  });
+  Open(BlackCorner);
   HDC screen = GetDC(nullptr);
-  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
-  const RECT around{0, 0, 200, 200};
-  ::FillRect(screen, &around, blue);
-  DeleteObject(blue);
+  Paint(screen, {0, 0, 200, 200}, RGB(0, 0, 255));
   HBITMAP bitmap = CreateCompatibleBitmap(screen, kSize, kSize);
   HDC memory = CreateCompatibleDC(screen);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-  const RECT all{0, 0, kSize, kSize};
-  ::FillRect(memory, &all, red);
-  DeleteObject(red);
+  Paint(memory, {0, 0, kSize, kSize}, RGB(255, 0, 0));
   SelectObject(memory, old);
 
   HBITMAP cache = bitmap;
