@@ -126,6 +126,27 @@ TEST_F(RendererTest, SavedNoClipRestoresAsNoClip) {
   EXPECT_EQ(canvas.Pixel(60, 60), kBlack);
 }
 
+// A clip reset goes back to the clip of the last save, or at depth 0 to
+// the page.
+TEST_F(RendererTest, ClipResetReturnsToTheSavedClipOrThePage) {
+  for (bool saved : {false, true}) {
+    SCOPED_TRACE(saved);
+    Open([saved](SpoolBuilder& b) {
+      b.DrawState(FillBrush(kBlackBrush));
+      b.ClipRects({{0, 0, 32, 32}});
+      if (saved) b.SaveClip();
+      b.ClipRects({{0, 0, 8, 8}});
+      b.ClipReset();
+      b.FillRect(kPatCopy, {0, 0, kSize, kSize});
+    });
+    Canvas canvas(kSize, kSize);
+    ASSERT_EQ(Draw(canvas, saved ? "clip_reset_saved" : "clip_reset"), 1);
+    EXPECT_EQ(canvas.Pixel(20, 20), kBlack);
+    EXPECT_EQ(canvas.Pixel(50, 50), saved ? kWhite : kBlack);
+    renderer_.Close();
+  }
+}
+
 // Nine saves: the ninth is refused but the page goes on; nine restores pop
 // the eight levels, the ninth finds none.
 TEST_F(RendererTest, SaveDepthIsBoundedWithoutEndingThePage) {
@@ -264,8 +285,10 @@ TEST_F(RendererTest, DitherBrushSpreadsTheGreysDots) {
 TEST_F(RendererTest, ShapesDrawWithThePenAndBrush) {
   Open([](SpoolBuilder& b) {
     b.DrawState(FillBrush(kBlackBrush));
-    b.Shape(6, {{4, 4}, {28, 28}});    // rectangle
-    b.Shape(3, {{36, 36}, {60, 60}});  // ellipse
+    b.Shape(6, {{4, 4}, {28, 28}});                       // rectangle
+    b.Shape(3, {{36, 36}, {60, 60}});                     // ellipse
+    b.Shape(7, {{36, 4}, {60, 28}, {12, 12}});            // round rectangle
+    b.Shape(5, {{0, 32}, {32, 64}, {32, 48}, {16, 32}});  // pie: the upper right quarter
   });
   Canvas canvas(kSize, kSize);
   ASSERT_EQ(Draw(canvas, "shapes"), 1);
@@ -273,8 +296,11 @@ TEST_F(RendererTest, ShapesDrawWithThePenAndBrush) {
   EXPECT_EQ(canvas.Pixel(48, 48), kBlack);
   EXPECT_EQ(canvas.Pixel(37, 37), kWhite);  // outside the ellipse, inside its box
   EXPECT_EQ(canvas.Pixel(2, 2), kWhite);
+  EXPECT_EQ(canvas.Pixel(48, 16), kBlack);
+  EXPECT_EQ(canvas.Pixel(37, 5), kWhite);  // cut off by the rounded corner
+  EXPECT_EQ(canvas.Pixel(22, 42), kBlack);
+  EXPECT_EQ(canvas.Pixel(10, 54), kWhite);
 }
-
 // What a page must leave as it found: selected objects, clip, modes; and no
 // GDI object more or less, also when playback fails half-way.
 TEST_F(RendererTest, DcStateAndObjectCountSurviveAPage) {
