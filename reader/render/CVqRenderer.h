@@ -54,8 +54,10 @@ class CVqRenderer : public CVqPlayer {
   // a bitmap when `forceOffscreen` is set, when `cache` holds a bitmap, or
   // for a marked page on a monochrome PostScript device: a cache bitmap is
   // drawn over (its content is kept) and handed back in *cache, which the
-  // caller owns; otherwise a new white one-bit bitmap (monochrome devices), as large
-  // as `target`, is copied to target's top-left corner and deleted. A blank
+  // caller owns; otherwise a new white one-bit bitmap (the offscreen path
+  // serves monochrome devices) as large as `target` goes to *cache when
+  // `cache` is given, else is copied to target's top-left corner and
+  // deleted. A blank
   // page draws nothing and touches neither the DC nor *cache. 1 when the
   // page was played (or is blank), 0 when playback failed.
   int DrawPage(UINT page, HDC dc, const RECT* target, int fitMode, int forceOffscreen, HBITMAP* cache);
