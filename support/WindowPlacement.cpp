@@ -1,7 +1,10 @@
 // Window placement and the small window services.
 #include "support/WindowPlacement.h"
 
+#include <cstring>
+
 #include "platform/base/tstring.h"
+#include "platform/user/dialog.h"
 #include "platform/user/icons.h"
 #include "platform/user/metrics.h"
 #include "platform/user/painting.h"
@@ -121,4 +124,22 @@ HWND FindDialogByTitlePrefix(LPCTSTR prefix) {
     }
   }
   return nullptr;
+}
+
+HRSRC FindDialogResource(HINSTANCE module, UINT id) { return FindResource(module, MAKEINTRESOURCE(id), RT_DIALOG); }
+
+bool GetDialogTemplateSize(HINSTANCE module, UINT id, HWND window, int* width, int* height) {
+  *width = *height = 0;
+  if (!window) return false;
+  const HRSRC resource = FindDialogResource(module, id);
+  if (!resource || SizeofResource(module, resource) < sizeof(DLGTEMPLATE)) return false;
+  const void* bytes = LockResource(LoadResource(module, resource));
+  if (!bytes) return false;
+  DLGTEMPLATE dialog;
+  std::memcpy(&dialog, bytes, sizeof dialog);
+  RECT rect{0, 0, dialog.cx, dialog.cy};
+  if (!MapDialogRect(window, &rect)) return false;
+  *width = rect.right;
+  *height = rect.bottom;
+  return true;
 }

@@ -5,9 +5,11 @@ target_sources(platform PRIVATE
   user/controls.cpp
   user/cursor.cpp
   user/default_procedure.cpp
+  user/dialog.cpp
   user/dialog_message.cpp
   user/icons.cpp
   user/message_queue.cpp
+  user/menu.cpp
   user/messagebox.cpp
   user/messages.cpp
   user/metrics.cpp
