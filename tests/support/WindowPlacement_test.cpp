@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "platform/user/dialog.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/metrics.h"
 #include "platform/user/painting.h"
 #include "platform/user/window.h"
 #include "support/MessagePump.h"
+#include "support/ProductInfo.h"
 #include "tests/support/support_fixture.h"
 
 namespace vqxtest {
@@ -135,6 +137,38 @@ TEST_F(PlacementTest, DialogsAreFoundByTheirTitle) {
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("Nothing")), nullptr);
   DestroyWindow(dialog);
   UnregisterClass(TEXT("#32770"), Module());
+}
+
+INT_PTR Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+TEST_F(PlacementTest, TheSizeOfADialogTemplateIsInTheDialogsPixels) {
+  UseTestStrings();
+  const HINSTANCE strings = ProductInfo.ResourceInstance;
+  constexpr UINT kTemplate = 200;
+  EXPECT_NE(FindDialogResource(strings, kTemplate), nullptr);
+  EXPECT_EQ(FindDialogResource(strings, 201), nullptr);
+
+  const HWND dialog = CreateDialogParam(strings, MAKEINTRESOURCE(kTemplate), nullptr, Quiet, 0);
+  ASSERT_NE(dialog, nullptr);
+  int width = -1, height = -1;
+  ASSERT_TRUE(GetDialogTemplateSize(strings, kTemplate, dialog, &width, &height));
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(width, client.right) << "the template's size is the dialog's client area";
+  EXPECT_EQ(height, client.bottom);
+  EXPECT_GT(width, 160);
+
+  const HWND plain = Make(TEXT(""), WS_POPUP, 0, 0, 10, 10);
+  const struct {
+    UINT id;
+    HWND window;
+  } kFailures[] = {{kTemplate, nullptr}, {201, dialog}, {kTemplate, plain}};
+  for (const auto& f : kFailures) {
+    width = height = -1;
+    EXPECT_FALSE(GetDialogTemplateSize(strings, f.id, f.window, &width, &height));
+    EXPECT_EQ(width, 0) << "cleared first";
+    EXPECT_EQ(height, 0);
+  }
 }
 
 }  // namespace
