@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/tstring.h"
+#include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/icons.h"
 #include "platform/user/metrics.h"
@@ -124,6 +125,14 @@ HWND FindDialogByTitlePrefix(LPCTSTR prefix) {
     }
   }
   return nullptr;
+}
+
+int GetComboIndexOfData(HWND combo, LPARAM value) {
+  const int count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) return i;
+  }
+  return -1;
 }
 
 HRSRC FindDialogResource(HINSTANCE module, UINT id) { return FindResource(module, MAKEINTRESOURCE(id), RT_DIALOG); }

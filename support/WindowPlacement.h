@@ -48,6 +48,9 @@ void FormatWindowText(HWND window, std::initializer_list<LPCTSTR> arguments);
 // window in z-order whose text (up to 128 characters) begins with `prefix`,
 // compared without case; else null.
 HWND FindDialogByTitlePrefix(LPCTSTR prefix);
+// The index of the combo box's first item whose value (CB_GETITEMDATA) is
+// `value`; -1 when none has it.
+[[nodiscard]] int GetComboIndexOfData(HWND combo, LPARAM value);
 // The dialog template `id` of the module (RT_DIALOG), or null.
 [[nodiscard]] HRSRC FindDialogResource(HINSTANCE module, UINT id);
 // The size of dialog template `id` in pixels, its dialog units converted

@@ -22,6 +22,7 @@ void RegisterSystemClasses() {
         {u"static", StaticProcedure, 0, 0, 0},
         {u"button", ButtonProcedure, 0, 0, 0},
         {u"msctls_progress32", ProgressProcedure, 0, 0, 0},
+        {u"combobox", ComboProcedure, 0, 0, 0},
         {u"#32770", DialogClassProcedure, COLOR_BTNFACE + 1, 0x8002, DLGWINDOWEXTRA},
     };
     WindowStateTables& state = WindowState();

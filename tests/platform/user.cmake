@@ -4,6 +4,7 @@ set_target_properties(vqxtest_dialogs PROPERTIES PREFIX "")
 vqx_add_resources(vqxtest_dialogs user/test_dialogs.txt)
 
 vqx_add_test(test_platform_user SOURCES
+  user/combo_test.cpp
   user/dialogs_test.cpp
   user/menus_test.cpp
   user/messagebox_test.cpp

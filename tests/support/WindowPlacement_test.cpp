@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/metrics.h"
@@ -137,6 +138,26 @@ TEST_F(PlacementTest, DialogsAreFoundByTheirTitle) {
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("Nothing")), nullptr);
   DestroyWindow(dialog);
   UnregisterClass(TEXT("#32770"), Module());
+}
+
+TEST_F(PlacementTest, AComboItemIsFoundByItsValue) {
+  const HWND parent = Make(TEXT(""), WS_POPUP, 0, 0, 200, 200);
+  const HWND combo = CreateWindowEx(0, TEXT("combobox"), TEXT(""), WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 20, parent,
+                                    nullptr, Module(), nullptr);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(GetComboIndexOfData(combo, 0), -1) << "an empty list";
+  const struct {
+    LPCTSTR text;
+    LPARAM value;
+  } kItems[] = {{TEXT("A4"), 9}, {TEXT("Letter"), 1}, {TEXT("Legal"), 5}, {TEXT("A4 again"), 9}};
+  for (const auto& item : kItems) {
+    const LRESULT index = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text));
+    SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), item.value);
+  }
+  EXPECT_EQ(GetComboIndexOfData(combo, 9), 0) << "the first of two";
+  EXPECT_EQ(GetComboIndexOfData(combo, 5), 2);
+  EXPECT_EQ(GetComboIndexOfData(combo, 7), -1);
+  EXPECT_EQ(GetComboIndexOfData(nullptr, 0), -1) << "no window";
 }
 
 INT_PTR Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
