@@ -122,22 +122,19 @@ TEST_F(PlacementTest, DispatchingStopsAtAQuitAndLeavesItPosted) {
   EXPECT_EQ(DispatchPendingMessages(window, 0, 0), 1);
 }
 
+INT_PTR Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
 TEST_F(PlacementTest, DialogsAreFoundByTheirTitle) {
   const HWND first = Make(TEXT("Vellum - report.pdf"), WS_POPUP, 0, 0, 10, 10);
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("vellum")), nullptr) << "needs a dialog to exist";
-  // A window of the dialog class stands for a dialog.
-  WNDCLASS cls{};
-  cls.lpfnWndProc = Plain;
-  cls.hInstance = Module();
-  cls.lpszClassName = TEXT("#32770");
-  ASSERT_NE(RegisterClass(&cls), 0);
-  const HWND dialog =
-      CreateWindowEx(0, TEXT("#32770"), TEXT("Options"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, Module(), nullptr);
+  UseTestStrings();
+  const HWND dialog = CreateDialogParam(ProductInfo.ResourceInstance, MAKEINTRESOURCE(200), nullptr, Quiet, 0);
+  ASSERT_NE(dialog, nullptr);
+  SetWindowText(dialog, TEXT("Options"));
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("VELLUM -")), first) << "any top-level window, compared without case";
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("Opt")), dialog);
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("Nothing")), nullptr);
   DestroyWindow(dialog);
-  UnregisterClass(TEXT("#32770"), Module());
 }
 
 TEST_F(PlacementTest, AComboItemIsFoundByItsValue) {
@@ -159,8 +156,6 @@ TEST_F(PlacementTest, AComboItemIsFoundByItsValue) {
   EXPECT_EQ(GetComboIndexOfData(combo, 7), -1);
   EXPECT_EQ(GetComboIndexOfData(nullptr, 0), -1) << "no window";
 }
-
-INT_PTR Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 TEST_F(PlacementTest, TheSizeOfADialogTemplateIsInTheDialogsPixels) {
   UseTestStrings();
