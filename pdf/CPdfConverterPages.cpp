@@ -1,9 +1,13 @@
 // The converter's pages and images.
 #include "pdf/CPdfConverter.h"
 
+#include <cstring>
+
 #include "platform/gdi/bitmap.h"
 #include "platform/kernel/files.h"
 #include "support/BitmapTools.h"
+#include "support/HeapMemory.h"
+#include "support/dib/DibReduction.h"
 
 namespace {
 
@@ -16,6 +20,20 @@ RGBQUAD Quad(COLORREF colour) {
   quad.rgbRed = GetRValue(colour);
   quad.rgbReserved = 0;
   return quad;
+}
+
+// The record of `dib` with the packed DIB that ReduceDibBitDepth made (a
+// 40-byte header, a palette of 2^depth entries up to 8 bits, the bits).
+DibRecord ReducedDibRecord(const DibRecord& dib, BYTE* packed, DWORD packedSize) {
+  DibRecord reduced = dib;
+  std::memcpy(&reduced.header, packed, sizeof reduced.header);
+  const WORD depth = reduced.header.biBitCount;
+  reduced.dib = packed;
+  reduced.dibLength = packedSize;
+  reduced.paletteBytes = depth <= 8 ? static_cast<DWORD>(sizeof(RGBQUAD)) << depth : 0;
+  reduced.bits = packed + reduced.header.biSize + reduced.paletteBytes;
+  reduced.bitsSize = packedSize - reduced.header.biSize - reduced.paletteBytes;
+  return reduced;
 }
 
 }  // namespace
@@ -88,6 +106,19 @@ int CPdfConverter::DrawDib(DibRecord* dib) {
   if (dib->header.biBitCount == 1 && dib->paletteBytes >= 8) {
     const BYTE* entry0 = dib->dib + dib->header.biSize;
     if (entry0[0] == 0xFF && entry0[1] == 0xFF && entry0[2] == 0xFF) (void)InvertMonoDib(dib->dib, dib->dibLength);
+  }
+  // A 16-bit image goes at the smallest depth that holds its colours: the
+  // writer would otherwise widen it to 24 bits.
+  if (dib->header.biBitCount == 16 && dib->header.biCompression == BI_RGB && dib->bits != nullptr) {
+    COLORREF colours[kDibColorListSize];
+    BYTE* reduced = nullptr;
+    DWORD reducedSize = 0;
+    if (ReduceDibBitDepth(&dib->header, dib->bits, dib->bitsSize, colours, &reduced, &reducedSize)) {
+      DibRecord copy = ReducedDibRecord(*dib, reduced, reducedSize);
+      (void)writer_.DrawDib(copy.placement.rop3, RectOf(copy.placement.destination), &copy);
+      FreeMem(reduced);
+      return 1;
+    }
   }
   (void)writer_.DrawDib(dib->placement.rop3, RectOf(dib->placement.destination), dib);
   return 1;

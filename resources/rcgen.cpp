@@ -8,10 +8,23 @@
 //   string <id> "<text>"
 //   versionlanguage <language, hex> <code page, decimal>
 //   versionstring <name> "<text>"
+//   dialog <id> <x> <y> <width> <height> [<style>...]
+//     caption "<text>"
+//     font <points> "<face>"
+//     control <id> <class> <x> <y> <width> <height> "<text>" [<style>...]
+//   end
 // The version statements make the module's version resource, which
 // GetFileVersionInfo reads (platform/kernel/version_info.h): the fixed part
 // from "version", one string table in the language and code page given
 // (0409 and 1252 by default), and its strings in the order given.
+// A dialog becomes a dialog template (RT_DIALOG) in the layout that
+// DialogBoxParam and CreateDialogParam read: its rectangle and its controls'
+// in dialog units, a caption, and with "font" the dialog font (DS_SETFONT).
+// Styles are the names below or hexadecimal numbers (0x...), joined; a
+// dialog's start with none, a control's with WS_CHILD | WS_VISIBLE. A control
+// class of "button", "edit", "static", "listbox", "scrollbar" or "combobox"
+// is stored as the system class's number, another as its name; a control id
+// is a number from 0 to 65535 (-1 is 65535, the id of unnamed statics).
 // Texts are UTF-8 with the escapes \n \t \\ \" inside the quotes. Ids are
 // unique decimal numbers from 1 to 65535. A name is "kStr" and a capital
 // letter followed by letters and digits, unique in the file; it becomes a
@@ -49,10 +62,28 @@ struct ResourceString {
   int line = 0;
 };
 
+struct DialogControl {
+  std::string cls;
+  unsigned id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string text;
+  unsigned style = 0;
+};
+
+struct Dialog {
+  int x = 0, y = 0, width = 0, height = 0;
+  unsigned style = 0;
+  std::string caption;
+  int points = 0;  // 0: no font statement
+  std::string face;
+  std::vector<DialogControl> controls;
+};
+
 struct Resources {
   std::string file;
   unsigned version[4] = {0, 0, 0, 0};
   std::map<unsigned, ResourceString> strings;
+  std::map<unsigned, Dialog> dialogs;
   unsigned language = 0x0409, codePage = 1252;
   std::vector<std::pair<std::string, std::string>> versionStrings;
 };
@@ -140,19 +171,133 @@ ResourceString ParseString(const std::string& file, int line, std::istringstream
   return string;
 }
 
+// The window styles a resource source may name.
+unsigned StyleValue(const std::string& name) {
+  static const std::map<std::string, unsigned> kStyles = {
+      {"WS_POPUP", 0x80000000u},    {"WS_CHILD", 0x40000000u},     {"WS_VISIBLE", 0x10000000u},
+      {"WS_DISABLED", 0x08000000u}, {"WS_CAPTION", 0x00C00000u},   {"WS_BORDER", 0x00800000u},
+      {"WS_DLGFRAME", 0x00400000u}, {"WS_SYSMENU", 0x00080000u},   {"WS_THICKFRAME", 0x00040000u},
+      {"WS_GROUP", 0x00020000u},    {"WS_TABSTOP", 0x00010000u},   {"DS_ABSALIGN", 0x01u},
+      {"DS_SYSMODAL", 0x02u},       {"DS_3DLOOK", 0x04u},          {"DS_SETFONT", 0x40u},
+      {"DS_MODALFRAME", 0x80u},     {"DS_CENTER", 0x0800u},        {"SS_LEFT", 0x00u},
+      {"SS_CENTER", 0x01u},         {"SS_RIGHT", 0x02u},           {"SS_ICON", 0x03u},
+      {"SS_NOTIFY", 0x0100u},       {"BS_PUSHBUTTON", 0x00u},      {"BS_DEFPUSHBUTTON", 0x01u},
+      {"BS_AUTOCHECKBOX", 0x03u},   {"BS_AUTORADIOBUTTON", 0x09u}, {"BS_GROUPBOX", 0x07u},
+      {"PBS_SMOOTH", 0x01u},        {"CBS_DROPDOWNLIST", 0x03u},   {"CBS_SORT", 0x0100u},
+      {"ES_AUTOHSCROLL", 0x80u},
+  };
+  const auto found = kStyles.find(name);
+  if (found != kStyles.end()) return found->second;
+  if (name.size() > 2 && name.compare(0, 2, "0x") == 0 &&
+      name.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos && name.size() <= 10)
+    return static_cast<unsigned>(std::strtoul(name.c_str() + 2, nullptr, 16));
+  return ~0u;
+}
+
+// The rest of the line as styles joined by '|' or blanks.
+unsigned ParseStyles(const std::string& file, int line, std::istringstream& words, unsigned style) {
+  for (std::string word; words >> word;) {
+    std::istringstream parts(word);
+    for (std::string part; std::getline(parts, part, '|');) {
+      if (part.empty()) continue;
+      const unsigned value = StyleValue(part);
+      if (value == ~0u) Fail(file, line, "unknown style " + part);
+      style |= value;
+    }
+  }
+  return style;
+}
+
+// Four dialog-unit numbers: x, y, width, height.
+bool ParseBox(std::istringstream& words, int* box) {
+  for (int i = 0; i < 4; ++i) {
+    long value = 0;
+    if (!(words >> value) || value < -32768 || value > 32767 || (i >= 2 && value < 0)) return false;
+    box[i] = static_cast<int>(value);
+  }
+  return true;
+}
+
+// The text of a line whose quoted text comes after `words`' position and
+// before what is left (the styles of a control).
+std::string TakeQuoted(const std::string& file, int line, std::istringstream& words) {
+  words >> std::ws;
+  if (words.peek() != '"') Fail(file, line, "a quoted text is missing");
+  std::string rest;
+  std::getline(words, rest);
+  size_t end = 1;
+  for (; end < rest.size() && rest[end] != '"'; ++end) {
+    if (rest[end] == '\\') ++end;
+  }
+  if (end >= rest.size()) Fail(file, line, "unterminated text");
+  std::string text;
+  if (!ParseText(rest.substr(0, end + 1), text)) Fail(file, line, "bad text");
+  words.clear();
+  words.str(rest.substr(end + 1));
+  return text;
+}
+
+// One line inside a dialog block.
+void ParseDialogLine(const std::string& file, int line, const std::string& keyword, std::istringstream& words,
+                     Dialog& dialog) {
+  if (keyword == "caption") {
+    dialog.caption = TakeQuoted(file, line, words);
+    if (words >> std::ws, !words.eof()) Fail(file, line, "caption needs one quoted text");
+  } else if (keyword == "font") {
+    long points = 0;
+    if (!(words >> points) || points < 1 || points > 72) Fail(file, line, "font needs points from 1 to 72");
+    dialog.points = static_cast<int>(points);
+    dialog.face = TakeQuoted(file, line, words);
+    if (dialog.face.empty()) Fail(file, line, "font needs a face name");
+  } else if (keyword == "control") {
+    DialogControl control;
+    long id = 0;
+    int box[4];
+    if (!(words >> id) || id < -1 || id > 65535) Fail(file, line, "control needs an id from -1 to 65535");
+    if (!(words >> control.cls) || !ParseBox(words, box))
+      Fail(file, line, "control needs a class, x, y, width, height");
+    control.id = static_cast<unsigned>(id) & 0xFFFF;
+    control.x = box[0], control.y = box[1], control.width = box[2], control.height = box[3];
+    control.text = TakeQuoted(file, line, words);
+    control.style = ParseStyles(file, line, words, 0x50000000u);  // WS_CHILD | WS_VISIBLE
+    if (dialog.controls.size() == 0xFFFF) Fail(file, line, "too many controls");
+    dialog.controls.push_back(std::move(control));
+  } else {
+    Fail(file, line, "unknown statement '" + keyword + "' in a dialog");
+  }
+}
+
 Resources Parse(const std::string& file) {
   std::ifstream in(file);
   if (!in) Fail(file, 0, "cannot open");
   Resources resources;
   resources.file = file;
   std::map<std::string, int> names;
+  Dialog* dialog = nullptr;  // the dialog whose block is open
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
     std::istringstream words(line);
     std::string keyword;
     if (!(words >> keyword) || keyword[0] == '#') continue;
-    if (keyword == "version") {
+    if (dialog) {
+      if (keyword == "end") {
+        dialog = nullptr;
+      } else {
+        ParseDialogLine(file, number, keyword, words, *dialog);
+      }
+    } else if (keyword == "dialog") {
+      long id = 0;
+      int box[4];
+      if (!(words >> id) || id < 1 || id > 65535) Fail(file, number, "dialog needs an id from 1 to 65535");
+      if (!ParseBox(words, box)) Fail(file, number, "dialog needs x, y, width, height");
+      Dialog opened;
+      opened.x = box[0], opened.y = box[1], opened.width = box[2], opened.height = box[3];
+      opened.style = ParseStyles(file, number, words, 0);
+      const auto added = resources.dialogs.emplace(static_cast<unsigned>(id), std::move(opened));
+      if (!added.second) Fail(file, number, "duplicate dialog id");
+      dialog = &added.first->second;
+    } else if (keyword == "version") {
       std::string value;
       words >> value;
       unsigned parts[4] = {0, 0, 0, 0};
@@ -176,6 +321,7 @@ Resources Parse(const std::string& file) {
       Fail(file, number, "unknown statement '" + keyword + "'");
     }
   }
+  if (dialog) Fail(file, number, "a dialog without its end");
   return resources;
 }
 
@@ -274,6 +420,89 @@ std::string Little32(unsigned v) {
   return out;
 }
 
+// A dialog template in its Windows layout (DLGTEMPLATE, then the menu,
+// class and caption, the font, and each control's DLGITEMTEMPLATE aligned to
+// 4 bytes with its class, text and extra-data count), little-endian.
+class TemplateWriter {
+ public:
+  std::string bytes;
+
+  void Put16(unsigned v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>((v >> 8) & 0xFF);
+  }
+  void Put32(unsigned v) {
+    Put16(v & 0xFFFF);
+    Put16(v >> 16);
+  }
+  void PutText(const std::string& utf8) {
+    for (char16_t c : Utf16(utf8)) Put16(c);
+    Put16(0);
+  }
+  void PutBox(int x, int y, int width, int height) {
+    for (int v : {x, y, width, height}) Put16(static_cast<unsigned>(v) & 0xFFFF);
+  }
+  void Align() {
+    while (bytes.size() % 4) bytes += '\0';
+  }
+};
+
+std::string DialogTemplate(const Dialog& d) {
+  static const std::map<std::string, unsigned> kSystemClasses = {
+      {"button", 0x80}, {"edit", 0x81}, {"static", 0x82}, {"listbox", 0x83}, {"scrollbar", 0x84}, {"combobox", 0x85}};
+  TemplateWriter w;
+  const unsigned kSetFont = 0x40;
+  w.Put32(d.points ? d.style | kSetFont : d.style & ~kSetFont);
+  w.Put32(0);
+  w.Put16(static_cast<unsigned>(d.controls.size()));
+  w.PutBox(d.x, d.y, d.width, d.height);
+  w.Put16(0);  // no menu
+  w.Put16(0);  // the dialog class
+  w.PutText(d.caption);
+  if (d.points) {
+    w.Put16(static_cast<unsigned>(d.points));
+    w.PutText(d.face);
+  }
+  for (const DialogControl& c : d.controls) {
+    w.Align();
+    w.Put32(c.style);
+    w.Put32(0);
+    w.PutBox(c.x, c.y, c.width, c.height);
+    w.Put16(c.id);
+    const auto system = kSystemClasses.find(c.cls);
+    if (system != kSystemClasses.end()) {
+      w.Put16(0xFFFF);
+      w.Put16(system->second);
+    } else {
+      w.PutText(c.cls);
+    }
+    w.PutText(c.text);
+    w.Put16(0);  // no creation data
+  }
+  return w.bytes;
+}
+
+// The module's binary resources (the dialog templates), as 4-aligned byte
+// arrays and the table that lists them by type and id.
+std::string DataTable(const Resources& r) {
+  constexpr unsigned kDialogType = 5;  // RT_DIALOG
+  std::ostringstream out;
+  for (const auto& [id, dialog] : r.dialogs) {
+    const std::string bytes = DialogTemplate(dialog);
+    out << "alignas(4) const unsigned char kDialog" << id << "[] = {";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      out << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << ",";
+    }
+    out << "\n};\n";
+  }
+  out << "const VqxResourceData kData[] = {\n";
+  for (const auto& [id, dialog] : r.dialogs)
+    out << "    {" << kDialogType << ", " << id << ", sizeof kDialog" << id << ", kDialog" << id << "},\n";
+  if (r.dialogs.empty()) out << "    {0, 0, 0, nullptr},\n";
+  out << "};\n";
+  return out.str();
+}
+
 std::string VersionBlock(const Resources& r) {
   const unsigned ms = (r.version[0] << 16) | r.version[1], ls = (r.version[2] << 16) | r.version[3];
   // VS_FIXEDFILEINFO: signature, structure version, file and product
@@ -334,13 +563,16 @@ void WriteTable(const Resources& r, const std::string& file) {
       << "#include \"platform/user/resources.h\"\n\nnamespace {\nconst VqxResourceString kStrings[] = {\n";
   for (const auto& [id, string] : r.strings) out << "    {" << id << ", " << Quote(string.text) << "},\n";
   if (r.strings.empty()) out << "    {0, \"\"},\n";
-  out << "};\n}  // namespace\n\n"
+  out << "};\n"
+      << DataTable(r) << "}  // namespace\n\n"
       << "extern \"C\" __attribute__((visibility(\"default\"))) const VqxResourceTable VqxResources = {\n"
       << "    kVqxResourceMagic,\n"
       << "    " << ((r.version[0] << 16) | r.version[1]) << "u, " << ((r.version[2] << 16) | r.version[3]) << "u,\n"
       << "    " << ((r.version[0] << 16) | r.version[1]) << "u, " << ((r.version[2] << 16) | r.version[3]) << "u,\n"
       << "    " << r.strings.size() << ",\n"
-      << "    kStrings,\n};\n";
+      << "    kStrings,\n"
+      << "    " << r.dialogs.size() << ",\n"
+      << "    kData,\n};\n";
   if (!r.versionStrings.empty()) out << VersionSection(r);
   WriteIfChanged(out.str(), file);
 }

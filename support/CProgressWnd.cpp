@@ -14,6 +14,7 @@
 #include "platform/user/cursor.h"
 #include "platform/user/dialog_message.h"
 #include "platform/user/icons.h"
+#include "platform/user/menu.h"
 #include "platform/user/metrics.h"
 #include "platform/user/painting.h"
 #include "platform/user/resources.h"
@@ -288,6 +289,24 @@ BOOL CProgressWnd::GetRange(int* low, int* high) const {
   if (low) *low = static_cast<int>(SendMessage(bar_, PBM_GETRANGE, 1, 0));
   if (high) *high = static_cast<int>(SendMessage(bar_, PBM_GETRANGE, 0, 0));
   return TRUE;
+}
+
+void CProgressWnd::TrimSystemMenu() {
+  if (!window_) return;
+  const HMENU menu = GetSystemMenu(window_, FALSE);
+  if (!menu) return;
+  // From the end, so that deleting keeps the positions still to visit.
+  for (int position = GetMenuItemCount(menu) - 1; position >= 0; --position) {
+    switch (GetMenuItemID(menu, position)) {
+      case SC_MOVE:
+      case SC_MINIMIZE:
+      case SC_CLOSE:
+      case SC_RESTORE:
+        break;
+      default:
+        DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION);
+    }
+  }
 }
 
 int CProgressWnd::PumpMessages() {

@@ -80,6 +80,10 @@ class CProgressWnd : public IProgressWindow {
   // Both outs 0 first; FALSE without a bar.
   BOOL GetRange(int* low, int* high) const;
 
+  // Leaves only Restore, Move, Minimize and Close in the window's system
+  // menu (separators go too).
+  void TrimSystemMenu();
+
   // 1 to go on, 0 once cancelled or a WM_QUIT was met (see above).
   int PumpMessages() override;
   void Cancel() { cancelled_ = TRUE; }

@@ -1,7 +1,11 @@
 // Window placement and the small window services.
 #include "support/WindowPlacement.h"
 
+#include <cstring>
+
 #include "platform/base/tstring.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "platform/user/icons.h"
 #include "platform/user/metrics.h"
 #include "platform/user/painting.h"
@@ -121,4 +125,30 @@ HWND FindDialogByTitlePrefix(LPCTSTR prefix) {
     }
   }
   return nullptr;
+}
+
+int GetComboIndexOfData(HWND combo, LPARAM value) {
+  const int count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) return i;
+  }
+  return -1;
+}
+
+HRSRC FindDialogResource(HINSTANCE module, UINT id) { return FindResource(module, MAKEINTRESOURCE(id), RT_DIALOG); }
+
+bool GetDialogTemplateSize(HINSTANCE module, UINT id, HWND window, int* width, int* height) {
+  *width = *height = 0;
+  if (!window) return false;
+  const HRSRC resource = FindDialogResource(module, id);
+  if (!resource || SizeofResource(module, resource) < sizeof(DLGTEMPLATE)) return false;
+  const void* bytes = LockResource(LoadResource(module, resource));
+  if (!bytes) return false;
+  DLGTEMPLATE dialog;
+  std::memcpy(&dialog, bytes, sizeof dialog);
+  RECT rect{0, 0, dialog.cx, dialog.cy};
+  if (!MapDialogRect(window, &rect)) return false;
+  *width = rect.right;
+  *height = rect.bottom;
+  return true;
 }

@@ -1,7 +1,7 @@
 // Window placement and the small window services of the library: centring,
 // the work area, rectangles between parent and child, icons, showing and
-// enabling together, redrawing the frame, filling a window's text, and
-// finding a dialog by its title.
+// enabling together, redrawing the frame, filling a window's text, finding
+// a dialog by its title, and the dialog templates of a module.
 //
 // A window is touched from its own thread; none of these keeps state.
 #pragma once
@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "platform/base/types.h"
+#include "platform/user/resources.h"
 
 // The desktop's work area (SPI_GETWORKAREA); the whole screen when that
 // fails.
@@ -47,3 +48,13 @@ void FormatWindowText(HWND window, std::initializer_list<LPCTSTR> arguments);
 // window in z-order whose text (up to 128 characters) begins with `prefix`,
 // compared without case; else null.
 HWND FindDialogByTitlePrefix(LPCTSTR prefix);
+// The index of the combo box's first item whose value (CB_GETITEMDATA) is
+// `value`; -1 when none has it.
+[[nodiscard]] int GetComboIndexOfData(HWND combo, LPARAM value);
+// The dialog template `id` of the module (RT_DIALOG), or null.
+[[nodiscard]] HRSRC FindDialogResource(HINSTANCE module, UINT id);
+// The size of dialog template `id` in pixels, its dialog units converted
+// with the dialog units of `window` (MapDialogRect: a dialog). Both outs
+// are 0 first; false without a window, without the template, or when the
+// window is not a dialog.
+bool GetDialogTemplateSize(HINSTANCE module, UINT id, HWND window, int* width, int* height);

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "platform/user/dialog.h"
 #include "platform/user/window_object.h"
 
 namespace platform {
@@ -14,20 +15,26 @@ void RegisterSystemClasses() {
       const char16_t* name;
       WNDPROC proc;
       int background;  // system colour + 1, 0 for none
+      ATOM atom;       // 0: the next free one
+      int windowExtra;
     };
     const System systems[] = {
-        {u"static", StaticProcedure, 0},
-        {u"button", ButtonProcedure, 0},
-        {u"msctls_progress32", ProgressProcedure, 0},
+        {u"static", StaticProcedure, 0, 0, 0},
+        {u"button", ButtonProcedure, 0, 0, 0},
+        {u"msctls_progress32", ProgressProcedure, 0, 0, 0},
+        {u"combobox", ComboProcedure, 0, 0, 0},
+        {u"#32770", DialogClassProcedure, COLOR_BTNFACE + 1, 0x8002, DLGWINDOWEXTRA},
     };
     WindowStateTables& state = WindowState();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     for (const System& s : systems) {
       auto cls = std::make_shared<WindowClass>();
       cls->name = s.name;
-      cls->atom = state.nextAtom++;
+      cls->atom = s.atom ? s.atom : state.nextAtom++;
       cls->proc = s.proc;
       cls->unicode = true;
+      cls->windowExtra = s.windowExtra;
+      cls->background = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(s.background));
       state.classes.push_back(cls);
     }
   });

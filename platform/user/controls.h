@@ -1,5 +1,5 @@
-// The standard controls: "static", "button" and "msctls_progress32", with
-// their styles, messages and notifications.
+// The standard controls: "static", "button", "msctls_progress32" and
+// "combobox", with their styles, messages and notifications.
 //
 // Each is a system class that exists under every module, with a real state
 // (text, icon, check state, range, position) that its messages read and
@@ -47,6 +47,29 @@
 #define BST_FOCUS 0x0008
 #define BN_CLICKED 0
 
+// Combo boxes: a list of items, each a text and a value (CB_SETITEMDATA),
+// with one selected (CB_ERR for none). CBS_SORT keeps the texts sorted
+// without case. The list is not shown and cannot be typed in; the
+// selection changes only through CB_SETCURSEL.
+#define CBS_SIMPLE 0x0001L
+#define CBS_DROPDOWN 0x0002L
+#define CBS_DROPDOWNLIST 0x0003L
+#define CBS_SORT 0x0100L
+#define CBS_HASSTRINGS 0x0200L
+#define CB_ADDSTRING 0x0143
+#define CB_DELETESTRING 0x0144
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A
+#define CB_RESETCONTENT 0x014B
+#define CB_SETCURSEL 0x014E
+#define CB_GETITEMDATA 0x0150
+#define CB_SETITEMDATA 0x0151
+#define CB_OKAY 0
+#define CB_ERR (-1)
+
 // Dialog codes (WM_GETDLGCODE).
 #define DLGC_WANTARROWS 0x0001
 #define DLGC_WANTTAB 0x0002
@@ -86,4 +109,5 @@ namespace platform {
 LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ComboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 }  // namespace platform

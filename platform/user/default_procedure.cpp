@@ -7,16 +7,10 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/control_drawing.h"
+#include "platform/user/menu.h"
 #include "platform/user/painting.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/window_object.h"
-
-#define SC_SIZE 0xF000
-#define SC_MOVE 0xF010
-#define SC_MINIMIZE 0xF020
-#define SC_MAXIMIZE 0xF030
-#define SC_CLOSE 0xF060
-#define SC_RESTORE 0xF120
 
 namespace platform {
 namespace {

@@ -27,10 +27,6 @@
 #define LR_DEFAULTSIZE 0x0040
 #define LR_SHARED 0x8000
 
-#ifndef ERROR_RESOURCE_TYPE_NOT_FOUND
-#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
-#endif
-
 HICON LoadIconA(HINSTANCE module, LPCSTR name);
 HICON LoadIconW(HINSTANCE module, LPCWSTR name);
 inline HICON LoadIcon(HINSTANCE m, LPCSTR n) { return LoadIconA(m, n); }

@@ -31,6 +31,28 @@ const char* FindResourceString(HINSTANCE module, UINT id) {
   return found != end && found->id == id ? found->text : nullptr;
 }
 
+const VqxResourceData* FindResourceData(HINSTANCE module, ULONG_PTR name, ULONG_PTR type) {
+  const VqxResourceTable* table = ResourceTableOf(module);
+  if (!table) {
+    Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return nullptr;
+  }
+  // Names and types are numbers of 16 bits; a string is never found.
+  if ((name >> 16) || (type >> 16)) {
+    Fail(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  bool typeFound = false;
+  for (UINT i = 0; i < table->dataCount; ++i) {
+    const VqxResourceData& data = table->data[i];
+    if (data.type != type) continue;
+    typeFound = true;
+    if (data.id == name) return &data;
+  }
+  Fail(typeFound ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+  return nullptr;
+}
+
 }  // namespace platform
 
 namespace {
@@ -73,4 +95,29 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size) {
     return static_cast<int>(kept.size());
   }
   return CopyBounded(wide, buffer, size);
+}
+
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
+  return const_cast<HRSRC>(
+      platform::FindResourceData(module, reinterpret_cast<ULONG_PTR>(name), reinterpret_cast<ULONG_PTR>(type)));
+}
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+  return const_cast<HRSRC>(
+      platform::FindResourceData(module, reinterpret_cast<ULONG_PTR>(name), reinterpret_cast<ULONG_PTR>(type)));
+}
+
+HGLOBAL LoadResource(HMODULE, HRSRC resource) {
+  if (!resource) {
+    platform::Fail(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return const_cast<unsigned char*>(resource->bytes);
+}
+
+LPVOID LockResource(HGLOBAL loaded) { return loaded; }
+
+DWORD SizeofResource(HMODULE, HRSRC resource) {
+  if (!resource) return platform::Fail(ERROR_INVALID_HANDLE);
+  return resource->size;
 }

@@ -1,13 +1,16 @@
 target_sources(platform PRIVATE
   user/button_control.cpp
   user/clipboard.cpp
+  user/combo_control.cpp
   user/control_drawing.cpp
   user/controls.cpp
   user/cursor.cpp
   user/default_procedure.cpp
+  user/dialog.cpp
   user/dialog_message.cpp
   user/icons.cpp
   user/message_queue.cpp
+  user/menu.cpp
   user/messagebox.cpp
   user/messages.cpp
   user/metrics.cpp

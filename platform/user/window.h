@@ -231,7 +231,8 @@ typedef CREATESTRUCT* LPCREATESTRUCT;
 // modules. A class name is a string, or an atom (MAKEINTATOM). 0 when the
 // name is taken under the module (ERROR_CLASS_ALREADY_EXISTS) or the
 // record is incomplete (ERROR_INVALID_PARAMETER). The system classes
-// "static", "button" and "msctls_progress32" exist under every module.
+// "static", "button", "msctls_progress32", "combobox" and the dialog class
+// "#32770" (atom 32770) exist under every module.
 ATOM RegisterClassA(const WNDCLASSA* cls);
 ATOM RegisterClassW(const WNDCLASSW* cls);
 inline ATOM RegisterClass(const WNDCLASSA* c) { return RegisterClassA(c); }

@@ -6,6 +6,7 @@
 #include "platform/base/tstring.h"
 #include "platform/gdi/objects.h"
 #include "platform/kernel/threads.h"
+#include "platform/user/menu.h"
 #include "platform/user/metrics.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/window_object.h"
@@ -217,6 +218,7 @@ void ForgetWindowsOfThread(DWORD threadId) {
   }
   for (const auto& w : gone) {
     Unlink(w);
+    ForgetSystemMenu(w->handle);
     if (w->surface) DeleteObject(w->surface);
   }
 }
@@ -265,6 +267,7 @@ BOOL DestroyWindow(HWND window) {
     if (!w) continue;
     CallProcedure(*it, WM_NCDESTROY, 0, 0, true);
     if (std::shared_ptr<ThreadQueue> queue = w->queue.lock()) queue->KillTimersOf(*it);
+    ForgetSystemMenu(*it);
     std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);
     Unlink(w);
     if (w->surface) DeleteObject(w->surface);

@@ -8,6 +8,7 @@
 #include "platform/base/error.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/threads.h"
+#include "platform/user/controls.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/window_object.h"
 
@@ -71,10 +72,48 @@ std::u16string TextThroughProcedure(HWND window, const Target& target) {
   return Utf16FromAnsi(text);
 }
 
+// An item's text of a combo box, read through the procedure in its form,
+// in the sender's: its length, or copied into the sender's buffer, which
+// holds that length and the NUL.
+LRESULT ComboItemText(HWND window, const Target& target, UINT message, WPARAM index, LPARAM buffer,
+                      bool unicodeSender) {
+  const LRESULT length = target.proc(window, CB_GETLBTEXTLEN, index, 0);
+  if (length < 0) return length;
+  std::u16string text;
+  if (target.unicode) {
+    text.resize(static_cast<size_t>(length) + 1);
+    const LRESULT got = target.proc(window, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
+  } else {
+    std::string ansi(static_cast<size_t>(length) + 1, '\0');
+    const LRESULT got = target.proc(window, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(ansi.data()));
+    ansi.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
+    text = Utf16FromAnsi(ansi);
+  }
+  if (unicodeSender) {
+    if (message == CB_GETLBTEXT && buffer) {
+      std::copy(text.begin(), text.end(), reinterpret_cast<char16_t*>(buffer));
+      reinterpret_cast<char16_t*>(buffer)[text.size()] = 0;
+    }
+    return static_cast<LRESULT>(text.size());
+  }
+  const std::string ansi = AnsiFromUtf16(text);
+  if (message == CB_GETLBTEXT && buffer) {
+    std::copy(ansi.begin(), ansi.end(), reinterpret_cast<char*>(buffer));
+    reinterpret_cast<char*>(buffer)[ansi.size()] = 0;
+  }
+  return static_cast<LRESULT>(ansi.size());
+}
+
 // A text message from a sender of the other form.
 LRESULT CallConverted(HWND window, const Target& target, UINT message, WPARAM wParam, LPARAM lParam,
                       bool unicodeSender) {
   switch (message) {
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN:
+      return ComboItemText(window, target, message, wParam, lParam, unicodeSender);
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
     case WM_SETTEXT: {
       if (!lParam) return target.proc(window, message, wParam, 0);
       if (unicodeSender) {

@@ -493,6 +493,48 @@ TEST_F(CPdfConverterTest, OpaqueTextKeepsTheBrushOfLaterFills) {
   EXPECT_NE(content.find("1 0 0 rg", box), std::string::npos) << "the brush's red after the box:\n" << content;
 }
 
+// A 16-bit image is written at the smallest depth that holds its colours,
+// with its colours kept.
+TEST_F(CPdfConverterTest, SixteenBitImagesGoAtTheSmallestDepthThatHoldsTheirColours) {
+  constexpr int kSide = 32;
+  struct Case {
+    const char* name;
+    std::function<uint16_t(int x, int y)> pixel;  // 5-5-5, red highest
+    const char* listed;                           // pdfimages -list: colour space, components, bits
+  };
+  const Case cases[] = {
+      {"two", [](int x, int) { return static_cast<uint16_t>(x < kSide / 2 ? 0x7C00 : 0x001F); }, "index   1   1"},
+      {"many", [](int x, int y) { return static_cast<uint16_t>((x << 10) | (y << 5) | ((x + y) & 0x1F)); },
+       "rgb     3   8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bits;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const uint16_t value = c.pixel(x, y);
+        bits.push_back(static_cast<uint8_t>(value & 0xFF));
+        bits.push_back(static_cast<uint8_t>(value >> 8));
+      }
+    }
+    const std::string pdf = std::string(c.name) + "16.pdf";
+    const std::string job = WriteJob(std::string(c.name) + "16.spl", DrawingJob([&](SpoolBuilder& b) {
+                                       b.Dib(0xCC, Rect16{0, 0, kSide, kSide}, Rect16{0, 0, 640, 640},
+                                             fixtures::PackedDib(kSide, kSide, 16, {}, bits));
+                                     }));
+    ASSERT_EQ(Convert({job}, pdf), 1);
+    ExpectQpdfClean(pdf);
+    const std::string images = ToolOutput("pdfimages -list", pdf);
+    EXPECT_NE(images.find(c.listed), std::string::npos) << images;
+  }
+  // The two-colour image keeps red on the left and blue on the right (its
+  // bottom-up rows make no difference across).
+  const Raster page = Render("two16.pdf", "poppler");
+  auto at = [&](int x, int y) { return page.At((x + 50) * 72 / 300, (y + 50) * 72 / 300); };
+  EXPECT_EQ(at(160, 320), 0xFF0000u);
+  EXPECT_EQ(at(480, 320), 0x0000FFu);
+}
+
 // --- Failures ---------------------------------------------------------------------------------
 
 class StoppingThread : public CWorkerThread {

@@ -82,6 +82,27 @@ TEST_F(RcgenTest, TheIdHeaderNamesEveryStringAndTheTableHoldsTheTexts) {
   EXPECT_NE(table.find("{10441, \"Portrait\"}"), std::string::npos);
 }
 
+// The template in the layout DialogBoxParam reads: DLGTEMPLATE, no menu,
+// the dialog class, the caption, then each control aligned to 4 bytes with
+// its DLGITEMTEMPLATE, the system class by number, its text and no data.
+TEST_F(RcgenTest, ADialogBecomesATemplateInTheWindowsLayout) {
+  const std::string source = Write("lib.txt",
+                                   "dialog 7 1 2 30 40 WS_POPUP\n"
+                                   "  caption \"A\"\n"
+                                   "  control 3 button 4 5 6 7 \"B\" WS_TABSTOP\n"
+                                   "end\n");
+  ASSERT_EQ(Run({source, Path("table.cpp")}), 0);
+  const std::string table = Read(Path("table.cpp"));
+  EXPECT_NE(table.find("alignas(4) const unsigned char kDialog7[] = {\n"
+                       "    0, 0, 0, 128, 0, 0, 0, 0, 1, 0, 1, 0, 2, 0, 30, 0,\n"
+                       "    40, 0, 0, 0, 0, 0, 65, 0, 0, 0, 0, 0, 0, 0, 1, 80,\n"
+                       "    0, 0, 0, 0, 4, 0, 5, 0, 6, 0, 7, 0, 3, 0, 255, 255,\n"
+                       "    128, 0, 66, 0, 0, 0, 0, 0,\n};"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("{5, 7, sizeof kDialog7, kDialog7}"), std::string::npos);
+}
+
 // A header written anew at every build would rebuild everything that
 // includes it whenever a message is reworded; it is rewritten only when an
 // id or a name changes.
@@ -123,6 +144,15 @@ TEST_F(RcgenTest, BadSourcesAreRefusedWithTheLineAndTheReason) {
       {"an id twice", "string 1 kStrA \"x\"\nstring 1 kStrB \"y\"\n", false, "lib.txt:2: duplicate id"},
       {"an id out of range", "string 65536 kStrA \"x\"\n", false, "lib.txt:1: string needs an id"},
       {"a name and no text", "string 1 kStrA\n", false, "lib.txt:1: string needs one quoted text"},
+      {"a dialog without its end", "dialog 1 0 0 10 10\n", false, "lib.txt:1: a dialog without its end"},
+      {"an unknown style", "dialog 1 0 0 10 10 WS_NOSUCH\nend\n", false, "lib.txt:1: unknown style WS_NOSUCH"},
+      {"a negative width", "dialog 1 0 0 -10 10\nend\n", false, "lib.txt:1: dialog needs x, y, width, height"},
+      {"a control without text", "dialog 1 0 0 10 10\ncontrol 1 button 0 0 5 5\nend\n", false,
+       "lib.txt:2: a quoted text is missing"},
+      {"a string inside a dialog", "dialog 1 0 0 10 10\nstring 1 kStrA \"x\"\nend\n", false,
+       "lib.txt:2: unknown statement 'string' in a dialog"},
+      {"a dialog id twice", "dialog 1 0 0 10 10\nend\ndialog 1 0 0 10 10\nend\n", false,
+       "lib.txt:3: duplicate dialog id"},
       {"an unnamed string in a header", "string 1 kStrA \"x\"\nstring 2 \"y\"\n", true,
        "lib.txt:2: a module with an id header needs a name for every string"},
   };

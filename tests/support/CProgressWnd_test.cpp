@@ -10,6 +10,7 @@
 #include "platform/base/tstring.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_message.h"
+#include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/painting.h"
 #include "platform/user/window.h"
@@ -238,6 +239,21 @@ TEST_F(ProgressTest, WithoutAButtonNothingTakesTheFocus) {
   progress->Show(TRUE);
   EXPECT_EQ(GetDlgItem(progress->GetWindow(), kProgressCancelId), nullptr);
   EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(ProgressTest, TheTrimmedSystemMenuKeepsRestoreMoveMinimizeAndClose) {
+  auto progress = Make();
+  const HMENU menu = GetSystemMenu(progress->GetWindow(), FALSE);
+  ASSERT_NE(menu, nullptr);
+  AppendMenu(menu, MF_SEPARATOR, 0, static_cast<LPCTSTR>(nullptr));
+  AppendMenu(menu, MF_STRING, 0x1234, TEXT("Extra"));
+  progress->TrimSystemMenu();
+  std::vector<UINT> ids;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) ids.push_back(GetMenuItemID(menu, i));
+  EXPECT_EQ(ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_MINIMIZE, SC_CLOSE}));
+
+  progress->Destroy();
+  progress->TrimSystemMenu();  // without a window: nothing to do
 }
 
 TEST_F(ProgressTest, ItsPictureIsWritten) {

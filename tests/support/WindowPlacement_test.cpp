@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/metrics.h"
 #include "platform/user/painting.h"
 #include "platform/user/window.h"
 #include "support/MessagePump.h"
+#include "support/ProductInfo.h"
 #include "tests/support/support_fixture.h"
 
 namespace vqxtest {
@@ -119,22 +122,69 @@ TEST_F(PlacementTest, DispatchingStopsAtAQuitAndLeavesItPosted) {
   EXPECT_EQ(DispatchPendingMessages(window, 0, 0), 1);
 }
 
+INT_PTR Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
 TEST_F(PlacementTest, DialogsAreFoundByTheirTitle) {
   const HWND first = Make(TEXT("Vellum - report.pdf"), WS_POPUP, 0, 0, 10, 10);
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("vellum")), nullptr) << "needs a dialog to exist";
-  // A window of the dialog class stands for a dialog.
-  WNDCLASS cls{};
-  cls.lpfnWndProc = Plain;
-  cls.hInstance = Module();
-  cls.lpszClassName = TEXT("#32770");
-  ASSERT_NE(RegisterClass(&cls), 0);
-  const HWND dialog =
-      CreateWindowEx(0, TEXT("#32770"), TEXT("Options"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, Module(), nullptr);
+  UseTestStrings();
+  const HWND dialog = CreateDialogParam(ProductInfo.ResourceInstance, MAKEINTRESOURCE(200), nullptr, Quiet, 0);
+  ASSERT_NE(dialog, nullptr);
+  SetWindowText(dialog, TEXT("Options"));
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("VELLUM -")), first) << "any top-level window, compared without case";
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("Opt")), dialog);
   EXPECT_EQ(FindDialogByTitlePrefix(TEXT("Nothing")), nullptr);
   DestroyWindow(dialog);
-  UnregisterClass(TEXT("#32770"), Module());
+}
+
+TEST_F(PlacementTest, AComboItemIsFoundByItsValue) {
+  const HWND parent = Make(TEXT(""), WS_POPUP, 0, 0, 200, 200);
+  const HWND combo = CreateWindowEx(0, TEXT("combobox"), TEXT(""), WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 20, parent,
+                                    nullptr, Module(), nullptr);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(GetComboIndexOfData(combo, 0), -1) << "an empty list";
+  const struct {
+    LPCTSTR text;
+    LPARAM value;
+  } kItems[] = {{TEXT("A4"), 9}, {TEXT("Letter"), 1}, {TEXT("Legal"), 5}, {TEXT("A4 again"), 9}};
+  for (const auto& item : kItems) {
+    const LRESULT index = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text));
+    SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), item.value);
+  }
+  EXPECT_EQ(GetComboIndexOfData(combo, 9), 0) << "the first of two";
+  EXPECT_EQ(GetComboIndexOfData(combo, 5), 2);
+  EXPECT_EQ(GetComboIndexOfData(combo, 7), -1);
+  EXPECT_EQ(GetComboIndexOfData(nullptr, 0), -1) << "no window";
+}
+
+TEST_F(PlacementTest, TheSizeOfADialogTemplateIsInTheDialogsPixels) {
+  UseTestStrings();
+  const HINSTANCE strings = ProductInfo.ResourceInstance;
+  constexpr UINT kTemplate = 200;
+  EXPECT_NE(FindDialogResource(strings, kTemplate), nullptr);
+  EXPECT_EQ(FindDialogResource(strings, 201), nullptr);
+
+  const HWND dialog = CreateDialogParam(strings, MAKEINTRESOURCE(kTemplate), nullptr, Quiet, 0);
+  ASSERT_NE(dialog, nullptr);
+  int width = -1, height = -1;
+  ASSERT_TRUE(GetDialogTemplateSize(strings, kTemplate, dialog, &width, &height));
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(width, client.right) << "the template's size is the dialog's client area";
+  EXPECT_EQ(height, client.bottom);
+  EXPECT_GT(width, 160);
+
+  const HWND plain = Make(TEXT(""), WS_POPUP, 0, 0, 10, 10);
+  const struct {
+    UINT id;
+    HWND window;
+  } kFailures[] = {{kTemplate, nullptr}, {201, dialog}, {kTemplate, plain}};
+  for (const auto& f : kFailures) {
+    width = height = -1;
+    EXPECT_FALSE(GetDialogTemplateSize(strings, f.id, f.window, &width, &height));
+    EXPECT_EQ(width, 0) << "cleared first";
+    EXPECT_EQ(height, 0);
+  }
 }
 
 }  // namespace

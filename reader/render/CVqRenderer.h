@@ -1,0 +1,169 @@
+// CVqRenderer: the page player that draws a spool file's pages on a GDI
+// device context (a window's, a memory DC, a printer's). It is the object
+// behind every reader handle.
+//
+// DrawPage fits the page into a target rectangle, optionally draws it
+// offscreen (into a caller's cache bitmap or a bitmap of its own that is
+// then copied), and plays the page's records. Every coordinate of a record
+// goes through the player's page mapping, so the renderer draws in device
+// units. The DC's state (objects, clip, modes) is saved before the page and
+// restored after it, also when playback fails.
+//
+// Clipping takes one of two forms per page: clip regions of the DC with a
+// stack of kMaxSavedClips saved clips (raster devices), or the printer's
+// path escapes (a device that supports CLIP_TO_PATH on an NT-family system,
+// with path escapes enabled).
+//
+// Ownership: the renderer owns the pen, brush and font it realised, the
+// saved clip regions and the copy of the page's starting clip, and its
+// dither pattern; it never owns the caller's DC, cache bitmap or the
+// objects that were selected when the page began. GDI failures (a region,
+// pen or bitmap that cannot be made) are not reported: drawing goes on with
+// what exists. One thread at a time.
+#pragma once
+
+#include <memory>
+
+#include "platform/base/types.h"
+#include "reader/player/CVqPlayer.h"
+
+// Printer escapes of path clipping.
+constexpr int kEscapeBeginPath = 4096;
+constexpr int kEscapeClipToPath = 4097;
+constexpr int kEscapeEndPath = 4098;
+// CLIP_TO_PATH modes.
+constexpr WORD kClipPathSave = 0;
+constexpr WORD kClipPathRestore = 1;
+constexpr WORD kClipPathInclusive = 2;
+// The END_PATH block (the PATHINFO layout of 32-bit Windows).
+constexpr int kEndPathInfoSize = 32;
+
+// The deepest nesting of saved clips under region clipping.
+constexpr int kMaxSavedClips = 8;
+
+// Kinds of the DC being drawn on.
+enum RenderDcKind { kDcNotMemory = 0, kDcColourMemory = 1, kDcMonoMemory = 2 };
+
+class CVqRenderer : public CVqPlayer {
+ public:
+  CVqRenderer();
+  ~CVqRenderer() override;
+
+  // Draws page `page` into `target` (the DC's units) of `dc` by `fitMode`
+  // (1-4, see ScalePage). A DC that is not a memory DC is drawn on through
+  // a bitmap when `forceOffscreen` is set, when `cache` holds a bitmap, or
+  // for a marked page on a monochrome PostScript device: a cache bitmap is
+  // drawn over (its content is kept) and handed back in *cache, which the
+  // caller owns; otherwise a new white one-bit bitmap (the offscreen path
+  // serves monochrome devices) as large as `target` goes to *cache when
+  // `cache` is given, else is copied to target's top-left corner and
+  // deleted. A blank
+  // page draws nothing and touches neither the DC nor *cache. 1 when the
+  // page was played (or is blank), 0 when playback failed.
+  int DrawPage(UINT page, HDC dc, const RECT* target, int fitMode, int forceOffscreen, HBITMAP* cache);
+
+  // Options; they keep their values across pages.
+  void EnablePathEscapes(int enable) { pathEscapesEnabled_ = enable; }
+  void SetColoredTextType(int type) { coloredTextType_ = type; }
+  void SetEmbFontGraphics(int value) { embFontGraphics_ = value; }
+  int GetColoredTextType() const { return coloredTextType_; }
+  int GetEmbFontGraphics() const { return embFontGraphics_; }
+
+  // Per-page facts, for the drawing code and tests.
+  HDC GetTargetDc() const { return targetDc_; }
+  HDC GetBitmapDc() const { return bitmapDc_; }
+  int GetDcKind() const { return dcKind_; }
+  int IsPostScriptPassthrough() const { return postScriptPassthrough_; }
+  int ArePathEscapesActive() const { return pathEscapesActive_; }
+  int GetClipDepth() const { return clipDepth_; }
+
+  // --- Player operations ----------------------------------------------------
+
+  void SetPageMapping(const RECT* page, const RECT* device) override;
+  // Region clipping: refused (0, nothing changed) at kMaxSavedClips; the
+  // DC's clip, or none, is kept. Returns the new depth.
+  int SaveClip() override;
+  // 0 at depth 0; else the clip of the last save comes back (none when
+  // there was none) and the old depth is returned.
+  int RestoreClip() override;
+  // A refused save or restore is not an error of the file: the page goes on.
+  int OnSaveClip() override;
+  int OnRestoreClip() override;
+  int ClipToPage() override;
+  int ClipToPath(const VqPath* path) override;
+  int ClipToPathEx(const VqPathEx* path) override;
+  int ClipToRects(const SRect* rects, int count) override;
+  int DrawArc(const SPoint* points) override;
+  int DrawChord(const SPoint* points) override;
+  int DrawEllipse(const SPoint* points) override;
+  int DrawEllipseAlt(const SPoint* points) override;
+  int SetDrawState(const DrawState* change) override;
+  int DrawPie(const SPoint* points) override;
+  int DrawRectangle(const SPoint* points) override;
+  int DrawRoundRect(const SPoint* points) override;
+  int DrawPath(BYTE opcode, const VqPath* path) override;
+  int DrawPathEx(BYTE opcode, const VqPathEx* path) override;
+  int EndPage() override;
+  int FillRect(const BYTE* body) override;
+
+  // --- Paths, pens and brushes -------------------------------------------------
+
+  // Puts the path's figures into the DC: inside BeginPath/EndPath with
+  // `useBracket`; with `escapeInfo` (kEndPathInfoSize bytes) framed by the
+  // BEGIN_PATH and END_PATH escapes and filled and stroked. A BeginPath that
+  // fails draws nothing.
+  void BuildPath(const VqPath* path, BOOL useBracket, const BYTE* escapeInfo);
+  void BuildPathEx(const VqPathEx* path, BOOL useBracket, const BYTE* escapeInfo);
+  // Replace the renderer's pen (brush) by one made from the drawing state.
+  void RealizePen();
+  void RealizeBrush();
+  // A dithered brush of the colour on the renderer's 8 x 8 DIB; null when
+  // the DIB could not be allocated or the brush not made.
+  [[nodiscard]] HBRUSH MakeDitherBrush(COLORREF colour);
+
+ private:
+  void SaveDcObjects();
+  void RestoreDcObjects();
+  // Region clipping: the clip of the last save, or of the page start.
+  void SelectBaseClip();
+  int ClipToAnyPath(const VqPath* path, const VqPathEx* pathEx);
+  void BuildSubpaths(VqSubpathCursor cursor, BOOL useBracket, const BYTE* escapeInfo);
+  void BuildSubpath(const VqSubpath& subpath, POINT* figureStart);
+  void DrawAnyPath(BYTE opcode, const VqPath* path, const VqPathEx* pathEx);
+  void SendClipToPath(WORD mode);
+  void DrawEscapeClipFigure(const RECT* rects, int count, const VqPath* path, const VqPathEx* pathEx);
+  [[nodiscard]] HBRUSH MakeTableBrush(const BrushEntry& entry);
+  // Points of a shape record, mapped.
+  void MapShapePoints(const SPoint* points, int count, POINT* out) const;
+  // A shape of a bounding box and two radial points (arcs, chords, pies),
+  // or of a bounding box alone; 1.
+  using RadialShape = BOOL (*)(HDC, int, int, int, int, int, int, int, int);
+  using BoxShape = BOOL (*)(HDC, int, int, int, int);
+  int DrawRadialShape(const SPoint* points, RadialShape draw);
+  int DrawBoxShape(const SPoint* points, BoxShape draw);
+  void SelectOwned(HGDIOBJ startObject, HGDIOBJ* owned, HGDIOBJ replacement);
+
+  HDC targetDc_ = nullptr;
+  HDC bitmapDc_ = nullptr;
+  int postScriptPassthrough_ = 0;
+  int dcKind_ = kDcNotMemory;
+  int pathEscapesEnabled_ = 1;
+  int pathEscapesActive_ = 0;
+  int coloredTextType_ = 0;
+  int embFontGraphics_ = 0;
+  HGDIOBJ brush_ = nullptr;
+  HGDIOBJ font_ = nullptr;
+  HGDIOBJ pen_ = nullptr;
+  HGDIOBJ pageStartBrush_ = nullptr;
+  HGDIOBJ pageStartFont_ = nullptr;
+  HGDIOBJ pageStartPen_ = nullptr;
+  // The 8 x 8 one-bit packed DIB of dithered brushes; null when it could not
+  // be allocated (dithered fills then fall back to a solid brush).
+  std::unique_ptr<BYTE[]> ditherBrushInfo_;
+  HRGN pageClipRegion_ = nullptr;
+  int clipDepth_ = 0;
+  // Entry i belongs to depth i + 1; null: no clip at that save.
+  HRGN savedClips_[kMaxSavedClips] = {};
+  // The page rectangle of the mapping (spool units).
+  RECT sourceRect_{};
+};

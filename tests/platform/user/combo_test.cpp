@@ -1,0 +1,93 @@
+// The combo box: items with their values, sorted insertion, the selection
+// as items come and go, and item texts for senders of either form.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/user/controls.h"
+#include "tests/platform/user/window_fixture.h"
+
+namespace vqxtest {
+namespace {
+
+class ComboTest : public WindowTest {
+ protected:
+  HWND Make(DWORD style) {
+    if (!parent_) {
+      EXPECT_NE(RecordingClass("recording"), 0);
+      parent_ = CreateWindowExA(0, "recording", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, Module(), nullptr);
+    }
+    return CreateWindowExA(0, "combobox", "", WS_CHILD | style, 0, 0, 100, 20, parent_, nullptr, Module(), nullptr);
+  }
+  static std::string Item(HWND combo, int index) {
+    const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) return "<none>";
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    const LRESULT got =
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(got));
+    return text;
+  }
+  static LRESULT Add(HWND combo, const char* text) {
+    return SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+
+  HWND parent_ = nullptr;
+};
+
+TEST_F(ComboTest, ASortedListPlacesEachTextWithoutCase) {
+  const HWND combo = Make(CBS_DROPDOWNLIST | CBS_SORT);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(Add(combo, "letter"), 0);
+  EXPECT_EQ(Add(combo, "A4"), 0);
+  EXPECT_EQ(Add(combo, "Legal"), 1);
+  EXPECT_EQ(Add(combo, "LETTER"), 3) << "an equal text goes after";
+  EXPECT_EQ(Item(combo, 0), "A4");
+  EXPECT_EQ(Item(combo, 3), "LETTER");
+  EXPECT_EQ(SendMessageA(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zz")), 0) << "inserted where asked";
+  EXPECT_EQ(SendMessageA(combo, CB_INSERTSTRING, 9, reinterpret_cast<LPARAM>("x")), CB_ERR);
+}
+
+TEST_F(ComboTest, TheSelectionAndTheValuesFollowTheirItems) {
+  const HWND combo = Make(CBS_DROPDOWNLIST);
+  for (const char* text : {"one", "two", "three"}) Add(combo, text);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR) << "nothing selected at first";
+  for (WPARAM i = 0; i < 3; ++i) EXPECT_EQ(SendMessageA(combo, CB_SETITEMDATA, i, static_cast<LPARAM>(100 + i)), 0);
+  EXPECT_EQ(SendMessageA(combo, CB_SETITEMDATA, 3, 1), CB_ERR);
+  EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 3, 0), CB_ERR);
+
+  EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 1, 0), 1);
+  SendMessageA(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zero"));
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2) << "still \"two\"";
+  EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 2, 0), 101);
+  EXPECT_EQ(SendMessageA(combo, CB_DELETESTRING, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(combo, CB_DELETESTRING, 1, 0), 2);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR) << "the selected item went";
+  EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 5, 0), CB_ERR);
+  EXPECT_EQ(SendMessageA(combo, CB_DELETESTRING, 5, 0), CB_ERR);
+
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  EXPECT_EQ(SendMessageA(combo, CB_RESETCONTENT, 0, 0), CB_OKAY);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_TRUE(DestroyWindow(combo));
+}
+
+TEST_F(ComboTest, ItemTextsComeInTheSendersForm) {
+  const HWND combo = Make(CBS_DROPDOWNLIST);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Gr\u00fc\u00dfe"));
+  Add(combo, "plain");
+  EXPECT_EQ(SendMessageW(combo, CB_GETLBTEXTLEN, 0, 0), 5);
+  char16_t wide[8];
+  EXPECT_EQ(SendMessageW(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(wide)), 5);
+  EXPECT_EQ(std::u16string(wide), u"plain") << "an ANSI text read as UTF-16";
+  EXPECT_EQ(Item(combo, 0),
+            "Gr\xfc\xdf"
+            "e")
+      << "a UTF-16 text read in code page 1252";
+  EXPECT_EQ(Item(combo, 2), "<none>");
+}
+
+}  // namespace
+}  // namespace vqxtest

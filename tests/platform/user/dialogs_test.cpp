@@ -1,0 +1,280 @@
+// Dialogs from the templates of a resource module: their windows and
+// controls in dialog units, the dialog procedure and its defaults, the
+// modal loop, and templates that cannot be made.
+#include "platform/user/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/error.h"
+#include "platform/base/muldiv.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/objects.h"
+#include "platform/kernel/module.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog_message.h"
+#include "platform/user/messagebox.h"
+#include "platform/user/metrics.h"
+#include "platform/user/system_parameters.h"
+#include "tests/platform/user/window_fixture.h"
+
+namespace vqxtest {
+namespace {
+
+constexpr UINT kTestDialog = 100;
+constexpr UINT kCentredDialog = 101;
+constexpr UINT kUnknownClassDialog = 102;
+constexpr UINT kPostClose = WM_USER + 40;
+
+// What the dialog procedure saw, and what it is to do.
+struct Script {
+  HWND dialog = nullptr;
+  WPARAM initFocus = 0;
+  LPARAM initParam = 0;
+  HWND owner = nullptr;
+  BOOL ownerEnabledInLoop = TRUE;
+  HWND other = nullptr;  // a window of the thread that gets a message during the loop
+  enum Start { kNothing, kClickOk, kEscape, kClose, kQuit } start = kNothing;
+  std::vector<WPARAM> commands;
+};
+
+Script& Current() {
+  static Script script;
+  return script;
+}
+
+INT_PTR TestProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  Script& s = Current();
+  switch (message) {
+    case WM_INITDIALOG:
+      s.dialog = dialog;
+      s.initFocus = wParam;
+      s.initParam = lParam;
+      if (s.owner) s.ownerEnabledInLoop = IsWindowEnabled(s.owner);
+      if (s.other) PostMessageA(s.other, WM_USER + 5, 0, 0);
+      switch (s.start) {
+        case Script::kClickOk:
+          PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+          break;
+        case Script::kEscape:
+          PostMessageA(dialog, kPostClose, VK_ESCAPE, 0);
+          break;
+        case Script::kClose:
+          PostMessageA(dialog, WM_CLOSE, 0, 0);
+          break;
+        case Script::kQuit:
+          PostQuitMessage(5);
+          break;
+        case Script::kNothing:
+          break;
+      }
+      return TRUE;
+    case kPostClose:
+      // The focus is set once WM_INITDIALOG has returned: the key goes to it.
+      platform::PostKeyPress(static_cast<WORD>(wParam));
+      return TRUE;
+    case WM_COMMAND:
+      s.commands.push_back(wParam);
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam) == IDOK ? 77 : 2);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+class DialogTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    Current() = Script{};
+    module_ = LoadLibraryA("vqxtest_dialogs.dll");
+    ASSERT_NE(module_, nullptr);
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    FreeLibrary(module_);
+  }
+
+  static RECT RectInParent(HWND child) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<LPPOINT>(&rect), 2);
+    return rect;
+  }
+
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(DialogTest, TheTemplateMakesTheDialogAndItsControlsInDialogUnits) {
+  const HWND dialog = CreateDialogParamA(module_, MAKEINTRESOURCEA(kTestDialog), nullptr, TestProc, 42);
+  ASSERT_NE(dialog, nullptr);
+  char text[64];
+  GetClassNameA(dialog, text, 64);
+  EXPECT_STREQ(text, "#32770");
+  GetWindowTextA(dialog, text, 64);
+  EXPECT_STREQ(text, "Test dialog");
+  EXPECT_FALSE(IsWindowVisible(dialog)) << "the template has no WS_VISIBLE";
+
+  // The dialog font is the template's: 8 points of Arial at 96 dpi.
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTA logFont{};
+  ASSERT_NE(GetObjectA(font, sizeof logFont, &logFont), 0);
+  EXPECT_EQ(logFont.lfHeight, -MulDiv(8, 96, 72));
+  EXPECT_STREQ(logFont.lfFaceName, "Arial");
+
+  RECT units{0, 0, 4, 8};
+  ASSERT_TRUE(MapDialogRect(dialog, &units));
+  const int bx = units.right, by = units.bottom;
+  EXPECT_GT(bx, 3);
+  EXPECT_GT(by, 8);
+  RECT client;
+  GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, MulDiv(200, bx, 4));
+  EXPECT_EQ(client.bottom, MulDiv(80, by, 8));
+
+  const struct {
+    int id;
+    const char* cls;
+    const char* text;
+    int x, y, cx, cy;
+  } kControls[] = {
+      // a progress bar keeps no font
+      {IDOK, "button", "OK", 40, 55, 50, 14},
+      {IDCANCEL, "button", "Cancel", 110, 55, 50, 14},
+      {300, "msctls_progress32", "", 10, 35, 180, 10},
+  };
+  for (const auto& c : kControls) {
+    SCOPED_TRACE(c.id);
+    const HWND control = GetDlgItem(dialog, c.id);
+    ASSERT_NE(control, nullptr);
+    GetClassNameA(control, text, 64);
+    EXPECT_STREQ(text, c.cls);
+    GetWindowTextA(control, text, 64);
+    EXPECT_STREQ(text, c.text);
+    const RECT rect = RectInParent(control);
+    EXPECT_EQ(rect.left, MulDiv(c.x, bx, 4));
+    EXPECT_EQ(rect.top, MulDiv(c.y, by, 8));
+    EXPECT_EQ(rect.right - rect.left, MulDiv(c.cx, bx, 4));
+    EXPECT_EQ(rect.bottom - rect.top, MulDiv(c.cy, by, 8));
+    if (c.id != 300) {
+      EXPECT_EQ(SendMessageA(control, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    }
+    EXPECT_TRUE(GetWindowLongA(control, GWL_STYLE) & WS_CHILD);
+  }
+  EXPECT_EQ(GetWindowLongA(GetDlgItem(dialog, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(GetDlgItem(GetDlgItem(dialog, 300), 0), nullptr);
+
+  // WM_INITDIALOG came with the first tab stop and the caller's value, and
+  // the focus went there since the procedure returned TRUE.
+  EXPECT_EQ(Current().dialog, dialog);
+  EXPECT_EQ(Current().initFocus, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDOK)));
+  EXPECT_EQ(Current().initParam, 42);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+
+  // The window's own bytes: the procedure and a value for its user.
+  EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_DLGPROC), reinterpret_cast<LONG_PTR>(TestProc));
+  SetWindowLongPtrA(dialog, DWLP_USER, 1234);
+  EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_USER), 1234);
+  EXPECT_TRUE(DestroyWindow(dialog));
+  EXPECT_FALSE(MapDialogRect(dialog, &units)) << "gone with its window";
+}
+
+TEST_F(DialogTest, AVisibleCentredTemplateShowsTheDialogInTheMiddleOfTheWorkArea) {
+  const HWND dialog = CreateDialogParamW(module_, MAKEINTRESOURCEW(kCentredDialog), nullptr, TestProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  RECT area, rect;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+  GetWindowRect(dialog, &rect);
+  EXPECT_EQ(rect.left, (area.left + area.right) / 2 - (rect.right - rect.left) / 2);
+  EXPECT_EQ(rect.top, (area.top + area.bottom) / 2 - (rect.bottom - rect.top) / 2);
+  EXPECT_EQ(Current().initFocus, 0u) << "no control to focus";
+}
+
+TEST_F(DialogTest, TheModalLoopRunsTheThreadsWindowsUntilEndDialog) {
+  ASSERT_NE(RecordingClass("recording"), 0);
+  const HWND owner = CreateWindowExA(0, "recording", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                     Module(), nullptr);
+  const HWND other =
+      CreateWindowExA(0, "recording", "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, Module(), nullptr);
+  ASSERT_TRUE(owner && other);
+  Current().owner = owner;
+  Current().other = other;
+  Current().start = Script::kClickOk;
+
+  EXPECT_EQ(DialogBoxParamA(module_, MAKEINTRESOURCEA(kTestDialog), owner, TestProc, 0), 77);
+  EXPECT_FALSE(Current().ownerEnabledInLoop) << "the owner is disabled while the dialog runs";
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_FALSE(IsWindow(Current().dialog)) << "the dialog is destroyed when its loop ends";
+  EXPECT_EQ(Current().commands, (std::vector<WPARAM>{MAKEWPARAM(IDOK, BN_CLICKED)}));
+  EXPECT_NE(std::find(Log().begin(), Log().end(), WM_USER + 5), Log().end())
+      << "other windows of the thread get their messages during the loop";
+}
+
+TEST_F(DialogTest, EscapeAndClosingCancelThroughTheDialogsCancelCommand) {
+  for (const Script::Start start : {Script::kEscape, Script::kClose}) {
+    SCOPED_TRACE(start);
+    Current() = Script{};
+    Current().start = start;
+    EXPECT_EQ(DialogBoxParamW(module_, MAKEINTRESOURCEW(kTestDialog), nullptr, TestProc, 0), IDCANCEL);
+    ASSERT_EQ(Current().commands.size(), 1u);
+    EXPECT_EQ(LOWORD(Current().commands[0]), IDCANCEL);
+  }
+}
+
+TEST_F(DialogTest, AQuitRequestEndsTheLoopAndStaysForTheThreadsOwnLoop) {
+  ASSERT_NE(RecordingClass("recording"), 0);
+  const HWND owner =
+      CreateWindowExA(0, "recording", "owner", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, Module(), nullptr);
+  Current().start = Script::kQuit;
+  EXPECT_EQ(DialogBoxParamA(module_, MAKEINTRESOURCEA(kTestDialog), owner, TestProc, 0), 0);
+  EXPECT_FALSE(IsWindow(Current().dialog));
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(message.wParam, 5u);
+}
+
+TEST_F(DialogTest, DialogsThatCannotBeMadeFailWithTheirReasonAndLeaveNothing) {
+  ASSERT_NE(RecordingClass("recording"), 0);
+  const HWND owner =
+      CreateWindowExA(0, "recording", "owner", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, Module(), nullptr);
+
+  EXPECT_EQ(DialogBoxParamA(module_, MAKEINTRESOURCEA(999), owner, TestProc, 0), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner is given back";
+
+  EXPECT_EQ(CreateDialogParamA(module_, MAKEINTRESOURCEA(kUnknownClassDialog), owner, TestProc, 0), nullptr);
+  EXPECT_EQ(GetTopWindow(nullptr), owner) << "the half-made dialog is destroyed";
+  EXPECT_EQ(Current().dialog, nullptr) << "no WM_INITDIALOG for it";
+
+  EXPECT_EQ(CreateDialogParamA(module_, "named", owner, TestProc, 0), nullptr) << "resources have numbers only";
+  EXPECT_EQ(CreateDialogParamA(reinterpret_cast<HINSTANCE>(0x6000), MAKEINTRESOURCEA(kTestDialog), owner, TestProc, 0),
+            nullptr);
+
+  // An extended template (version 1, signature 0xFFFF) is not read.
+  alignas(4) const WORD extended[16] = {1, 0xFFFF};
+  EXPECT_EQ(CreateDialogIndirectParamA(module_, reinterpret_cast<LPCDLGTEMPLATE>(extended), owner, TestProc, 0),
+            nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+  EXPECT_FALSE(EndDialog(owner, 1)) << "not a dialog";
+  RECT rect{0, 0, 4, 8};
+  EXPECT_FALSE(MapDialogRect(owner, &rect));
+}
+
+TEST_F(DialogTest, TheSystemFontGivesTheBaseUnitsOfTemplatesWithoutAFont) {
+  const LONG units = GetDialogBaseUnits();
+  const HWND dialog = CreateDialogParamA(module_, MAKEINTRESOURCEA(kCentredDialog), nullptr, TestProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  RECT rect{0, 0, 4, 8};
+  ASSERT_TRUE(MapDialogRect(dialog, &rect));
+  EXPECT_EQ(rect.right, LOWORD(units));
+  EXPECT_EQ(rect.bottom, HIWORD(units));
+  EXPECT_GT(LOWORD(units), 3);
+  EXPECT_GT(HIWORD(units), 8);
+}
+
+}  // namespace
+}  // namespace vqxtest
