@@ -269,7 +269,7 @@ int CVqRenderer::ClipToRects(const SRect* rects, int count) {
     if (count == 0) return 1;
     std::unique_ptr<RECT[]> mapped(new (std::nothrow) RECT[static_cast<size_t>(count)]);
     if (!mapped) return 1;
-    for (int i = 0; i < count; ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
       mapped[i] = RECT{rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
       MapRect(&mapped[i], FALSE);
     }
