@@ -217,10 +217,14 @@ long Ceiling(double value) {
   return whole + (value > static_cast<double>(whole) ? 1 : 0);
 }
 
-// The furthest Reach from `first` of any spacing on the grid: the spacings
+// The furthest Reach from `first` of any spacing on the grid, with
+// anything from `owedLow` to `owedHigh` carried to the first: the spacings
 // (in steps of kSpacingStep) that keep the codes so far in place form an
-// interval, which narrows code by code until it holds no whole step.
-size_t BestReach(const std::vector<double>& exact, size_t first, double owed) {
+// interval, which narrows code by code until it holds no whole step. As
+// every rounded step is monotone in what is owed, the reach over a range
+// is at least that of each value in it, and with owedLow == owedHigh it is
+// exactly that value's.
+size_t BestReach(const std::vector<double>& exact, size_t first, double owedLow, double owedHigh) {
   // 1 / (kSpacingStep * count) for the counts of a usual stretch.
   static const std::vector<double> kPerStep = [] {
     std::vector<double> table(kSpacingTableSize);
@@ -231,11 +235,12 @@ size_t BestReach(const std::vector<double>& exact, size_t first, double owed) {
   double low = -HUGE_VAL, high = HUGE_VAL;
   size_t reach = first;
   for (; reach < exact.size(); ++reach) {
-    owed += exact[reach];
+    owedLow += exact[reach];
+    owedHigh += exact[reach];
     const size_t count = reach - first + 1;
     const double perStep = count < kPerStep.size() ? kPerStep[count] : 1 / (kSpacingStep * static_cast<double>(count));
-    const double from = std::max(low, (owed - kSpacingTolerance) * perStep);
-    const double to = std::min(high, (owed + kSpacingTolerance) * perStep);
+    const double from = std::max(low, (owedLow - kSpacingTolerance) * perStep);
+    const double to = std::min(high, (owedHigh + kSpacingTolerance) * perStep);
     if (from > to || Floor(to) < Ceiling(from)) break;
     low = from;
     high = to;
@@ -243,14 +248,38 @@ size_t BestReach(const std::vector<double>& exact, size_t first, double owed) {
   return reach;
 }
 
+// A spacing tried for a character: its step on the grid, how far it
+// keeps the codes in place, what it leaves owed there and the digits it
+// is written with.
+struct SpacingCandidate {
+  long step;
+  size_t reach;
+  double owed;
+  int digits;
+};
+
+// Whether `a` goes before `b` of the same own reach: the one written
+// shorter, then the one that leaves less owed, then the smaller step.
+bool BetterOfSameReach(const SpacingCandidate& a, const SpacingCandidate& b) {
+  if (a.digits != b.digits) return a.digits < b.digits;
+  if (std::fabs(a.owed) != std::fabs(b.owed)) return std::fabs(a.owed) < std::fabs(b.owed);
+  return a.step < b.step;
+}
+
 // The spacing for the codes from `first` on (each with the spacing it
 // needs alone in `exact`, `carried` owed to the first): of the multiples of
 // kSpacingStep that place the first within the tolerance, the one after
 // which the next spacing can reach furthest, then the one that reaches
-// furthest itself, then the one that leaves the least owed. Each spacing
-// written keeps as many characters in place as the next one allows, so few
-// are written, and spacings on one grid repeat, which the compression of
-// the content stream rewards.
+// furthest itself, then the one written with the fewest digits, then the
+// one that leaves the least owed. Each spacing written keeps as many
+// characters in place as the next one allows, so few are written, and
+// spacings on one grid repeat, which the compression of the content stream
+// rewards.
+//
+// The look-ahead is the costly part: it is computed for the candidate of
+// each own reach that the later criteria put first, and for the others
+// only where a bound on theirs (the look-ahead over the owed of all the
+// candidates of that reach) says they could still win.
 double ChooseSpacing(const std::vector<double>& exact, size_t first, double carried) {
   const double needed = exact[first] + carried;
   const long from = std::lround(std::ceil((needed - kSpacingTolerance) / kSpacingStep));
@@ -259,39 +288,63 @@ double ChooseSpacing(const std::vector<double>& exact, size_t first, double carr
   const auto digits = [](long step) {
     return step == 0 ? 0 : step % 200 == 0 ? 1 : step % 20 == 0 ? 2 : step % 2 == 0 ? 3 : 4;
   };
-  struct Candidate {
-    size_t reach;
-    double owed;
-  };
-  Candidate candidates[kSpacingCandidates];
+  SpacingCandidate candidates[kSpacingCandidates];
   const long count = std::min(to - from + 1, static_cast<long>(kSpacingCandidates));
   size_t longest = 0;
   for (long n = 0; n < count; ++n) {
-    candidates[n].owed = carried;
-    candidates[n].reach = Reach(exact, first, (from + n) * kSpacingStep, &candidates[n].owed);
-    longest = std::max(longest, candidates[n].reach);
+    SpacingCandidate& candidate = candidates[n];
+    candidate.step = from + n;
+    candidate.owed = carried;
+    candidate.reach = Reach(exact, first, candidate.step * kSpacingStep, &candidate.owed);
+    candidate.digits = digits(candidate.step);
+    longest = std::max(longest, candidate.reach);
   }
-  double best = needed, bestOwed = HUGE_VAL;
-  size_t bestReach = 0, bestNext = 0;
-  int bestDigits = 9;
-  for (long n = 0; n < count; ++n) {
-    const long step = from + n;
-    const double spacing = step * kSpacingStep + 0.0;  // never -0
-    const size_t reach = candidates[n].reach;
-    const double owed = candidates[n].owed;
-    // A spacing that stops well short of the longest rarely leads further.
-    if (reach + kSpacingSlack < longest) continue;
-    const size_t next = reach < exact.size() ? BestReach(exact, reach, owed) : reach;
-    const int written = digits(step);
-    if (next != bestNext        ? next > bestNext
-        : reach != bestReach    ? reach > bestReach
-        : written != bestDigits ? written < bestDigits
-                                : std::fabs(owed) < std::fabs(bestOwed)) {
-      best = spacing;
-      bestReach = reach;
-      bestNext = next;
-      bestOwed = owed;
-      bestDigits = written;
+  // A spacing that stops well short of the longest rarely leads further,
+  // so only the own reaches from longest - kSpacingSlack on are looked at,
+  // the longest first: a shorter one wins only by a longer look-ahead.
+  double best = needed;
+  size_t bestNext = 0;
+  bool found = false;
+  for (size_t shorter = 0; shorter <= kSpacingSlack && first + shorter <= longest; ++shorter) {
+    const size_t reach = longest - shorter;
+    // The best of this reach by the later criteria, and the range of what
+    // its candidates leave owed.
+    long leader = -1, members = 0;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (long n = 0; n < count; ++n) {
+      if (candidates[n].reach != reach) continue;
+      ++members;
+      low = std::min(low, candidates[n].owed);
+      high = std::max(high, candidates[n].owed);
+      if (leader < 0 || BetterOfSameReach(candidates[n], candidates[leader])) leader = n;
+    }
+    if (leader < 0) continue;
+    if (reach >= exact.size()) {
+      // Nothing reaches further, and no look-ahead is left.
+      best = candidates[leader].step * kSpacingStep + 0.0;  // never -0
+      found = true;
+      break;
+    }
+    const size_t bound = members > 1 ? BestReach(exact, reach, low, high) : 0;
+    if (found && members > 1 && bound <= bestNext) continue;
+    long winner = leader;
+    size_t winnerNext = BestReach(exact, reach, candidates[leader].owed, candidates[leader].owed);
+    // Another of this reach wins only by a longer look-ahead than the
+    // leader's, which the bound says whether it is possible.
+    if (members > 1 && winnerNext < bound) {
+      for (long n = 0; n < count; ++n) {
+        if (candidates[n].reach != reach || n == leader) continue;
+        const size_t next = BestReach(exact, reach, candidates[n].owed, candidates[n].owed);
+        if (next > winnerNext || (next == winnerNext && BetterOfSameReach(candidates[n], candidates[winner]))) {
+          winner = n;
+          winnerNext = next;
+        }
+      }
+    }
+    if (!found || winnerNext > bestNext) {
+      best = candidates[winner].step * kSpacingStep + 0.0;
+      bestNext = winnerNext;
+      found = true;
     }
   }
   return best;
