@@ -3,6 +3,7 @@
 // writing of single-byte codes with the character spacing that places each
 // character where the recorded job put it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@ constexpr double kAngleTolerance = 1e-6;
 constexpr double kSpacingTolerance = 0.05;
 // Spacings are chosen from the multiples of this.
 constexpr double kSpacingStep = 0.005;
+constexpr long kStepsPerUnit = 200;
 constexpr size_t kSpacingTableSize = 256;
 // The spacings tried for a character: the multiples of kSpacingStep within
 // the tolerance of what it needs.
@@ -195,18 +197,6 @@ int CPdfFile::WriteTextMatrix(double x, double y) {
 
 namespace {
 
-// How far the codes from `first` stay within the tolerance of their places
-// under `spacing`, with `owed` carried to the first: the index of the first
-// code that would not, and in `owed` what is carried to it.
-size_t Reach(const std::vector<double>& exact, size_t first, double spacing, double* owed) {
-  size_t reach = first;
-  while (reach < exact.size() && std::fabs(*owed + exact[reach] - spacing) <= kSpacingTolerance) {
-    *owed += exact[reach] - spacing;
-    ++reach;
-  }
-  return reach;
-}
-
 // Floor and ceiling of a value well within the range of long.
 long Floor(double value) {
   const long whole = static_cast<long>(value);
@@ -248,15 +238,39 @@ size_t BestReach(const std::vector<double>& exact, size_t first, double owedLow,
   return reach;
 }
 
-// A spacing tried for a character: its step on the grid, how far it
-// keeps the codes in place, what it leaves owed there and the digits it
-// is written with.
+// A spacing tried for a character: its step on the grid, the spacing, how
+// far it keeps the codes in place, what it leaves owed there and the digits
+// it is written with.
 struct SpacingCandidate {
   long step;
+  double spacing;
   size_t reach;
   double owed;
   int digits;
 };
+
+// For each of `count` candidates of consecutive steps, each with what is
+// carried to `first` in its owed: how far the codes from `first` stay
+// within the tolerance of their places under its spacing (the index of
+// the first code that would not), and in its owed what is carried to that
+// code. What a spacing leaves a code off is monotone in the step (every
+// rounded operation on the way is), so the candidates that keep the codes
+// so far in place are a run of steps: it narrows from its ends code by
+// code, and only its inside is carried on.
+void Reach(const std::vector<double>& exact, size_t first, SpacingCandidate* candidates, long count) {
+  long low = 0, high = count;
+  size_t code = first;
+  for (; low < high && code < exact.size(); ++code) {
+    const double need = exact[code];
+    const auto fits = [&](const SpacingCandidate& candidate) {
+      return std::fabs(candidate.owed + need - candidate.spacing) <= kSpacingTolerance;
+    };
+    while (low < high && !fits(candidates[low])) candidates[low++].reach = code;
+    while (high > low && !fits(candidates[high - 1])) candidates[--high].reach = code;
+    for (long n = low; n < high; ++n) candidates[n].owed += need - candidates[n].spacing;
+  }
+  for (long n = low; n < high; ++n) candidates[n].reach = code;
+}
 
 // Whether `a` goes before `b` of the same own reach: the one written
 // shorter, then the one that leaves less owed, then the smaller step.
@@ -284,56 +298,70 @@ double ChooseSpacing(const std::vector<double>& exact, size_t first, double carr
   const double needed = exact[first] + carried;
   const long from = std::lround(std::ceil((needed - kSpacingTolerance) / kSpacingStep));
   const long to = std::lround(std::floor((needed + kSpacingTolerance) / kSpacingStep));
-  // Multiples of kSpacingStep by the digits they are written with.
-  const auto digits = [](long step) {
-    return step == 0 ? 0 : step % 200 == 0 ? 1 : step % 20 == 0 ? 2 : step % 2 == 0 ? 3 : 4;
-  };
+  // Multiples of kSpacingStep by the digits they are written with, told
+  // by their remainder in steps of a whole unit.
+  static const std::array<int, kStepsPerUnit> kDigits = [] {
+    std::array<int, kStepsPerUnit> table{};
+    for (size_t rest = 0; rest < table.size(); ++rest)
+      table[rest] = rest == 0 ? 1 : rest % 20 == 0 ? 2 : rest % 2 == 0 ? 3 : 4;
+    return table;
+  }();
+  long rest = from % kStepsPerUnit;
+  if (rest < 0) rest += kStepsPerUnit;
   SpacingCandidate candidates[kSpacingCandidates];
   const long count = std::min(to - from + 1, static_cast<long>(kSpacingCandidates));
-  size_t longest = 0;
-  for (long n = 0; n < count; ++n) {
+  for (long n = 0; n < count; ++n, rest = rest + 1 == kStepsPerUnit ? 0 : rest + 1) {
     SpacingCandidate& candidate = candidates[n];
     candidate.step = from + n;
+    candidate.spacing = candidate.step * kSpacingStep;
     candidate.owed = carried;
-    candidate.reach = Reach(exact, first, candidate.step * kSpacingStep, &candidate.owed);
-    candidate.digits = digits(candidate.step);
-    longest = std::max(longest, candidate.reach);
+    candidate.digits = candidate.step == 0 ? 0 : kDigits[static_cast<size_t>(rest)];
   }
+  Reach(exact, first, candidates, count);
+  size_t longest = 0;
+  for (long n = 0; n < count; ++n) longest = std::max(longest, candidates[n].reach);
   // A spacing that stops well short of the longest rarely leads further,
   // so only the own reaches from longest - kSpacingSlack on are looked at,
-  // the longest first: a shorter one wins only by a longer look-ahead.
+  // the longest first: a shorter one wins only by a longer look-ahead. Per
+  // own reach: the best by the later criteria, how many there are and the
+  // range of what they leave owed.
+  struct Group {
+    long leader = -1, members = 0;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+  };
+  Group groups[kSpacingSlack + 1];
+  for (long n = 0; n < count; ++n) {
+    const size_t shorter = longest - candidates[n].reach;
+    if (shorter > kSpacingSlack) continue;
+    Group& group = groups[shorter];
+    ++group.members;
+    group.low = std::min(group.low, candidates[n].owed);
+    group.high = std::max(group.high, candidates[n].owed);
+    if (group.leader < 0 || BetterOfSameReach(candidates[n], candidates[group.leader])) group.leader = n;
+  }
   double best = needed;
   size_t bestNext = 0;
   bool found = false;
-  for (size_t shorter = 0; shorter <= kSpacingSlack && first + shorter <= longest; ++shorter) {
+  for (size_t shorter = 0; shorter <= kSpacingSlack; ++shorter) {
+    const Group& group = groups[shorter];
+    if (group.leader < 0) continue;
     const size_t reach = longest - shorter;
-    // The best of this reach by the later criteria, and the range of what
-    // its candidates leave owed.
-    long leader = -1, members = 0;
-    double low = HUGE_VAL, high = -HUGE_VAL;
-    for (long n = 0; n < count; ++n) {
-      if (candidates[n].reach != reach) continue;
-      ++members;
-      low = std::min(low, candidates[n].owed);
-      high = std::max(high, candidates[n].owed);
-      if (leader < 0 || BetterOfSameReach(candidates[n], candidates[leader])) leader = n;
-    }
-    if (leader < 0) continue;
+    const SpacingCandidate& leader = candidates[group.leader];
     if (reach >= exact.size()) {
       // Nothing reaches further, and no look-ahead is left.
-      best = candidates[leader].step * kSpacingStep + 0.0;  // never -0
+      best = leader.step * kSpacingStep + 0.0;  // never -0
       found = true;
       break;
     }
-    const size_t bound = members > 1 ? BestReach(exact, reach, low, high) : 0;
-    if (found && members > 1 && bound <= bestNext) continue;
-    long winner = leader;
-    size_t winnerNext = BestReach(exact, reach, candidates[leader].owed, candidates[leader].owed);
+    const size_t bound = group.members > 1 ? BestReach(exact, reach, group.low, group.high) : 0;
+    if (found && group.members > 1 && bound <= bestNext) continue;
+    long winner = group.leader;
+    size_t winnerNext = BestReach(exact, reach, leader.owed, leader.owed);
     // Another of this reach wins only by a longer look-ahead than the
     // leader's, which the bound says whether it is possible.
-    if (members > 1 && winnerNext < bound) {
+    if (group.members > 1 && winnerNext < bound) {
       for (long n = 0; n < count; ++n) {
-        if (candidates[n].reach != reach || n == leader) continue;
+        if (candidates[n].reach != reach || n == group.leader) continue;
         const size_t next = BestReach(exact, reach, candidates[n].owed, candidates[n].owed);
         if (next > winnerNext || (next == winnerNext && BetterOfSameReach(candidates[n], candidates[winner]))) {
           winner = n;
