@@ -411,26 +411,31 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
     const double spacing = (advances[code - codes] - width * size * h) / h;
     exact.push_back(std::isnan(spacing) ? 0 : std::clamp(spacing, -kMaxSpacing, kMaxSpacing));
   }
-  CStringA pending;
+  // The run's operators, written in one piece.
+  CStringA text;
+  bool shown = false;  // a string of codes is open
   double carried = 0;
   for (size_t i = 0; codes[i] != 0; ++i) {
     if (i < exact.size()) {
       const double needed = exact[i] + carried;
       if (std::fabs(needed - written_.CharSpacing) > kSpacingTolerance) {
-        if (!pending.IsEmpty()) {
-          if (!output_.WriteString("(") || !output_.WriteString(pending, pending.GetLength()) ||
-              !output_.WriteString(") Tj\n"))
-            return 0;
-          pending.Empty();
+        if (shown) text += ") Tj\n";
+        shown = false;
+        const double spacing = ChooseSpacing(exact, i, carried);
+        wanted_.CharSpacing = spacing;
+        if (written_.CharSpacing != spacing) {
+          char number[kPdfNumberTextSize];
+          text += FormatPdfNumber(spacing, number, kPdfNumberTextSize);
+          text += " Tc ";
+          written_.CharSpacing = spacing;
         }
-        if (!SetCharSpacing(ChooseSpacing(exact, i, carried), true)) return 0;
       }
       carried = needed - written_.CharSpacing;
     }
-    AppendPdfChar(pending, codes[i], false);
+    if (!shown) text += '(';
+    shown = true;
+    AppendPdfChar(text, codes[i], false);
   }
-  if (pending.IsEmpty()) return 1;
-  return output_.WriteString("(") && output_.WriteString(pending, pending.GetLength()) && output_.WriteString(") Tj\n")
-             ? 1
-             : 0;
+  if (shown) text += ") Tj\n";
+  return output_.WriteString(text, text.GetLength()) ? 1 : 0;
 }
