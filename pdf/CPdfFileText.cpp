@@ -3,6 +3,7 @@
 // writing of single-byte codes with the character spacing that places each
 // character where the recorded job put it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@ constexpr double kAngleTolerance = 1e-6;
 constexpr double kSpacingTolerance = 0.05;
 // Spacings are chosen from the multiples of this.
 constexpr double kSpacingStep = 0.005;
+constexpr long kStepsPerUnit = 200;
 constexpr size_t kSpacingTableSize = 256;
 // The spacings tried for a character: the multiples of kSpacingStep within
 // the tolerance of what it needs.
@@ -195,18 +197,6 @@ int CPdfFile::WriteTextMatrix(double x, double y) {
 
 namespace {
 
-// How far the codes from `first` stay within the tolerance of their places
-// under `spacing`, with `owed` carried to the first: the index of the first
-// code that would not, and in `owed` what is carried to it.
-size_t Reach(const std::vector<double>& exact, size_t first, double spacing, double* owed) {
-  size_t reach = first;
-  while (reach < exact.size() && std::fabs(*owed + exact[reach] - spacing) <= kSpacingTolerance) {
-    *owed += exact[reach] - spacing;
-    ++reach;
-  }
-  return reach;
-}
-
 // Floor and ceiling of a value well within the range of long.
 long Floor(double value) {
   const long whole = static_cast<long>(value);
@@ -217,10 +207,14 @@ long Ceiling(double value) {
   return whole + (value > static_cast<double>(whole) ? 1 : 0);
 }
 
-// The furthest Reach from `first` of any spacing on the grid: the spacings
+// The furthest Reach from `first` of any spacing on the grid, with
+// anything from `owedLow` to `owedHigh` carried to the first: the spacings
 // (in steps of kSpacingStep) that keep the codes so far in place form an
-// interval, which narrows code by code until it holds no whole step.
-size_t BestReach(const std::vector<double>& exact, size_t first, double owed) {
+// interval, which narrows code by code until it holds no whole step. As
+// every rounded step is monotone in what is owed, the reach over a range
+// is at least that of each value in it, and with owedLow == owedHigh it is
+// exactly that value's.
+size_t BestReach(const std::vector<double>& exact, size_t first, double owedLow, double owedHigh) {
   // 1 / (kSpacingStep * count) for the counts of a usual stretch.
   static const std::vector<double> kPerStep = [] {
     std::vector<double> table(kSpacingTableSize);
@@ -231,11 +225,12 @@ size_t BestReach(const std::vector<double>& exact, size_t first, double owed) {
   double low = -HUGE_VAL, high = HUGE_VAL;
   size_t reach = first;
   for (; reach < exact.size(); ++reach) {
-    owed += exact[reach];
+    owedLow += exact[reach];
+    owedHigh += exact[reach];
     const size_t count = reach - first + 1;
     const double perStep = count < kPerStep.size() ? kPerStep[count] : 1 / (kSpacingStep * static_cast<double>(count));
-    const double from = std::max(low, (owed - kSpacingTolerance) * perStep);
-    const double to = std::min(high, (owed + kSpacingTolerance) * perStep);
+    const double from = std::max(low, (owedLow - kSpacingTolerance) * perStep);
+    const double to = std::min(high, (owedHigh + kSpacingTolerance) * perStep);
     if (from > to || Floor(to) < Ceiling(from)) break;
     low = from;
     high = to;
@@ -243,55 +238,141 @@ size_t BestReach(const std::vector<double>& exact, size_t first, double owed) {
   return reach;
 }
 
+// A spacing tried for a character: its step on the grid, the spacing, how
+// far it keeps the codes in place, what it leaves owed there and the digits
+// it is written with.
+struct SpacingCandidate {
+  long step;
+  double spacing;
+  size_t reach;
+  double owed;
+  int digits;
+};
+
+// For each of `count` candidates of consecutive steps, each with what is
+// carried to `first` in its owed: how far the codes from `first` stay
+// within the tolerance of their places under its spacing (the index of
+// the first code that would not), and in its owed what is carried to that
+// code. What a spacing leaves a code off is monotone in the step (every
+// rounded operation on the way is), so the candidates that keep the codes
+// so far in place are a run of steps: it narrows from its ends code by
+// code, and only its inside is carried on.
+void Reach(const std::vector<double>& exact, size_t first, SpacingCandidate* candidates, long count) {
+  long low = 0, high = count;
+  size_t code = first;
+  for (; low < high && code < exact.size(); ++code) {
+    const double need = exact[code];
+    const auto fits = [&](const SpacingCandidate& candidate) {
+      return std::fabs(candidate.owed + need - candidate.spacing) <= kSpacingTolerance;
+    };
+    while (low < high && !fits(candidates[low])) candidates[low++].reach = code;
+    while (high > low && !fits(candidates[high - 1])) candidates[--high].reach = code;
+    for (long n = low; n < high; ++n) candidates[n].owed += need - candidates[n].spacing;
+  }
+  for (long n = low; n < high; ++n) candidates[n].reach = code;
+}
+
+// Whether `a` goes before `b` of the same own reach: the one written
+// shorter, then the one that leaves less owed, then the smaller step.
+bool BetterOfSameReach(const SpacingCandidate& a, const SpacingCandidate& b) {
+  if (a.digits != b.digits) return a.digits < b.digits;
+  if (std::fabs(a.owed) != std::fabs(b.owed)) return std::fabs(a.owed) < std::fabs(b.owed);
+  return a.step < b.step;
+}
+
 // The spacing for the codes from `first` on (each with the spacing it
 // needs alone in `exact`, `carried` owed to the first): of the multiples of
 // kSpacingStep that place the first within the tolerance, the one after
 // which the next spacing can reach furthest, then the one that reaches
-// furthest itself, then the one that leaves the least owed. Each spacing
-// written keeps as many characters in place as the next one allows, so few
-// are written, and spacings on one grid repeat, which the compression of
-// the content stream rewards.
+// furthest itself, then the one written with the fewest digits, then the
+// one that leaves the least owed. Each spacing written keeps as many
+// characters in place as the next one allows, so few are written, and
+// spacings on one grid repeat, which the compression of the content stream
+// rewards.
+//
+// The look-ahead is the costly part: it is computed for the candidate of
+// each own reach that the later criteria put first, and for the others
+// only where a bound on theirs (the look-ahead over the owed of all the
+// candidates of that reach) says they could still win.
 double ChooseSpacing(const std::vector<double>& exact, size_t first, double carried) {
   const double needed = exact[first] + carried;
   const long from = std::lround(std::ceil((needed - kSpacingTolerance) / kSpacingStep));
   const long to = std::lround(std::floor((needed + kSpacingTolerance) / kSpacingStep));
-  // Multiples of kSpacingStep by the digits they are written with.
-  const auto digits = [](long step) {
-    return step == 0 ? 0 : step % 200 == 0 ? 1 : step % 20 == 0 ? 2 : step % 2 == 0 ? 3 : 4;
-  };
-  struct Candidate {
-    size_t reach;
-    double owed;
-  };
-  Candidate candidates[kSpacingCandidates];
+  // Multiples of kSpacingStep by the digits they are written with, told
+  // by their remainder in steps of a whole unit.
+  static const std::array<int, kStepsPerUnit> kDigits = [] {
+    std::array<int, kStepsPerUnit> table{};
+    for (size_t rest = 0; rest < table.size(); ++rest)
+      table[rest] = rest == 0 ? 1 : rest % 20 == 0 ? 2 : rest % 2 == 0 ? 3 : 4;
+    return table;
+  }();
+  long rest = from % kStepsPerUnit;
+  if (rest < 0) rest += kStepsPerUnit;
+  SpacingCandidate candidates[kSpacingCandidates];
   const long count = std::min(to - from + 1, static_cast<long>(kSpacingCandidates));
-  size_t longest = 0;
-  for (long n = 0; n < count; ++n) {
-    candidates[n].owed = carried;
-    candidates[n].reach = Reach(exact, first, (from + n) * kSpacingStep, &candidates[n].owed);
-    longest = std::max(longest, candidates[n].reach);
+  for (long n = 0; n < count; ++n, rest = rest + 1 == kStepsPerUnit ? 0 : rest + 1) {
+    SpacingCandidate& candidate = candidates[n];
+    candidate.step = from + n;
+    candidate.spacing = candidate.step * kSpacingStep;
+    candidate.owed = carried;
+    candidate.digits = candidate.step == 0 ? 0 : kDigits[static_cast<size_t>(rest)];
   }
-  double best = needed, bestOwed = HUGE_VAL;
-  size_t bestReach = 0, bestNext = 0;
-  int bestDigits = 9;
+  Reach(exact, first, candidates, count);
+  size_t longest = 0;
+  for (long n = 0; n < count; ++n) longest = std::max(longest, candidates[n].reach);
+  // A spacing that stops well short of the longest rarely leads further,
+  // so only the own reaches from longest - kSpacingSlack on are looked at,
+  // the longest first: a shorter one wins only by a longer look-ahead. Per
+  // own reach: the best by the later criteria, how many there are and the
+  // range of what they leave owed.
+  struct Group {
+    long leader = -1, members = 0;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+  };
+  Group groups[kSpacingSlack + 1];
   for (long n = 0; n < count; ++n) {
-    const long step = from + n;
-    const double spacing = step * kSpacingStep + 0.0;  // never -0
-    const size_t reach = candidates[n].reach;
-    const double owed = candidates[n].owed;
-    // A spacing that stops well short of the longest rarely leads further.
-    if (reach + kSpacingSlack < longest) continue;
-    const size_t next = reach < exact.size() ? BestReach(exact, reach, owed) : reach;
-    const int written = digits(step);
-    if (next != bestNext        ? next > bestNext
-        : reach != bestReach    ? reach > bestReach
-        : written != bestDigits ? written < bestDigits
-                                : std::fabs(owed) < std::fabs(bestOwed)) {
-      best = spacing;
-      bestReach = reach;
-      bestNext = next;
-      bestOwed = owed;
-      bestDigits = written;
+    const size_t shorter = longest - candidates[n].reach;
+    if (shorter > kSpacingSlack) continue;
+    Group& group = groups[shorter];
+    ++group.members;
+    group.low = std::min(group.low, candidates[n].owed);
+    group.high = std::max(group.high, candidates[n].owed);
+    if (group.leader < 0 || BetterOfSameReach(candidates[n], candidates[group.leader])) group.leader = n;
+  }
+  double best = needed;
+  size_t bestNext = 0;
+  bool found = false;
+  for (size_t shorter = 0; shorter <= kSpacingSlack; ++shorter) {
+    const Group& group = groups[shorter];
+    if (group.leader < 0) continue;
+    const size_t reach = longest - shorter;
+    const SpacingCandidate& leader = candidates[group.leader];
+    if (reach >= exact.size()) {
+      // Nothing reaches further, and no look-ahead is left.
+      best = leader.step * kSpacingStep + 0.0;  // never -0
+      found = true;
+      break;
+    }
+    const size_t bound = group.members > 1 ? BestReach(exact, reach, group.low, group.high) : 0;
+    if (found && group.members > 1 && bound <= bestNext) continue;
+    long winner = group.leader;
+    size_t winnerNext = BestReach(exact, reach, leader.owed, leader.owed);
+    // Another of this reach wins only by a longer look-ahead than the
+    // leader's, which the bound says whether it is possible.
+    if (group.members > 1 && winnerNext < bound) {
+      for (long n = 0; n < count; ++n) {
+        if (candidates[n].reach != reach || n == group.leader) continue;
+        const size_t next = BestReach(exact, reach, candidates[n].owed, candidates[n].owed);
+        if (next > winnerNext || (next == winnerNext && BetterOfSameReach(candidates[n], candidates[winner]))) {
+          winner = n;
+          winnerNext = next;
+        }
+      }
+    }
+    if (!found || winnerNext > bestNext) {
+      best = candidates[winner].step * kSpacingStep + 0.0;
+      bestNext = winnerNext;
+      found = true;
     }
   }
   return best;
@@ -330,26 +411,31 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
     const double spacing = (advances[code - codes] - width * size * h) / h;
     exact.push_back(std::isnan(spacing) ? 0 : std::clamp(spacing, -kMaxSpacing, kMaxSpacing));
   }
-  CStringA pending;
+  // The run's operators, written in one piece.
+  CStringA text;
+  bool shown = false;  // a string of codes is open
   double carried = 0;
   for (size_t i = 0; codes[i] != 0; ++i) {
     if (i < exact.size()) {
       const double needed = exact[i] + carried;
       if (std::fabs(needed - written_.CharSpacing) > kSpacingTolerance) {
-        if (!pending.IsEmpty()) {
-          if (!output_.WriteString("(") || !output_.WriteString(pending, pending.GetLength()) ||
-              !output_.WriteString(") Tj\n"))
-            return 0;
-          pending.Empty();
+        if (shown) text += ") Tj\n";
+        shown = false;
+        const double spacing = ChooseSpacing(exact, i, carried);
+        wanted_.CharSpacing = spacing;
+        if (written_.CharSpacing != spacing) {
+          char number[kPdfNumberTextSize];
+          text += FormatPdfNumber(spacing, number, kPdfNumberTextSize);
+          text += " Tc ";
+          written_.CharSpacing = spacing;
         }
-        if (!SetCharSpacing(ChooseSpacing(exact, i, carried), true)) return 0;
       }
       carried = needed - written_.CharSpacing;
     }
-    AppendPdfChar(pending, codes[i], false);
+    if (!shown) text += '(';
+    shown = true;
+    AppendPdfChar(text, codes[i], false);
   }
-  if (pending.IsEmpty()) return 1;
-  return output_.WriteString("(") && output_.WriteString(pending, pending.GetLength()) && output_.WriteString(") Tj\n")
-             ? 1
-             : 0;
+  if (shown) text += ") Tj\n";
+  return output_.WriteString(text, text.GetLength()) ? 1 : 0;
 }
