@@ -119,10 +119,13 @@ class CVqRenderer : public CVqPlayer {
   // others; on a monochrome memory DC halftoned, colour images copied
   // (SRCCOPY). GDI failures are not reported: 1 all the same.
   int DrawDeviceBitmap(DeviceBitmapRecord* bitmap) override;
+  // Run-length bits that do not expand leave the image out (reported by
+  // the expansion); the page goes on.
   int DrawDib(DibRecord* dib) override;
-  // The stream is decoded into a DIB (codec/JpegDib.h) and drawn; 0 for a
-  // stream that does not decode, which draws nothing (the player skips the
-  // record's rest).
+  // The stream is decoded into a DIB (codec/JpegDib.h) and drawn. A stream
+  // that does not decode (or an empty one) draws nothing and is reported
+  // (kErrorFormat); the page goes on and the player skips the record's
+  // rest. 0 only when the file cannot be positioned.
   int DrawJpeg(const ImagePlacement* placement, DWORD unread) override;
   // Draws a DIB, expanding run-length bits still in the file first (0 when
   // they do not expand). With PostScript passthrough, two-colour images
@@ -171,6 +174,7 @@ class CVqRenderer : public CVqPlayer {
   // is returned; may change *rop); EndStretch undoes the palette.
   HPALETTE PrepareStretch(WORD bitCount, BYTE* rop, HPALETTE* halftone);
   void EndStretch(HPALETTE previous, HPALETTE halftone);
+  int ReportUndecodedJpeg();
   void SubstitutePostScriptRop(DibRecord* dib, BYTE* rop) const;
   void SelectOwned(HGDIOBJ startObject, HGDIOBJ* owned, HGDIOBJ replacement);
 

@@ -1,6 +1,7 @@
 // CVqRenderer: the image records (device bitmaps, DIBs, JPEG streams).
 #include "reader/render/CVqRenderer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "codec/JpegDib.h"
@@ -93,7 +94,10 @@ int CVqRenderer::DrawDeviceBitmap(DeviceBitmapRecord* bitmap) {
 
 int CVqRenderer::DrawDib(DibRecord* dib) {
   if (!CVqPlayer::DrawDib(dib)) return 0;
-  return DrawDibBody(dib->placement.rop3, dib->placement.source, dib->placement.destination, dib);
+  // Run-length bits that do not expand have been reported: the image is
+  // left out and the page goes on.
+  (void)DrawDibBody(dib->placement.rop3, dib->placement.source, dib->placement.destination, dib);
+  return 1;
 }
 
 void CVqRenderer::SubstitutePostScriptRop(DibRecord* dib, BYTE* rop) const {
@@ -136,19 +140,31 @@ int CVqRenderer::DrawDibBody(BYTE rop, const SRect& source, const SRect& destina
   return 1;
 }
 
+int CVqRenderer::ReportUndecodedJpeg() {
+  char text[96];
+  DWORD at = 0;
+  if (!Tell(&at, 0)) at = 0;
+  std::snprintf(text, sizeof text, "the JPEG image before offset %08lx does not decode",
+                static_cast<unsigned long>(at));
+  ReportError(kErrorFormat, GetFileName(), text);
+  return 1;
+}
+
 int CVqRenderer::DrawJpeg(const ImagePlacement* placement, DWORD unread) {
   if (!CVqPlayer::DrawJpeg(placement, unread)) return 0;
   // A limit of 0 would let the decoder read the records after this one.
-  if (unread == 0) return 0;
+  if (unread == 0) return ReportUndecodedJpeg();
   // The player reads ahead: the handle is put where the stream starts; the
   // player skips to the record's end by its own position afterwards.
   DWORD at = 0;
   if (!Tell(&at, 0) || !Seek(static_cast<LONG>(at), FILE_BEGIN)) return 0;
   BYTE* decoded = DecodeJpegToDib(GetFileHandle(), unread);
-  if (!Seek(0, FILE_CURRENT) || !decoded) {
+  if (!Seek(0, FILE_CURRENT)) {
     FreeJpegDib(decoded);
     return 0;
   }
+  // A stream that does not decode leaves out its image, not the page.
+  if (!decoded) return ReportUndecodedJpeg();
   const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(decoded);
   DibRecord dib{};
   dib.placement = *placement;
