@@ -153,13 +153,30 @@ TEST_F(JpegDibTest, StreamsBetweenRecordsCutShortAndRefused) {
       {"larger than any dib", huge, 0, 0, false},
   };
   for (const auto& c : cases) {
+    const size_t live = platform::LiveGlobalBlockCount();
     BYTE* dib = Decode(c.file, c.at, c.limit);
     EXPECT_EQ(dib != nullptr, c.decodes) << c.name;
+    // A refused stream leaves no block behind, the decoded one is the only.
+    EXPECT_EQ(platform::LiveGlobalBlockCount(), live + (dib ? 1 : 0)) << c.name;
     if (dib) {
       EXPECT_EQ(HeaderOf(dib).biWidth, 40) << c.name;
       EXPECT_EQ(HeaderOf(dib).biHeight, 24) << c.name;
     }
     FreeJpegDib(dib);
+  }
+}
+
+// The result block cannot be allocated, or locked: nothing decodes and
+// nothing stays allocated.
+TEST_F(JpegDibTest, MemoryRunningOutLeavesNothingBehind) {
+  const std::string jpeg = EncodeJpeg(16, 16, JpegKind::Colour, Red);
+  ASSERT_FALSE(jpeg.empty());
+  for (const platform::MemoryFaultOp op : {platform::MemoryFaultOp::Alloc, platform::MemoryFaultOp::Lock}) {
+    const size_t live = platform::LiveGlobalBlockCount();
+    platform::InjectMemoryFault(op);
+    EXPECT_EQ(Decode(jpeg, 0, 0), nullptr);
+    platform::ClearMemoryFaults();
+    EXPECT_EQ(platform::LiveGlobalBlockCount(), live);
   }
 }
 
