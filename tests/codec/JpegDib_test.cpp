@@ -12,7 +12,7 @@
 #include "platform/base/memory.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/kernel/files.h"
-#include "tests/common/machine_fixture.h"
+#include "tests/codec/jpeg_file_fixture.h"
 #include "tests/fixtures/JpegBuilder.h"
 
 namespace {
@@ -22,17 +22,8 @@ using vqxtest::JpegKind;
 
 constexpr int kTolerance = 24;
 
-class JpegDibTest : public vqxtest::MachineTest {
+class JpegDibTest : public vqxtest::JpegFileTest {
  protected:
-  // A file holding `bytes`, open for reading at `offset`.
-  HANDLE OpenAt(const std::string& bytes, LONG offset) {
-    HANDLE file = CreateFileA("C:\\image.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    EXPECT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    EXPECT_NE(SetFilePointer(file, offset, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
-    return file;
-  }
   BYTE* Decode(const std::string& bytes, LONG offset, DWORD limit) {
     HANDLE file = OpenAt(bytes, offset);
     BYTE* dib = DecodeJpegToDib(file, limit);

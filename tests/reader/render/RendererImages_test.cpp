@@ -36,15 +36,6 @@ constexpr uint8_t kSrcInvert = 0x66;
 constexpr uint8_t kPsdpxax = 0xB8;
 constexpr uint8_t kPatCopy = 0xF0;
 
-class CTestRenderer : public CVqRenderer {
- public:
-  int ReportError(int code, LPCSTR, LPCSTR) override {
-    errors.push_back(code);
-    return 1;
-  }
-  std::vector<int> errors;
-};
-
 class RendererImagesTest : public VqFileTest {
  protected:
   void Open(const std::function<void(SpoolBuilder&)>& records) {
