@@ -98,7 +98,9 @@ int CVqRenderer::DrawPage(UINT page, HDC dc, const RECT* target, int fitMode, in
     SetPageMapping(&source, &device);
     targetDc_ = offscreenDc;
   }
-  if (IsMemoryDC(targetDc_)) dcKind_ = IsColorDC(targetDc_) ? kDcColourMemory : kDcMonoMemory;
+  // A memory DC takes the depth of its bitmap, whatever device it was made
+  // for: a one-bit bitmap on a colour screen's DC is a monochrome surface.
+  if (IsMemoryDC(targetDc_)) dcKind_ = IsMonoMemoryDC(targetDc_) ? kDcMonoMemory : kDcColourMemory;
 
   pathEscapesActive_ = pathEscapesEnabled_ != 0 && HasClipToPathEscape(targetDc_) && ProductInfo.NtLevel != 0 ? 1 : 0;
 

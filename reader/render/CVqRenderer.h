@@ -44,6 +44,11 @@ constexpr int kMaxSavedClips = 8;
 // Kinds of the DC being drawn on.
 enum RenderDcKind { kDcNotMemory = 0, kDcColourMemory = 1, kDcMonoMemory = 2 };
 
+// The width (right - left) and height (bottom - top) of a spool rectangle,
+// as the file's 16-bit values.
+short SRectWidth(const SRect& rect);
+short SRectHeight(const SRect& rect);
+
 class CVqRenderer : public CVqPlayer {
  public:
   CVqRenderer();
@@ -106,6 +111,28 @@ class CVqRenderer : public CVqPlayer {
   int EndPage() override;
   int FillRect(const BYTE* body) override;
 
+  // --- Images ------------------------------------------------------------------------
+
+  // The source rectangle in the image's pixels goes to the mapped
+  // destination (at least one pixel wide and high) by the record's ROP3,
+  // stretched in BLACKONWHITE mode for one-bit images and COLORONCOLOR for
+  // others; on a monochrome memory DC halftoned, colour images copied
+  // (SRCCOPY). GDI failures are not reported: 1 all the same.
+  int DrawDeviceBitmap(DeviceBitmapRecord* bitmap) override;
+  // Run-length bits that do not expand leave the image out (reported by
+  // the expansion); the page goes on.
+  int DrawDib(DibRecord* dib) override;
+  // The stream is decoded into a DIB (codec/JpegDib.h) and drawn. A stream
+  // that does not decode (or an empty one) draws nothing and is reported
+  // (kErrorFormat); the page goes on and the player skips the record's
+  // rest. 0 only when the file cannot be positioned.
+  int DrawJpeg(const ImagePlacement* placement, DWORD unread) override;
+  // Draws a DIB, expanding run-length bits still in the file first (0 when
+  // they do not expand). With PostScript passthrough, two-colour images
+  // drawn with SRCAND or PSDPxax get the colour table and ROP the
+  // PostScript driver draws as intended, changed in `dib` itself.
+  int DrawDibBody(BYTE rop, const SRect& source, const SRect& destination, DibRecord* dib);
+
   // --- Paths, pens and brushes -------------------------------------------------
 
   // Puts the path's figures into the DC: inside BeginPath/EndPath with
@@ -141,6 +168,14 @@ class CVqRenderer : public CVqPlayer {
   using BoxShape = BOOL (*)(HDC, int, int, int, int);
   int DrawRadialShape(const SPoint* points, RadialShape draw);
   int DrawBoxShape(const SPoint* points, BoxShape draw);
+  RECT MapImageDestination(const SRect& destination) const;
+  // Sets the stretch mode for an image of `bitCount` bits (and on a
+  // monochrome memory DC a halftone palette, *halftone, whose predecessor
+  // is returned; may change *rop); EndStretch undoes the palette.
+  HPALETTE PrepareStretch(WORD bitCount, BYTE* rop, HPALETTE* halftone);
+  void EndStretch(HPALETTE previous, HPALETTE halftone);
+  int ReportUndecodedJpeg();
+  void SubstitutePostScriptRop(DibRecord* dib, BYTE* rop) const;
   void SelectOwned(HGDIOBJ startObject, HGDIOBJ* owned, HGDIOBJ replacement);
 
   HDC targetDc_ = nullptr;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/kernel/files.h"
-#include "tests/common/machine_fixture.h"
+#include "tests/codec/jpeg_file_fixture.h"
 #include "tests/fixtures/JpegBuilder.h"
 
 namespace {
@@ -15,18 +15,7 @@ namespace {
 using vqxtest::EncodeJpeg;
 using vqxtest::JpegKind;
 
-class JpegInfoTest : public vqxtest::MachineTest {
- protected:
-  // A file holding `bytes`, open for reading at `offset`.
-  HANDLE OpenAt(const std::string& bytes, LONG offset) {
-    HANDLE file = CreateFileA("C:\\image.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    EXPECT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    EXPECT_NE(SetFilePointer(file, offset, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
-    return file;
-  }
-};
+using JpegInfoTest = vqxtest::JpegFileTest;
 
 unsigned Pattern(int x, int y) { return static_cast<unsigned>((x * 7) << 16 | (y * 5) << 8 | (x + y)); }
 

@@ -34,16 +34,6 @@ constexpr uint8_t kPatCopy = 0xF0;
 constexpr uint8_t kDstInvert = 0x55;
 constexpr uint8_t kPatInvert = 0x5A;
 
-// A renderer that keeps its reports instead of showing them.
-class CTestRenderer : public CVqRenderer {
- public:
-  int ReportError(int code, LPCSTR, LPCSTR) override {
-    errors.push_back(code);
-    return 1;
-  }
-  std::vector<int> errors;
-};
-
 constexpr uint32_t kBlackBrush = 0x80000004;
 uint32_t Colour(COLORREF colour) { return 0x40000000 | colour; }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "reader/player/DrawState.h"
 #include "reader/render/CVqRenderer.h"
@@ -22,6 +23,16 @@ fixtures::Bytes SquarePageJob(const std::function<void(fixtures::SpoolBuilder&)>
 // picture as renderer_<picture>.png unless `picture` is empty; DrawPage's
 // result.
 int DrawOnCanvas(CVqRenderer& renderer, Canvas& canvas, const std::string& picture);
+
+// A renderer that keeps its reports instead of showing them.
+class CTestRenderer : public CVqRenderer {
+ public:
+  int ReportError(int code, LPCSTR, LPCSTR) override {
+    errors.push_back(code);
+    return 1;
+  }
+  std::vector<int> errors;
+};
 
 // A drawing state that changes the fill brush only.
 fixtures::DrawStateFields FillBrush(uint32_t reference);
