@@ -6,11 +6,17 @@
 #include <memory>
 #include <new>
 
+#include "platform/base/codepage.h"
+#include "platform/base/format.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/environment.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
+#include "platform/spooler/winspool.h"
 #include "support/ErrorReporter.h"
+#include "support/ProductInfo.h"
+#include "support/files/PathText.h"
+#include "support/printer/CDriverList.h"
 #include "support/settings/CRegistryKey.h"
 
 int GetDefaultPrinterEntry(LPTSTR out, bool nameOnly) {
@@ -58,4 +64,52 @@ int GetUserEnvironmentValue(LPCTSTR name, LPTSTR out) {
   CRegistryKey key;
   if (!key.Open(HKEY_CURRENT_USER, TEXT("Environment"))) return 0;
   return key.GetStringInto(name, out, kEnvironmentValueSize, false);
+}
+
+int DriverVersionFolderOf(LPCTSTR driverDirectory, LPCTSTR programFolder, LPTSTR out) {
+  out[0] = 0;
+  const size_t directoryLength = _tcslen(driverDirectory);
+  if (directoryLength == 0 || _tcsnicmp(programFolder, driverDirectory, directoryLength) != 0) return 0;
+  // The last folder: after the last backslash but a closing one.
+  size_t end = _tcslen(programFolder);
+  if (end > 0 && programFolder[end - 1] == TEXT('\\')) --end;
+  size_t start = end;
+  while (start > 0 && programFolder[start - 1] != TEXT('\\')) --start;
+  int number = 0;
+  for (size_t i = start; i < end && programFolder[i] >= TEXT('0') && programFolder[i] <= TEXT('9') && number < 100000;
+       ++i)
+    number = number * 10 + (programFolder[i] - TEXT('0'));
+  if (number == 0) return 0;
+  return wsprintf(out, TEXT("%d"), number);
+}
+
+namespace {
+
+struct FolderText {
+  TCHAR text[8];
+};
+
+FolderText FindDriverVersionFolder() {
+  FolderText found{};
+  TCHAR directory[MAX_PATH] = {};
+  TCHAR program[MAX_PATH] = {};
+  DWORD needed = 0;
+  if (GetPrinterDriverDirectory(nullptr, const_cast<LPTSTR>(ProductInfo.Environment), 1,
+                                reinterpret_cast<LPBYTE>(directory), sizeof directory, &needed) &&
+      GetExeFolder(program) > 0 && DriverVersionFolderOf(directory, program, found.text) > 0)
+    return found;
+  lstrcpyn(found.text, GetInstalledDriverVersionText(), 8);
+  return found;
+}
+
+}  // namespace
+
+LPCTSTR GetDriverVersionFolderText() {
+  static const FolderText folder = FindDriverVersionFolder();
+  return folder.text;
+}
+
+void GetDriverVersionTexts(LPTSTR installed, LPTSTR folder) {
+  if (installed) lstrcpyn(installed, GetInstalledDriverVersionText(), 8);
+  if (folder) lstrcpyn(folder, GetDriverVersionFolderText(), 8);
 }

@@ -29,3 +29,20 @@ int GetDevicePath(LPTSTR out);
 // expanded) into `out` of kEnvironmentValueSize units; its length. 0 and
 // empty when the key or value is missing, or the value does not fit.
 int GetUserEnvironmentValue(LPCTSTR name, LPTSTR out);
+
+// The driver version folder the product's driver belongs in: when the
+// program's own folder lies in the printer-driver directory of the
+// platform's environment, the number naming its last folder ("3" for a
+// program in ...\W32X86\3\) unless that is 0; otherwise
+// GetInstalledDriverVersionText. Computed once per process.
+LPCTSTR GetDriverVersionFolderText();
+
+// The number naming the last folder of `programFolder` as text into `out`
+// (8 units) when `programFolder` begins with `driverDirectory` (without
+// regard to case) and that number is not 0; its length, else 0 and empty.
+int DriverVersionFolderOf(LPCTSTR driverDirectory, LPCTSTR programFolder, LPTSTR out);
+
+// GetInstalledDriverVersionText into `installed` and
+// GetDriverVersionFolderText into `folder` (8 units each; either may be
+// null).
+void GetDriverVersionTexts(LPTSTR installed, LPTSTR folder);

@@ -51,9 +51,13 @@ int CDriverList::HasDriver(DWORD version, LPCTSTR name) const {
   return 0;
 }
 
-LPCTSTR GetInstalledDriverVersionText() {
-  static TCHAR text[8] = {};
-  if (text[0]) return text;
+namespace {
+
+struct VersionText {
+  TCHAR text[8];
+};
+
+VersionText FindInstalledDriverVersion() {
   CNtDriverList drivers;
   int version = 3;
   for (int candidate : {3, 2}) {
@@ -62,6 +66,15 @@ LPCTSTR GetInstalledDriverVersionText() {
       break;
     }
   }
-  wsprintf(text, TEXT("%d"), version);
-  return text;
+  VersionText found{};
+  wsprintf(found.text, TEXT("%d"), version);
+  return found;
+}
+
+}  // namespace
+
+LPCTSTR GetInstalledDriverVersionText() {
+  // A static's initialisation runs once even when threads ask together.
+  static const VersionText installed = FindInstalledDriverVersion();
+  return installed.text;
 }

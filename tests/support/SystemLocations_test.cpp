@@ -12,6 +12,7 @@
 #include "platform/user/shutdown.h"
 #include "support/ProductInfo.h"
 #include "support/SystemInfo.h"
+#include "support/printer/CDriverList.h"
 #include "tests/support/registry_fixture.h"
 
 namespace vqxtest {
@@ -31,6 +32,37 @@ TEST_F(SystemLocationsTest, TheDefaultPrinterEntryWholeOrItsName) {
   EXPECT_EQ(Utf8(entry), "Vellumpage PDF,vqxdrv,VQX1:");
   EXPECT_EQ(GetDefaultPrinterEntry(entry, true), 14);
   EXPECT_EQ(Utf8(entry), "Vellumpage PDF");
+}
+
+TEST_F(SystemLocationsTest, TheDriverVersionFolderIsTheProgramFolderNumberInsideTheDriverDirectory) {
+  const std::string directory = "C:\\WINDOWS\\System32\\spool\\drivers\\W32X86";
+  struct Case {
+    std::string program;
+    const char* folder;  // empty: no number
+  } cases[] = {
+      {directory + "\\3\\", "3"},
+      {directory + "\\2", "2"},
+      {"c:\\windows\\system32\\SPOOL\\drivers\\w32x86\\3\\", "3"},  // without regard to case
+      {directory + "\\0\\", ""},                                    // 0 names no version
+      {directory + "\\Extra\\", ""},
+      {directory + "\\", ""},
+      {"C:\\Program Files\\Vellumpage\\3\\", ""},  // not in the driver directory
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    TCHAR out[8] = TEXT("x");
+    EXPECT_EQ(DriverVersionFolderOf(T(directory).c_str(), T(c.program).c_str(), out),
+              static_cast<int>(std::string(c.folder).size()));
+    EXPECT_EQ(Utf8(out), c.folder);
+  }
+  // The tests' program is not in the driver directory: the folder is the
+  // installed driver's version, and both texts are given as asked.
+  TCHAR installed[8] = TEXT("x"), folder[8] = TEXT("x");
+  GetDriverVersionTexts(installed, folder);
+  EXPECT_EQ(Utf8(installed), Utf8(GetInstalledDriverVersionText()));
+  EXPECT_EQ(Utf8(folder), Utf8(installed));
+  GetDriverVersionTexts(nullptr, folder);
+  EXPECT_EQ(Utf8(folder), Utf8(GetDriverVersionFolderText()));
 }
 
 TEST_F(SystemLocationsTest, TheDevicePathIsItsFirstFolderExpandedInFull) {
