@@ -94,7 +94,10 @@ void DecodeRle(const DibFormat& f, const BYTE* data, DibPixels* out) {
 
 bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* f) {
   if (info == nullptr || usage != DIB_RGB_COLORS) return Fail();
-  const BITMAPINFOHEADER& h = info->bmiHeader;
+  // A packed DIB inside a record or a file need not sit on a 4-byte
+  // boundary, which the header's fields would need: it is read as bytes.
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, info, sizeof h);
   if (h.biSize == kCoreHeaderSize || h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 4096) return Fail();
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == LONG(0x80000000) || h.biPlanes != 1) return Fail();
   f->width = h.biWidth;
