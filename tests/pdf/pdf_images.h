@@ -38,7 +38,7 @@ struct DibFixture {
   DibRecord record;
 };
 void MakeDib(const DibSpec& spec, DibFixture* out);
-// The colour the PDF shows for a pixel of the spec: 0xRRGGBB, after the
+// The colour the PDF shows for a pixel of the described DIB: 0xRRGGBB, after the
 // component scaling of 16- and 32-bit masks.
 DWORD ExpectedColour(const DibSpec& spec, int x, int y);
 
