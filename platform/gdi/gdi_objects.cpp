@@ -210,10 +210,13 @@ HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const size_t tableBytes = format.bitsPerPixel <= 8 ? format.colours.size() * 4
-                            : format.compression == BI_BITFIELDS && info->bmiHeader.biSize < 52 ? 12
-                                                                                                : 0;
-  const BYTE* bits = static_cast<const BYTE*>(packedDib) + info->bmiHeader.biSize + tableBytes;
+  // The DIB may lie anywhere in a record: its header size is read as bytes.
+  DWORD headerSize;
+  std::memcpy(&headerSize, packedDib, sizeof headerSize);
+  const size_t tableBytes = format.bitsPerPixel <= 8                                ? format.colours.size() * 4
+                            : format.compression == BI_BITFIELDS && headerSize < 52 ? 12
+                                                                                    : 0;
+  const BYTE* bits = static_cast<const BYTE*>(packedDib) + headerSize + tableBytes;
   platform::DibPixels pixels;
   if (!platform::DecodeDib(format, bits, 0, &pixels)) return nullptr;
   auto brush = platform::MakeBrush(BS_DIBPATTERN, 0, 0, false);

@@ -275,11 +275,7 @@ HBRUSH MakeDibPatternBrush(const std::vector<BYTE>& pattern) {
   DibRecord record{};
   if (DecodeDib(body.data(), static_cast<DWORD>(body.size()), false, &record) != ImageStatus::Ok) return nullptr;
   if (DibBitsAreRle(record.header)) return nullptr;
-  // The packed DIB lies at an odd offset of its record: GDI reads it as a
-  // BITMAPINFO from a copy aligned as one.
-  std::vector<DWORD> aligned((static_cast<size_t>(record.dibLength) + 3) / 4);
-  std::memcpy(aligned.data(), record.dib, record.dibLength);
-  return CreateDIBPatternBrushPt(aligned.data(), DIB_RGB_COLORS);
+  return CreateDIBPatternBrushPt(record.dib, DIB_RGB_COLORS);
 }
 
 }  // namespace
