@@ -279,30 +279,35 @@ TEST_F(RendererTextTest, BlanksAreCutAndEachSideDrawnAsOneSpace) {
 }
 
 TEST_F(RendererTextTest, AntiAliasedGlyphsBlendOverAFill) {
-  ASSERT_EQ(renderer_.SetAntiAlias(4), 1);
-  ASSERT_NE(renderer_.GetGreyInfo4(), nullptr);
-  Open([](SpoolBuilder& b) {
-    b.DrawState(FillBrush(0x40000000 | kBlue));
-    b.FillRect(kPatCopy, {0, 0, kRenderPageSize, kRenderPageSize});
-    TextRun run;
-    run.wide = u"O";
-    run.position = Point16{10, 40};
-    run.wideAdvances = {14};
-    b.TextEx(run);
-  });
-  Canvas canvas(kRenderPageSize, kRenderPageSize);
-  ASSERT_EQ(Draw(canvas, "antialias"), 1);
-  int black = 0, blended = 0, white = 0;
-  for (int y = 0; y < kRenderPageSize; ++y)
-    for (int x = 0; x < kRenderPageSize; ++x) {
-      const COLORREF c = canvas.Pixel(x, y);
-      black += c == kBlack;
-      white += c == kWhite;
-      blended += c != kBlack && c != kBlue && c != kWhite;
-    }
-  EXPECT_GT(black, 0);
-  EXPECT_GT(blended, 0);
-  EXPECT_EQ(white, 0) << "no white glyph boxes";
+  // Anti-aliasing 4 and 8 blend; a value without a grey format draws no glyph.
+  for (const int value : {4, 8, 3}) {
+    ASSERT_EQ(renderer_.SetAntiAlias(value), 1);
+    ASSERT_NE(renderer_.GetGreyInfo4(), nullptr);
+    ASSERT_NE(renderer_.GetGreyInfo8(), nullptr);
+    Open([](SpoolBuilder& b) {
+      b.DrawState(FillBrush(0x40000000 | kBlue));
+      b.FillRect(kPatCopy, {0, 0, kRenderPageSize, kRenderPageSize});
+      TextRun run;
+      run.wide = u"O";
+      run.position = Point16{10, 40};
+      run.wideAdvances = {14};
+      b.TextEx(run);
+    });
+    Canvas canvas(kRenderPageSize, kRenderPageSize);
+    ASSERT_EQ(Draw(canvas, "antialias_" + std::to_string(value)), 1);
+    int black = 0, blended = 0, white = 0;
+    for (int y = 0; y < kRenderPageSize; ++y)
+      for (int x = 0; x < kRenderPageSize; ++x) {
+        const COLORREF c = canvas.Pixel(x, y);
+        black += c == kBlack;
+        white += c == kWhite;
+        blended += c != kBlack && c != kBlue && c != kWhite;
+      }
+    EXPECT_EQ(black > 0, value != 3) << value;
+    EXPECT_EQ(blended > 0, value != 3) << value;
+    EXPECT_EQ(white, 0) << "no white glyph boxes with " << value;
+    renderer_.Close();
+  }
 }
 
 TEST_F(RendererTextTest, TurnedRunsGoUpTheirBaselineOnMemoryDcs) {
