@@ -302,6 +302,12 @@ int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
 
 bool FontFace::RenderGlyph(WORD glyph, double emPixels, double xScale, double angle, bool grey, GlyphImage* out) const {
   std::lock_guard<std::mutex> guard(FreeTypeLock());
+  const GlyphKey key{glyph, emPixels, xScale, angle, grey};
+  const auto cached = glyphCache_.find(key);
+  if (cached != glyphCache_.end()) {
+    *out = cached->second;
+    return true;
+  }
   FT_Face face = Face(face_);
   if (!PrepareFace(face, glyph, emPixels, xScale, angle, grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO))
     return false;
@@ -322,6 +328,8 @@ bool FontFace::RenderGlyph(WORD glyph, double emPixels, double xScale, double an
         target[x] = row[x];
     }
   }
+  if (glyphCache_.size() >= kGlyphCacheSize) glyphCache_.clear();
+  glyphCache_.emplace(key, *out);
   return true;
 }
 

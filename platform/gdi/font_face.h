@@ -4,8 +4,11 @@
 // FreeType library object is not thread-safe.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/base/types.h"
 #include "platform/gdi/path_data.h"
@@ -50,7 +53,9 @@ class FontFace {
   // `emPixels` device pixels, widened by `xScale` and turned by `angle`
   // radians counter-clockwise; `grey` asks for grey levels, else every
   // pixel is 0 or 255. The image's top-left pixel is `left` right of and
-  // `top` above the origin. False for an unknown glyph.
+  // `top` above the origin. False for an unknown glyph. The face keeps the
+  // last kGlyphCacheSize images it rendered (hinting a glyph at a size runs
+  // the font's programs, which costs far more than a copy).
   struct GlyphImage {
     int left = 0;
     int top = 0;
@@ -60,6 +65,7 @@ class FontFace {
   };
   [[nodiscard]] bool RenderGlyph(WORD glyph, double emPixels, double xScale, double angle, bool grey,
                                  GlyphImage* out) const;
+  static constexpr size_t kGlyphCacheSize = 2048;
   // The glyph's outline under the same transform, appended to `path` in
   // device pixels (y down) from the origin (originX, originY).
   [[nodiscard]] bool AppendGlyphOutline(WORD glyph, double emPixels, double xScale, double angle, double originX,
@@ -84,6 +90,10 @@ class FontFace {
   int unitsPerEm_ = 0;
   int cellHeight_ = 0;
   std::u16string family_;
+  // Rendered glyphs by glyph, em, widening, angle and greyness; emptied
+  // when full. Guarded by the FreeType lock.
+  using GlyphKey = std::tuple<WORD, double, double, double, bool>;
+  mutable std::map<GlyphKey, GlyphImage> glyphCache_;
 };
 
 // The family names (name ID 1 of every platform; FreeType's family name

@@ -19,6 +19,7 @@ target_sources(platform PRIVATE
   gdi/font_face.cpp
   gdi/font_object.cpp
   gdi/font_resources.cpp
+  gdi/glyph_outline.cpp
   gdi/gdi_objects.cpp
   gdi/objects.cpp
   gdi/outline_metrics.cpp

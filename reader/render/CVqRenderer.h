@@ -23,9 +23,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/base/types.h"
 #include "reader/player/CVqPlayer.h"
+#include "reader/render/GlyphBitmaps.h"
 
 // Printer escapes of path clipping.
 constexpr int kEscapeBeginPath = 4096;
@@ -73,6 +75,19 @@ class CVqRenderer : public CVqPlayer {
   void SetEmbFontGraphics(int value) { embFontGraphics_ = value; }
   int GetColoredTextType() const { return coloredTextType_; }
   int GetEmbFontGraphics() const { return embFontGraphics_; }
+  // Anti-aliased glyph output on colour devices: 0 off, 4 glyphs of 17 grey
+  // levels, 8 of 65 (any other value draws no glyphs in glyph output). The
+  // grey palettes are built on the first non-zero value; when they cannot
+  // be allocated anti-aliasing stays off and the result is 0.
+  int SetAntiAlias(int value);
+  int GetAntiAlias() const { return antiAlias_; }
+  // The palette blocks (kGreyInfoSize bytes); null until SetAntiAlias built them.
+  const BYTE* GetGreyInfo4() const { return greyInfo4_.get(); }
+  const BYTE* GetGreyInfo8() const { return greyInfo8_.get(); }
+  // Sends the face names of the fonts this file installed to a printer
+  // with the PASSTHROUGH escape (SendFaceNameBlocks); 0 when no buffer
+  // could be had, else 1.
+  int DumpEmbFaceNames(HDC dc);
 
   // Per-page facts, for the drawing code and tests.
   HDC GetTargetDc() const { return targetDc_; }
@@ -110,6 +125,27 @@ class CVqRenderer : public CVqPlayer {
   int DrawPathEx(BYTE opcode, const VqPathEx* path) override;
   int EndPage() override;
   int FillRect(const BYTE* body) override;
+
+  // --- Text ------------------------------------------------------------------------------
+
+  // The player's text state change, then the font (SelectDeviceFont) and
+  // colours of the DC.
+  int SetTextState(const BYTE* body, DWORD length) override;
+  // Leading and trailing blanks are cut from a run (each cut side drawn as
+  // a single space where its first blank stood), the run is respaced to
+  // the width the file recorded (device widths: see ComputeDeviceWidths)
+  // and drawn by the output mode: normal, one call per character, filled
+  // as a path, in black, or as glyph bitmaps (one-bit or grey). Positions
+  // advance along the font's escapement. A run of blanks only draws its
+  // single space. GDI failures are not reported: 1.
+  int DrawTextAnsi(LPCSTR text, int count, const SPoint* position, const int* widths) override;
+  int DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCount, const int* ansiWidths, LPCWSTR wide,
+                  WORD wideCount, const int* wideWidths, const WORD* glyphs) override;
+  // Selects the current font entry's font, scaled to the device, into the
+  // target DC (the renderer owns it).
+  void SelectDeviceFont();
+  // OpTextEx runs on this DC are drawn as glyph bitmaps.
+  bool UsesGlyphOutput();
 
   // --- Images ------------------------------------------------------------------------
 
@@ -177,6 +213,20 @@ class CVqRenderer : public CVqPlayer {
   int ReportUndecodedJpeg();
   void SubstitutePostScriptRop(DibRecord* dib, BYTE* rop) const;
   void SelectOwned(HGDIOBJ startObject, HGDIOBJ* owned, HGDIOBJ replacement);
+  // Text (CVqRendererText.cpp).
+  struct RunText;
+  enum class TextMode { Normal, PerCharacter, Glyph };
+  int DrawTrimmedRun(const SPoint* position, RunText run, const int* widths, bool path, TextMode mode);
+  void ComputeDeviceWidths(const RunText& run, int* spool, int* device);
+  POINT DevicePointAlong(const SPoint& position, int spoolOffset) const;
+  void DrawSingleSpace(POINT at);
+  void DrawRunText(const RunText& run, const int* device, POINT at, TextMode mode);
+  // DrawTextAnsi's glyphs end at the first that cannot be had; DrawTextRun's skip it.
+  void DrawGlyphs(const RunText& run, const int* device, POINT at, bool stopAtError);
+  // The output mode's first rules: path mode, or black for coloured text
+  // (*black set, the DC's colour changed).
+  bool ColouredTextRule(bool* black);
+  bool IsJapaneseNt() const;
 
   HDC targetDc_ = nullptr;
   HDC bitmapDc_ = nullptr;
@@ -186,6 +236,12 @@ class CVqRenderer : public CVqPlayer {
   int pathEscapesActive_ = 0;
   int coloredTextType_ = 0;
   int embFontGraphics_ = 0;
+  int antiAlias_ = 0;
+  std::unique_ptr<BYTE[]> greyInfo4_;
+  std::unique_ptr<BYTE[]> greyInfo8_;
+  GlyphBitmapInfo glyphInfo_{};
+  std::vector<BYTE> glyphBits_;
+  bool runFromTextEx_ = false;
   HGDIOBJ brush_ = nullptr;
   HGDIOBJ font_ = nullptr;
   HGDIOBJ pen_ = nullptr;

@@ -5,6 +5,7 @@ vqx_add_test(test_platform_gdi SOURCES
   gdi/raster_ops_test.cpp
   gdi/region_test.cpp
   gdi/text_out_test.cpp
+  gdi/glyph_outline_test.cpp
   gdi/charset_test.cpp
   gdi/font_choice_test.cpp
   gdi/font_test.cpp

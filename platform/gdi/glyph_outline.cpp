@@ -1,0 +1,149 @@
+// GetGlyphOutline: one glyph of the selected font rendered by FreeType,
+// packed as GDI hands glyph bitmaps out.
+#include "platform/gdi/glyph_metrics.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/base/codepage.h"
+#include "platform/base/error.h"
+#include "platform/base/muldiv.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/font_object.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/transform.h"
+
+namespace platform {
+namespace {
+
+double FixedValue(FIXED fixed) { return LongFromFixed(fixed) / 65536.0; }
+
+// The highest grey level of a format; 1 for one-bit bitmaps, 0 for none.
+int TopLevel(UINT format) {
+  switch (format) {
+    case GGO_BITMAP:
+      return 1;
+    case GGO_GRAY2_BITMAP:
+      return 4;
+    case GGO_GRAY4_BITMAP:
+      return 16;
+    case GGO_GRAY8_BITMAP:
+      return 64;
+    default:
+      return 0;
+  }
+}
+
+DWORD RowBytes(int width, int topLevel) {
+  const DWORD bits = static_cast<DWORD>(width) * (topLevel == 1 ? 1u : 8u);
+  return (bits + 31) / 32 * 4;
+}
+
+// Packs the coverage (0-255) as rows of the format.
+void Pack(const FontFace::GlyphImage& image, int topLevel, BYTE* out) {
+  const DWORD stride = RowBytes(image.width, topLevel);
+  std::memset(out, 0, stride * static_cast<DWORD>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    const BYTE* source = image.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
+    BYTE* row = out + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < image.width; ++x) {
+      if (topLevel == 1) {
+        if (source[x] >= 128) row[x >> 3] = static_cast<BYTE>(row[x >> 3] | (0x80 >> (x & 7)));
+      } else {
+        row[x] = static_cast<BYTE>((source[x] * topLevel + 127) / 255);
+      }
+    }
+  }
+}
+
+DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRICS* metrics, DWORD size, LPVOID buffer,
+                   const MAT2* matrix) {
+  std::shared_ptr<FontObject> font;
+  const auto dc = LookupDc(hdc);
+  if (!dc) return GDI_ERROR;
+  const UINT kind = format & ~static_cast<UINT>(GGO_GLYPH_INDEX);
+  const int topLevel = TopLevel(kind);
+  if (matrix == nullptr || metrics == nullptr || (kind != GGO_METRICS && topLevel == 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return GDI_ERROR;
+  }
+  const auto face = SelectedFace(hdc, &font);
+  if (!face) return GDI_ERROR;
+
+  WORD glyph = static_cast<WORD>(character);
+  if (!(format & GGO_GLYPH_INDEX)) {
+    DWORD code = character;
+    const UINT codePage = narrow ? CodePageOfCharSet(font->LogFont().lfCharSet) : 0;
+    if (narrow && codePage != 0) {
+      const char bytes[2] = {static_cast<char>(character >> 8), static_cast<char>(character & 0xFF)};
+      const bool pair = character > 0xFF;
+      WCHAR wide[2] = {0, 0};
+      if (MultiByteToWideChar(codePage, 0, pair ? bytes : bytes + 1, pair ? 2 : 1, wide, 2) < 1) wide[0] = u'?';
+      code = wide[0];
+    }
+    glyph = face->GlyphOf(code);
+  }
+
+  // The em in device pixels under the DC's mapping, then the caller's matrix.
+  const Matrix m = DeviceMatrix(dc->state.mapping);
+  const double scaleX = std::hypot(m.m11, m.m12), scaleY = std::hypot(m.m21, m.m22);
+  const double a = FixedValue(matrix->eM11), b = FixedValue(matrix->eM12);
+  const double c = FixedValue(matrix->eM21), d = FixedValue(matrix->eM22);
+  const double across = std::hypot(c, d), along = std::hypot(a, b);
+  if (!(across > 0) || !(along > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return GDI_ERROR;
+  }
+  TEXTMETRICW textMetrics;
+  MeasureTextMetrics(*font, *face, &textMetrics);
+  const LONG requestedWidth = font->LogFont().lfWidth;
+  const double fontXScale = requestedWidth != 0 && textMetrics.tmAveCharWidth > 0
+                                ? std::fabs(static_cast<double>(requestedWidth)) / textMetrics.tmAveCharWidth
+                                : 1.0;
+  const int em = font->EmHeight();
+  const double emPixels = em * scaleY * across;
+  const double xScale = fontXScale * (scaleX / scaleY) * along / across;
+  const double angle = std::atan2(b, a);
+
+  FontFace::GlyphImage image;
+  if (!face->RenderGlyph(glyph, emPixels, xScale, angle, topLevel > 1, &image)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return GDI_ERROR;
+  }
+  const int unitsPerEm = face->UnitsPerEm() > 0 ? face->UnitsPerEm() : 1;
+  const double advance = MulDiv(face->Advance(glyph), em, unitsPerEm) * fontXScale * scaleX * along;
+  metrics->gmCellIncX = static_cast<SHORT>(std::lround(advance * std::cos(angle)));
+  metrics->gmCellIncY = static_cast<SHORT>(std::lround(advance * std::sin(angle)));
+  bool ink = false;
+  for (const BYTE value : image.coverage) ink = ink || value != 0;
+  if (!ink || image.width <= 0 || image.height <= 0) {
+    metrics->gmBlackBoxX = metrics->gmBlackBoxY = 1;
+    metrics->gmptGlyphOrigin = POINT{0, 0};
+    return 0;
+  }
+  metrics->gmBlackBoxX = static_cast<UINT>(image.width);
+  metrics->gmBlackBoxY = static_cast<UINT>(image.height);
+  metrics->gmptGlyphOrigin = POINT{image.left, image.top};
+  if (kind == GGO_METRICS) return 0;
+  const DWORD needed = RowBytes(image.width, topLevel) * static_cast<DWORD>(image.height);
+  if (buffer == nullptr || size == 0) return needed;
+  if (size < needed) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return GDI_ERROR;
+  }
+  Pack(image, topLevel, static_cast<BYTE*>(buffer));
+  return needed;
+}
+
+}  // namespace
+}  // namespace platform
+
+DWORD GetGlyphOutlineW(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size, LPVOID buffer,
+                       const MAT2* matrix) {
+  return platform::GlyphOutline(hdc, character, false, format, metrics, size, buffer, matrix);
+}
+
+DWORD GetGlyphOutlineA(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size, LPVOID buffer,
+                       const MAT2* matrix) {
+  return platform::GlyphOutline(hdc, character, true, format, metrics, size, buffer, matrix);
+}

@@ -1,0 +1,118 @@
+// Glyph bitmaps: grey palettes, row order, drawing, and the face-name blocks.
+#include "reader/render/GlyphBitmaps.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/gdi/bitmaps.h"
+#include "support/files/TempFontList.h"
+
+void FillGreyInfo(BYTE* info, int topLevel) {
+  std::memset(info, 0, kGreyInfoSize);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biPlanes = 1;
+  header.biBitCount = 8;
+  std::memcpy(info, &header, sizeof header);
+  RGBQUAD* colours = reinterpret_cast<RGBQUAD*>(info + sizeof header);
+  for (int level = 0; level <= topLevel && level < 256; ++level) {
+    const BYTE g = static_cast<BYTE>(255 - level * 255 / topLevel);
+    colours[level] = RGBQUAD{g, g, g, 0};
+  }
+}
+
+void SwapRows(BYTE* a, BYTE* b, DWORD length, BOOL invert) {
+  DWORD i = 0;
+  if (invert) {
+    for (; i + 4 <= length; i += 4) {
+      DWORD x, y;
+      std::memcpy(&x, a + i, 4);
+      std::memcpy(&y, b + i, 4);
+      x = ~x, y = ~y;
+      std::memcpy(a + i, &y, 4);
+      std::memcpy(b + i, &x, 4);
+    }
+  }
+  for (; i < length; ++i) {
+    const BYTE x = a[i], y = b[i];
+    a[i] = invert ? static_cast<BYTE>(~y) : y;
+    b[i] = invert ? static_cast<BYTE>(~x) : x;
+  }
+}
+
+namespace {
+
+void ReverseRows(BYTE* bits, DWORD stride, int height, bool invert) {
+  const int pairs = invert ? (height + 1) / 2 : height / 2;
+  for (int i = 0; i < pairs; ++i)
+    SwapRows(bits + static_cast<size_t>(i) * stride, bits + static_cast<size_t>(height - 1 - i) * stride, stride,
+             invert ? TRUE : FALSE);
+}
+
+BYTE Tint(BYTE grey, BYTE text) { return static_cast<BYTE>(text + (255 - text) * grey / 255); }
+
+}  // namespace
+
+void DrawGlyphBitmap(HDC dc, POINT position, BYTE* bits, const GLYPHMETRICS& metrics, BITMAPINFO* info,
+                     COLORREF textColour) {
+  const int width = static_cast<int>(metrics.gmBlackBoxX), height = static_cast<int>(metrics.gmBlackBoxY);
+  if (width <= 0 || height <= 0) return;
+  info->bmiHeader.biWidth = width;
+  info->bmiHeader.biHeight = height;
+  const int bitCount = info->bmiHeader.biBitCount;
+  const DWORD stride = (static_cast<DWORD>(bitCount) * static_cast<DWORD>(width) + 31) / 32 * 4;
+  const int x = position.x + metrics.gmptGlyphOrigin.x, y = position.y - metrics.gmptGlyphOrigin.y;
+  const BYTE red = GetRValue(textColour), green = GetGValue(textColour), blue = GetBValue(textColour);
+  if (bitCount == 1) {
+    auto* glyph = reinterpret_cast<GlyphBitmapInfo*>(info);
+    const bool white = (textColour & 0xFFFFFF) == 0xFFFFFF;
+    ReverseRows(bits, stride, height, !white);
+    glyph->colours[0] = white ? RGBQUAD{0, 0, 0, 0} : RGBQUAD{blue, green, red, 0};
+    glyph->colours[1] = RGBQUAD{255, 255, 255, 0};
+    (void)StretchDIBits(dc, x, y, width, height, 0, 0, width, height, bits, info, DIB_RGB_COLORS,
+                        white ? SRCPAINT : SRCAND);
+    return;
+  }
+  // A grey glyph copied as it stands would paint its box white: its
+  // palette, tinted with the text colour, is ANDed instead.
+  ReverseRows(bits, stride, height, false);
+  BYTE tinted[kGreyInfoSize];
+  std::memcpy(tinted, info, kGreyInfoSize);
+  auto* colours = reinterpret_cast<RGBQUAD*>(tinted + sizeof(BITMAPINFOHEADER));
+  for (int i = 0; i < 256; ++i)
+    colours[i] =
+        RGBQUAD{Tint(colours[i].rgbBlue, blue), Tint(colours[i].rgbGreen, green), Tint(colours[i].rgbRed, red), 0};
+  (void)StretchDIBits(dc, x, y, width, height, 0, 0, width, height, bits, reinterpret_cast<BITMAPINFO*>(tinted),
+                      DIB_RGB_COLORS, SRCAND);
+}
+
+bool SendFaceNameBlocks(HGLOBAL list, const std::function<void(const BYTE*, int)>& send) {
+  if (list == nullptr) return true;
+  constexpr int kRoom = kFaceNameBlockLimit + kFaceNameBlockSlack;
+  std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[kRoom]);
+  if (!block) return false;
+  const int start = static_cast<int>(sizeof(WORD));
+  const WORD tag = 1;
+  std::memcpy(block.get(), &tag, sizeof tag);
+  int used = start;
+  auto flush = [&] {
+    block[used++] = 0;
+    send(block.get(), used);
+    used = start;
+  };
+  TempFontListWalker walker(list);
+  TempFontEntry entry;
+  while (walker.Next(&entry)) {
+    const size_t unique = std::strlen(entry.uniqueName) + 1, own = std::strlen(entry.ownName) + 1;
+    const size_t pair = unique + own;
+    if (pair + 1 > static_cast<size_t>(kRoom - start)) continue;  // could never be sent
+    if (used + pair + 1 > static_cast<size_t>(kRoom)) flush();
+    std::memcpy(block.get() + used, entry.uniqueName, unique);
+    std::memcpy(block.get() + used + unique, entry.ownName, own);
+    used += static_cast<int>(pair);
+    if (used >= kFaceNameBlockLimit) flush();
+  }
+  if (used > start) flush();
+  return true;
+}

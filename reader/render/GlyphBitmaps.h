@@ -1,0 +1,58 @@
+// The glyph bitmaps of the renderer's glyph output: the grey palettes of
+// anti-aliased glyphs, the row order GetGlyphOutline gives (top-down) turned
+// into the bottom-up order of a DIB, the drawing of one glyph by raster
+// operation, and the blocks of embedded face names sent to a printer.
+#pragma once
+
+#include <functional>
+
+#include "platform/base/types.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/glyph_metrics.h"
+
+// A grey palette block: a BITMAPINFOHEADER of an 8-bit DIB and 256 colours.
+constexpr int kGreyInfoSize = 1064;
+// The top levels of GGO_GRAY4_BITMAP and GGO_GRAY8_BITMAP glyphs.
+constexpr int kGrey4TopLevel = 16;
+constexpr int kGrey8TopLevel = 64;
+
+// The BITMAPINFO of one-bit glyphs: the header and two colours.
+struct GlyphBitmapInfo {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[2];
+};
+
+// Fills a kGreyInfoSize block: header (biSize 40, one plane, 8 bits, every
+// other field 0) and entry L = (g, g, g, 0) with g = 255 - L * 255 / top
+// for L up to `topLevel` (level 0 white, the top level black); the entries
+// above it are 0.
+void FillGreyInfo(BYTE* info, int topLevel);
+
+// Exchanges two rows of `length` bytes; with `invert` each row receives the
+// other's bytes inverted. `a` and `b` may be the same row, which is then
+// inverted in place.
+void SwapRows(BYTE* a, BYTE* b, DWORD length, BOOL invert);
+
+// Draws a glyph bitmap from GetGlyphOutline (rows top-down, DWORD-padded;
+// they are reordered in place) on `dc` with the glyph's origin at
+// `position` (device units): `info` is a GlyphBitmapInfo for one-bit
+// glyphs, a grey palette block (FillGreyInfo) for 8-bit ones; its size
+// fields are set. One-bit white text is ORed onto the page, any other
+// colour ANDed; grey glyphs are ANDed through their palette tinted with the
+// text colour, so that they blend into what lies below without a box.
+void DrawGlyphBitmap(HDC dc, POINT position, BYTE* bits, const GLYPHMETRICS& metrics, BITMAPINFO* info,
+                     COLORREF textColour);
+
+// The block size at which a face-name block is sent, and the room beyond
+// it that its buffer keeps.
+constexpr int kFaceNameBlockLimit = 32767;
+constexpr int kFaceNameBlockSlack = 256;
+
+// Sends the face names of a TempFontList as blocks: WORD 1, then per font
+// its unique face name and its own face name (NUL-terminated), then one
+// more NUL. A block is sent once it reaches kFaceNameBlockLimit bytes, and
+// after the last font; a pair that does not fit the buffer's room starts a
+// new block (a pair longer than a whole buffer is left out). Nothing is
+// sent for a null or empty list. `send` gets the block and its size.
+// False when the buffer cannot be had.
+[[nodiscard]] bool SendFaceNameBlocks(HGLOBAL list, const std::function<void(const BYTE*, int)>& send);

@@ -1,0 +1,156 @@
+// GetGlyphOutline: black boxes, origins, advances, row padding, the grey
+// level ranges, turned glyphs and the refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/glyph_metrics.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text_metrics.h"
+#include "tests/common/machine_fixture.h"
+#include "tests/platform/gdi/canvas.h"
+
+namespace {
+
+using vqxtest::Canvas;
+
+MAT2 Identity() {
+  MAT2 m{};
+  m.eM11 = m.eM22 = FixedFromLong(0x10000);
+  return m;
+}
+
+class GlyphOutlineTest : public vqxtest::MachineTest {
+ protected:
+  void SetUp() override {
+    vqxtest::MachineTest::SetUp();
+    LOGFONTW font = {};
+    font.lfHeight = -20;
+    std::memcpy(font.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+    font_ = CreateFontIndirectW(&font);
+    old_ = SelectObject(canvas_.dc(), font_);
+  }
+  void TearDown() override {
+    SelectObject(canvas_.dc(), old_);
+    DeleteObject(font_);
+    vqxtest::MachineTest::TearDown();
+  }
+  // The bitmap of a character in a format; metrics into *gm.
+  std::vector<BYTE> Bitmap(UINT character, UINT format, GLYPHMETRICS* gm, const MAT2& m = Identity()) {
+    const DWORD size = GetGlyphOutlineW(canvas_.dc(), character, format, gm, 0, nullptr, &m);
+    EXPECT_NE(size, GDI_ERROR);
+    if (size == GDI_ERROR || size == 0) return {};
+    std::vector<BYTE> bits(size, 0xEE);
+    EXPECT_EQ(GetGlyphOutlineW(canvas_.dc(), character, format, gm, size, bits.data(), &m), size);
+    return bits;
+  }
+
+  Canvas canvas_{8, 8};
+  HFONT font_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(GlyphOutlineTest, OneBitGlyphHasDwordRowsTopDownAboveTheOrigin) {
+  GLYPHMETRICS gm{};
+  const std::vector<BYTE> bits = Bitmap(u'H', GGO_BITMAP, &gm);
+  // Capital H of DejaVu Sans at 20 pixels: about 15 high, standing on the baseline.
+  EXPECT_NEAR(static_cast<int>(gm.gmBlackBoxY), 15, 1);
+  EXPECT_EQ(gm.gmptGlyphOrigin.y, static_cast<LONG>(gm.gmBlackBoxY));
+  EXPECT_NEAR(gm.gmptGlyphOrigin.x, 2, 1);
+  const DWORD stride = (gm.gmBlackBoxX + 31) / 32 * 4;
+  ASSERT_EQ(bits.size(), stride * gm.gmBlackBoxY);
+  INT advance = 0;
+  ASSERT_TRUE(GetCharWidthW(canvas_.dc(), u'H', u'H', &advance));
+  EXPECT_EQ(gm.gmCellIncX, advance);
+  EXPECT_EQ(gm.gmCellIncY, 0);
+  // Every row holds both stems: its first and last black-box pixels are set.
+  const UINT last = gm.gmBlackBoxX - 1;
+  for (UINT y = 0; y < gm.gmBlackBoxY; ++y) {
+    const BYTE* row = bits.data() + y * stride;
+    EXPECT_TRUE(row[0] & 0x80) << y;
+    EXPECT_TRUE(row[last / 8] & (0x80 >> (last % 8))) << y;
+  }
+}
+
+TEST_F(GlyphOutlineTest, GreyFormatsKeepToTheirLevels) {
+  struct Case {
+    UINT format;
+    int top;
+  } cases[] = {{GGO_GRAY2_BITMAP, 4}, {GGO_GRAY4_BITMAP, 16}, {GGO_GRAY8_BITMAP, 64}};
+  for (const Case& c : cases) {
+    GLYPHMETRICS gm{};
+    const std::vector<BYTE> bits = Bitmap(u'O', c.format, &gm);
+    const DWORD stride = (gm.gmBlackBoxX * 8 + 31) / 32 * 4;
+    ASSERT_EQ(bits.size(), stride * gm.gmBlackBoxY);
+    int highest = 0, between = 0;
+    for (UINT y = 0; y < gm.gmBlackBoxY; ++y)
+      for (UINT x = 0; x < gm.gmBlackBoxX; ++x) {
+        const int level = bits[y * stride + x];
+        highest = std::max(highest, level);
+        between += level > 0 && level < c.top;
+      }
+    EXPECT_EQ(highest, c.top) << c.format;
+    EXPECT_GT(between, 0) << c.format;  // the curve's edge is grey
+  }
+}
+
+TEST_F(GlyphOutlineTest, QuarterTurnSwapsTheBlackBox) {
+  GLYPHMETRICS upright{}, turned{};
+  (void)Bitmap(u'l', GGO_BITMAP, &upright);
+  MAT2 quarter{};
+  quarter.eM12 = FixedFromLong(0x10000);
+  quarter.eM21 = FixedFromLong(-0x10000);
+  (void)Bitmap(u'l', GGO_BITMAP, &turned, quarter);
+  EXPECT_NEAR(static_cast<int>(turned.gmBlackBoxX), static_cast<int>(upright.gmBlackBoxY), 1);
+  EXPECT_NEAR(static_cast<int>(turned.gmBlackBoxY), static_cast<int>(upright.gmBlackBoxX), 1);
+  EXPECT_EQ(turned.gmCellIncX, 0);
+  EXPECT_EQ(turned.gmCellIncY, upright.gmCellIncX);
+}
+
+TEST_F(GlyphOutlineTest, NarrowFormAndGlyphIndexFindTheSameGlyph) {
+  GLYPHMETRICS wide{}, narrow{}, indexed{};
+  const std::vector<BYTE> a = Bitmap(u'g', GGO_BITMAP, &wide);
+  const MAT2 m = Identity();
+  const DWORD size = GetGlyphOutlineA(canvas_.dc(), 'g', GGO_BITMAP, &narrow, 0, nullptr, &m);
+  ASSERT_EQ(size, a.size());
+  std::vector<BYTE> b(size);
+  ASSERT_EQ(GetGlyphOutlineA(canvas_.dc(), 'g', GGO_BITMAP, &narrow, size, b.data(), &m), size);
+  EXPECT_EQ(a, b);
+  WCHAR glyph = 0;
+  GCP_RESULTSW placement{};
+  placement.lStructSize = sizeof placement;
+  placement.lpGlyphs = &glyph;
+  placement.nGlyphs = 1;
+  ASSERT_NE(GetCharacterPlacementW(canvas_.dc(), u"g", 1, 0, &placement, 0), 0u);
+  ASSERT_NE(glyph, 0);
+  const std::vector<BYTE> c = Bitmap(glyph, GGO_BITMAP | GGO_GLYPH_INDEX, &indexed);
+  EXPECT_EQ(a, c);
+  EXPECT_EQ(indexed.gmptGlyphOrigin.y, wide.gmptGlyphOrigin.y);
+}
+
+TEST_F(GlyphOutlineTest, SpaceIsEmptyAndBadRequestsFail) {
+  GLYPHMETRICS gm{};
+  const MAT2 m = Identity();
+  EXPECT_EQ(GetGlyphOutlineW(canvas_.dc(), u' ', GGO_GRAY4_BITMAP, &gm, 0, nullptr, &m), 0u);
+  EXPECT_EQ(gm.gmBlackBoxX, 1u);
+  EXPECT_EQ(gm.gmBlackBoxY, 1u);
+  EXPECT_GT(gm.gmCellIncX, 0);
+
+  const DWORD size = GetGlyphOutlineW(canvas_.dc(), u'H', GGO_BITMAP, &gm, 0, nullptr, &m);
+  ASSERT_NE(size, GDI_ERROR);
+  std::vector<BYTE> small(size - 1);
+  SetLastError(0);
+  EXPECT_EQ(GetGlyphOutlineW(canvas_.dc(), u'H', GGO_BITMAP, &gm, size - 1, small.data(), &m), GDI_ERROR);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(GetGlyphOutlineW(canvas_.dc(), u'H', GGO_BITMAP, &gm, 0, nullptr, nullptr), GDI_ERROR);
+  EXPECT_EQ(GetGlyphOutlineW(canvas_.dc(), u'H', 3, &gm, 0, nullptr, &m), GDI_ERROR);  // outlines: not given
+  EXPECT_EQ(GetGlyphOutlineW(nullptr, u'H', GGO_BITMAP, &gm, 0, nullptr, &m), GDI_ERROR);
+  EXPECT_EQ(GetGlyphOutlineW(canvas_.dc(), u'H', GGO_METRICS, &gm, 0, nullptr, &m), 0u);
+  EXPECT_GT(gm.gmBlackBoxY, 1u);
+}
+
+}  // namespace
