@@ -256,20 +256,45 @@ struct SpacingCandidate {
 // code. What a spacing leaves a code off is monotone in the step (every
 // rounded operation on the way is), so the candidates that keep the codes
 // so far in place are a run of steps: it narrows from its ends code by
-// code, and only its inside is carried on.
-void Reach(const std::vector<double>& exact, size_t first, SpacingCandidate* candidates, long count) {
+// code, each end found by halving, and only its inside is carried on.
+// Returns the longest reach.
+size_t Reach(const std::vector<double>& exact, size_t first, SpacingCandidate* candidates, long count) {
   long low = 0, high = count;
   size_t code = first;
   for (; low < high && code < exact.size(); ++code) {
     const double need = exact[code];
-    const auto fits = [&](const SpacingCandidate& candidate) {
-      return std::fabs(candidate.owed + need - candidate.spacing) <= kSpacingTolerance;
-    };
-    while (low < high && !fits(candidates[low])) candidates[low++].reach = code;
-    while (high > low && !fits(candidates[high - 1])) candidates[--high].reach = code;
+    // What the spacing leaves the code off falls as the step rises.
+    const auto off = [&](long n) { return candidates[n].owed + need - candidates[n].spacing; };
+    // The first candidate not left too far before its place, then the
+    // first left too far behind it.
+    long from = low, to = high;
+    while (from < to) {
+      const long middle = from + (to - from) / 2;
+      if (off(middle) > kSpacingTolerance)
+        from = middle + 1;
+      else
+        to = middle;
+    }
+    for (long n = low; n < from; ++n) candidates[n].reach = code;
+    low = from;
+    to = high;
+    while (from < to) {
+      const long middle = from + (to - from) / 2;
+      if (off(middle) >= -kSpacingTolerance)
+        from = middle + 1;
+      else
+        to = middle;
+    }
+    for (long n = from; n < high; ++n) candidates[n].reach = code;
+    high = from;
     for (long n = low; n < high; ++n) candidates[n].owed += need - candidates[n].spacing;
   }
-  for (long n = low; n < high; ++n) candidates[n].reach = code;
+  if (low < high) {
+    for (long n = low; n < high; ++n) candidates[n].reach = code;
+    return code;
+  }
+  // The last ones left stopped at the code before.
+  return code > first ? code - 1 : 0;
 }
 
 // Whether `a` goes before `b` of the same own reach: the one written
@@ -317,9 +342,7 @@ double ChooseSpacing(const std::vector<double>& exact, size_t first, double carr
     candidate.owed = carried;
     candidate.digits = candidate.step == 0 ? 0 : kDigits[static_cast<size_t>(rest)];
   }
-  Reach(exact, first, candidates, count);
-  size_t longest = 0;
-  for (long n = 0; n < count; ++n) longest = std::max(longest, candidates[n].reach);
+  const size_t longest = Reach(exact, first, candidates, count);
   // A spacing that stops well short of the longest rarely leads further,
   // so only the own reaches from longest - kSpacingSlack on are looked at,
   // the longest first: a shorter one wins only by a longer look-ahead. Per
