@@ -4,8 +4,10 @@
 // character where the recorded job put it.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -315,11 +317,14 @@ bool BetterOfSameReach(const SpacingCandidate& a, const SpacingCandidate& b) {
 // spacings on one grid repeat, which the compression of the content stream
 // rewards.
 //
+// Returns the step of the spacing; nothing only where no multiple places
+// the first within the tolerance.
+//
 // The look-ahead is the costly part: it is computed for the candidate of
 // each own reach that the later criteria put first, and for the others
 // only where a bound on theirs (the look-ahead over the owed of all the
 // candidates of that reach) says they could still win.
-double ChooseSpacing(const std::vector<double>& exact, size_t first, double carried) {
+std::optional<long> ChooseSpacing(const std::vector<double>& exact, size_t first, double carried) {
   const double needed = exact[first] + carried;
   const long from = std::lround(std::ceil((needed - kSpacingTolerance) / kSpacingStep));
   const long to = std::lround(std::floor((needed + kSpacingTolerance) / kSpacingStep));
@@ -362,7 +367,7 @@ double ChooseSpacing(const std::vector<double>& exact, size_t first, double carr
     group.high = std::max(group.high, candidates[n].owed);
     if (group.leader < 0 || BetterOfSameReach(candidates[n], candidates[group.leader])) group.leader = n;
   }
-  double best = needed;
+  std::optional<long> best;
   size_t bestNext = 0;
   bool found = false;
   for (size_t shorter = 0; shorter <= kSpacingSlack; ++shorter) {
@@ -372,7 +377,7 @@ double ChooseSpacing(const std::vector<double>& exact, size_t first, double carr
     const SpacingCandidate& leader = candidates[group.leader];
     if (reach >= exact.size()) {
       // Nothing reaches further, and no look-ahead is left.
-      best = leader.step * kSpacingStep + 0.0;  // never -0
+      best = leader.step;
       found = true;
       break;
     }
@@ -393,12 +398,31 @@ double ChooseSpacing(const std::vector<double>& exact, size_t first, double carr
       }
     }
     if (!found || winnerNext > bestNext) {
-      best = candidates[winner].step * kSpacingStep + 0.0;
+      best = candidates[winner].step;
       bestNext = winnerNext;
       found = true;
     }
   }
   return best;
+}
+
+// Appends what FormatPdfNumber writes for the spacing of `step`: a step
+// is a whole number of thousandths, so its text follows from the integer.
+void AppendSpacing(CStringA& text, long step) {
+  static_assert(1000 % kStepsPerUnit == 0, "a step is a whole number of thousandths");
+  char number[32];
+  char* end = number;
+  if (step < 0) *end++ = '-';
+  const unsigned long magnitude = step < 0 ? 0 - static_cast<unsigned long>(step) : static_cast<unsigned long>(step);
+  end = std::to_chars(end, number + sizeof number - 5, magnitude / kStepsPerUnit).ptr;
+  unsigned long thousandths = magnitude % kStepsPerUnit * (1000 / kStepsPerUnit);
+  if (thousandths != 0) {
+    *end++ = '.';
+    for (unsigned long unit = 100; thousandths != 0; thousandths %= unit, unit /= 10)
+      *end++ = static_cast<char>('0' + thousandths / unit);
+  }
+  *end = 0;
+  text += number;
 }
 
 }  // namespace
@@ -444,11 +468,15 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
       if (std::fabs(needed - written_.CharSpacing) > kSpacingTolerance) {
         if (shown) text += ") Tj\n";
         shown = false;
-        const double spacing = ChooseSpacing(exact, i, carried);
+        const std::optional<long> step = ChooseSpacing(exact, i, carried);
+        const double spacing = step ? *step * kSpacingStep + 0.0 : needed;  // never -0
         wanted_.CharSpacing = spacing;
         if (written_.CharSpacing != spacing) {
           char number[kPdfNumberTextSize];
-          text += FormatPdfNumber(spacing, number, kPdfNumberTextSize);
+          if (step)
+            AppendSpacing(text, *step);
+          else
+            text += FormatPdfNumber(spacing, number, kPdfNumberTextSize);
           text += " Tc ";
           written_.CharSpacing = spacing;
         }
