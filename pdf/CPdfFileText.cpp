@@ -4,8 +4,10 @@
 // character where the recorded job put it.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -256,20 +258,45 @@ struct SpacingCandidate {
 // code. What a spacing leaves a code off is monotone in the step (every
 // rounded operation on the way is), so the candidates that keep the codes
 // so far in place are a run of steps: it narrows from its ends code by
-// code, and only its inside is carried on.
-void Reach(const std::vector<double>& exact, size_t first, SpacingCandidate* candidates, long count) {
+// code, each end found by halving, and only its inside is carried on.
+// Returns the longest reach.
+size_t Reach(const std::vector<double>& exact, size_t first, SpacingCandidate* candidates, long count) {
   long low = 0, high = count;
   size_t code = first;
   for (; low < high && code < exact.size(); ++code) {
     const double need = exact[code];
-    const auto fits = [&](const SpacingCandidate& candidate) {
-      return std::fabs(candidate.owed + need - candidate.spacing) <= kSpacingTolerance;
-    };
-    while (low < high && !fits(candidates[low])) candidates[low++].reach = code;
-    while (high > low && !fits(candidates[high - 1])) candidates[--high].reach = code;
+    // What the spacing leaves the code off falls as the step rises.
+    const auto off = [&](long n) { return candidates[n].owed + need - candidates[n].spacing; };
+    // The first candidate not left too far before its place, then the
+    // first left too far behind it.
+    long from = low, to = high;
+    while (from < to) {
+      const long middle = from + (to - from) / 2;
+      if (off(middle) > kSpacingTolerance)
+        from = middle + 1;
+      else
+        to = middle;
+    }
+    for (long n = low; n < from; ++n) candidates[n].reach = code;
+    low = from;
+    to = high;
+    while (from < to) {
+      const long middle = from + (to - from) / 2;
+      if (off(middle) >= -kSpacingTolerance)
+        from = middle + 1;
+      else
+        to = middle;
+    }
+    for (long n = from; n < high; ++n) candidates[n].reach = code;
+    high = from;
     for (long n = low; n < high; ++n) candidates[n].owed += need - candidates[n].spacing;
   }
-  for (long n = low; n < high; ++n) candidates[n].reach = code;
+  if (low < high) {
+    for (long n = low; n < high; ++n) candidates[n].reach = code;
+    return code;
+  }
+  // The last ones left stopped at the code before.
+  return code > first ? code - 1 : 0;
 }
 
 // Whether `a` goes before `b` of the same own reach: the one written
@@ -290,11 +317,14 @@ bool BetterOfSameReach(const SpacingCandidate& a, const SpacingCandidate& b) {
 // spacings on one grid repeat, which the compression of the content stream
 // rewards.
 //
+// Returns the step of the spacing; nothing only where no multiple places
+// the first within the tolerance.
+//
 // The look-ahead is the costly part: it is computed for the candidate of
 // each own reach that the later criteria put first, and for the others
 // only where a bound on theirs (the look-ahead over the owed of all the
 // candidates of that reach) says they could still win.
-double ChooseSpacing(const std::vector<double>& exact, size_t first, double carried) {
+std::optional<long> ChooseSpacing(const std::vector<double>& exact, size_t first, double carried) {
   const double needed = exact[first] + carried;
   const long from = std::lround(std::ceil((needed - kSpacingTolerance) / kSpacingStep));
   const long to = std::lround(std::floor((needed + kSpacingTolerance) / kSpacingStep));
@@ -317,9 +347,7 @@ double ChooseSpacing(const std::vector<double>& exact, size_t first, double carr
     candidate.owed = carried;
     candidate.digits = candidate.step == 0 ? 0 : kDigits[static_cast<size_t>(rest)];
   }
-  Reach(exact, first, candidates, count);
-  size_t longest = 0;
-  for (long n = 0; n < count; ++n) longest = std::max(longest, candidates[n].reach);
+  const size_t longest = Reach(exact, first, candidates, count);
   // A spacing that stops well short of the longest rarely leads further,
   // so only the own reaches from longest - kSpacingSlack on are looked at,
   // the longest first: a shorter one wins only by a longer look-ahead. Per
@@ -339,7 +367,7 @@ double ChooseSpacing(const std::vector<double>& exact, size_t first, double carr
     group.high = std::max(group.high, candidates[n].owed);
     if (group.leader < 0 || BetterOfSameReach(candidates[n], candidates[group.leader])) group.leader = n;
   }
-  double best = needed;
+  std::optional<long> best;
   size_t bestNext = 0;
   bool found = false;
   for (size_t shorter = 0; shorter <= kSpacingSlack; ++shorter) {
@@ -349,7 +377,7 @@ double ChooseSpacing(const std::vector<double>& exact, size_t first, double carr
     const SpacingCandidate& leader = candidates[group.leader];
     if (reach >= exact.size()) {
       // Nothing reaches further, and no look-ahead is left.
-      best = leader.step * kSpacingStep + 0.0;  // never -0
+      best = leader.step;
       found = true;
       break;
     }
@@ -370,12 +398,31 @@ double ChooseSpacing(const std::vector<double>& exact, size_t first, double carr
       }
     }
     if (!found || winnerNext > bestNext) {
-      best = candidates[winner].step * kSpacingStep + 0.0;
+      best = candidates[winner].step;
       bestNext = winnerNext;
       found = true;
     }
   }
   return best;
+}
+
+// Appends what FormatPdfNumber writes for the spacing of `step`: a step
+// is a whole number of thousandths, so its text follows from the integer.
+void AppendSpacing(CStringA& text, long step) {
+  static_assert(1000 % kStepsPerUnit == 0, "a step is a whole number of thousandths");
+  char number[32];
+  char* end = number;
+  if (step < 0) *end++ = '-';
+  const unsigned long magnitude = step < 0 ? 0 - static_cast<unsigned long>(step) : static_cast<unsigned long>(step);
+  end = std::to_chars(end, number + sizeof number - 5, magnitude / kStepsPerUnit).ptr;
+  unsigned long thousandths = magnitude % kStepsPerUnit * (1000 / kStepsPerUnit);
+  if (thousandths != 0) {
+    *end++ = '.';
+    for (unsigned long unit = 100; thousandths != 0; thousandths %= unit, unit /= 10)
+      *end++ = static_cast<char>('0' + thousandths / unit);
+  }
+  *end = 0;
+  text += number;
 }
 
 }  // namespace
@@ -421,11 +468,15 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
       if (std::fabs(needed - written_.CharSpacing) > kSpacingTolerance) {
         if (shown) text += ") Tj\n";
         shown = false;
-        const double spacing = ChooseSpacing(exact, i, carried);
+        const std::optional<long> step = ChooseSpacing(exact, i, carried);
+        const double spacing = step ? *step * kSpacingStep + 0.0 : needed;  // never -0
         wanted_.CharSpacing = spacing;
         if (written_.CharSpacing != spacing) {
           char number[kPdfNumberTextSize];
-          text += FormatPdfNumber(spacing, number, kPdfNumberTextSize);
+          if (step)
+            AppendSpacing(text, *step);
+          else
+            text += FormatPdfNumber(spacing, number, kPdfNumberTextSize);
           text += " Tc ";
           written_.CharSpacing = spacing;
         }
