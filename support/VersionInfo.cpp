@@ -6,6 +6,8 @@
 #include "platform/base/format.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/version_info.h"
+#include "support/ProductInfo.h"
+#include "support/files/DriverPaths.h"
 #include "support/files/PathText.h"
 #include "support/text/BoundedText.h"
 
@@ -82,4 +84,12 @@ void GetModuleVersionInfo(HMODULE module, LPTSTR productName, LPTSTR productVers
   TCHAR path[MAX_PATH];
   if (GetModuleFilePath(module, path, MAX_PATH) <= 0) path[0] = 0;
   GetFileVersionFields(path[0] ? path : nullptr, productName, productVersion, major, minor, nullptr, nullptr, nullptr);
+}
+
+DWORD GetDispatcherVersion() {
+  TCHAR path[MAX_PATH];
+  WORD major = 0, minor = 0;
+  if (ProductInfo.DispatcherProgram && GetDriverPath(ProductInfo.DispatcherProgram, path))
+    GetFileVersionFields(path, nullptr, nullptr, &major, &minor, nullptr, nullptr, nullptr);
+  return static_cast<DWORD>(major) << 16 | minor;
 }

@@ -22,3 +22,8 @@ void GetFileVersionFields(LPCTSTR path, LPTSTR productName, LPTSTR productVersio
                           LPTSTR companyName, DWORD* fileVersion, WORD* combined);
 // GetFileVersionFields of the file of a loaded module (null: the program).
 void GetModuleVersionInfo(HMODULE module, LPTSTR productName, LPTSTR productVersion, WORD* major, WORD* minor);
+
+// The product version of the installed dispatcher program
+// (ProductInfo.DispatcherProgram in the printer-driver folder): major << 16
+// | minor; 0 when it has none.
+DWORD GetDispatcherVersion();

@@ -10,4 +10,8 @@
 class COwnPrinterList : public CPrinterList {
  public:
   int Fill() override;
+  // Fill, then keeps selected only the network printers among them: those
+  // whose name or port is a UNC path ("\\server\share"). A list that is
+  // already filled is left as it is. 1 on success.
+  int FillNetworkPrinters();
 };

@@ -240,6 +240,10 @@ void CPrinterList::SelectNone() {
   for (int i = 0; i < count_; ++i) Entries()[i].selected = 0;
 }
 
+void CPrinterList::SetSelectedAt(int index, bool selected) {
+  if (index >= 0 && index < count_) Entries()[index].selected = selected ? 1 : 0;
+}
+
 int CPrinterList::Select(LPCTSTR text, bool byFile, bool select) {
   if (!Fill() || !text) return 0;
   int matched = 0;

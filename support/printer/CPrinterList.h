@@ -69,6 +69,9 @@ class CPrinterList {
   const PrinterListEntry* GetAt(int index) const;
 
  protected:
+  // Selects or deselects the entry at `index` of the list; nothing for an
+  // index outside it.
+  void SetSelectedAt(int index, bool selected);
   // The three ways of building the list (Fill chooses): the registry of
   // Windows 9x, the registry of NT, and EnumPrinters. Each replaces the
   // list when it succeeds and leaves it as it was otherwise.

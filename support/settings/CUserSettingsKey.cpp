@@ -12,3 +12,5 @@ CUserSettingsKey::CUserSettingsKey(HKEY root, int mode) {
 }
 
 CUserSettingsKey::~CUserSettingsKey() = default;
+
+LPCTSTR CUserSettingsKey::GetDataDir() { return GetStringDefault(TEXT("DataDir"), TEXT("")); }

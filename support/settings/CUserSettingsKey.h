@@ -11,4 +11,9 @@ class CUserSettingsKey : public CRegistryKey {
   explicit CUserSettingsKey(int mode);
   CUserSettingsKey(HKEY root, int mode);
   ~CUserSettingsKey() override;
+
+  // The "DataDir" string of the key; "" when absent, not a string, or the
+  // key is not open. Points into the key's data buffer (valid until the
+  // next read).
+  LPCTSTR GetDataDir();
 };
