@@ -1,29 +1,12 @@
 #include "platform/shell/shell_execute.h"
 
-#include <mutex>
-
+#include "platform/base/call_log.h"
 #include "platform/base/codepage.h"
-#include "platform/base/machine.h"
 #include "platform/kernel/files.h"
 
 namespace {
 
-struct ShellState {
-  std::mutex mutex;
-  std::vector<platform::ShellExecuteRecord> log;
-};
-
-ShellState& State() {
-  static ShellState* state = [] {
-    auto* s = new ShellState;
-    platform::OnMachineChanged([s] {
-      std::lock_guard<std::mutex> lock(s->mutex);
-      s->log.clear();
-    });
-    return s;
-  }();
-  return *state;
-}
+using ShellLog = platform::CallLog<platform::ShellExecuteRecord>;
 
 HINSTANCE Result(ULONG_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
 
@@ -47,10 +30,8 @@ HINSTANCE Execute(HWND owner, std::u16string verb, std::u16string file, std::u16
     if (colon != std::u16string::npos && colon > 1) return Result(SE_ERR_NOASSOC);
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return Result(SE_ERR_FNF);
   }
-  ShellState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.log.push_back({owner, platform::Utf8FromUtf16(verb), platform::Utf8FromUtf16(file),
-                   platform::Utf8FromUtf16(parameters), platform::Utf8FromUtf16(folder), show});
+  ShellLog::Instance().Add({owner, platform::Utf8FromUtf16(verb), platform::Utf8FromUtf16(file),
+                            platform::Utf8FromUtf16(parameters), platform::Utf8FromUtf16(folder), show});
   return Result(42);
 }
 
@@ -69,16 +50,8 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
 
 namespace platform {
 
-std::vector<ShellExecuteRecord> ShellExecuteLog() {
-  ShellState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.log;
-}
+std::vector<ShellExecuteRecord> ShellExecuteLog() { return ShellLog::Instance().Records(); }
 
-void ClearShellExecuteLog() {
-  ShellState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.log.clear();
-}
+void ClearShellExecuteLog() { ShellLog::Instance().Clear(); }
 
 }  // namespace platform

@@ -1,35 +1,16 @@
 #include "platform/user/help.h"
 
-#include <mutex>
-
+#include "platform/base/call_log.h"
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
-#include "platform/base/machine.h"
 
 namespace {
 
-struct HelpState {
-  std::mutex mutex;
-  std::vector<platform::HelpRequestRecord> log;
-};
-
-HelpState& State() {
-  static HelpState* state = [] {
-    auto* s = new HelpState;
-    platform::OnMachineChanged([s] {
-      std::lock_guard<std::mutex> lock(s->mutex);
-      s->log.clear();
-    });
-    return s;
-  }();
-  return *state;
-}
+using HelpLog = platform::CallLog<platform::HelpRequestRecord>;
 
 BOOL Record(HWND owner, bool hasFile, std::string file, UINT command, ULONG_PTR data) {
   if (!hasFile && command != HELP_QUIT) return platform::Fail(ERROR_INVALID_PARAMETER);
-  HelpState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.log.push_back({owner, std::move(file), command, data});
+  HelpLog::Instance().Add({owner, std::move(file), command, data});
   return TRUE;
 }
 
@@ -45,16 +26,8 @@ BOOL WinHelpW(HWND owner, LPCWSTR file, UINT command, ULONG_PTR data) {
 
 namespace platform {
 
-std::vector<HelpRequestRecord> HelpRequestLog() {
-  HelpState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.log;
-}
+std::vector<HelpRequestRecord> HelpRequestLog() { return HelpLog::Instance().Records(); }
 
-void ClearHelpRequestLog() {
-  HelpState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.log.clear();
-}
+void ClearHelpRequestLog() { HelpLog::Instance().Clear(); }
 
 }  // namespace platform

@@ -18,11 +18,7 @@
 namespace vqxtest {
 namespace {
 
-std::string Narrow(LPCTSTR text) {
-  std::string out;
-  for (; text && *text; ++text) out += static_cast<char>(*text);
-  return out;
-}
+using tstring = std::basic_string<TCHAR>;
 
 class ProductPrintersTest : public PrinterTest {
  protected:
@@ -49,9 +45,9 @@ TEST_F(ProductPrintersTest, TheProductsPrintersAreThoseOfItsDriver) {
 
   EXPECT_EQ(CountProductPrinters(), 3);
   TCHAR name[MAX_PATH];
-  std::vector<std::string> names;
-  for (int i = 0; GetProductPrinterName(i, name) > 0; ++i) names.push_back(Narrow(name));
-  EXPECT_EQ(names, (std::vector<std::string>{"PDF Writer", "Shared PDF", "\\\\SERVER1\\Remote PDF"}));
+  std::vector<tstring> names;
+  for (int i = 0; GetProductPrinterName(i, name) > 0; ++i) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<tstring>{TEXT("PDF Writer"), TEXT("Shared PDF"), TEXT("\\\\SERVER1\\Remote PDF")}));
   EXPECT_EQ(GetProductPrinterName(-1, name), 0);
   EXPECT_EQ(name[0], 0);
 
@@ -60,9 +56,9 @@ TEST_F(ProductPrintersTest, TheProductsPrintersAreThoseOfItsDriver) {
   ASSERT_EQ(network.GetSelectedCount(), 2) << "the printers with a UNC name or port";
   LPCTSTR selected = nullptr;
   ASSERT_TRUE(network.GetSelected(0, &selected, nullptr, nullptr));
-  EXPECT_EQ(Narrow(selected), "Shared PDF");
+  EXPECT_EQ(tstring(selected), TEXT("Shared PDF"));
   ASSERT_TRUE(network.GetSelected(1, &selected, nullptr, nullptr));
-  EXPECT_EQ(Narrow(selected), "\\\\SERVER1\\Remote PDF");
+  EXPECT_EQ(tstring(selected), TEXT("\\\\SERVER1\\Remote PDF"));
 }
 
 TEST_F(ProductPrintersTest, MarginsAreMeasuredInThePixelsOfTheirOwnAxis) {
