@@ -8,7 +8,9 @@ target_sources(platform PRIVATE
   user/default_procedure.cpp
   user/dialog.cpp
   user/dialog_message.cpp
+  user/edit_control.cpp
   user/icons.cpp
+  user/list_control.cpp
   user/message_queue.cpp
   user/menu.cpp
   user/messagebox.cpp
@@ -21,6 +23,7 @@ target_sources(platform PRIVATE
   user/static_control.cpp
   user/system_parameters.cpp
   user/thread_queue.cpp
+  user/tooltip_control.cpp
   user/window_classes.cpp
   user/window_create.cpp
   user/window_data.cpp

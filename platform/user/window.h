@@ -164,6 +164,14 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define COLOR_BTNFACE 15
 #define COLOR_BTNTEXT 18
 
+// The header of every WM_NOTIFY record.
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+typedef NMHDR* LPNMHDR;
+
 struct WNDCLASSA {
   UINT style;
   WNDPROC lpfnWndProc;
