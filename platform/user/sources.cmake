@@ -9,6 +9,7 @@ target_sources(platform PRIVATE
   user/dialog.cpp
   user/dialog_message.cpp
   user/edit_control.cpp
+  user/file_dialogs.cpp
   user/icons.cpp
   user/list_control.cpp
   user/message_queue.cpp
