@@ -4,6 +4,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/messagebox.h"
 #include "support/ProductInfo.h"
+#include "support/dialogs/DialogControls.h"
 
 int BrowseForFolderCallback(HWND browser, UINT message, LPARAM, LPARAM data) {
   const LPCTSTR path = reinterpret_cast<LPCTSTR>(data);
@@ -34,18 +35,12 @@ bool BrowseForFolder(HWND owner, LPCTSTR title, LPTSTR path) {
 
 namespace {
 
-void FocusPath(HWND dialog) {
-  const HWND edit = GetDlgItem(dialog, kFolderPromptPath);
-  SetFocus(edit);
-  SendMessage(edit, EM_SETSEL, 0, -1);
-}
-
 void InitPrompt(HWND dialog, FolderPromptArguments* arguments) {
   SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(arguments));
   if (arguments->caption) SetWindowText(dialog, arguments->caption);
   if (arguments->prompt) SetWindowText(GetDlgItem(dialog, kFolderPromptText), arguments->prompt);
   SetWindowText(GetDlgItem(dialog, kFolderPromptPath), arguments->path);
-  FocusPath(dialog);
+  FocusDlgItem(dialog, kFolderPromptPath, TRUE);
 }
 
 FolderPromptArguments* ArgumentsOf(HWND dialog) {
@@ -77,7 +72,7 @@ INT_PTR PromptForFolderPathDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
       GetWindowText(GetDlgItem(dialog, kFolderPromptPath), path, MAX_PATH);
       if (BrowseForFolder(dialog, nullptr, path)) {
         SetWindowText(GetDlgItem(dialog, kFolderPromptPath), path);
-        FocusPath(dialog);
+        FocusDlgItem(dialog, kFolderPromptPath, TRUE);
       }
       return TRUE;
     }
