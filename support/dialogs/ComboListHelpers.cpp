@@ -80,7 +80,8 @@ int FindComboInsertPos(HWND combo, LPCTSTR text) {
 
 int GetComboMaxTextWidth(HWND combo) {
   const int count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
-  HDC hdc = GetDC(combo);
+  // Measured on the screen, whose units the combo's own DC shares.
+  HDC hdc = GetDC(nullptr);
   if (!hdc) return 0;
   const HGDIOBJ old = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessage(combo, WM_GETFONT, 0, 0)));
   int widest = 0;
@@ -91,7 +92,7 @@ int GetComboMaxTextWidth(HWND combo) {
       widest = std::max(widest, static_cast<int>(extent.cx));
   }
   SelectObject(hdc, old);
-  ReleaseDC(combo, hdc);
+  ReleaseDC(nullptr, hdc);
   return widest;
 }
 

@@ -23,7 +23,8 @@ int FindListItemData(HWND list, int start, LPARAM data);
 // `text` is not greater than (lstrcmp), else the count. The selection is
 // left as it was.
 int FindComboInsertPos(HWND combo, LPCTSTR text);
-// The widest item text in pixels in the combo's font; empty items skipped.
+// The widest item text in pixels in the combo's font (on the screen DC);
+// empty items skipped.
 int GetComboMaxTextWidth(HWND combo);
 // How much wider the drop-down list must be for its widest text with the
 // edges and a scroll bar: positive when it is too narrow.
