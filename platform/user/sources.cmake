@@ -1,6 +1,7 @@
 target_sources(platform PRIVATE
   user/button_control.cpp
   user/clipboard.cpp
+  user/color_dialog.cpp
   user/combo_control.cpp
   user/control_drawing.cpp
   user/controls.cpp
