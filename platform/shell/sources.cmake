@@ -1,3 +1,5 @@
 target_sources(platform PRIVATE
+  shell/browse_folder.cpp
+  shell/item_list.cpp
   shell/shell_execute.cpp
 )
