@@ -1,43 +1,16 @@
 #include "platform/shell/browse_folder.h"
 
-#include <deque>
 #include <mutex>
 
 #include "platform/base/codepage.h"
-#include "platform/base/machine.h"
+#include "platform/user/scripted_answers.h"
 
 namespace {
 
 using platform::FolderBrowserAnswer;
 using platform::FolderBrowserRecord;
 
-struct BrowserState {
-  std::mutex mutex;
-  std::deque<FolderBrowserAnswer> script;
-  std::vector<FolderBrowserRecord> log;
-};
-
-BrowserState& State() {
-  static BrowserState* state = [] {
-    auto* s = new BrowserState;
-    platform::OnMachineChanged([s] {
-      std::lock_guard<std::mutex> lock(s->mutex);
-      s->script.clear();
-      s->log.clear();
-    });
-    return s;
-  }();
-  return *state;
-}
-
-FolderBrowserAnswer NextAnswer() {
-  BrowserState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.script.empty()) return {};
-  FolderBrowserAnswer answer = s.script.front();
-  s.script.pop_front();
-  return answer;
-}
+using Browsers = platform::ScriptedAnswers<FolderBrowserAnswer, FolderBrowserRecord>;
 
 // The browser shows the selection as its window text.
 LRESULT BrowserProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -89,7 +62,7 @@ PIDLIST_ABSOLUTE Browse(HWND owner, std::string title, UINT flags, BFFCALLBACK c
   const HWND browser = CreateBrowser(owner);
   if (!browser) return nullptr;
   if (callback) callback(browser, BFFM_INITIALIZED, 0, data);
-  const FolderBrowserAnswer answer = NextAnswer();
+  const FolderBrowserAnswer answer = Browsers::Instance().Next();
   FolderBrowserRecord record{owner, std::move(title), flags, WindowTextUtf8(browser), {}, true};
   DestroyWindow(browser);
 
@@ -114,8 +87,7 @@ PIDLIST_ABSOLUTE Browse(HWND owner, std::string title, UINT flags, BFFCALLBACK c
     const std::u16string path = platform::Utf16FromUtf8(record.chosen);
     *displayName = path.empty() ? u"" : path.substr(path.find_last_of(u'\\') + 1);
   }
-  std::lock_guard<std::mutex> lock(State().mutex);
-  State().log.push_back(std::move(record));
+  Browsers::Instance().Log(std::move(record));
   return chosen;
 }
 
@@ -150,14 +122,8 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(const BROWSEINFOA* info) {
 
 namespace platform {
 
-void ScriptFolderBrowser(std::initializer_list<FolderBrowserAnswer> answers) {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  State().script.assign(answers.begin(), answers.end());
-}
+void ScriptFolderBrowser(std::initializer_list<FolderBrowserAnswer> answers) { Browsers::Instance().Script(answers); }
 
-std::vector<FolderBrowserRecord> FolderBrowserLog() {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  return State().log;
-}
+std::vector<FolderBrowserRecord> FolderBrowserLog() { return Browsers::Instance().LogCopy(); }
 
 }  // namespace platform

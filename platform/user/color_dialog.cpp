@@ -1,18 +1,17 @@
 #include "platform/user/color_dialog.h"
 
 #include <array>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "platform/base/machine.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/painting.h"
+#include "platform/user/scripted_answers.h"
 
 namespace {
 
@@ -25,23 +24,15 @@ struct ColourDialog {
   Colours custom{};
 };
 
-struct ColorDialogState {
+using ColorDialogs = platform::ScriptedAnswers<ColorDialogAnswer, ColorDialogRecord>;
+
+struct OpenDialogs {
   std::mutex mutex;
-  std::deque<ColorDialogAnswer> script;
-  std::vector<ColorDialogRecord> log;
   std::map<HWND, ColourDialog> dialogs;
 };
 
-ColorDialogState& State() {
-  static ColorDialogState* state = [] {
-    auto* s = new ColorDialogState;
-    platform::OnMachineChanged([s] {
-      std::lock_guard<std::mutex> lock(s->mutex);
-      s->script.clear();
-      s->log.clear();
-    });
-    return s;
-  }();
+OpenDialogs& State() {
+  static OpenDialogs* state = new OpenDialogs;
   return *state;
 }
 
@@ -158,14 +149,6 @@ void PaintBoxes(HDC hdc, const RECT& area, const COLORREF* colours, int count, i
   }
 }
 
-ColorDialogAnswer NextAnswer() {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  if (State().script.empty()) return {};
-  ColorDialogAnswer answer = std::move(State().script.front());
-  State().script.pop_front();
-  return answer;
-}
-
 HWND Create(const CHOOSECOLORA& record, const std::vector<BYTE>& standard) {
   const auto module = reinterpret_cast<HINSTANCE>(record.hInstance);
   if (record.Flags & CC_ENABLETEMPLATE)
@@ -191,7 +174,7 @@ BOOL Run(Record* record) {
   made.custom.fill(RGB(255, 255, 255));
   if (record->lpCustColors) std::copy_n(record->lpCustColors, made.custom.size(), made.custom.begin());
   ColorDialogRecord logged{record->hwndOwner, record->Flags, record->rgbResult, record->lpCustColors != nullptr, false};
-  ColorDialogAnswer answer = NextAnswer();
+  ColorDialogAnswer answer = ColorDialogs::Instance().Next();
   pending = &made;
   const HWND dialog = Create(*record, StandardTemplate(record->Flags));
   pending = nullptr;
@@ -204,8 +187,7 @@ BOOL Run(Record* record) {
       logged.accepted = true;
     }
   }
-  std::lock_guard<std::mutex> lock(State().mutex);
-  State().log.push_back(logged);
+  ColorDialogs::Instance().Log(logged);
   return logged.accepted;
 }
 
@@ -216,15 +198,9 @@ BOOL ChooseColorW(CHOOSECOLORW* record) { return Run(record); }
 
 namespace platform {
 
-void ScriptColorDialogs(std::initializer_list<ColorDialogAnswer> answers) {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  State().script.assign(answers.begin(), answers.end());
-}
+void ScriptColorDialogs(std::initializer_list<ColorDialogAnswer> answers) { ColorDialogs::Instance().Script(answers); }
 
-std::vector<ColorDialogRecord> ColorDialogLog() {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  return State().log;
-}
+std::vector<ColorDialogRecord> ColorDialogLog() { return ColorDialogs::Instance().LogCopy(); }
 
 void PaintColorDialog(HWND dialog) {
   Colours custom;

@@ -1,14 +1,13 @@
 #include "platform/user/file_dialogs.h"
 
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 
 #include "platform/base/codepage.h"
-#include "platform/base/machine.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/scripted_answers.h"
 
 namespace {
 
@@ -18,23 +17,15 @@ using platform::FileDialogRecord;
 // A filter longer than this is read no further.
 constexpr size_t kMaxFilterUnits = 64 * 1024;
 
-struct FileDialogState {
+using FileDialogs = platform::ScriptedAnswers<FileDialogAnswer, FileDialogRecord>;
+
+struct HookDialogs {
   std::mutex mutex;
-  std::deque<FileDialogAnswer> script;
-  std::vector<FileDialogRecord> log;
   std::map<HWND, LPOFNHOOKPROC> hooks;  // hook dialog -> the caller's procedure
 };
 
-FileDialogState& State() {
-  static FileDialogState* state = [] {
-    auto* s = new FileDialogState;
-    platform::OnMachineChanged([s] {
-      std::lock_guard<std::mutex> lock(s->mutex);
-      s->script.clear();
-      s->log.clear();
-    });
-    return s;
-  }();
+HookDialogs& State() {
+  static HookDialogs* state = new HookDialogs;
   return *state;
 }
 
@@ -139,14 +130,6 @@ class Session : public platform::FileDialogSession {
   HWND hook_ = nullptr;
 };
 
-FileDialogAnswer NextAnswer() {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  if (State().script.empty()) return {};
-  FileDialogAnswer answer = std::move(State().script.front());
-  State().script.pop_front();
-  return answer;
-}
-
 template <typename Char>
 bool WritePath(Char* buffer, DWORD size, const std::u16string& path) {
   std::basic_string<Char> text;
@@ -194,7 +177,7 @@ BOOL Run(Record* record, bool save) {
                           Utf8(FilterOf(record->lpstrFilter)),
                           record->nFilterIndex,
                           false};
-  FileDialogAnswer answer = NextAnswer();
+  FileDialogAnswer answer = FileDialogs::Instance().Next();
   BOOL result = FALSE;
   {
     Session<Record> session(record, answer.onlyNameEdit);
@@ -217,8 +200,7 @@ BOOL Run(Record* record, bool save) {
     }
   }
   logged.accepted = result != FALSE;
-  std::lock_guard<std::mutex> lock(State().mutex);
-  State().log.push_back(std::move(logged));
+  FileDialogs::Instance().Log(std::move(logged));
   return result;
 }
 
@@ -232,14 +214,8 @@ DWORD CommDlgExtendedError() { return lastError; }
 
 namespace platform {
 
-void ScriptFileDialogs(std::initializer_list<FileDialogAnswer> answers) {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  State().script.assign(answers.begin(), answers.end());
-}
+void ScriptFileDialogs(std::initializer_list<FileDialogAnswer> answers) { FileDialogs::Instance().Script(answers); }
 
-std::vector<FileDialogRecord> FileDialogLog() {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  return State().log;
-}
+std::vector<FileDialogRecord> FileDialogLog() { return FileDialogs::Instance().LogCopy(); }
 
 }  // namespace platform

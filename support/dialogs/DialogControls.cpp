@@ -129,8 +129,14 @@ int FocusDlgItem(HWND window, int id, BOOL selectAll) {
 }
 
 double GetDlgItemDouble(HWND window, int id, BOOL* ok) {
+  const HWND control = GetDlgItem(window, id);
+  // A longer text would be read cut, as another number.
+  if (GetWindowTextLength(control) >= 80) {
+    if (ok) *ok = FALSE;
+    return 0;
+  }
   TCHAR text[80];
-  const int length = GetWindowText(GetDlgItem(window, id), text, 80);
+  const int length = GetWindowText(control, text, 80);
   // strtod reads 8-bit text; a character outside ASCII is no part of a
   // number, so it stands in as one that ends the conversion.
   std::string ascii;

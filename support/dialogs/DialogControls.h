@@ -47,7 +47,8 @@ void HideDlgItemRangeShiftUp(HWND window, int firstHidden, int lastHidden, int f
 int FocusDlgItem(HWND window, int id, BOOL selectAll);
 // The control's text (up to 79 characters) as a number: leading white
 // space skipped, nothing may follow it, an empty text is 0. A text that is
-// no number, or out of the range of finite doubles, gives 0 and *ok FALSE;
+// no number, out of the range of finite doubles, or longer than 79
+// characters (which would be read cut) gives 0 and *ok FALSE;
 // otherwise *ok TRUE. `ok` is optional.
 double GetDlgItemDouble(HWND window, int id, BOOL* ok);
 // The number with at most `precision` decimals, trailing zeros and point

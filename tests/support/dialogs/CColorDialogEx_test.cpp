@@ -161,7 +161,7 @@ TEST_F(ColorDialogExTest, ATemplateOfTheResourceLibraryIsUsedWhenItHasOne) {
                                    laidOut = GetDlgItem(dialog, 16) != nullptr;  // the laid-out test dialog
                                  }},
                                 {false, std::nullopt, {}}});
-  CColorDialogEx fromLibrary(RGB(1, 1, 1), custom_, nullptr, 201);
+  CColorDialogEx fromLibrary(RGB(1, 1, 1), custom_, nullptr, 210);
   EXPECT_EQ(fromLibrary.DoModal(), IDOK);
   EXPECT_EQ(fromLibrary.GetColor(), RGB(1, 1, 1)) << "accepted as shown: the initial colour";
   EXPECT_TRUE(laidOut);

@@ -156,6 +156,14 @@ TEST_F(DialogControlsTest, NumbersInFields) {
   }
   SetText(kName, "4");
   EXPECT_EQ(GetDlgItemDouble(dialog_, kName, nullptr), 4.0) << "the flag is optional";
+  // Eighty digits: read as its first 79 it would be another number.
+  SetText(kName, std::string(80, '1').c_str());
+  BOOL ok = TRUE;
+  EXPECT_EQ(GetDlgItemDouble(dialog_, kName, &ok), 0.0);
+  EXPECT_FALSE(ok);
+  SetText(kName, ("  " + std::string(77, '2')).c_str());
+  EXPECT_GT(GetDlgItemDouble(dialog_, kName, &ok), 1e76) << "79 characters are read whole";
+  EXPECT_TRUE(ok);
 
   EXPECT_TRUE(SetDlgItemDouble(dialog_, kName, 3.14159, 2));
   EXPECT_EQ(Text(kName), "3.14");

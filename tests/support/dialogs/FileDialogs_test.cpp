@@ -15,6 +15,7 @@
 #include "platform/user/messagebox.h"
 #include "support/CGlobalBuffer.h"
 #include "support/ProductInfo.h"
+#include "tests/support/dialogs/modal_driver.h"
 #include "tests/support/support_fixture.h"
 
 namespace vqxtest {
@@ -22,14 +23,6 @@ namespace {
 
 using platform::FileDialogAnswer;
 using platform::FileDialogSession;
-
-std::string Utf8(LPCTSTR text) {
-#ifdef UNICODE
-  return platform::Utf8FromUtf16(text);
-#else
-  return platform::Utf8FromAnsi(text);
-#endif
-}
 
 template <size_t N>
 void Put(TCHAR (&field)[N], const char* ascii) {
@@ -90,9 +83,9 @@ TEST_F(FileDialogTest, OpenGivesThePathChosenAndLeavesTheBufferWhenCancelled) {
   platform::ScriptFileDialogs({{true, "C:\\Jobs\\report.pdf", 0, false, {}}, {}});
   TCHAR path[MAX_PATH] = TEXT("start.pdf");
   EXPECT_TRUE(BrowseOpenFile(nullptr, TEXT("Open"), TEXT("C:\\Jobs"), kTypes, 3, path));
-  EXPECT_EQ(Utf8(path), "C:\\Jobs\\report.pdf");
+  EXPECT_EQ(Utf8Of(path), "C:\\Jobs\\report.pdf");
   EXPECT_FALSE(BrowseOpenFile(nullptr, TEXT("Open"), TEXT("C:\\Jobs"), kTypes, 3, path));
-  EXPECT_EQ(Utf8(path), "C:\\Jobs\\report.pdf");
+  EXPECT_EQ(Utf8Of(path), "C:\\Jobs\\report.pdf");
 
   const auto log = platform::FileDialogLog();
   ASSERT_EQ(log.size(), 2u);
@@ -143,7 +136,7 @@ TEST_F(FileDialogTest, APathLongerThanTheBufferIsRefusedNotCut) {
   TCHAR path[MAX_PATH] = TEXT("keep.pdf");
   EXPECT_FALSE(BrowseOpenFile(nullptr, nullptr, nullptr, kTypes, 1, path));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
-  EXPECT_EQ(Utf8(path), "keep.pdf");
+  EXPECT_EQ(Utf8Of(path), "keep.pdf");
 }
 
 TEST_F(FileDialogTest, SaveAsStartsAtTheCallersTypeAndGivesBackTheOneChosen) {
@@ -152,7 +145,7 @@ TEST_F(FileDialogTest, SaveAsStartsAtTheCallersTypeAndGivesBackTheOneChosen) {
   int index = 2;
   EXPECT_TRUE(BrowseSaveFile(nullptr, TEXT("Save As"), TEXT("C:\\Out"), kTypes, 3, TEXT("pdf"), nullptr, nullptr,
                              nullptr, 0, path, &index));
-  EXPECT_EQ(Utf8(path), "C:\\Out\\report.fmt");
+  EXPECT_EQ(Utf8Of(path), "C:\\Out\\report.fmt");
   EXPECT_EQ(index, 1);
   const auto log = platform::FileDialogLog();
   ASSERT_EQ(log.size(), 1u);
@@ -167,7 +160,7 @@ TEST_F(FileDialogTest, SaveAsStartsAtTheCallersTypeAndGivesBackTheOneChosen) {
   EXPECT_FALSE(
       BrowseSaveFile(nullptr, nullptr, nullptr, kTypes, 3, nullptr, nullptr, nullptr, nullptr, 0, path, &index));
   EXPECT_EQ(index, 1) << "a cancelled dialog leaves the index";
-  EXPECT_EQ(Utf8(path), "C:\\Out\\report.fmt");
+  EXPECT_EQ(Utf8Of(path), "C:\\Out\\report.fmt");
 }
 
 TEST_F(FileDialogTest, ChangingTheTypeReplacesTheTypedExtensionButNotForAllFiles) {
@@ -194,7 +187,7 @@ TEST_F(FileDialogTest, ChangingTheTypeReplacesTheTypedExtensionButNotForAllFiles
         BrowseSaveFile(nullptr, nullptr, nullptr, kTypes, 3, TEXT("pdf"), nullptr, nullptr, nullptr, 0, path, &index));
     EXPECT_EQ(shown, (std::vector<std::string>{"C:\\Out\\report.fmt", "C:\\Out\\report.fmt", "", "notes.pdf"}));
     EXPECT_EQ(results, (std::vector<LRESULT>{1, 0, 0, 1}));
-    EXPECT_EQ(Utf8(path), "notes.pdf") << "OK takes the name shown";
+    EXPECT_EQ(Utf8Of(path), "notes.pdf") << "OK takes the name shown";
     EXPECT_EQ(index, 0);
   }
 }
@@ -266,14 +259,14 @@ TEST_F(FileDialogTest, ReplaceFileExtensionTable) {
     TCHAR path[MAX_PATH];
     lstrcpyn(path, c.path, MAX_PATH);
     ReplaceFileExtension(path, c.extension);
-    EXPECT_EQ(Utf8(path), c.result) << Utf8(c.path);
+    EXPECT_EQ(Utf8Of(path), c.result) << Utf8Of(c.path);
   }
   // A result that would not fit is not made.
   TCHAR full[MAX_PATH];
   std::fill(full, full + MAX_PATH - 1, TCHAR('n'));
   full[MAX_PATH - 1] = 0;
   ReplaceFileExtension(full, TEXT("pdf"));
-  EXPECT_EQ(Utf8(full), std::string(MAX_PATH - 1, 'n'));
+  EXPECT_EQ(Utf8Of(full), std::string(MAX_PATH - 1, 'n'));
 }
 
 }  // namespace

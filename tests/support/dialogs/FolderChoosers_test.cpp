@@ -19,14 +19,6 @@ namespace {
 
 using platform::FolderBrowserAnswer;
 
-std::string Utf8(LPCTSTR text) {
-#ifdef UNICODE
-  return platform::Utf8FromUtf16(text);
-#else
-  return platform::Utf8FromAnsi(text);
-#endif
-}
-
 class FolderChooserTest : public SupportTest {};
 
 TEST_F(FolderChooserTest, TheBrowserStartsAtTheBufferAndReturnsOnlyAFolderChosen) {
@@ -52,12 +44,12 @@ TEST_F(FolderChooserTest, TheBrowserStartsAtTheBufferAndReturnsOnlyAFolderChosen
     TCHAR path[MAX_PATH];
     lstrcpyn(path, c.start, MAX_PATH);
     EXPECT_EQ(BrowseForFolder(nullptr, TEXT("Choose the jobs folder"), path), c.result);
-    EXPECT_EQ(Utf8(path), Utf8(c.after));
+    EXPECT_EQ(Utf8Of(path), Utf8Of(c.after));
     EXPECT_EQ(platform::LiveTaskMemoryBlocks(), blocks) << "the item list is freed";
 
     const auto log = platform::FolderBrowserLog();
     ASSERT_EQ(log.size(), ++shown);
-    EXPECT_EQ(log.back().shown, Utf8(c.start)) << "the start folder is selected through the callback";
+    EXPECT_EQ(log.back().shown, Utf8Of(c.start)) << "the start folder is selected through the callback";
     EXPECT_EQ(log.back().title, "Choose the jobs folder");
     EXPECT_EQ(log.back().flags, static_cast<UINT>(BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE));
   }
@@ -66,7 +58,7 @@ TEST_F(FolderChooserTest, TheBrowserStartsAtTheBufferAndReturnsOnlyAFolderChosen
 TEST_F(FolderChooserTest, AnUnattendedBrowserIsCancelled) {
   TCHAR path[MAX_PATH] = TEXT("C:\\Keep");
   EXPECT_FALSE(BrowseForFolder(nullptr, nullptr, path));
-  EXPECT_EQ(Utf8(path), "C:\\Keep");
+  EXPECT_EQ(Utf8Of(path), "C:\\Keep");
 }
 
 class FolderPromptTest : public SupportTest {
@@ -98,7 +90,7 @@ TEST_F(FolderPromptTest, ShowsThePathSelectedAndGivesBackWhatWasTypedOnOk) {
   });
   EXPECT_TRUE(PromptForFolderPath(nullptr, TEXT("Jobs folder"), TEXT("Where are jobs kept?"), path));
   EXPECT_TRUE(checked);
-  EXPECT_EQ(Utf8(path), "D:\\Typed");
+  EXPECT_EQ(Utf8Of(path), "D:\\Typed");
 }
 
 TEST_F(FolderPromptTest, BrowsesFromTheTextShownAndChangesTheCallersPathOnlyOnOk) {
@@ -119,7 +111,7 @@ TEST_F(FolderPromptTest, BrowsesFromTheTextShownAndChangesTheCallersPathOnlyOnOk
       ClickDialogItem(dialog, close);
     });
     EXPECT_EQ(PromptForFolderPath(nullptr, nullptr, nullptr, path), close == IDOK);
-    EXPECT_EQ(Utf8(path), close == IDOK ? "E:\\Picked" : "C:\\Jobs");
+    EXPECT_EQ(Utf8Of(path), close == IDOK ? "E:\\Picked" : "C:\\Jobs");
   }
 }
 
@@ -133,14 +125,14 @@ TEST_F(FolderPromptTest, ABrowserCancelledLeavesTheTextAsItWas) {
     ClickDialogItem(dialog, IDOK);
   });
   EXPECT_TRUE(PromptForFolderPath(nullptr, nullptr, nullptr, path));
-  EXPECT_EQ(Utf8(path), "C:\\Jobs");
+  EXPECT_EQ(Utf8Of(path), "C:\\Jobs");
 }
 
 TEST_F(FolderPromptTest, FailsWithoutItsTemplate) {
   MutableProductInfo().ResourceInstance = nullptr;
   TCHAR path[MAX_PATH] = TEXT("C:\\Jobs");
   EXPECT_FALSE(PromptForFolderPath(nullptr, nullptr, nullptr, path));
-  EXPECT_EQ(Utf8(path), "C:\\Jobs");
+  EXPECT_EQ(Utf8Of(path), "C:\\Jobs");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The laid-out dialog (template 201 of the test strings) that the control
+// The laid-out dialog (template 210 of the test strings) that the control
 // functions and the tool tips are tested on.
 #pragma once
 
@@ -9,7 +9,7 @@ namespace vqxtest {
 
 class LaidOutDialogTest : public SupportTest {
  protected:
-  static constexpr int kTemplate = 201;
+  static constexpr int kTemplate = 210;
   static constexpr int kLabel = 10, kName = 11, kDisabledEdit = 12, kCheck = 13, kGroup = 14, kInGroup = 15,
                        kCombo = 16, kList = 17;
 

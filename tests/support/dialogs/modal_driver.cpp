@@ -31,6 +31,14 @@ void WhileModal(std::function<void()> action) {
   SetTimer(nullptr, 0, 0, RunPending);
 }
 
+std::string Utf8Of(LPCTSTR text) {
+#ifdef UNICODE
+  return platform::Utf8FromUtf16(text);
+#else
+  return platform::Utf8FromAnsi(text);
+#endif
+}
+
 HWND WindowCaptioned(const char* caption) { return FindWindowA(nullptr, caption); }
 
 std::string DialogItemText(HWND dialog, int id) {

@@ -13,6 +13,8 @@ namespace vqxtest {
 void WhileModal(std::function<void()> action);
 // The top-level window of the calling process with this caption, or null.
 HWND WindowCaptioned(const char* caption);
+// A text of the build's characters as UTF-8.
+std::string Utf8Of(LPCTSTR text);
 // The control's text as UTF-8.
 std::string DialogItemText(HWND dialog, int id);
 void SetDialogItemText(HWND dialog, int id, const char* utf8);
