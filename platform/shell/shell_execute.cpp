@@ -1,12 +1,13 @@
 #include "platform/shell/shell_execute.h"
 
-#include "platform/base/call_log.h"
 #include "platform/base/codepage.h"
 #include "platform/kernel/files.h"
+#include "platform/user/scripted_answers.h"
 
 namespace {
 
-using ShellLog = platform::CallLog<platform::ShellExecuteRecord>;
+// A log alone: the requests need no answer.
+using ShellLog = platform::ScriptedAnswers<int, platform::ShellExecuteRecord>;
 
 HINSTANCE Result(ULONG_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
 
@@ -30,7 +31,7 @@ HINSTANCE Execute(HWND owner, std::u16string verb, std::u16string file, std::u16
     if (colon != std::u16string::npos && colon > 1) return Result(SE_ERR_NOASSOC);
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return Result(SE_ERR_FNF);
   }
-  ShellLog::Instance().Add({owner, platform::Utf8FromUtf16(verb), platform::Utf8FromUtf16(file),
+  ShellLog::Instance().Log({owner, platform::Utf8FromUtf16(verb), platform::Utf8FromUtf16(file),
                             platform::Utf8FromUtf16(parameters), platform::Utf8FromUtf16(folder), show});
   return Result(42);
 }
@@ -50,8 +51,8 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
 
 namespace platform {
 
-std::vector<ShellExecuteRecord> ShellExecuteLog() { return ShellLog::Instance().Records(); }
+std::vector<ShellExecuteRecord> ShellExecuteLog() { return ShellLog::Instance().LogCopy(); }
 
-void ClearShellExecuteLog() { ShellLog::Instance().Clear(); }
+void ClearShellExecuteLog() { ShellLog::Instance().ClearLog(); }
 
 }  // namespace platform

@@ -1,16 +1,17 @@
 #include "platform/user/help.h"
 
-#include "platform/base/call_log.h"
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
+#include "platform/user/scripted_answers.h"
 
 namespace {
 
-using HelpLog = platform::CallLog<platform::HelpRequestRecord>;
+// A log alone: the requests need no answer.
+using HelpLog = platform::ScriptedAnswers<int, platform::HelpRequestRecord>;
 
 BOOL Record(HWND owner, bool hasFile, std::string file, UINT command, ULONG_PTR data) {
   if (!hasFile && command != HELP_QUIT) return platform::Fail(ERROR_INVALID_PARAMETER);
-  HelpLog::Instance().Add({owner, std::move(file), command, data});
+  HelpLog::Instance().Log({owner, std::move(file), command, data});
   return TRUE;
 }
 
@@ -26,8 +27,8 @@ BOOL WinHelpW(HWND owner, LPCWSTR file, UINT command, ULONG_PTR data) {
 
 namespace platform {
 
-std::vector<HelpRequestRecord> HelpRequestLog() { return HelpLog::Instance().Records(); }
+std::vector<HelpRequestRecord> HelpRequestLog() { return HelpLog::Instance().LogCopy(); }
 
-void ClearHelpRequestLog() { HelpLog::Instance().Clear(); }
+void ClearHelpRequestLog() { HelpLog::Instance().ClearLog(); }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // The script and the log of a kind of dialog that tests answer: the
 // answers a test has set, taken one a call in order, and a record of each
-// dialog shown. Both are cleared whenever the machine changes. Internal to
-// the platform; thread-safe.
+// dialog shown. Both are cleared whenever the machine changes. A request
+// that needs no answer (a help request, a document opened) keeps a log
+// alone. Internal to the platform; thread-safe.
 #pragma once
 
 #include <deque>
@@ -41,6 +42,10 @@ class ScriptedAnswers {
   std::vector<Record> LogCopy() {
     std::lock_guard<std::mutex> lock(mutex_);
     return log_;
+  }
+  void ClearLog() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.clear();
   }
 
  private:
