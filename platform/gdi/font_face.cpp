@@ -301,18 +301,24 @@ int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
 }  // namespace
 
 bool FontFace::RenderGlyph(WORD glyph, double emPixels, double xScale, double angle, bool grey, GlyphImage* out) const {
+  const std::shared_ptr<const GlyphImage> image = RenderedGlyph(glyph, emPixels, xScale, angle, grey);
+  if (!image) return false;
+  *out = *image;
+  return true;
+}
+
+std::shared_ptr<const FontFace::GlyphImage> FontFace::RenderedGlyph(WORD glyph, double emPixels, double xScale,
+                                                                    double angle, bool grey) const {
   std::lock_guard<std::mutex> guard(FreeTypeLock());
   const GlyphKey key{glyph, emPixels, xScale, angle, grey};
   const auto cached = glyphCache_.find(key);
-  if (cached != glyphCache_.end()) {
-    *out = cached->second;
-    return true;
-  }
+  if (cached != glyphCache_.end()) return cached->second;
   FT_Face face = Face(face_);
   if (!PrepareFace(face, glyph, emPixels, xScale, angle, grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO))
-    return false;
-  if (FT_Render_Glyph(face->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return false;
+    return nullptr;
+  if (FT_Render_Glyph(face->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return nullptr;
   const FT_Bitmap& bitmap = face->glyph->bitmap;
+  auto out = std::make_shared<GlyphImage>();
   out->left = face->glyph->bitmap_left;
   out->top = face->glyph->bitmap_top;
   out->width = static_cast<int>(bitmap.width);
@@ -329,8 +335,8 @@ bool FontFace::RenderGlyph(WORD glyph, double emPixels, double xScale, double an
     }
   }
   if (glyphCache_.size() >= kGlyphCacheSize) glyphCache_.clear();
-  glyphCache_.emplace(key, *out);
-  return true;
+  glyphCache_.emplace(key, out);
+  return out;
 }
 
 bool FontFace::AppendGlyphOutline(WORD glyph, double emPixels, double xScale, double angle, double originX,

@@ -65,6 +65,10 @@ class FontFace {
   };
   [[nodiscard]] bool RenderGlyph(WORD glyph, double emPixels, double xScale, double angle, bool grey,
                                  GlyphImage* out) const;
+  // The same image as the cache holds it, without a copy; null for an
+  // unknown glyph. The image stays valid while the pointer is held.
+  [[nodiscard]] std::shared_ptr<const GlyphImage> RenderedGlyph(WORD glyph, double emPixels, double xScale,
+                                                                double angle, bool grey) const;
   static constexpr size_t kGlyphCacheSize = 2048;
   // The glyph's outline under the same transform, appended to `path` in
   // device pixels (y down) from the origin (originX, originY).
@@ -93,7 +97,7 @@ class FontFace {
   // Rendered glyphs by glyph, em, widening, angle and greyness; emptied
   // when full. Guarded by the FreeType lock.
   using GlyphKey = std::tuple<WORD, double, double, double, bool>;
-  mutable std::map<GlyphKey, GlyphImage> glyphCache_;
+  mutable std::map<GlyphKey, std::shared_ptr<const GlyphImage>> glyphCache_;
 };
 
 // The family names (name ID 1 of every platform; FreeType's family name

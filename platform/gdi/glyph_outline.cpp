@@ -94,22 +94,28 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
-  TEXTMETRICW textMetrics;
-  MeasureTextMetrics(*font, *face, &textMetrics);
+  // A requested width scales the glyphs by its ratio to the average width
+  // (the metrics read font tables: only then are they measured).
   const LONG requestedWidth = font->LogFont().lfWidth;
-  const double fontXScale = requestedWidth != 0 && textMetrics.tmAveCharWidth > 0
-                                ? std::fabs(static_cast<double>(requestedWidth)) / textMetrics.tmAveCharWidth
-                                : 1.0;
+  double fontXScale = 1.0;
+  if (requestedWidth != 0) {
+    TEXTMETRICW textMetrics;
+    MeasureTextMetrics(*font, *face, &textMetrics);
+    if (textMetrics.tmAveCharWidth > 0)
+      fontXScale = std::fabs(static_cast<double>(requestedWidth)) / textMetrics.tmAveCharWidth;
+  }
   const int em = font->EmHeight();
   const double emPixels = em * scaleY * across;
   const double xScale = fontXScale * (scaleX / scaleY) * along / across;
   const double angle = std::atan2(b, a);
 
-  FontFace::GlyphImage image;
-  if (!face->RenderGlyph(glyph, emPixels, xScale, angle, topLevel > 1, &image)) {
+  const std::shared_ptr<const FontFace::GlyphImage> rendered =
+      face->RenderedGlyph(glyph, emPixels, xScale, angle, topLevel > 1);
+  if (!rendered) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return GDI_ERROR;
   }
+  const FontFace::GlyphImage& image = *rendered;
   const int unitsPerEm = face->UnitsPerEm() > 0 ? face->UnitsPerEm() : 1;
   const double advance = MulDiv(face->Advance(glyph), em, unitsPerEm) * fontXScale * scaleX * along;
   metrics->gmCellIncX = static_cast<SHORT>(std::lround(advance * std::cos(angle)));
