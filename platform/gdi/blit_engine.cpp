@@ -26,6 +26,17 @@ AxisMap MapAxis(LONG length, double source, double sourceLength, bool mirror, LO
   map.end.resize(to - from);
   map.centre.resize(to - from);
   const double scale = sourceLength / length;
+  // One source pixel per pixel from a whole pixel: what the sums below
+  // give, without them.
+  if (sourceLength == length && source == std::floor(source) && std::fabs(source) < (1 << 30)) {
+    const LONG start = static_cast<LONG>(source);
+    for (LONG i = from; i < to; ++i) {
+      const LONG a = start + (mirror ? length - 1 - i : i);
+      map.first[i - from] = map.centre[i - from] = a;
+      map.end[i - from] = a + 1;
+    }
+    return map;
+  }
   for (LONG i = from; i < to; ++i) {
     const LONG j = mirror ? length - 1 - i : i;
     LONG a = static_cast<LONG>(std::floor(source + j * scale + 1e-9));
@@ -203,7 +214,10 @@ void CombineRow(BYTE rop, DWORD p, const DWORD* s, DWORD* d, LONG n) {
       break;
   }
   if (!Rop3UsesDest(rop) && !Rop3UsesSource(rop)) {
-    std::fill(d, d + n, ApplyRop3(rop, p, 0, 0) & kColourBits);
+    // pixman's fill uses the widest stores the machine has.
+    const DWORD value = ApplyRop3(rop, p, 0, 0) & kColourBits;
+    if (!pixman_fill(reinterpret_cast<uint32_t*>(d), static_cast<int>(n), 32, 0, 0, static_cast<int>(n), 1, value))
+      std::fill(d, d + n, value);
     return;
   }
   for (LONG i = 0; i < n; ++i) d[i] = ApplyRop3(rop, p, s ? s[i] : 0, d[i]) & kColourBits;

@@ -8,8 +8,10 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H
 
-#include <cmath>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "platform/base/error.h"
@@ -86,8 +88,57 @@ constexpr DWORD kCollectionTag = 0x66637474;  // "ttcf" in file order
 
 }  // namespace
 
+namespace {
+
+// A face opened lately, and the file it was read from as it was then.
+struct RecentFace {
+  std::string hostPath;
+  int index = 0;
+  struct stat file {};
+  std::shared_ptr<FontFace> face;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The faces opened last, newest first, under the FreeType lock. Never
+// destroyed: faces must not outlive the lock at exit.
+std::vector<RecentFace>& RecentFaces() {
+  static auto* faces = new std::vector<RecentFace>();
+  return *faces;
+}
+
+}  // namespace
+
 std::shared_ptr<FontFace> FontFace::Open(const std::string& hostPath, int index) {
+  // Fonts are created anew for every page that draws text; opening the
+  // file again would parse it and lose its rendered glyphs each time, so
+  // the faces opened last are handed out again while their file is the
+  // same. A face dropped from the list dies after the lock is released.
+  std::shared_ptr<FontFace> dropped;
+  struct stat file {};
+  const bool known = stat(hostPath.c_str(), &file) == 0;
   std::lock_guard<std::mutex> guard(FreeTypeLock());
+  std::vector<RecentFace>& recent = RecentFaces();
+  for (size_t i = 0; known && i < recent.size(); ++i) {
+    if (recent[i].index != index || recent[i].hostPath != hostPath || !SameFile(recent[i].file, file)) continue;
+    std::rotate(recent.begin(), recent.begin() + static_cast<ptrdiff_t>(i), recent.begin() + static_cast<ptrdiff_t>(i) + 1);
+    return recent.front().face;
+  }
+  std::shared_ptr<FontFace> opened = OpenUnlocked(hostPath, index);
+  if (opened && known) {
+    if (recent.size() >= kRecentFaces) {
+      dropped = std::move(recent.back().face);
+      recent.pop_back();
+    }
+    recent.insert(recent.begin(), RecentFace{hostPath, index, file, opened});
+  }
+  return opened;
+}
+
+std::shared_ptr<FontFace> FontFace::OpenUnlocked(const std::string& hostPath, int index) {
   FT_Library library = Library();
   FT_Face face = nullptr;
   if (library == nullptr || FT_New_Face(library, hostPath.c_str(), index, &face) != 0) return nullptr;

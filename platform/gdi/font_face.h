@@ -18,8 +18,11 @@ namespace platform {
 class FontFace {
  public:
   // Opens face `index` of the file at a host path; null when FreeType
-  // cannot read it.
+  // cannot read it. The last kRecentFaces faces opened are kept and handed
+  // out again (with the glyphs they rendered) while their file has the
+  // same identity, size and modification time.
   [[nodiscard]] static std::shared_ptr<FontFace> Open(const std::string& hostPath, int index);
+  static constexpr size_t kRecentFaces = 16;
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
@@ -80,6 +83,8 @@ class FontFace {
 
  private:
   FontFace() = default;
+  // Open without the list of recent faces; the caller holds the FreeType lock.
+  [[nodiscard]] static std::shared_ptr<FontFace> OpenUnlocked(const std::string& hostPath, int index);
   [[nodiscard]] bool LoadWhole(std::string* bytes) const;
 
   std::string hostPath_;
