@@ -20,8 +20,8 @@ struct AxisMap {
 
 // Only the destination indexes [from, to) are mapped, stored from 0: a
 // huge destination rectangle costs only its visible part.
-AxisMap MapAxis(LONG length, double source, double sourceLength, bool mirror, LONG from, LONG to) {
-  AxisMap map;
+void MapAxis(LONG length, double source, double sourceLength, bool mirror, LONG from, LONG to, AxisMap* out) {
+  AxisMap& map = *out;
   map.first.resize(to - from);
   map.end.resize(to - from);
   map.centre.resize(to - from);
@@ -35,7 +35,7 @@ AxisMap MapAxis(LONG length, double source, double sourceLength, bool mirror, LO
       map.first[i - from] = map.centre[i - from] = a;
       map.end[i - from] = a + 1;
     }
-    return map;
+    return;
   }
   for (LONG i = from; i < to; ++i) {
     const LONG j = mirror ? length - 1 - i : i;
@@ -47,7 +47,6 @@ AxisMap MapAxis(LONG length, double source, double sourceLength, bool mirror, LO
     map.end[i - from] = b;
     map.centre[i - from] = c;
   }
-  return map;
 }
 
 // Converts source pixels to destination values by the colour rules.
@@ -340,12 +339,13 @@ BOOL Run(const BlitRequest& r, bool perPixel) {
   const bool usesPattern = Rop3UsesPattern(r.rop) || (r.mask && Rop3UsesPattern(r.backgroundRop));
   const PaintSource pattern =
       usesPattern ? (r.brush ? BrushSourceOf(dc, *r.brush, *surface) : BrushSource(dc, *surface)) : PaintSource();
-  AxisMap columns, rows;
+  // The maps keep their storage from one transfer to the next.
+  thread_local AxisMap columns, rows;
   const pixman_box32_t* extents = pixman_region32_extents(&visible);
   const LONG firstColumn = extents->x1 - x, firstRow = extents->y1 - y;
   if (usesSource && r.source) {
-    columns = MapAxis(w, sx, sw, mirrorX, firstColumn, extents->x2 - x);
-    rows = MapAxis(h, sy, sh, mirrorY, firstRow, extents->y2 - y);
+    MapAxis(w, sx, sw, mirrorX, firstColumn, extents->x2 - x, &columns);
+    MapAxis(h, sy, sh, mirrorY, firstRow, extents->y2 - y, &rows);
   }
   static const BlitSource kNoSource;
   Converter convert{r.source ? *r.source : kNoSource, *surface};

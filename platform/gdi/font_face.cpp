@@ -124,7 +124,8 @@ std::shared_ptr<FontFace> FontFace::Open(const std::string& hostPath, int index)
   std::vector<RecentFace>& recent = RecentFaces();
   for (size_t i = 0; known && i < recent.size(); ++i) {
     if (recent[i].index != index || recent[i].hostPath != hostPath || !SameFile(recent[i].file, file)) continue;
-    std::rotate(recent.begin(), recent.begin() + static_cast<ptrdiff_t>(i), recent.begin() + static_cast<ptrdiff_t>(i) + 1);
+    std::rotate(recent.begin(), recent.begin() + static_cast<ptrdiff_t>(i),
+                recent.begin() + static_cast<ptrdiff_t>(i) + 1);
     return recent.front().face;
   }
   std::shared_ptr<FontFace> opened = OpenUnlocked(hostPath, index);
@@ -385,6 +386,7 @@ std::shared_ptr<const FontFace::GlyphImage> FontFace::RenderedGlyph(WORD glyph, 
         target[x] = row[x];
     }
   }
+  out->ink = std::any_of(out->coverage.begin(), out->coverage.end(), [](BYTE value) { return value != 0; });
   if (glyphCache_.size() >= kGlyphCacheSize) glyphCache_.clear();
   glyphCache_.emplace(key, out);
   return out;

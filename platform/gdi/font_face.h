@@ -65,6 +65,7 @@ class FontFace {
     int width = 0;
     int height = 0;
     std::vector<BYTE> coverage;
+    bool ink = false;  // some coverage is not 0
   };
   [[nodiscard]] bool RenderGlyph(WORD glyph, double emPixels, double xScale, double angle, bool grey,
                                  GlyphImage* out) const;
