@@ -102,6 +102,34 @@ bool FindModuleFile(std::u16string_view name, const void* caller, std::string* h
   return Fail(ERROR_MOD_NOT_FOUND);
 }
 
+// Loads and unloads one after the other, as the Windows loader lock does, so
+// that a module's entry point has run before another thread gets its handle;
+// recursive, since an entry point may load or free modules itself.
+std::recursive_mutex& LoaderLock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex;
+  return *lock;
+}
+
+// The module's own entry point, null when it has none: dlsym also searches
+// the libraries the module depends on, whose entry points are not its own.
+ModuleEntryPoint EntryPointOf(void* handle, const std::string& hostPath) {
+  void* symbol = dlsym(handle, "DllMain");
+  Dl_info info;
+  if (!symbol || !dladdr(symbol, &info) || !info.dli_fname || Canonical(info.dli_fname) != hostPath) return nullptr;
+  ModuleEntryPoint entry;
+  static_assert(sizeof entry == sizeof symbol);
+  std::memcpy(&entry, &symbol, sizeof entry);
+  return entry;
+}
+
+void ForgetModule(void* handle) {
+  ModuleTable& table = Modules();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.modules.erase(std::remove_if(table.modules.begin(), table.modules.end(),
+                                     [&](const LoadedModule& m) { return m.handle == handle; }),
+                      table.modules.end());
+}
+
 HMODULE Load(LPCWSTR fileName, const void* caller) {
   std::string hostPath;
   if (!fileName || !*fileName) {
@@ -109,21 +137,36 @@ HMODULE Load(LPCWSTR fileName, const void* caller) {
     return nullptr;
   }
   if (!FindModuleFile(fileName, caller, &hostPath)) return nullptr;
+  std::lock_guard<std::recursive_mutex> loaderLock(LoaderLock());
   void* handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     Fail(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  ModuleTable& table = Modules();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto it = std::find_if(table.modules.begin(), table.modules.end(),
-                         [&](const LoadedModule& m) { return m.handle == handle; });
-  if (it != table.modules.end()) {
-    ++it->loads;
-  } else {
+  {
+    ModuleTable& table = Modules();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto it = std::find_if(table.modules.begin(), table.modules.end(),
+                           [&](const LoadedModule& m) { return m.handle == handle; });
+    if (it != table.modules.end()) {
+      ++it->loads;
+      return static_cast<HMODULE>(handle);
+    }
+    // Listed before its entry point runs, so that the module can name itself
+    // (GetModuleFileName) while it starts.
     table.modules.push_back({handle, hostPath, 1});
   }
-  return static_cast<HMODULE>(handle);
+  const auto module = static_cast<HMODULE>(handle);
+  const ModuleEntryPoint entry = EntryPointOf(handle, hostPath);
+  if (entry && !entry(module, DLL_PROCESS_ATTACH, nullptr)) {
+    // As on Windows, a module whose start failed is told it is leaving.
+    entry(module, DLL_PROCESS_DETACH, nullptr);
+    ForgetModule(handle);
+    dlclose(handle);
+    Fail(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
+  return module;
 }
 
 // Whether `module` is the program or loaded through LoadLibrary, with its path.
@@ -226,16 +269,28 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
 
 BOOL FreeLibrary(HMODULE module) {
   if (!module || module == platform::ProgramHandle()) return TRUE;
+  std::lock_guard<std::recursive_mutex> loaderLock(platform::LoaderLock());
   platform::ModuleTable& table = platform::Modules();
+  std::string hostPath;
   {
     std::lock_guard<std::mutex> lock(table.mutex);
     auto it = std::find_if(table.modules.begin(), table.modules.end(),
                            [&](const platform::LoadedModule& m) { return m.handle == module; });
     if (it == table.modules.end()) return platform::Fail(ERROR_INVALID_HANDLE);
-    if (--it->loads == 0) table.modules.erase(it);
+    if (it->loads > 1) {
+      --it->loads;
+      dlclose(module);
+      return TRUE;
+    }
+    hostPath = it->hostPath;
   }
-  // Outside the lock: unloading runs the module's destructors, which may
-  // free other modules.
+  // Outside the table's lock: the entry point and the module's destructors
+  // may load and free other modules. The module is still listed while its
+  // entry point runs, as while it started.
+  if (const ModuleEntryPoint entry = platform::EntryPointOf(module, hostPath)) {
+    entry(module, DLL_PROCESS_DETACH, nullptr);
+  }
+  platform::ForgetModule(module);
   dlclose(module);
   return TRUE;
 }

@@ -19,6 +19,18 @@
 // resources like any other. GetModuleHandle knows the program and the modules
 // loaded through LoadLibrary.
 //
+// Entry point. A module may define `DllMain` (exported by name, with C
+// linkage and the ModuleEntryPoint type): LoadLibrary calls it with
+// DLL_PROCESS_ATTACH after the module's static objects are built, the first
+// time the module is loaded, and FreeLibrary with DLL_PROCESS_DETACH when the
+// last load is freed, before the module's static objects are destroyed. When
+// the attach returns FALSE, the module is told DLL_PROCESS_DETACH, unloaded,
+// and LoadLibrary fails with ERROR_DLL_INIT_FAILED. Loads and frees of the
+// process run one at a time (a recursive lock, held while an entry point
+// runs, so an entry point may load and free modules); thread attach and
+// detach calls are never made, nor a detach at process exit for a module
+// still loaded then.
+//
 // Failure: ERROR_MOD_NOT_FOUND when no file is found or the loader refuses it
 // (a missing dependency, not a shared object), ERROR_PROC_NOT_FOUND for a
 // missing export (ordinals are never found), ERROR_INVALID_HANDLE for an
@@ -37,6 +49,14 @@
 // that converts to any other without a -Wcast-function-type warning, since
 // every caller casts it to the export's real type.
 typedef void (*FARPROC)();
+
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+// A module's DllMain: the module, the reason, and a reserved pointer (null).
+typedef BOOL (*ModuleEntryPoint)(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 namespace platform {
 
