@@ -143,8 +143,9 @@ VQ_EXPORT int WINAPI VqClearCallback(HVQFILE handle, int index);
 
 // --- Rendering settings: the handle (0) --------------------------------------
 
-// 0 off, 4 or 8 grey levels' exponent; the result of the renderer's
-// SetAntiAlias instead of the handle (0).
+// Anti-aliased glyphs: 0 off, 4 (17 grey levels) or 8 (65); the result of
+// the renderer's SetAntiAlias (1, or 0 when its palettes cannot be made)
+// instead of the handle (0).
 VQ_EXPORT int WINAPI VqAntiAlias(HVQFILE handle, int level);
 // Paths on printer DCs through path escapes where supported (on at first).
 VQ_EXPORT HVQFILE WINAPI VqEnablePathEscapes(HVQFILE handle, int enable);

@@ -255,6 +255,10 @@ TEST_F(ReaderLibraryTest, SampleJobIsReadDrawnEditedAndClosed) {
   ASSERT_EQ(vq.VqGetNumPages(job, 1), 2);
   const TocHeader* toc = vq.VqGetToc(job);
   ASSERT_NE(toc, nullptr);
+  const TocHeader* copied = vq.VqSetToc(job, toc);  // its own TOC taken again
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(vq.VqGetToc(job), copied);
+  EXPECT_EQ(vq.VqGetNumPages(job, 1), 2);
   EXPECT_EQ(vq.VqGetResolution(job), 300);
   RECT paper{};
   vq.VqGetPaperRect(job, 0, &paper);
@@ -306,6 +310,7 @@ TEST_F(ReaderLibraryTest, SampleJobIsReadDrawnEditedAndClosed) {
   EXPECT_TRUE(vq.VqIsDeletedPage(job, 1));
   EXPECT_EQ(vq.VqInsertPage(job, 99), 1);
   EXPECT_EQ(vq.VqSetJobName(job, "Edited"), 1);
+  EXPECT_EQ(vq.VqSetAppData(job, 7, reinterpret_cast<const BYTE*>("abc"), 3), 1);
   vq.VqCloseFile(job);
   job = vq.VqOpenFile(path.c_str(), 0, 0);
   ASSERT_NE(job, nullptr);
@@ -314,6 +319,12 @@ TEST_F(ReaderLibraryTest, SampleJobIsReadDrawnEditedAndClosed) {
   EXPECT_EQ(vq.VqGetNumPages(job, 0), 2);
   EXPECT_TRUE(vq.VqIsDeletedPage(job, 1));
   EXPECT_TRUE(vq.VqIsBlankPage(job, 2));
+  const BYTE* data = nullptr;
+  DWORD dataSize = 0;
+  ASSERT_TRUE(vq.VqGetAppData(job, 7, &data, &dataSize));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), dataSize), "abc");
+  EXPECT_FALSE(vq.VqGetAppData(job, 8, &data, &dataSize));
+  EXPECT_EQ(data, nullptr);
   vq.VqCloseFile(job);
   EXPECT_EQ(Reports(), "");
 }
