@@ -31,10 +31,18 @@
 // detach calls are never made, nor a detach at process exit for a module
 // still loaded then.
 //
+// Ordinals. The host's loader knows exports by name only, so a module that
+// exports by number carries a table that maps each ordinal to the name of
+// its export: the exported symbol "VqxOrdinals", an array of
+// VqxOrdinalExport ended by an entry with ordinal 0. GetProcAddress with an
+// ordinal (a name pointer whose high bits are zero) looks the number up
+// there and then finds the export by that name.
+//
 // Failure: ERROR_MOD_NOT_FOUND when no file is found or the loader refuses it
 // (a missing dependency, not a shared object), ERROR_PROC_NOT_FOUND for a
-// missing export (ordinals are never found), ERROR_INVALID_HANDLE for an
-// HMODULE that is not loaded. Thread-safe.
+// missing export (an ordinal is missing without the table, or when the table
+// does not list it among its first kMaxOrdinalExports entries),
+// ERROR_INVALID_HANDLE for an HMODULE that is not loaded. Thread-safe.
 #pragma once
 
 #include <string>
@@ -57,6 +65,12 @@ typedef void (*FARPROC)();
 
 // A module's DllMain: the module, the reason, and a reserved pointer (null).
 typedef BOOL (*ModuleEntryPoint)(HINSTANCE instance, DWORD reason, LPVOID reserved);
+struct VqxOrdinalExport {
+  WORD ordinal;      // 1..65535; 0 ends the table
+  const char* name;  // the export's name
+};
+#define VQX_ORDINAL_TABLE_SYMBOL "VqxOrdinals"
+constexpr int kMaxOrdinalExports = 4096;
 
 namespace platform {
 

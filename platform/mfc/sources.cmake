@@ -4,5 +4,6 @@ target_sources(platform PRIVATE
   mfc/cstringarray.cpp
   mfc/cwinapp.cpp
   mfc/cwinthread.cpp
+  mfc/module_state.cpp
   mfc/usage_fault.cpp
 )

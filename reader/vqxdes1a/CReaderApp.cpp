@@ -1,11 +1,16 @@
 // The reader library's application object, its codecs and its entry point.
 #include "reader/vqxdes1a/CReaderApp.h"
 
+#include <array>
 #include "codec/CodecRegistry.h"
 #include "codec/GzipCodec.h"
 #include "codec/RawDeflateCodec.h"
+
 #include "platform/kernel/module.h"
 #include "platform/kernel/threads.h"
+#include "reader/vqxdes1a/VqReader.h"
+#include "support/ProductStartup.h"
+#include "support/ResourceLibrary.h"
 
 // This module's application object fills the codec registry: the registry
 // does not fill itself here (codec/CodecRegistry.cpp).
@@ -22,6 +27,8 @@ CReaderApp theApp;
 }  // namespace
 
 BOOL CReaderApp::InitInstance() {
+  // Without its product record and resources the library must not start.
+  if (!InitProductInfo(m_hInstance)) return FALSE;
   // Two codecs always fit the empty registry; a failure would have been
   // reported, and the reader then refuses the records of that codec.
   (void)TheCodecRegistry.AddCodec(&gzipCodec);
@@ -29,7 +36,26 @@ BOOL CReaderApp::InitInstance() {
   return TRUE;
 }
 
-int CReaderApp::ExitInstance() { return CWinApp::ExitInstance(); }
+int CReaderApp::ExitInstance() {
+  FreeResourceLibrary();
+  return CWinApp::ExitInstance();
+}
+
+namespace {
+
+using OrdinalTable = std::array<VqxOrdinalExport, kVqExportCount + 2>;
+
+// The functions, DllMain, and the entry with ordinal 0 that ends the table.
+constexpr OrdinalTable MakeOrdinalTable() {
+  OrdinalTable table{};
+  for (int i = 0; i < kVqExportCount; ++i) table[static_cast<size_t>(i)] = kVqExports[i];
+  table[kVqExportCount] = {kVqDllMainOrdinal, "DllMain"};
+  return table;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const OrdinalTable VqxOrdinals = MakeOrdinalTable();
 
 extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return AfxDllMain(theApp, instance, reason);

@@ -4,9 +4,8 @@
 // Callers load the library at run time (through CDll or LoadLibrary, by the
 // name the product information gives, ReaderLibrary) and bind the functions by name; the types to bind them with are
 // decltype(&VqOpenFile) and so on, so that a caller's idea of a function
-// cannot differ from the library's. kVqExports lists the names with the
-// ordinals the library has on Windows (DllMain is 54); here exports have
-// names only.
+// cannot differ from the library's. kVqExports lists the names with their
+// ordinals (DllMain is 54), by which GetProcAddress finds them too.
 //
 // Handles. VqOpenFile gives an opaque handle (HVQFILE), valid until
 // VqCloseFile. Every function that takes a handle accepts a null one and
@@ -25,6 +24,7 @@
 
 #include "platform/base/types.h"
 #include "platform/gdi/logfont.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/threads.h"
 #include "reader/spool/SpoolFormat.h"
 
@@ -174,13 +174,12 @@ VQ_EXPORT HGLOBAL WINAPI VqDetachEmbeddedFonts(HVQFILE handle);
 // PASSTHROUGH escape: 1 or 0.
 VQ_EXPORT int WINAPI VqDumpEmbFaceNames(HVQFILE handle, HDC dc);
 
-// The exported names with their Windows ordinals, in ordinal order.
-struct VqExport {
-  WORD ordinal;
-  const char* name;
-};
+// The exported functions with their ordinals, in ordinal order. The
+// library's ordinal table (VqxOrdinals, see platform/kernel/module.h) holds
+// them and DllMain, kVqDllMainOrdinal.
 inline constexpr int kVqExportCount = 53;
-inline constexpr VqExport kVqExports[kVqExportCount] = {
+inline constexpr WORD kVqDllMainOrdinal = 54;
+inline constexpr VqxOrdinalExport kVqExports[kVqExportCount] = {
     {1, "VqAntiAlias"},
     {2, "VqClearCallback"},
     {3, "VqCloseFile"},

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,6 +16,8 @@
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/paths.h"
 #include "platform/user/messagebox.h"
 #include "reader/vqxdes1a/VqReader.h"
 #include "support/CDll.h"
@@ -108,9 +111,16 @@ class ReaderLibraryTest : public vqxtest::MachineTest {
 };
 
 TEST_F(ReaderLibraryTest, EveryExportIsFoundByItsNameAndNothingElseOfTheLibrary) {
-  for (const VqExport& e : kVqExports) EXPECT_NE(dll_.GetProcAddress(e.name), nullptr) << e.ordinal << " " << e.name;
+  for (const VqxOrdinalExport& e : kVqExports) {
+    const FARPROC byName = dll_.GetProcAddress(e.name);
+    EXPECT_NE(byName, nullptr) << e.name;
+    EXPECT_EQ(dll_.GetProcAddress(e.ordinal), byName) << e.ordinal << " " << e.name;
+  }
+  // The ordinals follow the names' alphabetical order.
   for (int i = 1; i < kVqExportCount; ++i) EXPECT_LT(std::strcmp(kVqExports[i - 1].name, kVqExports[i].name), 0);
-  EXPECT_NE(dll_.GetProcAddress("DllMain"), nullptr);
+  EXPECT_NE(dll_.GetProcAddress(kVqDllMainOrdinal), nullptr);
+  EXPECT_EQ(dll_.GetProcAddress(kVqDllMainOrdinal), dll_.GetProcAddress("DllMain"));
+  EXPECT_EQ(dll_.GetProcAddress(WORD{kVqDllMainOrdinal + 1}), nullptr);
   // The static libraries the library is made of stay inside it.
   for (const char* hidden : {"vqxModuleFillsCodecRegistry", "_Z17ShowInternalErrorPKc", "_ZN6CVqFileD2Ev"}) {
     EXPECT_EQ(dll_.GetProcAddress(hidden), nullptr) << hidden;
@@ -401,6 +411,26 @@ TEST_F(ReaderLibraryTest, CollectionOpensItsFirstMemberThroughTheLibrarysCodecs)
   EXPECT_EQ(std::string(vq.VqGetJobName(job)), "First");
   EXPECT_EQ(vq.VqGetNumPages(job, 1), 2);
   vq.VqCloseFile(job);
+}
+
+// The library's start loads the resource library beside it (or in the
+// driver folder) and its end frees it; a copy of the library alone in a
+// folder does not load.
+TEST_F(ReaderLibraryTest, LibraryStartsAndEndsWithItsResourceLibrary) {
+  EXPECT_NE(GetModuleHandleA("vqxr132.dll"), nullptr) << "loaded by the library's start";
+  std::string built;
+  ASSERT_TRUE(platform::ModuleHostPath(dll_.GetHandle(), &built));
+  dll_.Free();
+  EXPECT_EQ(GetModuleHandleA("vqxr132.dll"), nullptr) << "freed by its end";
+
+  const std::string folder = vqxtest::MakeTempFolder();
+  std::filesystem::copy_file(built, folder + "/vqxdes1a.so");
+  const std::u16string alone = platform::WindowsPathFromHost(folder + "/vqxdes1a.dll");
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(alone.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+  EXPECT_NE(Reports().find("Cannot load resource DLL vqxr132.dll."), std::string::npos) << Reports();
+  vqxtest::RemoveTree(folder);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 # Fails unless the dynamic symbols that LIBRARY defines are exactly the
-# names of the export table in HEADER and DllMain: the static libraries
+# names of the export table in HEADER, DllMain and the ordinal table: the static libraries
 # the library is made of must not leak into its interface.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -16,15 +16,15 @@ list(SORT exported)
 
 file(READ ${HEADER} header)
 string(REGEX MATCHALL "\\{[0-9]+, \"Vq[A-Za-z]+\"\\}" entries "${header}")
-set(expected DllMain)
+set(expected DllMain VqxOrdinals)
 foreach(entry ${entries})
   string(REGEX REPLACE ".*\"(Vq[A-Za-z]+)\".*" "\\1" name "${entry}")
   list(APPEND expected ${name})
 endforeach()
 list(SORT expected)
 list(LENGTH expected count)
-if(NOT count EQUAL 54)
-  message(FATAL_ERROR "the export table of ${HEADER} has ${count} names with DllMain, not 54")
+if(NOT count EQUAL 55)
+  message(FATAL_ERROR "the export table of ${HEADER} has ${count} names with DllMain and VqxOrdinals, not 55")
 endif()
 if(NOT exported STREQUAL expected)
   message(FATAL_ERROR "${LIBRARY} exports\n  ${exported}\nbut should export\n  ${expected}")
