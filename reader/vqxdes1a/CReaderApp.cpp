@@ -2,10 +2,10 @@
 #include "reader/vqxdes1a/CReaderApp.h"
 
 #include <array>
+
 #include "codec/CodecRegistry.h"
 #include "codec/GzipCodec.h"
 #include "codec/RawDeflateCodec.h"
-
 #include "platform/kernel/module.h"
 #include "platform/kernel/threads.h"
 #include "reader/vqxdes1a/VqReader.h"

@@ -3,6 +3,17 @@
 #include "reader/vqxdes1a/VqHandle.h"
 #include "reader/vqxdes1a/VqReader.h"
 
+namespace {
+
+// A rendering setting stored in the object behind the handle; the handle.
+template <class Object>
+HVQFILE StoreSetting(HVQFILE handle, void (Object::*store)(int), int value) {
+  if (handle) (RendererOf(handle)->*store)(value);
+  return handle;
+}
+
+}  // namespace
+
 int WINAPI VqDrawPage(HVQFILE handle, UINT page, HDC dc, const RECT* target, int fitMode, int forceOffscreen,
                       HBITMAP* cache) {
   CVqRenderer* renderer = RendererOf(handle);
@@ -32,28 +43,23 @@ int WINAPI VqClearCallback(HVQFILE handle, int index) {
 int WINAPI VqAntiAlias(HVQFILE handle, int level) { return handle ? RendererOf(handle)->SetAntiAlias(level) : 0; }
 
 HVQFILE WINAPI VqEnablePathEscapes(HVQFILE handle, int enable) {
-  if (handle) RendererOf(handle)->EnablePathEscapes(enable);
-  return handle;
+  return StoreSetting(handle, &CVqRenderer::EnablePathEscapes, enable);
 }
 
 HVQFILE WINAPI VqEnableXorReduction(HVQFILE handle, int enable) {
-  if (handle) RendererOf(handle)->EnableXorReduction(enable);
-  return handle;
+  return StoreSetting(handle, &CVqFile::EnableXorReduction, enable);
 }
 
 HVQFILE WINAPI VqSetColoredTextType(HVQFILE handle, int type) {
-  if (handle) RendererOf(handle)->SetColoredTextType(type);
-  return handle;
+  return StoreSetting(handle, &CVqRenderer::SetColoredTextType, type);
 }
 
 HVQFILE WINAPI VqSetEmbFontGraphics(HVQFILE handle, int value) {
-  if (handle) RendererOf(handle)->SetEmbFontGraphics(value);
-  return handle;
+  return StoreSetting(handle, &CVqRenderer::SetEmbFontGraphics, value);
 }
 
 HVQFILE WINAPI VqSetRespaceText(HVQFILE handle, int respace) {
-  if (handle) RendererOf(handle)->SetRespaceText(respace);
-  return handle;
+  return StoreSetting(handle, &CVqFile::SetRespaceText, respace);
 }
 
 int WINAPI VqEnumFonts(HVQFILE handle, LOGFONTA* fonts, UINT* count) {
