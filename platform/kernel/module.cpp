@@ -23,6 +23,9 @@ struct LoadedModule {
   void* handle;
   std::string hostPath;
   unsigned loads;
+  // Its entry point was told DLL_PROCESS_ATTACH (not while only data loads
+  // hold it).
+  bool started;
 };
 
 struct ModuleTable {
@@ -122,15 +125,38 @@ ModuleEntryPoint EntryPointOf(void* handle, const std::string& hostPath) {
   return entry;
 }
 
-void ForgetModule(void* handle) {
-  ModuleTable& table = Modules();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  table.modules.erase(std::remove_if(table.modules.begin(), table.modules.end(),
-                                     [&](const LoadedModule& m) { return m.handle == handle; }),
-                      table.modules.end());
+// Takes back one load of a listed module: the entry is dropped with its last
+// load, and the host's load is given back.
+void UndoLoad(void* handle) {
+  {
+    ModuleTable& table = Modules();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto it = std::find_if(table.modules.begin(), table.modules.end(),
+                           [&](const LoadedModule& m) { return m.handle == handle; });
+    if (it != table.modules.end()) {
+      if (--it->loads == 0) {
+        table.modules.erase(it);
+      } else {
+        it->started = false;
+      }
+    }
+  }
+  dlclose(handle);
 }
 
-HMODULE Load(LPCWSTR fileName, const void* caller) {
+// Runs the entry point's attach for a module whose first load that is not
+// only as data this is; false when the start failed (the module is then
+// told it leaves and unloaded, this load undone).
+bool StartModule(void* handle, const std::string& hostPath) {
+  const auto module = static_cast<HMODULE>(handle);
+  const ModuleEntryPoint entry = EntryPointOf(handle, hostPath);
+  if (!entry || entry(module, DLL_PROCESS_ATTACH, nullptr)) return true;
+  // As on Windows, a module whose start failed is told it is leaving.
+  entry(module, DLL_PROCESS_DETACH, nullptr);
+  return false;
+}
+
+HMODULE Load(LPCWSTR fileName, DWORD flags, const void* caller) {
   std::string hostPath;
   if (!fileName || !*fileName) {
     Fail(ERROR_MOD_NOT_FOUND);
@@ -143,30 +169,31 @@ HMODULE Load(LPCWSTR fileName, const void* caller) {
     Fail(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
+  // A module loaded only as data (or without its references) is not started.
+  const bool start = (flags & (LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES)) == 0;
+  bool firstStart = false;
   {
     ModuleTable& table = Modules();
     std::lock_guard<std::mutex> lock(table.mutex);
     auto it = std::find_if(table.modules.begin(), table.modules.end(),
                            [&](const LoadedModule& m) { return m.handle == handle; });
-    if (it != table.modules.end()) {
+    if (it == table.modules.end()) {
+      // Listed before its entry point runs, so that the module can name
+      // itself (GetModuleFileName) while it starts.
+      table.modules.push_back({handle, hostPath, 1, start});
+      firstStart = start;
+    } else {
       ++it->loads;
-      return static_cast<HMODULE>(handle);
+      firstStart = start && !it->started;
+      if (firstStart) it->started = true;
     }
-    // Listed before its entry point runs, so that the module can name itself
-    // (GetModuleFileName) while it starts.
-    table.modules.push_back({handle, hostPath, 1});
   }
-  const auto module = static_cast<HMODULE>(handle);
-  const ModuleEntryPoint entry = EntryPointOf(handle, hostPath);
-  if (entry && !entry(module, DLL_PROCESS_ATTACH, nullptr)) {
-    // As on Windows, a module whose start failed is told it is leaving.
-    entry(module, DLL_PROCESS_DETACH, nullptr);
-    ForgetModule(handle);
-    dlclose(handle);
+  if (firstStart && !StartModule(handle, hostPath)) {
+    UndoLoad(handle);
     Fail(ERROR_DLL_INIT_FAILED);
     return nullptr;
   }
-  return module;
+  return static_cast<HMODULE>(handle);
 }
 
 // Whether `module` is the program or loaded through LoadLibrary, with its path.
@@ -240,12 +267,12 @@ bool ModuleHostPath(HMODULE module, std::string* hostPath) {
 
 namespace platform {
 
-HMODULE LoadModuleW(LPCWSTR fileName, HANDLE file, DWORD /*flags*/, const void* addressInCaller) {
+HMODULE LoadModuleW(LPCWSTR fileName, HANDLE file, DWORD flags, const void* addressInCaller) {
   if (file) {
     Fail(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return Load(fileName, addressInCaller);
+  return Load(fileName, flags, addressInCaller);
 }
 
 HMODULE LoadModuleA(LPCSTR fileName, HANDLE file, DWORD flags, const void* addressInCaller) {
@@ -290,8 +317,8 @@ BOOL FreeLibrary(HMODULE module) {
     auto it = std::find_if(table.modules.begin(), table.modules.end(),
                            [&](const platform::LoadedModule& m) { return m.handle == module; });
     if (it == table.modules.end()) return platform::Fail(ERROR_INVALID_HANDLE);
-    if (it->loads > 1) {
-      --it->loads;
+    if (it->loads > 1 || !it->started) {
+      if (--it->loads == 0) table.modules.erase(it);
       dlclose(module);
       return TRUE;
     }
@@ -303,8 +330,7 @@ BOOL FreeLibrary(HMODULE module) {
   if (const ModuleEntryPoint entry = platform::EntryPointOf(module, hostPath)) {
     entry(module, DLL_PROCESS_DETACH, nullptr);
   }
-  platform::ForgetModule(module);
-  dlclose(module);
+  platform::UndoLoad(module);
   return TRUE;
 }
 

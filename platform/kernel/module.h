@@ -14,16 +14,18 @@
 //
 // An HMODULE is the loader's handle of the module: loading a module twice
 // gives the same HMODULE, and it stays loaded until FreeLibrary has been
-// called as often. The flags of LoadLibraryEx are accepted and ignored; a
-// module loaded with LOAD_LIBRARY_AS_DATAFILE is loaded fully, so it serves
-// resources like any other. GetModuleHandle knows the program and the modules
+// called as often. A module loaded with LOAD_LIBRARY_AS_DATAFILE or
+// DONT_RESOLVE_DLL_REFERENCES is loaded fully, so it serves resources like
+// any other, but its entry point is not called (below); other flags of
+// LoadLibraryEx are accepted and ignored. GetModuleHandle knows the program and the modules
 // loaded through LoadLibrary.
 //
 // Entry point. A module may define `DllMain` (exported by name, with C
 // linkage and the ModuleEntryPoint type): LoadLibrary calls it with
 // DLL_PROCESS_ATTACH after the module's static objects are built, the first
-// time the module is loaded, and FreeLibrary with DLL_PROCESS_DETACH when the
-// last load is freed, before the module's static objects are destroyed. When
+// time the module is loaded other than as data, and FreeLibrary with
+// DLL_PROCESS_DETACH when the last load is freed, before the module's static
+// objects are destroyed. When
 // the attach returns FALSE, the module is told DLL_PROCESS_DETACH, unloaded,
 // and LoadLibrary fails with ERROR_DLL_INIT_FAILED. Loads and frees of the
 // process run one at a time (a recursive lock, held while an entry point

@@ -130,6 +130,19 @@ TEST_F(KernelTest, ApplicationObjectStartsWithTheFirstLoadAndEndsWithTheLastFree
   EXPECT_EQ(TakeModuleEvents(), "detach;");
 }
 
+TEST_F(KernelTest, ModuleLoadedAsDataIsNotStarted) {
+  (void)TakeModuleEvents();
+  HMODULE data = LoadLibraryExA("vqx_test_module.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(TakeModuleEvents(), "");
+  HMODULE module = LoadLibraryA("vqx_test_module.dll");
+  EXPECT_EQ(module, data);
+  EXPECT_EQ(TakeModuleEvents().substr(0, 7), "attach ") << "the first load as code starts it";
+  EXPECT_TRUE(FreeLibrary(data));
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(TakeModuleEvents(), "detach;");
+}
+
 TEST_F(KernelTest, ModuleWhoseStartFailsIsNotLoaded) {
   (void)TakeModuleEvents();
   setenv("VQX_TEST_MODULE_REFUSE", "1", 1);
