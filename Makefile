@@ -23,7 +23,8 @@ test: build
 
 # A sample job from the spool-file builder, read back by the reader (its
 # pages, names and records, a page edit, a collection), in a machine of
-# its own under /tmp.
+# its own under /tmp; a job converted to PDF, and its pages drawn through
+# the reader library into PNG pictures beside the PDF file.
 demo: build
 	@$(BUILD)/bin/vqx_demo
 

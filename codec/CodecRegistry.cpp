@@ -70,9 +70,16 @@ RawDeflateCodec rawDeflateCodec;
 
 CodecRegistry TheCodecRegistry;
 
+// A module whose application object fills the registry as it starts (the
+// reader library) defines this symbol; a program that links the codecs
+// directly (a test, the demo, a benchmark) has no application object, and
+// the registry fills itself while it loads.
+extern "C" __attribute__((weak)) const int vqxModuleFillsCodecRegistry;
+
 namespace {
 struct LibraryCodecs {
   LibraryCodecs() {
+    if (&vqxModuleFillsCodecRegistry != nullptr) return;
     // Two codecs of their own ids always fit the empty registry.
     (void)TheCodecRegistry.AddCodec(&gzipCodec);
     (void)TheCodecRegistry.AddCodec(&rawDeflateCodec);

@@ -1,8 +1,11 @@
 // CodecRegistry: the list of record codecs of the library, looked up by id.
 //
 // The library's registry, TheCodecRegistry, holds GzipCodec (id 1) and
-// RawDeflateCodec (id 2) from the moment the library is loaded; it is only
-// read afterwards, so any thread may use it. Codec id 0 (stored) has no
+// RawDeflateCodec (id 2) once the module is loaded: a module with an
+// application object that registers them as it starts (the reader library,
+// reader/vqxdes1a/CReaderApp.h) defines vqxModuleFillsCodecRegistry, and
+// in any other module or program the registry fills itself while it loads.
+// It is only read afterwards, so any thread may use it. Codec id 0 (stored) has no
 // codec object; codec id 3 (ZlibCodec) is not valid in spool files and is
 // not registered.
 //

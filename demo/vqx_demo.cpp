@@ -4,7 +4,9 @@
 // its pages and their sizes, every record, the operations the page player
 // hands a back end for the first page, then a page edit that rewrites the
 // trailer and a collection of two jobs; finally a job with every kind of
-// content is converted to a PDF file, which is kept.
+// content is converted to a PDF file, which is kept, and opened through the
+// reader library (loaded by name, as other modules load it) to draw each
+// page into a PNG picture beside the PDF file.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -15,11 +17,19 @@
 
 #include "pdf/CPdfConverter.h"
 #include "platform/base/machine.h"
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/png.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/paths.h"
 #include "reader/spool/CCollectionFile.h"
 #include "reader/spool/CVqFile.h"
+#include "reader/vqxdes1a/VqReader.h"
+#include "support/CDll.h"
+#include "support/ProductInfo.h"
 #include "support/ProductStartup.h"
 #include "support/ResourceLibrary.h"
 #include "tests/fixtures/CRecordingPlayer.h"
@@ -174,6 +184,67 @@ Bytes ReadHostFile(const char* path) {
   return bytes;
 }
 
+// The reader library's functions the demo draws pages with.
+struct ReaderFunctions {
+  decltype(&VqOpenFile) open = nullptr;
+  decltype(&VqGetNumPages) numPages = nullptr;
+  decltype(&VqGetPaperRect) paperRect = nullptr;
+  decltype(&VqDrawPage) drawPage = nullptr;
+  decltype(&VqCloseFile) close = nullptr;
+
+  bool Bind(const CDll& library) {
+    open = reinterpret_cast<decltype(open)>(library.GetProcAddress("VqOpenFile"));
+    numPages = reinterpret_cast<decltype(numPages)>(library.GetProcAddress("VqGetNumPages"));
+    paperRect = reinterpret_cast<decltype(paperRect)>(library.GetProcAddress("VqGetPaperRect"));
+    drawPage = reinterpret_cast<decltype(drawPage)>(library.GetProcAddress("VqDrawPage"));
+    close = reinterpret_cast<decltype(close)>(library.GetProcAddress("VqCloseFile"));
+    return open && numPages && paperRect && drawPage && close;
+  }
+};
+
+// Draws the page, scaled by `divisor`, onto a white 32-bit DIB section and
+// writes it to `output` (a host path).
+bool WritePagePicture(const ReaderFunctions& reader, HVQFILE job, int page, int divisor, const std::string& output) {
+  RECT paper{};
+  reader.paperRect(job, page, &paper);
+  const RECT target{0, 0, paper.right / divisor, paper.bottom / divisor};
+  if (target.right <= 0 || target.bottom <= 0) return false;
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{40, target.right, -target.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  FillRect(dc, &target, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const bool written = bitmap && reader.drawPage(job, static_cast<UINT>(page), dc, &target, 1, 0, nullptr) &&
+                       WriteBitmapPng(bitmap, output.c_str());
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return written;
+}
+
+// Opens the job through the reader library and writes its pages as
+// <pdf name>-page<n>.png beside the PDF file.
+bool DrawThroughReaderLibrary(const char* jobPath, const std::string& pdfOutput) {
+  CDll library(kNtFileNames.ReaderLibrary);
+  ReaderFunctions reader;
+  if (!library.GetHandle() || !reader.Bind(library)) return false;
+  HVQFILE job = reader.open(jobPath, 0, 0);
+  if (!job) return false;
+  std::printf("\nThe same job opened through the reader library (%s), each page drawn at 100 dpi:\n",
+              library.GetPath());
+  const std::string stem = pdfOutput.substr(0, pdfOutput.rfind('.'));
+  bool drawn = true;
+  for (int page = 0; drawn && page < reader.numPages(job, 1); ++page) {
+    const std::string picture = stem + "-page" + std::to_string(page + 1) + ".png";
+    drawn = WritePagePicture(reader, job, page, 3, picture);
+    if (drawn) std::printf("  %s\n", picture.c_str());
+  }
+  reader.close(job);
+  return drawn;
+}
+
 // The sample job with every kind of content, converted into `output` (a
 // host path outside the demo's machine, so that it stays).
 bool ConvertSampleJob(const std::string& output) {
@@ -207,7 +278,7 @@ bool ConvertSampleJob(const std::string& output) {
       "\nThe job with every kind of content (text in two fonts, one embedded in the job, paths,\n"
       "a clip, a bitmap and a JPEG), converted to PDF with its headings as bookmarks:\n  %s\n",
       output.c_str());
-  return true;
+  return DrawThroughReaderLibrary(path, output);
 }
 
 int Run(const std::string& pdfOutput) {

@@ -23,6 +23,9 @@ struct LoadedModule {
   void* handle;
   std::string hostPath;
   unsigned loads;
+  // Its entry point was told DLL_PROCESS_ATTACH (not while only data loads
+  // hold it).
+  bool started;
 };
 
 struct ModuleTable {
@@ -102,26 +105,93 @@ bool FindModuleFile(std::u16string_view name, const void* caller, std::string* h
   return Fail(ERROR_MOD_NOT_FOUND);
 }
 
-HMODULE Load(LPCWSTR fileName, const void* caller) {
+// Loads and unloads one after the other, as the Windows loader lock does, so
+// that a module's entry point has run before another thread gets its handle;
+// recursive, since an entry point may load or free modules itself.
+std::recursive_mutex& LoaderLock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex;
+  return *lock;
+}
+
+// The module's own entry point, null when it has none: dlsym also searches
+// the libraries the module depends on, whose entry points are not its own.
+ModuleEntryPoint EntryPointOf(void* handle, const std::string& hostPath) {
+  void* symbol = dlsym(handle, "DllMain");
+  Dl_info info;
+  if (!symbol || !dladdr(symbol, &info) || !info.dli_fname || Canonical(info.dli_fname) != hostPath) return nullptr;
+  ModuleEntryPoint entry;
+  static_assert(sizeof entry == sizeof symbol);
+  std::memcpy(&entry, &symbol, sizeof entry);
+  return entry;
+}
+
+// Takes back one load of a listed module: the entry is dropped with its last
+// load, and the host's load is given back.
+void UndoLoad(void* handle) {
+  {
+    ModuleTable& table = Modules();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto it = std::find_if(table.modules.begin(), table.modules.end(),
+                           [&](const LoadedModule& m) { return m.handle == handle; });
+    if (it != table.modules.end()) {
+      if (--it->loads == 0) {
+        table.modules.erase(it);
+      } else {
+        it->started = false;
+      }
+    }
+  }
+  dlclose(handle);
+}
+
+// Runs the entry point's attach for a module whose first load that is not
+// only as data this is; false when the start failed (the module is then
+// told it leaves and unloaded, this load undone).
+bool StartModule(void* handle, const std::string& hostPath) {
+  const auto module = static_cast<HMODULE>(handle);
+  const ModuleEntryPoint entry = EntryPointOf(handle, hostPath);
+  if (!entry || entry(module, DLL_PROCESS_ATTACH, nullptr)) return true;
+  // As on Windows, a module whose start failed is told it is leaving.
+  entry(module, DLL_PROCESS_DETACH, nullptr);
+  return false;
+}
+
+HMODULE Load(LPCWSTR fileName, DWORD flags, const void* caller) {
   std::string hostPath;
   if (!fileName || !*fileName) {
     Fail(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   if (!FindModuleFile(fileName, caller, &hostPath)) return nullptr;
+  std::lock_guard<std::recursive_mutex> loaderLock(LoaderLock());
   void* handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     Fail(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  ModuleTable& table = Modules();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto it = std::find_if(table.modules.begin(), table.modules.end(),
-                         [&](const LoadedModule& m) { return m.handle == handle; });
-  if (it != table.modules.end()) {
-    ++it->loads;
-  } else {
-    table.modules.push_back({handle, hostPath, 1});
+  // A module loaded only as data (or without its references) is not started.
+  const bool start = (flags & (LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES)) == 0;
+  bool firstStart = false;
+  {
+    ModuleTable& table = Modules();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto it = std::find_if(table.modules.begin(), table.modules.end(),
+                           [&](const LoadedModule& m) { return m.handle == handle; });
+    if (it == table.modules.end()) {
+      // Listed before its entry point runs, so that the module can name
+      // itself (GetModuleFileName) while it starts.
+      table.modules.push_back({handle, hostPath, 1, start});
+      firstStart = start;
+    } else {
+      ++it->loads;
+      firstStart = start && !it->started;
+      if (firstStart) it->started = true;
+    }
+  }
+  if (firstStart && !StartModule(handle, hostPath)) {
+    UndoLoad(handle);
+    Fail(ERROR_DLL_INIT_FAILED);
+    return nullptr;
   }
   return static_cast<HMODULE>(handle);
 }
@@ -197,12 +267,12 @@ bool ModuleHostPath(HMODULE module, std::string* hostPath) {
 
 namespace platform {
 
-HMODULE LoadModuleW(LPCWSTR fileName, HANDLE file, DWORD /*flags*/, const void* addressInCaller) {
+HMODULE LoadModuleW(LPCWSTR fileName, HANDLE file, DWORD flags, const void* addressInCaller) {
   if (file) {
     Fail(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return Load(fileName, addressInCaller);
+  return Load(fileName, flags, addressInCaller);
 }
 
 HMODULE LoadModuleA(LPCSTR fileName, HANDLE file, DWORD flags, const void* addressInCaller) {
@@ -239,17 +309,28 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
 
 BOOL FreeLibrary(HMODULE module) {
   if (!module || module == platform::ProgramHandle()) return TRUE;
+  std::lock_guard<std::recursive_mutex> loaderLock(platform::LoaderLock());
   platform::ModuleTable& table = platform::Modules();
+  std::string hostPath;
   {
     std::lock_guard<std::mutex> lock(table.mutex);
     auto it = std::find_if(table.modules.begin(), table.modules.end(),
                            [&](const platform::LoadedModule& m) { return m.handle == module; });
     if (it == table.modules.end()) return platform::Fail(ERROR_INVALID_HANDLE);
-    if (--it->loads == 0) table.modules.erase(it);
+    if (it->loads > 1 || !it->started) {
+      if (--it->loads == 0) table.modules.erase(it);
+      dlclose(module);
+      return TRUE;
+    }
+    hostPath = it->hostPath;
   }
-  // Outside the lock: unloading runs the module's destructors, which may
-  // free other modules.
-  dlclose(module);
+  // Outside the table's lock: the entry point and the module's destructors
+  // may load and free other modules. The module is still listed while its
+  // entry point runs, as while it started.
+  if (const ModuleEntryPoint entry = platform::EntryPointOf(module, hostPath)) {
+    entry(module, DLL_PROCESS_DETACH, nullptr);
+  }
+  platform::UndoLoad(module);
   return TRUE;
 }
 

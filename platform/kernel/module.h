@@ -14,10 +14,24 @@
 //
 // An HMODULE is the loader's handle of the module: loading a module twice
 // gives the same HMODULE, and it stays loaded until FreeLibrary has been
-// called as often. The flags of LoadLibraryEx are accepted and ignored; a
-// module loaded with LOAD_LIBRARY_AS_DATAFILE is loaded fully, so it serves
-// resources like any other. GetModuleHandle knows the program and the modules
+// called as often. A module loaded with LOAD_LIBRARY_AS_DATAFILE or
+// DONT_RESOLVE_DLL_REFERENCES is loaded fully, so it serves resources like
+// any other, but its entry point is not called (below); other flags of
+// LoadLibraryEx are accepted and ignored. GetModuleHandle knows the program and the modules
 // loaded through LoadLibrary.
+//
+// Entry point. A module may define `DllMain` (exported by name, with C
+// linkage and the ModuleEntryPoint type): LoadLibrary calls it with
+// DLL_PROCESS_ATTACH after the module's static objects are built, the first
+// time the module is loaded other than as data, and FreeLibrary with
+// DLL_PROCESS_DETACH when the last load is freed, before the module's static
+// objects are destroyed. When
+// the attach returns FALSE, the module is told DLL_PROCESS_DETACH, unloaded,
+// and LoadLibrary fails with ERROR_DLL_INIT_FAILED. Loads and frees of the
+// process run one at a time (a recursive lock, held while an entry point
+// runs, so an entry point may load and free modules); thread attach and
+// detach calls are never made, nor a detach at process exit for a module
+// still loaded then.
 //
 // Ordinals. The host's loader knows exports by name only, so a module that
 // exports by number carries a table that maps each ordinal to the name of
@@ -46,6 +60,13 @@
 // every caller casts it to the export's real type.
 typedef void (*FARPROC)();
 
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+// A module's DllMain: the module, the reason, and a reserved pointer (null).
+typedef BOOL (*ModuleEntryPoint)(HINSTANCE instance, DWORD reason, LPVOID reserved);
 struct VqxOrdinalExport {
   WORD ordinal;      // 1..65535; 0 ends the table
   const char* name;  // the export's name

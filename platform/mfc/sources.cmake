@@ -2,6 +2,7 @@ target_sources(platform PRIVATE
   mfc/cdc.cpp
   mfc/cstring.cpp
   mfc/cstringarray.cpp
+  mfc/cwinapp.cpp
   mfc/cwinthread.cpp
   mfc/module_state.cpp
   mfc/usage_fault.cpp

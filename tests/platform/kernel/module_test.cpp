@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/base/codepage.h"
@@ -106,6 +107,58 @@ TEST_F(KernelTest, BareNamesAreSearchedBesideTheCallingModule) {
   EXPECT_TRUE(FreeLibrary(neighbour));
   EXPECT_TRUE(FreeLibrary(module));
   vqxtest::RemoveTree(folder);
+}
+
+std::string TakeModuleEvents() {
+  const char* events = std::getenv("VQX_TEST_MODULE_EVENTS");
+  const std::string taken = events ? events : "";
+  unsetenv("VQX_TEST_MODULE_EVENTS");
+  return taken;
+}
+
+TEST_F(KernelTest, ApplicationObjectStartsWithTheFirstLoadAndEndsWithTheLastFree) {
+  (void)TakeModuleEvents();
+  HMODULE module = LoadLibraryA("vqx_test_module.dll");
+  ASSERT_NE(module, nullptr);
+  char path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(module, path, MAX_PATH), 0u);
+  EXPECT_EQ(TakeModuleEvents(), std::string("attach ") + path + ";") << "started knowing its own name";
+  EXPECT_EQ(LoadLibraryA("vqx_test_module.dll"), module);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(TakeModuleEvents(), "") << "a second load neither starts nor ends it";
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(TakeModuleEvents(), "detach;");
+}
+
+TEST_F(KernelTest, ModuleLoadedAsDataIsNotStarted) {
+  (void)TakeModuleEvents();
+  HMODULE data = LoadLibraryExA("vqx_test_module.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(TakeModuleEvents(), "");
+  HMODULE module = LoadLibraryA("vqx_test_module.dll");
+  EXPECT_EQ(module, data);
+  EXPECT_EQ(TakeModuleEvents().substr(0, 7), "attach ") << "the first load as code starts it";
+  EXPECT_TRUE(FreeLibrary(data));
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(TakeModuleEvents(), "detach;");
+}
+
+TEST_F(KernelTest, ModuleWhoseStartFailsIsNotLoaded) {
+  (void)TakeModuleEvents();
+  setenv("VQX_TEST_MODULE_REFUSE", "1", 1);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryA("vqx_test_module.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+  unsetenv("VQX_TEST_MODULE_REFUSE");
+  const std::string events = TakeModuleEvents();
+  EXPECT_EQ(events.substr(0, 7), "attach ");
+  EXPECT_TRUE(EndsWith(events, ";detach;")) << "told that it leaves: " << events;
+  EXPECT_EQ(GetModuleHandleA("vqx_test_module.dll"), nullptr);
+
+  HMODULE module = LoadLibraryA("vqx_test_module.dll");
+  ASSERT_NE(module, nullptr) << "a later start may succeed";
+  EXPECT_TRUE(FreeLibrary(module));
+  (void)TakeModuleEvents();
 }
 
 TEST_F(KernelTest, ProgramNameIsCutToTheBuffer) {
