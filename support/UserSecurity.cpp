@@ -103,8 +103,8 @@ LPCTSTR FindUserHiveName() {
     // Reading is all the comparison needs; another user's key would refuse
     // more.
     CRegistryKey candidate;
-    if (!candidate.Open(HKEY_USERS, TEXT("%s\\%s"), name, kProductKeyPath) ||
-        !candidate.HasValue(kMarkerValue) || candidate.GetDword(kMarkerValue, ~marker) != marker)
+    if (!candidate.Open(HKEY_USERS, TEXT("%s\\%s"), name, kProductKeyPath) || !candidate.HasValue(kMarkerValue) ||
+        candidate.GetDword(kMarkerValue, ~marker) != marker)
       continue;
     (void)own.DeleteValue(kMarkerValue);
     lstrcpyn(hiveName, name, kHiveNameSize);
@@ -127,8 +127,8 @@ int IsAdministrator() {
   if (buffer.empty()) return -1;
   SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
   PSID administrators = nullptr;
-  if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
-                                0, &administrators))
+  if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                &administrators))
     return -1;
   const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
   const SID_AND_ATTRIBUTES* entries = groups->Groups;

@@ -2,8 +2,8 @@
 #include "platform/kernel/process_list.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +41,6 @@ std::vector<DWORD> ProcessIds() {
   std::sort(ids.begin(), ids.end());
   return ids;
 }
-
 
 // Reads /proc/<id>; false when the process has gone meanwhile.
 bool ReadFacts(DWORD id, ProcessFacts* facts) {

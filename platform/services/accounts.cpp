@@ -151,8 +151,8 @@ std::vector<NamedAccount> MachineAccounts() {
     const std::string entry = machine.accounts.substr(start, end - start);
     const size_t colon = entry.find(':');
     if (colon != std::string::npos)
-      accounts.push_back({{platform::Utf16FromUtf8(entry.substr(0, colon)), computer, SidTypeUser},
-                          entry.substr(colon + 1)});
+      accounts.push_back(
+          {{platform::Utf16FromUtf8(entry.substr(0, colon)), computer, SidTypeUser}, entry.substr(colon + 1)});
     start = end + 1;
   }
   return accounts;
@@ -179,8 +179,7 @@ bool FindAccountNamed(std::u16string_view name, NamedAccount* found) {
       const Account& a = named.account;
       bool same = false;
       if (slash != std::u16string_view::npos) {
-        same = !wantDomain && a.use != SidTypeDomain &&
-               platform::CompareNoCase(name.substr(0, slash), a.domain) == 0 &&
+        same = !wantDomain && a.use != SidTypeDomain && platform::CompareNoCase(name.substr(0, slash), a.domain) == 0 &&
                platform::CompareNoCase(name.substr(slash + 1), a.name) == 0;
       } else {
         same = (a.use == SidTypeDomain) == wantDomain && platform::CompareNoCase(name, a.name) == 0;

@@ -53,7 +53,6 @@ BOOL EqualSid(PSID a, PSID b);
 // when it does not fit, ERROR_INVALID_SID for an invalid source.
 [[nodiscard]] BOOL CopySid(DWORD length, PSID destination, PSID source);
 
-
 // The text form, in a block from LocalAlloc that the caller frees with
 // LocalFree. ERROR_INVALID_SID for an invalid SID.
 [[nodiscard]] BOOL ConvertSidToStringSidA(PSID sid, LPSTR* text);
@@ -92,8 +91,8 @@ BOOL EqualSid(PSID a, PSID b);
 // `systemName` and Windows 9x as for LookupAccountSid.
 [[nodiscard]] BOOL LookupAccountNameA(LPCSTR systemName, LPCSTR accountName, PSID sid, LPDWORD sidSize, LPSTR domain,
                                       LPDWORD domainLength, PSID_NAME_USE use);
-[[nodiscard]] BOOL LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, LPDWORD sidSize,
-                                      LPWSTR domain, LPDWORD domainLength, PSID_NAME_USE use);
+[[nodiscard]] BOOL LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, LPDWORD sidSize, LPWSTR domain,
+                                      LPDWORD domainLength, PSID_NAME_USE use);
 
 [[nodiscard]] inline BOOL LookupAccountName(LPCSTR y, LPCSTR a, PSID s, LPDWORD sl, LPSTR d, LPDWORD dl,
                                             PSID_NAME_USE u) {
@@ -103,8 +102,8 @@ BOOL EqualSid(PSID a, PSID b);
                                             PSID_NAME_USE u) {
   return LookupAccountNameW(y, a, s, sl, d, dl, u);
 }
-[[nodiscard]] static inline BOOL LookupAccountName(std::nullptr_t, LPCTSTR a, PSID s, LPDWORD sl, LPTSTR d,
-                                                   LPDWORD dl, PSID_NAME_USE u) {
+[[nodiscard]] static inline BOOL LookupAccountName(std::nullptr_t, LPCTSTR a, PSID s, LPDWORD sl, LPTSTR d, LPDWORD dl,
+                                                   PSID_NAME_USE u) {
   return LookupAccountName(static_cast<LPCTSTR>(nullptr), a, s, sl, d, dl, u);
 }
 [[nodiscard]] inline BOOL ConvertSidToStringSid(PSID s, LPSTR* t) { return ConvertSidToStringSidA(s, t); }

@@ -69,7 +69,8 @@ std::vector<Service>& Services(Manager& manager) {
   spooler.definition.displayName = u"Print Spooler";
   spooler.definition.running = true;
   manager.services.push_back(spooler);
-  if (machine.terminalServices && (machine.majorVersion > 5 || (machine.majorVersion == 5 && machine.minorVersion >= 1))) {
+  if (machine.terminalServices &&
+      (machine.majorVersion > 5 || (machine.majorVersion == 5 && machine.minorVersion >= 1))) {
     Service terminal;
     terminal.definition.name = kTermService;
     terminal.definition.displayName = u"Terminal Services";
@@ -152,9 +153,9 @@ SERVICE_STATUS StatusOf(const Service& service) {
   status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
   status.dwCurrentState = service.state;
   status.dwControlsAccepted = service.state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
-  status.dwWaitHint = service.state == SERVICE_START_PENDING   ? service.definition.startMilliseconds
+  status.dwWaitHint = service.state == SERVICE_START_PENDING  ? service.definition.startMilliseconds
                       : service.state == SERVICE_STOP_PENDING ? service.definition.stopMilliseconds
-                                                               : 0;
+                                                              : 0;
   return status;
 }
 
@@ -285,8 +286,7 @@ std::u16string ToWide(const std::u16string& text) { return text; }
 
 SC_HANDLE OpenSCManagerA(LPCSTR machine, LPCSTR database, DWORD access) {
   const std::u16string name = database ? platform::Utf16FromAnsi(database) : std::u16string();
-  return OpenManager(machine ? platform::Utf16FromAnsi(machine) : std::u16string(), database ? &name : nullptr,
-                     access);
+  return OpenManager(machine ? platform::Utf16FromAnsi(machine) : std::u16string(), database ? &name : nullptr, access);
 }
 
 SC_HANDLE OpenSCManagerW(LPCWSTR machine, LPCWSTR database, DWORD access) {
@@ -361,13 +361,13 @@ BOOL ControlService(SC_HANDLE handle, DWORD control, LPSERVICE_STATUS status) {
   return TRUE;
 }
 
-BOOL EnumDependentServicesA(SC_HANDLE service, DWORD state, LPENUM_SERVICE_STATUSA buffer, DWORD size,
-                            LPDWORD needed, LPDWORD returned) {
+BOOL EnumDependentServicesA(SC_HANDLE service, DWORD state, LPENUM_SERVICE_STATUSA buffer, DWORD size, LPDWORD needed,
+                            LPDWORD returned) {
   return EnumDependents<ENUM_SERVICE_STATUSA, char>(service, state, buffer, size, needed, returned, ToAnsi);
 }
 
-BOOL EnumDependentServicesW(SC_HANDLE service, DWORD state, LPENUM_SERVICE_STATUSW buffer, DWORD size,
-                            LPDWORD needed, LPDWORD returned) {
+BOOL EnumDependentServicesW(SC_HANDLE service, DWORD state, LPENUM_SERVICE_STATUSW buffer, DWORD size, LPDWORD needed,
+                            LPDWORD returned) {
   return EnumDependents<ENUM_SERVICE_STATUSW, char16_t>(service, state, buffer, size, needed, returned, ToWide);
 }
 

@@ -79,7 +79,8 @@ const platform::SystemExport kWtsApi[] = {
     {"WTSEnumerateProcessesA", Entry(WTSEnumerateProcessesA), nullptr},
     {"WTSQuerySessionInformationA", Entry(WTSQuerySessionInformationA), nullptr},
     {"WTSFreeMemory", Entry(WTSFreeMemory), nullptr},
-    {"WTSQueryUserToken", Entry(WTSQueryUserToken), [](const platform::MachineProfile& m) {
+    {"WTSQueryUserToken", Entry(WTSQueryUserToken),
+     [](const platform::MachineProfile& m) {
        return m.majorVersion > 5 || (m.majorVersion == 5 && m.minorVersion >= 1);
      }},
 };
@@ -92,8 +93,7 @@ const bool kRegistered = [] {
 
 }  // namespace
 
-BOOL WTSEnumerateProcessesA(HANDLE server, DWORD reserved, DWORD version, PWTS_PROCESS_INFOA* processes,
-                            DWORD* count) {
+BOOL WTSEnumerateProcessesA(HANDLE server, DWORD reserved, DWORD version, PWTS_PROCESS_INFOA* processes, DWORD* count) {
   if (server != WTS_CURRENT_SERVER_HANDLE) return platform::Fail(ERROR_INVALID_HANDLE);
   if (reserved != 0 || version != 1 || !processes || !count) return platform::Fail(ERROR_INVALID_PARAMETER);
   struct Row {
@@ -141,8 +141,7 @@ BOOL WTSEnumerateProcessesA(HANDLE server, DWORD reserved, DWORD version, PWTS_P
   return TRUE;
 }
 
-BOOL WTSQuerySessionInformationA(HANDLE server, DWORD session, WTS_INFO_CLASS infoClass, LPSTR* buffer,
-                                 DWORD* bytes) {
+BOOL WTSQuerySessionInformationA(HANDLE server, DWORD session, WTS_INFO_CLASS infoClass, LPSTR* buffer, DWORD* bytes) {
   if (server != WTS_CURRENT_SERVER_HANDLE) return platform::Fail(ERROR_INVALID_HANDLE);
   if (!buffer || !bytes) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!KnownSession(session)) return platform::Fail(ERROR_FILE_NOT_FOUND);

@@ -144,8 +144,8 @@ TEST_F(TerminalServicesTest, InstallModeGoesThroughTheVersionsEntries) {
     const char* profile;
     int before, set, after;
   } rows[] = {
-      {"nt4", 0, 1, 1},       // CtxSetIniMapping
-      {"win2000", 0, 1, 1},   // SetTermsrvAppInstallMode
+      {"nt4", 0, 1, 1},      // CtxSetIniMapping
+      {"win2000", 0, 1, 1},  // SetTermsrvAppInstallMode
       {"win2003", 0, 1, 1},
   };
   for (const auto& row : rows) {

@@ -68,8 +68,7 @@ TEST_F(UserSecurityTest, TheHiveIsTheKeyThatHoldsTheMarker) {
   EXPECT_TRUE(HasValue(HKEY_USERS, other, "Sid")) << "the other user's value stays";
 
   // Found once, the name is not searched again: a search would now fail.
-  platform::InjectRegistryFault(HKEY_CURRENT_USER, platform::Utf16FromUtf8(kProductKey),
-                                platform::RegistryFault::Open);
+  platform::InjectRegistryFault(HKEY_CURRENT_USER, platform::Utf16FromUtf8(kProductKey), platform::RegistryFault::Open);
   EXPECT_STRCASEEQ(Utf8(FindUserHiveName()).c_str(), expected.c_str());
   ForgetUserHiveName();
   EXPECT_STREQ(Utf8(FindUserHiveName()).c_str(), "");

@@ -198,7 +198,7 @@ TEST_F(MachineTest, LookupAccountNameReportsTheSizesItNeeds) {
   SID_NAME_USE use = SidTypeInvalid;
   EXPECT_FALSE(LookupAccountNameA(nullptr, "User", nullptr, &sidSize, nullptr, &domainLength, &use));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-  EXPECT_EQ(sidSize, 28u);  // five sub-authorities
+  EXPECT_EQ(sidSize, 28u);       // five sub-authorities
   EXPECT_EQ(domainLength, 11u);  // "VQXMACHINE" and its terminator
   // A SID buffer one byte short still fails, and writes nothing.
   BYTE sid[28] = {};

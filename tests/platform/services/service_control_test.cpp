@@ -24,8 +24,8 @@ class ServiceControlTest : public vqxtest::MachineTest {
     if (manager_) CloseServiceHandle(manager_);
     MachineTest::TearDown();
   }
-  static void Install(const char16_t* name, std::vector<std::u16string> dependencies, bool running,
-                      DWORD startMs = 0, DWORD stopMs = 0) {
+  static void Install(const char16_t* name, std::vector<std::u16string> dependencies, bool running, DWORD startMs = 0,
+                      DWORD stopMs = 0) {
     platform::ServiceDefinition definition;
     definition.name = name;
     definition.displayName = std::u16string(name) + u" service";

@@ -73,8 +73,8 @@ TEST_F(MachineTest, SessionInformationComesFromTheProfile) {
   UseProfile(profile);
   LPSTR buffer = nullptr;
   DWORD bytes = 0;
-  ASSERT_TRUE(WTSQuerySessionInformationA(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSSessionId, &buffer,
-                                          &bytes));
+  ASSERT_TRUE(
+      WTSQuerySessionInformationA(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, WTSSessionId, &buffer, &bytes));
   ASSERT_EQ(bytes, 4u);
   EXPECT_EQ(*reinterpret_cast<DWORD*>(buffer), 3u);
   WTSFreeMemory(buffer);
