@@ -25,15 +25,6 @@ namespace {
 const TCHAR kWtsApiName[] = TEXT("wtsapi32.dll");
 const TCHAR kTerminalServerSuite[] = TEXT("Terminal Server");
 
-// Copies 8-bit text of the system's code page into a TCHAR buffer.
-void CopyAnsiText(LPTSTR out, int size, LPCSTR text) {
-#ifdef UNICODE
-  ConvertAnsiToWide(out, size, text, CP_ACP);
-#else
-  CopyStringBounded(out, size, text);
-#endif
-}
-
 // An entry of kernel32, looked up at run time; null when missing.
 template <class Function>
 Function Kernel32Entry(const char* name) {
@@ -100,7 +91,7 @@ int CTerminalServices::GetInitialProgram(LPTSTR out) {
   // The text is another module's answer: only its bytes are trusted.
   if (bytes > 1) {
     const std::string text(buffer, strnlen(buffer, bytes));
-    CopyAnsiText(out, MAX_PATH, text.c_str());
+    CopyAnsiToText(out, MAX_PATH, text.c_str());
   }
   freeMemory_(buffer);
   return lstrlen(out);
@@ -118,7 +109,7 @@ bool CTerminalServices::IsUserProcessRunning(LPCTSTR path) {
   bool found = false;
   for (DWORD i = 0; user && i < count && !found; ++i) {
     TCHAR name[MAX_PATH];
-    CopyAnsiText(name, MAX_PATH, processes[i].pProcessName ? processes[i].pProcessName : "");
+    CopyAnsiToText(name, MAX_PATH, processes[i].pProcessName ? processes[i].pProcessName : "");
     found = processes[i].pUserSid && EqualSid(processes[i].pUserSid, user) && lstrcmpi(name, fileName) == 0;
   }
   FreeMem(user);

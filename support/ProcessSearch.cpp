@@ -24,11 +24,7 @@ constexpr DWORD kModuleCount = 32;
 // then its path goes into `out`.
 bool Matches(LPCTSTR pattern, LPCSTR path, LPTSTR out, int size) {
   TCHAR full[MAX_PATH];
-#ifdef UNICODE
-  ConvertAnsiToWide(full, MAX_PATH, path, CP_ACP);
-#else
-  CopyStringBounded(full, MAX_PATH, path);
-#endif
+  CopyAnsiToText(full, MAX_PATH, path);
   LPCTSTR base = full;
   for (LPCTSTR c = full; *c; ++c)
     if (*c == TEXT('\\') || *c == TEXT('/') || *c == TEXT(':')) base = c + 1;

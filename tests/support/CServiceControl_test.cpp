@@ -18,15 +18,10 @@ class ServiceControlTest : public vqxtest::SupportTest {
  protected:
   void SetUp() override {
     SupportTest::SetUp();
-    UseMachine(vqxtest::ProfileNamed("winxp"));
+    UseWindowsProfile(vqxtest::ProfileNamed("winxp"));
     UseTestStrings();
     platform::UseTestClock(SYSTEMTIME{2024, 3, 5, 1, 12, 0, 0, 0});
     platform::ClearMessageBoxLog();
-  }
-  void UseMachine(const platform::MachineProfile& profile) {
-    UseProfile(profile);
-    ProductInfoRecord& record = MutableProductInfo();
-    GetOsVersion(&record.Win9xLevel, &record.NtLevel, &record.OsMajor, &record.OsMinor);
   }
   static platform::ServiceDefinition Service(const char16_t* name, std::vector<std::u16string> dependencies,
                                              bool running, DWORD startMs = 0, DWORD stopMs = 0) {
@@ -136,7 +131,7 @@ TEST_F(ServiceControlTest, FailingCallsAreShownByName) {
 TEST_F(ServiceControlTest, OnlyAnAdministratorRestartsTheSpooler) {
   platform::MachineProfile user = vqxtest::ProfileNamed("winxp");
   user.groups = "S-1-1-0,S-1-5-32-545";
-  UseMachine(user);
+  UseWindowsProfile(user);
   EXPECT_FALSE(RestartSpooler());
   EXPECT_EQ(platform::ServiceStopCount(u"Spooler"), 0u);
   EXPECT_TRUE(BoxTexts().empty());
@@ -144,7 +139,7 @@ TEST_F(ServiceControlTest, OnlyAnAdministratorRestartsTheSpooler) {
 }
 
 TEST_F(ServiceControlTest, Windows9xReportsSuccessWithoutAManager) {
-  UseMachine(vqxtest::ProfileNamed("win98"));
+  UseWindowsProfile(vqxtest::ProfileNamed("win98"));
   EXPECT_TRUE(IsSpoolerRunning());
   EXPECT_TRUE(RestartSpooler());
   CServiceControl spooler("spooler", true);

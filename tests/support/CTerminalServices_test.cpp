@@ -21,16 +21,11 @@ constexpr char kProductOptions[] = "SYSTEM\\CurrentControlSet\\Control\\ProductO
 
 class TerminalServicesTest : public vqxtest::RegistryTest {
  protected:
-  void UseMachine(const char* name, bool terminalServices = true, DWORD sessionId = 0) {
+  void UseSystem(const char* name, bool terminalServices = true, DWORD sessionId = 0) {
     platform::MachineProfile profile = vqxtest::ProfileNamed(name);
     profile.terminalServices = terminalServices;
     profile.sessionId = sessionId;
-    UseMachine(profile);
-  }
-  void UseMachine(const platform::MachineProfile& profile) {
-    UseProfile(profile);
-    ProductInfoRecord& record = MutableProductInfo();
-    GetOsVersion(&record.Win9xLevel, &record.NtLevel, &record.OsMajor, &record.OsMinor);
+    UseWindowsProfile(profile);
   }
   // Writes ProductSuite as the multi-string of the given names.
   void PutSuite(std::initializer_list<const char*> names) {
@@ -44,13 +39,6 @@ class TerminalServicesTest : public vqxtest::RegistryTest {
     stopped.name = u"TermService";
     stopped.running = false;
     platform::InstallService(stopped);
-  }
-  static std::string Utf8(LPCTSTR text) {
-#ifdef UNICODE
-    return platform::Utf8FromUtf16(text);
-#else
-    return platform::Utf8FromAnsi(text);
-#endif
   }
   // This program's Windows path and its file name without extension.
   static std::basic_string<TCHAR> ProgramPath() {
@@ -84,7 +72,7 @@ TEST_F(TerminalServicesTest, WhatMakesATerminalServerDependsOnTheVersion) {
       {"XP without it", "winxp", false, false, false, false},
   };
   for (const auto& row : rows) {
-    UseMachine(row.profile, row.terminalServices);
+    UseSystem(row.profile, row.terminalServices);
     // The registry outlives a change of profile: every row writes the value.
     if (row.suite)
       PutSuite({"Small Business", "terminal server"});
@@ -109,7 +97,7 @@ TEST_F(TerminalServicesTest, TheSessionIdIsReadOnATerminalServerOnly) {
       {"Windows 98", "win98", true, false, static_cast<DWORD>(-1)},
   };
   for (const auto& row : rows) {
-    UseMachine(row.profile, row.terminalServices, 2);
+    UseSystem(row.profile, row.terminalServices, 2);
     CTerminalServices services;
     EXPECT_EQ(services.IsLoaded(), row.loaded) << row.label;
     EXPECT_EQ(services.GetSessionId(), row.session) << row.label;
@@ -119,12 +107,12 @@ TEST_F(TerminalServicesTest, TheSessionIdIsReadOnATerminalServerOnly) {
 TEST_F(TerminalServicesTest, TheSessionsInitialProgramAndUserProcesses) {
   platform::MachineProfile profile = vqxtest::ProfileNamed("winxp");
   profile.initialProgram = "C:\\Apps\\published.exe";
-  UseMachine(profile);
+  UseWindowsProfile(profile);
   CTerminalServices services;
   ASSERT_TRUE(services.IsLoaded());
   TCHAR program[MAX_PATH];
   EXPECT_EQ(services.GetInitialProgram(program), 21);
-  EXPECT_EQ(Utf8(program), "C:\\Apps\\published.exe");
+  EXPECT_EQ(vqxtest::Utf8(program), "C:\\Apps\\published.exe");
 
   const std::basic_string<TCHAR> own = ProgramPath();
   const std::basic_string<TCHAR> elsewhere = TEXT("C:\\Elsewhere\\") + own.substr(own.find_last_of(TEXT('\\')) + 1);
@@ -133,7 +121,7 @@ TEST_F(TerminalServicesTest, TheSessionsInitialProgramAndUserProcesses) {
   EXPECT_FALSE(services.IsUserProcessRunning(TEXT("C:\\Apps\\no-such-program.exe")));
 
   profile.initialProgram.clear();
-  UseMachine(profile);
+  UseWindowsProfile(profile);
   CTerminalServices plain;
   EXPECT_EQ(plain.GetInitialProgram(program), 0);
   EXPECT_EQ(program[0], 0);
@@ -149,7 +137,7 @@ TEST_F(TerminalServicesTest, InstallModeGoesThroughTheVersionsEntries) {
       {"win2003", 0, 1, 1},
   };
   for (const auto& row : rows) {
-    UseMachine(row.profile);
+    UseSystem(row.profile);
     CTerminalServices services;
     EXPECT_EQ(services.GetInstallMode(), row.before) << row.profile;
     EXPECT_EQ(services.SetInstallMode(true), row.set) << row.profile;
@@ -160,11 +148,11 @@ TEST_F(TerminalServicesTest, InstallModeGoesThroughTheVersionsEntries) {
   platform::MachineProfile vista = vqxtest::ProfileNamed("winxp");
   vista.majorVersion = 6;
   vista.minorVersion = 0;
-  UseMachine(vista);
+  UseWindowsProfile(vista);
   CTerminalServices later;
   EXPECT_EQ(later.GetInstallMode(), -1);
   EXPECT_EQ(later.SetInstallMode(true), -1);
-  UseMachine("nt4", false);
+  UseSystem("nt4", false);
   CTerminalServices none;
   EXPECT_EQ(none.GetInstallMode(), -1);
   EXPECT_EQ(none.SetInstallMode(true), 0) << "nothing to call";
@@ -175,7 +163,7 @@ TEST_F(TerminalServicesTest, TheUserTokenNeedsTheTcbPrivilege) {
   EXPECT_EQ(plain.QueryUserToken(), nullptr) << "the default user does not hold it";
   platform::MachineProfile system = vqxtest::ProfileNamed("winxp");
   system.privileges = "SeChangeNotifyPrivilege,SeTcbPrivilege";
-  UseMachine(system);
+  UseWindowsProfile(system);
   CTerminalServices services;
   HANDLE token = services.QueryUserToken();
   EXPECT_NE(token, nullptr);
@@ -189,18 +177,19 @@ TEST_F(TerminalServicesTest, AProcessIsFoundByItsProgramsBaseName) {
   const std::basic_string<TCHAR> star = upper + TEXT("*");
   const std::basic_string<TCHAR> question = TEXT("?") + upper.substr(1);
   for (const char* profile : {"winxp", "nt4", "win98"}) {
-    UseMachine(profile);
+    UseSystem(profile);
     for (const std::basic_string<TCHAR>& pattern : {star, question}) {
       TCHAR found[MAX_PATH] = {};
-      EXPECT_TRUE(FindProcessByModuleName(pattern.c_str(), found, MAX_PATH)) << profile << " " << Utf8(pattern.c_str());
-      EXPECT_EQ(Utf8(found), Utf8(own.c_str())) << profile;
+      EXPECT_TRUE(FindProcessByModuleName(pattern.c_str(), found, MAX_PATH))
+          << profile << " " << vqxtest::Utf8(pattern.c_str());
+      EXPECT_EQ(vqxtest::Utf8(found), vqxtest::Utf8(own.c_str())) << profile;
     }
     TCHAR found[MAX_PATH] = {};
     EXPECT_FALSE(FindProcessByModuleName(TEXT("no-such-program*"), found, MAX_PATH)) << profile;
   }
   TCHAR cut[8];
   ASSERT_TRUE(FindProcessByModuleName(star.c_str(), cut, 8));
-  EXPECT_EQ(Utf8(cut), Utf8(own.substr(0, 7).c_str())) << "cut to the buffer";
+  EXPECT_EQ(vqxtest::Utf8(cut), vqxtest::Utf8(own.substr(0, 7).c_str())) << "cut to the buffer";
 }
 
 }  // namespace

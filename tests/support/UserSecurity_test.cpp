@@ -32,18 +32,6 @@ class UserSecurityTest : public vqxtest::RegistryTest {
     ForgetUserHiveName();
     RegistryTest::TearDown();
   }
-  void UseMachine(const platform::MachineProfile& profile) {
-    UseProfile(profile);
-    ProductInfoRecord& record = MutableProductInfo();
-    GetOsVersion(&record.Win9xLevel, &record.NtLevel, &record.OsMajor, &record.OsMinor);
-  }
-  static std::string Utf8(LPCTSTR text) {
-#ifdef UNICODE
-    return platform::Utf8FromUtf16(text);
-#else
-    return platform::Utf8FromAnsi(text);
-#endif
-  }
   // The text form of a SID from GetCurrentSid, which is freed; "<null>" for
   // none.
   static std::string SidText(PSID sid) {
@@ -62,31 +50,31 @@ TEST_F(UserSecurityTest, TheHiveIsTheKeyThatHoldsTheMarker) {
   const std::string other = std::string(".DEFAULT\\") + kProductKey;
   PutDword(HKEY_USERS, other, "Sid", 12345);
   const std::string expected = platform::Machine().userSid;
-  EXPECT_STRCASEEQ(Utf8(FindUserHiveName()).c_str(), expected.c_str());
+  EXPECT_STRCASEEQ(vqxtest::Utf8(FindUserHiveName()).c_str(), expected.c_str());
   EXPECT_FALSE(IsLocalSystemHive());
   EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, kProductKey, "Sid")) << "the marker is removed";
   EXPECT_TRUE(HasValue(HKEY_USERS, other, "Sid")) << "the other user's value stays";
 
   // Found once, the name is not searched again: a search would now fail.
   platform::InjectRegistryFault(HKEY_CURRENT_USER, platform::Utf16FromUtf8(kProductKey), platform::RegistryFault::Open);
-  EXPECT_STRCASEEQ(Utf8(FindUserHiveName()).c_str(), expected.c_str());
+  EXPECT_STRCASEEQ(vqxtest::Utf8(FindUserHiveName()).c_str(), expected.c_str());
   ForgetUserHiveName();
-  EXPECT_STREQ(Utf8(FindUserHiveName()).c_str(), "");
+  EXPECT_STREQ(vqxtest::Utf8(FindUserHiveName()).c_str(), "");
 }
 
 TEST_F(UserSecurityTest, TheLocalSystemsHiveIsDefault) {
   platform::MachineProfile profile = vqxtest::ProfileNamed("winxp");
   profile.userName = "SYSTEM";
   profile.userSid = "S-1-5-18";
-  UseMachine(profile);
-  EXPECT_STREQ(Utf8(FindUserHiveName()).c_str(), ".DEFAULT");
+  UseWindowsProfile(profile);
+  EXPECT_STREQ(vqxtest::Utf8(FindUserHiveName()).c_str(), ".DEFAULT");
   EXPECT_TRUE(IsLocalSystemHive());
 }
 
 TEST_F(UserSecurityTest, AMarkerThatCannotBeWrittenFindsNothing) {
   platform::InjectRegistryFault(HKEY_CURRENT_USER, platform::Utf16FromUtf8(kProductKey),
                                 platform::RegistryFault::Write);
-  EXPECT_STREQ(Utf8(FindUserHiveName()).c_str(), "");
+  EXPECT_STREQ(vqxtest::Utf8(FindUserHiveName()).c_str(), "");
   EXPECT_FALSE(IsLocalSystemHive());
 }
 
@@ -94,7 +82,7 @@ TEST_F(UserSecurityTest, TheUsersSidIsLookedUpByName) {
   platform::MachineProfile profile = vqxtest::ProfileNamed("winxp");
   profile.userName = "Ann";
   profile.userSid = "S-1-5-21-7-8-9-1003";
-  UseMachine(profile);
+  UseWindowsProfile(profile);
   EXPECT_EQ(SidText(GetCurrentUserSid()), "S-1-5-21-7-8-9-1003");
   EXPECT_EQ(SidText(GetCurrentSid(TEXT("Administrators"))), "<null>") << "a group is no user";
   EXPECT_EQ(SidText(GetCurrentSid(TEXT("Nobody"))), "<null>");
@@ -103,7 +91,7 @@ TEST_F(UserSecurityTest, TheUsersSidIsLookedUpByName) {
   // name qualified with the computer's gives the user.
   profile.userName = "FRONTDESK";
   profile.computerName = "FRONTDESK";
-  UseMachine(profile);
+  UseWindowsProfile(profile);
   EXPECT_EQ(SidText(GetCurrentUserSid()), "S-1-5-21-7-8-9-1003");
   EXPECT_EQ(SidText(GetCurrentSid(TEXT("FRONTDESK\\FRONTDESK"))), "S-1-5-21-7-8-9-1003");
 }
@@ -125,7 +113,7 @@ TEST_F(UserSecurityTest, AdministratorsAreFoundInTheTokensGroups) {
   for (const auto& row : rows) {
     platform::MachineProfile profile = vqxtest::ProfileNamed(row.profile);
     profile.groups = row.groups;
-    UseMachine(profile);
+    UseWindowsProfile(profile);
     if (row.unreadable) platform::SetTokenOpenFault(ERROR_ACCESS_DENIED);
     EXPECT_EQ(IsAdministrator(), row.expected) << row.label;
   }
@@ -143,7 +131,7 @@ TEST_F(UserSecurityTest, APrivilegeCountsWhenEnabledOrEnabledByDefault) {
       {TEXT("SeTcbPrivilege"), 0},           // not held
       {TEXT("SeMadeUpPrivilege"), -1},       // no such privilege
   };
-  for (const auto& row : rows) EXPECT_EQ(IsPrivilegeEnabled(row.name), row.expected) << Utf8(row.name);
+  for (const auto& row : rows) EXPECT_EQ(IsPrivilegeEnabled(row.name), row.expected) << vqxtest::Utf8(row.name);
   platform::SetTokenOpenFault(ERROR_ACCESS_DENIED);
   EXPECT_EQ(IsPrivilegeEnabled(TEXT("SeRestorePrivilege")), -1) << "unreadable token";
 }
