@@ -116,7 +116,9 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
   r.rop = platform::Rop3Index(rop);
   platform::DeviceRectangle(*dc, x, y, width, height, &r.x, &r.y, &r.width, &r.height);
   platform::DibFormat format;
-  platform::DibPixels pixels;
+  // The pixels keep their storage from one call to the next (glyphs come
+  // one call each).
+  thread_local platform::DibPixels pixels;
   BlitSource source;
   if (platform::Rop3UsesSource(r.rop)) {
     if (!LoadDib(bits, info, usage, 0, &format, &pixels)) return 0;
@@ -129,7 +131,11 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
     r.heightSource = hs;
     if (!format.topDown && hs < 0) r.ySource = format.height - ys;
   }
-  if (!platform::RunBlit(r)) return 0;
+  const BOOL drawn = platform::RunBlit(r);
+  // A large image's pixels are not kept.
+  constexpr size_t kKeptPixels = 1 << 20;
+  if (pixels.pixels.capacity() > kKeptPixels) pixels = platform::DibPixels();
+  if (!drawn) return 0;
   return std::abs(hs);
 }
 

@@ -20,12 +20,23 @@ struct AxisMap {
 
 // Only the destination indexes [from, to) are mapped, stored from 0: a
 // huge destination rectangle costs only its visible part.
-AxisMap MapAxis(LONG length, double source, double sourceLength, bool mirror, LONG from, LONG to) {
-  AxisMap map;
+void MapAxis(LONG length, double source, double sourceLength, bool mirror, LONG from, LONG to, AxisMap* out) {
+  AxisMap& map = *out;
   map.first.resize(to - from);
   map.end.resize(to - from);
   map.centre.resize(to - from);
   const double scale = sourceLength / length;
+  // One source pixel per pixel from a whole pixel: what the sums below
+  // give, without them.
+  if (sourceLength == length && source == std::floor(source) && std::fabs(source) < (1 << 30)) {
+    const LONG start = static_cast<LONG>(source);
+    for (LONG i = from; i < to; ++i) {
+      const LONG a = start + (mirror ? length - 1 - i : i);
+      map.first[i - from] = map.centre[i - from] = a;
+      map.end[i - from] = a + 1;
+    }
+    return;
+  }
   for (LONG i = from; i < to; ++i) {
     const LONG j = mirror ? length - 1 - i : i;
     LONG a = static_cast<LONG>(std::floor(source + j * scale + 1e-9));
@@ -36,7 +47,6 @@ AxisMap MapAxis(LONG length, double source, double sourceLength, bool mirror, LO
     map.end[i - from] = b;
     map.centre[i - from] = c;
   }
-  return map;
 }
 
 // Converts source pixels to destination values by the colour rules.
@@ -122,7 +132,188 @@ void DeviceRectangle(const DeviceContext& dc, int x, int y, int width, int heigh
   *dh = device(y1) - *dy;
 }
 
-BOOL RunBlit(const BlitRequest& r) {
+namespace {
+
+// What every pixel of one transfer shares, set up once.
+struct Transfer {
+  const BlitRequest& request;
+  Surface& surface;
+  const PaintSource& pattern;
+  const AxisMap& columns;
+  const AxisMap& rows;
+  LONG firstColumn = 0, firstRow = 0;
+  const Converter& convert;
+  int mode = 0;
+};
+
+// The per-pixel compositor: any mask, pattern, stretch mode and depth.
+void CompositeBox(const Transfer& t, const pixman_box32_t& box) {
+  const BlitRequest& r = t.request;
+  Surface* surface = &t.surface;
+  const bool deep = surface->BitsPerPixel() == 32;
+  for (LONG py = box.y1; py < box.y2; ++py) {
+    DWORD* pixels = deep ? reinterpret_cast<DWORD*>(surface->Row(py)) : nullptr;
+    const LONG row = py - r.y;
+    for (LONG px = box.x1; px < box.x2; ++px) {
+      BYTE rop = r.rop;
+      if (r.mask) {
+        const LONG mx = r.xMask + (px - r.x), my = r.yMask + row;
+        const bool fore =
+            mx >= 0 && my >= 0 && mx < r.mask->Width() && my < r.mask->Height() && (r.mask->Get(mx, my) & 1);
+        if (!fore) rop = r.backgroundRop;
+      }
+      DWORD s = 0, p = 0;
+      if (Rop3UsesSource(rop)) {
+        if (!r.source) continue;
+        const LONG col = px - r.x - t.firstColumn, line = row - t.firstRow;
+        if (!SourceValue(t.convert, t.mode, t.columns.first[col], t.columns.end[col], t.columns.centre[col],
+                         t.rows.first[line], t.rows.end[line], t.rows.centre[line], &s))
+          continue;
+      }
+      if (Rop3UsesPattern(rop)) {
+        if (t.pattern.none) continue;
+        (void)t.pattern.At(px, py, &p);
+      }
+      const DWORD d = deep ? pixels[px] & 0xFFFFFF : surface->Get(px, py);
+      const DWORD result = ApplyRop3(rop, p, s, d);
+      if (deep)
+        pixels[px] = result & 0xFFFFFF;
+      else
+        surface->Put(px, py, result);
+    }
+  }
+}
+
+constexpr DWORD kColourBits = 0xFFFFFF;
+
+// One row of a 32-bit surface combined with a solid pattern `p` and
+// source values `s` (null when the ROP takes none). The common ROPs get
+// loops the compiler can vectorise; each gives what ApplyRop3 gives.
+void CombineRow(BYTE rop, DWORD p, const DWORD* s, DWORD* d, LONG n) {
+  switch (rop) {
+    case 0xCC:  // SRCCOPY
+      for (LONG i = 0; i < n; ++i) d[i] = s[i] & kColourBits;
+      return;
+    case 0x88:  // SRCAND
+      for (LONG i = 0; i < n; ++i) d[i] = s[i] & d[i] & kColourBits;
+      return;
+    case 0xEE:  // SRCPAINT
+      for (LONG i = 0; i < n; ++i) d[i] = (s[i] | d[i]) & kColourBits;
+      return;
+    case 0x66:  // SRCINVERT
+      for (LONG i = 0; i < n; ++i) d[i] = (s[i] ^ d[i]) & kColourBits;
+      return;
+    case 0x5A:  // PATINVERT
+      for (LONG i = 0; i < n; ++i) d[i] = (p ^ d[i]) & kColourBits;
+      return;
+    case 0x55:  // DSTINVERT
+      for (LONG i = 0; i < n; ++i) d[i] = ~d[i] & kColourBits;
+      return;
+    default:
+      break;
+  }
+  if (!Rop3UsesDest(rop) && !Rop3UsesSource(rop)) {
+    // pixman's fill uses the widest stores the machine has.
+    const DWORD value = ApplyRop3(rop, p, 0, 0) & kColourBits;
+    if (!pixman_fill(reinterpret_cast<uint32_t*>(d), static_cast<int>(n), 32, 0, 0, static_cast<int>(n), 1, value))
+      std::fill(d, d + n, value);
+    return;
+  }
+  for (LONG i = 0; i < n; ++i) d[i] = ApplyRop3(rop, p, s ? s[i] : 0, d[i]) & kColourBits;
+}
+
+// Whether the rows of a transfer can be done whole: no mask, a 32-bit
+// surface, a solid pattern, and one source pixel per destination pixel
+// (no averaging) from a source whose every pixel is defined.
+bool RowsApply(const Transfer& t) {
+  const BlitRequest& r = t.request;
+  if (r.mask || t.surface.BitsPerPixel() != 32) return false;
+  if (Rop3UsesPattern(r.rop) && !t.pattern.none && !t.pattern.solid) return false;
+  if (!Rop3UsesSource(r.rop) || !r.source) return true;
+  if (r.source->dib && !r.source->dib->defined.empty()) return false;
+  if (t.mode == COLORONCOLOR) return true;
+  const auto single = [](const AxisMap& map) {
+    for (size_t i = 0; i < map.first.size(); ++i)
+      if (map.end[i] - map.first[i] > 1) return false;
+    return true;
+  };
+  return single(t.columns) && single(t.rows);
+}
+
+// The mapped columns [from, to) (counted from the first visible one)
+// whose source column lies inside the source; the centres are monotonic,
+// so they form one run.
+void SourceColumns(const Transfer& t, LONG* from, LONG* to) {
+  const std::vector<LONG>& centre = t.columns.centre;
+  const LONG width = t.request.source->Width();
+  const auto inside = [&](size_t i) { return centre[i] >= 0 && centre[i] < width; };
+  size_t a = 0, b = centre.size();
+  while (a < b && !inside(a)) ++a;
+  while (b > a && !inside(b - 1)) --b;
+  *from = static_cast<LONG>(a);
+  *to = static_cast<LONG>(b);
+}
+
+// The source values of columns [from, to) of source row `y`, as the
+// converter gives them, in `out`; or a pointer into the source itself
+// when its pixels are already the values.
+const DWORD* SourceRow(const Transfer& t, LONG y, LONG from, LONG to, std::vector<DWORD>* out) {
+  const BlitSource& source = *t.request.source;
+  const LONG* centre = t.columns.centre.data();
+  const LONG n = to - from;
+  out->resize(static_cast<size_t>(n));
+  DWORD* values = out->data();
+  if (source.dib) {
+    const DWORD* line = source.dib->pixels.data() + static_cast<size_t>(y) * source.dib->width;
+    // Centres step by the floor or the ceiling of one scale, so a run
+    // that rises by n - 1 over n columns is the identity.
+    if (n > 0 && centre[to - 1] - centre[from] == n - 1) return line + centre[from];
+    for (LONG i = 0; i < n; ++i) values[i] = line[centre[from + i]];
+    return values;
+  }
+  const Surface& from32 = *source.surface;
+  if (from32.BitsPerPixel() == 32) {
+    const DWORD* line = reinterpret_cast<const DWORD*>(from32.Row(y));
+    for (LONG i = 0; i < n; ++i) values[i] = line[centre[from + i]] & kColourBits;
+    return values;
+  }
+  const BYTE* bits = from32.Row(y);
+  for (LONG i = 0; i < n; ++i) {
+    const LONG x = centre[from + i];
+    values[i] = (bits[x >> 3] & (0x80 >> (x & 7))) ? t.convert.back : t.convert.text;
+  }
+  return values;
+}
+
+// A box done a row at a time (RowsApply holds).
+void CombineBox(const Transfer& t, const pixman_box32_t& box) {
+  const BlitRequest& r = t.request;
+  const bool usesSource = Rop3UsesSource(r.rop);
+  if (usesSource && !r.source) return;
+  if (Rop3UsesPattern(r.rop) && t.pattern.none) return;
+  const DWORD p = Rop3UsesPattern(r.rop) ? t.pattern.value : 0;
+  LONG from = box.x1 - r.x - t.firstColumn, to = box.x2 - r.x - t.firstColumn;
+  if (usesSource) {
+    LONG inFrom, inTo;
+    SourceColumns(t, &inFrom, &inTo);
+    from = std::max(from, inFrom), to = std::min(to, inTo);
+    if (to <= from) return;
+  }
+  const LONG x0 = r.x + t.firstColumn + from;
+  thread_local std::vector<DWORD> values;
+  for (LONG py = box.y1; py < box.y2; ++py) {
+    DWORD* d = reinterpret_cast<DWORD*>(t.surface.Row(py)) + x0;
+    const DWORD* s = nullptr;
+    if (usesSource) {
+      const LONG y = t.rows.centre[py - r.y - t.firstRow];
+      if (y < 0 || y >= r.source->Height()) continue;
+      s = SourceRow(t, y, from, to, &values);
+    }
+    CombineRow(r.rop, p, s, d, to - from);
+  }
+}
+
+BOOL Run(const BlitRequest& r, bool perPixel) {
   DeviceContext& dc = *r.dest;
   Surface* surface = dc.Target();
   if (surface == nullptr) return FALSE;
@@ -148,57 +339,33 @@ BOOL RunBlit(const BlitRequest& r) {
   const bool usesPattern = Rop3UsesPattern(r.rop) || (r.mask && Rop3UsesPattern(r.backgroundRop));
   const PaintSource pattern =
       usesPattern ? (r.brush ? BrushSourceOf(dc, *r.brush, *surface) : BrushSource(dc, *surface)) : PaintSource();
-  AxisMap columns, rows;
+  // The maps keep their storage from one transfer to the next.
+  thread_local AxisMap columns, rows;
   const pixman_box32_t* extents = pixman_region32_extents(&visible);
   const LONG firstColumn = extents->x1 - x, firstRow = extents->y1 - y;
   if (usesSource && r.source) {
-    columns = MapAxis(w, sx, sw, mirrorX, firstColumn, extents->x2 - x);
-    rows = MapAxis(h, sy, sh, mirrorY, firstRow, extents->y2 - y);
+    MapAxis(w, sx, sw, mirrorX, firstColumn, extents->x2 - x, &columns);
+    MapAxis(h, sy, sh, mirrorY, firstRow, extents->y2 - y, &rows);
   }
   static const BlitSource kNoSource;
   Converter convert{r.source ? *r.source : kNoSource, *surface};
   convert.text = SurfaceValueOfColor(*surface, dc.state.textColor);
   convert.back = SurfaceValueOfColor(*surface, dc.state.bkColor);
   convert.backPixel = PixelOfColor(convert.source.background & 0xFFFFFF);
-  const int mode = dc.state.stretchMode;
-  const bool deep = surface->BitsPerPixel() == 32;
-  for (int i = 0; i < count; ++i) {
-    const pixman_box32_t& box = rects[i];
-    for (LONG py = box.y1; py < box.y2; ++py) {
-      DWORD* pixels = deep ? reinterpret_cast<DWORD*>(surface->Row(py)) : nullptr;
-      const LONG row = py - y;
-      for (LONG px = box.x1; px < box.x2; ++px) {
-        BYTE rop = r.rop;
-        if (r.mask) {
-          const LONG mx = r.xMask + (px - x), my = r.yMask + row;
-          const bool fore =
-              mx >= 0 && my >= 0 && mx < r.mask->Width() && my < r.mask->Height() && (r.mask->Get(mx, my) & 1);
-          if (!fore) rop = r.backgroundRop;
-        }
-        DWORD s = 0, p = 0;
-        if (Rop3UsesSource(rop)) {
-          if (!r.source) continue;
-          const LONG col = px - x - firstColumn, line = row - firstRow;
-          if (!SourceValue(convert, mode, columns.first[col], columns.end[col], columns.centre[col], rows.first[line],
-                           rows.end[line], rows.centre[line], &s))
-            continue;
-        }
-        if (Rop3UsesPattern(rop)) {
-          if (pattern.none) continue;
-          (void)pattern.At(px, py, &p);
-        }
-        const DWORD d = deep ? pixels[px] & 0xFFFFFF : surface->Get(px, py);
-        const DWORD result = ApplyRop3(rop, p, s, d);
-        if (deep)
-          pixels[px] = result & 0xFFFFFF;
-        else
-          surface->Put(px, py, result);
-      }
-    }
-  }
+  BlitRequest normal = r;
+  normal.x = x, normal.y = y;
+  const Transfer t{normal, *surface, pattern, columns, rows, firstColumn, firstRow, convert, dc.state.stretchMode};
+  const bool whole = !perPixel && RowsApply(t);
+  for (int i = 0; i < count; ++i) (whole ? CombineBox : CompositeBox)(t, rects[i]);
   pixman_region32_fini(&visible);
   return TRUE;
 }
+
+}  // namespace
+
+BOOL RunBlit(const BlitRequest& request) { return Run(request, false); }
+
+BOOL RunBlitPerPixel(const BlitRequest& request) { return Run(request, true); }
 
 BOOL PatternFill(DeviceContext& dc, const pixman_region32_t& area, const BrushObject* brush, BYTE rop3) {
   Surface* surface = dc.Target();

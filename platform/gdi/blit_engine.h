@@ -39,8 +39,14 @@ struct BlitRequest {
   const BrushObject* brush = nullptr;  // null: the DC's
 };
 
-// Runs a transfer; FALSE for a DC without a surface.
+// Runs a transfer; FALSE for a DC without a surface. Transfers without a
+// mask onto a 32-bit surface, with a solid pattern and one source pixel
+// per destination pixel, are done a row at a time; the rest pixel by
+// pixel.
 BOOL RunBlit(const BlitRequest& request);
+// The same transfer pixel by pixel, whatever it is: the rule the row
+// paths must match pixel for pixel (tests compare the two).
+BOOL RunBlitPerPixel(const BlitRequest& request);
 
 // The destination rectangle of logical x, y, width, height on a DC.
 void DeviceRectangle(const DeviceContext& dc, int x, int y, int width, int height, LONG* dx, LONG* dy, LONG* dw,

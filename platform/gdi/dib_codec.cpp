@@ -46,6 +46,44 @@ DWORD PixelOfMasked(DWORD value, const DWORD masks[3]) {
   return (Field(value, masks[0]) << 16) | (Field(value, masks[1]) << 8) | Field(value, masks[2]);
 }
 
+// One uncompressed row as pixel values; the depth is chosen once a row.
+void DecodeRow(const DibFormat& f, const BYTE* line, DWORD* target) {
+  const LONG width = f.width;
+  switch (f.bitsPerPixel) {
+    case 1: {
+      const DWORD zero = f.colours.size() > 0 ? f.colours[0] : 0, one = f.colours.size() > 1 ? f.colours[1] : 0;
+      for (LONG x = 0; x < width; ++x) target[x] = (line[x >> 3] & (0x80 >> (x & 7))) ? one : zero;
+      return;
+    }
+    case 4:
+    case 8: {
+      const int shift = f.bitsPerPixel;
+      const DWORD* colours = f.colours.data();
+      const size_t known = f.colours.size();
+      for (LONG x = 0; x < width; ++x) {
+        const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(shift);
+        const size_t index = (line[bit / 8] >> (8 - shift - static_cast<int>(bit % 8))) & ((1u << shift) - 1);
+        target[x] = index < known ? colours[index] : 0;
+      }
+      return;
+    }
+    case 16:
+      for (LONG x = 0; x < width; ++x) target[x] = PixelOfMasked(line[2 * x] | (DWORD{line[2 * x + 1]} << 8), f.masks);
+      return;
+    case 24:
+      for (LONG x = 0; x < width; ++x)
+        target[x] = line[3 * x] | (DWORD{line[3 * x + 1]} << 8) | (DWORD{line[3 * x + 2]} << 16);
+      return;
+    default:
+      if (f.compression == BI_BITFIELDS) {
+        for (LONG x = 0; x < width; ++x) target[x] = PixelOfMasked(Load32(line + 4 * x), f.masks);
+      } else {
+        for (LONG x = 0; x < width; ++x) target[x] = Load32(line + 4 * x) & 0xFFFFFF;
+      }
+      return;
+  }
+}
+
 // RLE: runs and escapes into the rows, bottom-up row 0 first in the stream.
 void DecodeRle(const DibFormat& f, const BYTE* data, DibPixels* out) {
   const bool four = f.compression == BI_RLE4;
@@ -161,31 +199,7 @@ bool DecodeDib(const DibFormat& f, const void* bits, LONG rows, DibPixels* out) 
     const BYTE* line = data + static_cast<size_t>(r) * f.stride;
     const LONG y = f.topDown ? r : f.height - 1 - r;
     DWORD* target = out->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(f.width);
-    for (LONG x = 0; x < f.width; ++x) {
-      DWORD value;
-      switch (f.bitsPerPixel) {
-        case 1:
-        case 4:
-        case 8: {
-          const int shift = f.bitsPerPixel;
-          const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(shift);
-          const size_t index = (line[bit / 8] >> (8 - shift - static_cast<int>(bit % 8))) & ((1u << shift) - 1);
-          value = index < f.colours.size() ? f.colours[index] : 0;
-          break;
-        }
-        case 16:
-          value = PixelOfMasked(line[2 * x] | (DWORD{line[2 * x + 1]} << 8), f.masks);
-          break;
-        case 24:
-          value = line[3 * x] | (DWORD{line[3 * x + 1]} << 8) | (DWORD{line[3 * x + 2]} << 16);
-          break;
-        default:
-          value = f.compression == BI_BITFIELDS ? PixelOfMasked(Load32(line + 4 * x), f.masks)
-                                                : Load32(line + 4 * x) & 0xFFFFFF;
-          break;
-      }
-      target[x] = value;
-    }
+    DecodeRow(f, line, target);
   }
   return true;
 }

@@ -8,8 +8,10 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H
 
-#include <cmath>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "platform/base/error.h"
@@ -86,8 +88,58 @@ constexpr DWORD kCollectionTag = 0x66637474;  // "ttcf" in file order
 
 }  // namespace
 
+namespace {
+
+// A face opened lately, and the file it was read from as it was then.
+struct RecentFace {
+  std::string hostPath;
+  int index = 0;
+  struct stat file {};
+  std::shared_ptr<FontFace> face;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The faces opened last, newest first, under the FreeType lock. Never
+// destroyed: faces must not outlive the lock at exit.
+std::vector<RecentFace>& RecentFaces() {
+  static auto* faces = new std::vector<RecentFace>();
+  return *faces;
+}
+
+}  // namespace
+
 std::shared_ptr<FontFace> FontFace::Open(const std::string& hostPath, int index) {
+  // Fonts are created anew for every page that draws text; opening the
+  // file again would parse it and lose its rendered glyphs each time, so
+  // the faces opened last are handed out again while their file is the
+  // same. A face dropped from the list dies after the lock is released.
+  std::shared_ptr<FontFace> dropped;
+  struct stat file {};
+  const bool known = stat(hostPath.c_str(), &file) == 0;
   std::lock_guard<std::mutex> guard(FreeTypeLock());
+  std::vector<RecentFace>& recent = RecentFaces();
+  for (size_t i = 0; known && i < recent.size(); ++i) {
+    if (recent[i].index != index || recent[i].hostPath != hostPath || !SameFile(recent[i].file, file)) continue;
+    std::rotate(recent.begin(), recent.begin() + static_cast<ptrdiff_t>(i),
+                recent.begin() + static_cast<ptrdiff_t>(i) + 1);
+    return recent.front().face;
+  }
+  std::shared_ptr<FontFace> opened = OpenUnlocked(hostPath, index);
+  if (opened && known) {
+    if (recent.size() >= kRecentFaces) {
+      dropped = std::move(recent.back().face);
+      recent.pop_back();
+    }
+    recent.insert(recent.begin(), RecentFace{hostPath, index, file, opened});
+  }
+  return opened;
+}
+
+std::shared_ptr<FontFace> FontFace::OpenUnlocked(const std::string& hostPath, int index) {
   FT_Library library = Library();
   FT_Face face = nullptr;
   if (library == nullptr || FT_New_Face(library, hostPath.c_str(), index, &face) != 0) return nullptr;
@@ -301,18 +353,24 @@ int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
 }  // namespace
 
 bool FontFace::RenderGlyph(WORD glyph, double emPixels, double xScale, double angle, bool grey, GlyphImage* out) const {
+  const std::shared_ptr<const GlyphImage> image = RenderedGlyph(glyph, emPixels, xScale, angle, grey);
+  if (!image) return false;
+  *out = *image;
+  return true;
+}
+
+std::shared_ptr<const FontFace::GlyphImage> FontFace::RenderedGlyph(WORD glyph, double emPixels, double xScale,
+                                                                    double angle, bool grey) const {
   std::lock_guard<std::mutex> guard(FreeTypeLock());
   const GlyphKey key{glyph, emPixels, xScale, angle, grey};
   const auto cached = glyphCache_.find(key);
-  if (cached != glyphCache_.end()) {
-    *out = cached->second;
-    return true;
-  }
+  if (cached != glyphCache_.end()) return cached->second;
   FT_Face face = Face(face_);
   if (!PrepareFace(face, glyph, emPixels, xScale, angle, grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO))
-    return false;
-  if (FT_Render_Glyph(face->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return false;
+    return nullptr;
+  if (FT_Render_Glyph(face->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return nullptr;
   const FT_Bitmap& bitmap = face->glyph->bitmap;
+  auto out = std::make_shared<GlyphImage>();
   out->left = face->glyph->bitmap_left;
   out->top = face->glyph->bitmap_top;
   out->width = static_cast<int>(bitmap.width);
@@ -328,9 +386,10 @@ bool FontFace::RenderGlyph(WORD glyph, double emPixels, double xScale, double an
         target[x] = row[x];
     }
   }
+  out->ink = std::any_of(out->coverage.begin(), out->coverage.end(), [](BYTE value) { return value != 0; });
   if (glyphCache_.size() >= kGlyphCacheSize) glyphCache_.clear();
-  glyphCache_.emplace(key, *out);
-  return true;
+  glyphCache_.emplace(key, out);
+  return out;
 }
 
 bool FontFace::AppendGlyphOutline(WORD glyph, double emPixels, double xScale, double angle, double originX,

@@ -18,8 +18,11 @@ namespace platform {
 class FontFace {
  public:
   // Opens face `index` of the file at a host path; null when FreeType
-  // cannot read it.
+  // cannot read it. The last kRecentFaces faces opened are kept and handed
+  // out again (with the glyphs they rendered) while their file has the
+  // same identity, size and modification time.
   [[nodiscard]] static std::shared_ptr<FontFace> Open(const std::string& hostPath, int index);
+  static constexpr size_t kRecentFaces = 16;
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;
@@ -62,9 +65,14 @@ class FontFace {
     int width = 0;
     int height = 0;
     std::vector<BYTE> coverage;
+    bool ink = false;  // some coverage is not 0
   };
   [[nodiscard]] bool RenderGlyph(WORD glyph, double emPixels, double xScale, double angle, bool grey,
                                  GlyphImage* out) const;
+  // The same image as the cache holds it, without a copy; null for an
+  // unknown glyph. The image stays valid while the pointer is held.
+  [[nodiscard]] std::shared_ptr<const GlyphImage> RenderedGlyph(WORD glyph, double emPixels, double xScale,
+                                                                double angle, bool grey) const;
   static constexpr size_t kGlyphCacheSize = 2048;
   // The glyph's outline under the same transform, appended to `path` in
   // device pixels (y down) from the origin (originX, originY).
@@ -76,6 +84,8 @@ class FontFace {
 
  private:
   FontFace() = default;
+  // Open without the list of recent faces; the caller holds the FreeType lock.
+  [[nodiscard]] static std::shared_ptr<FontFace> OpenUnlocked(const std::string& hostPath, int index);
   [[nodiscard]] bool LoadWhole(std::string* bytes) const;
 
   std::string hostPath_;
@@ -93,7 +103,7 @@ class FontFace {
   // Rendered glyphs by glyph, em, widening, angle and greyness; emptied
   // when full. Guarded by the FreeType lock.
   using GlyphKey = std::tuple<WORD, double, double, double, bool>;
-  mutable std::map<GlyphKey, GlyphImage> glyphCache_;
+  mutable std::map<GlyphKey, std::shared_ptr<const GlyphImage>> glyphCache_;
 };
 
 // The family names (name ID 1 of every platform; FreeType's family name

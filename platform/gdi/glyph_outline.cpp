@@ -2,6 +2,7 @@
 // packed as GDI hands glyph bitmaps out.
 #include "platform/gdi/glyph_metrics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -46,13 +47,16 @@ void Pack(const FontFace::GlyphImage& image, int topLevel, BYTE* out) {
   for (int y = 0; y < image.height; ++y) {
     const BYTE* source = image.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
     BYTE* row = out + static_cast<size_t>(y) * stride;
-    for (int x = 0; x < image.width; ++x) {
-      if (topLevel == 1) {
-        if (source[x] >= 128) row[x >> 3] = static_cast<BYTE>(row[x >> 3] | (0x80 >> (x & 7)));
-      } else {
-        row[x] = static_cast<BYTE>((source[x] * topLevel + 127) / 255);
+    if (topLevel == 1) {
+      for (int x = 0; x < image.width; x += 8) {
+        BYTE bits = 0;
+        const int end = std::min(image.width - x, 8);
+        for (int i = 0; i < end; ++i) bits = static_cast<BYTE>(bits | ((source[x + i] >= 128 ? 0x80 : 0) >> i));
+        row[x >> 3] = bits;
       }
+      continue;
     }
+    for (int x = 0; x < image.width; ++x) row[x] = static_cast<BYTE>((source[x] * topLevel + 127) / 255);
   }
 }
 
@@ -94,29 +98,33 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
-  TEXTMETRICW textMetrics;
-  MeasureTextMetrics(*font, *face, &textMetrics);
+  // A requested width scales the glyphs by its ratio to the average width
+  // (the metrics read font tables: only then are they measured).
   const LONG requestedWidth = font->LogFont().lfWidth;
-  const double fontXScale = requestedWidth != 0 && textMetrics.tmAveCharWidth > 0
-                                ? std::fabs(static_cast<double>(requestedWidth)) / textMetrics.tmAveCharWidth
-                                : 1.0;
+  double fontXScale = 1.0;
+  if (requestedWidth != 0) {
+    TEXTMETRICW textMetrics;
+    MeasureTextMetrics(*font, *face, &textMetrics);
+    if (textMetrics.tmAveCharWidth > 0)
+      fontXScale = std::fabs(static_cast<double>(requestedWidth)) / textMetrics.tmAveCharWidth;
+  }
   const int em = font->EmHeight();
   const double emPixels = em * scaleY * across;
   const double xScale = fontXScale * (scaleX / scaleY) * along / across;
   const double angle = std::atan2(b, a);
 
-  FontFace::GlyphImage image;
-  if (!face->RenderGlyph(glyph, emPixels, xScale, angle, topLevel > 1, &image)) {
+  const std::shared_ptr<const FontFace::GlyphImage> rendered =
+      face->RenderedGlyph(glyph, emPixels, xScale, angle, topLevel > 1);
+  if (!rendered) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return GDI_ERROR;
   }
+  const FontFace::GlyphImage& image = *rendered;
   const int unitsPerEm = face->UnitsPerEm() > 0 ? face->UnitsPerEm() : 1;
   const double advance = MulDiv(face->Advance(glyph), em, unitsPerEm) * fontXScale * scaleX * along;
   metrics->gmCellIncX = static_cast<SHORT>(std::lround(advance * std::cos(angle)));
   metrics->gmCellIncY = static_cast<SHORT>(std::lround(advance * std::sin(angle)));
-  bool ink = false;
-  for (const BYTE value : image.coverage) ink = ink || value != 0;
-  if (!ink || image.width <= 0 || image.height <= 0) {
+  if (!image.ink || image.width <= 0 || image.height <= 0) {
     metrics->gmBlackBoxX = metrics->gmBlackBoxY = 1;
     metrics->gmptGlyphOrigin = POINT{0, 0};
     return 0;

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/base/tstring.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text_metrics.h"
 #include "platform/user/control_drawing.h"
 #include "platform/user/controls.h"
 #include "platform/user/painting.h"
@@ -47,6 +50,32 @@ LRESULT Insert(HWND window, ComboItems& items, LONG_PTR at, LPCWSTR text) {
 }
 
 bool Valid(const ComboItems& items, WPARAM index) { return index < items.size(); }
+
+// CB_FINDSTRINGEXACT: the first item after `start` (-1: from the first)
+// whose whole text equals `text` without case, going round to the start.
+LRESULT FindExact(const ComboItems& items, WPARAM start, LPCWSTR text) {
+  if (!text || items.empty()) return CB_ERR;
+  const size_t count = items.size();
+  const size_t first = Valid(items, start) ? static_cast<size_t>(start) + 1 : 0;
+  for (size_t step = 0; step < count; ++step) {
+    const size_t index = (first + step) % count;
+    if (WideCompareNoCase(reinterpret_cast<LPCWSTR>(items[index].text.c_str()), text) == 0)
+      return static_cast<LRESULT>(index);
+  }
+  return CB_ERR;
+}
+
+// The height of a line of the control's font: its items and, with four
+// pixels of frame, the selection field.
+int LineHeight(HWND window) {
+  HDC screen = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(screen, reinterpret_cast<HFONT>(ControlState(window, kFont)));
+  TEXTMETRICW metrics{};
+  const bool measured = GetTextMetricsW(screen, &metrics);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  return measured ? static_cast<int>(metrics.tmHeight) : 16;
+}
 
 void Draw(HWND window, HDC hdc, const RECT& client) {
   FillSolid(hdc, client, GetSysColor(COLOR_WINDOW));
@@ -99,9 +128,16 @@ LRESULT ListMessage(HWND window, ComboItems& items, UINT message, WPARAM wParam,
     }
     case CB_GETCURSEL:
       return ControlState(window, kSelection);
+    case CB_FINDSTRINGEXACT:
+      return FindExact(items, wParam, reinterpret_cast<LPCWSTR>(lParam));
+    case CB_GETITEMHEIGHT:
+      return LineHeight(window) + (static_cast<int>(wParam) == -1 ? 4 : 0);
     case CB_SETCURSEL: {
       const LONG_PTR selection = Valid(items, wParam) ? static_cast<LONG_PTR>(wParam) : CB_ERR;
       SetControlState(window, kSelection, selection);
+      // The selection field shows the item's text as the window's text.
+      const std::u16string shown = selection == CB_ERR ? u"" : items[static_cast<size_t>(selection)].text;
+      DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(shown.c_str()));
       InvalidateRect(window, nullptr, TRUE);
       return selection;
     }

@@ -23,6 +23,9 @@ void RegisterSystemClasses() {
         {u"button", ButtonProcedure, 0, 0, 0},
         {u"msctls_progress32", ProgressProcedure, 0, 0, 0},
         {u"combobox", ComboProcedure, 0, 0, 0},
+        {u"edit", EditProcedure, 0, 0, 0},
+        {u"listbox", ListBoxProcedure, 0, 0, 0},
+        {u"tooltips_class32", ToolTipProcedure, 0, 0, 0},
         {u"#32770", DialogClassProcedure, COLOR_BTNFACE + 1, 0x8002, DLGWINDOWEXTRA},
     };
     WindowStateTables& state = WindowState();

@@ -1,5 +1,6 @@
-// The standard controls: "static", "button", "msctls_progress32" and
-// "combobox", with their styles, messages and notifications.
+// The standard controls: "static", "button", "edit", "listbox",
+// "msctls_progress32", "combobox" and "tooltips_class32", with their styles,
+// messages and notifications.
 //
 // Each is a system class that exists under every module, with a real state
 // (text, icon, check state, range, position) that its messages read and
@@ -67,8 +68,27 @@
 #define CB_SETCURSEL 0x014E
 #define CB_GETITEMDATA 0x0150
 #define CB_SETITEMDATA 0x0151
+#define CB_GETITEMHEIGHT 0x0154    // wParam -1: the selection field; else an item
+#define CB_FINDSTRINGEXACT 0x0158  // wParam: search after this index (-1: all)
 #define CB_OKAY 0
 #define CB_ERR (-1)
+
+// Edit controls: one line of text with a selection (EM_SETSEL: a negative
+// start removes it, a negative end means the end of the text); a new text
+// sets the selection to its start. The text is not typed in.
+#define ES_LEFT 0x0000L
+#define ES_AUTOHSCROLL 0x0080L
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
+
+// List boxes: items with their values, kept in the order added.
+#define LBS_NOTIFY 0x0001L
+#define LB_ADDSTRING 0x0180
+#define LB_GETCOUNT 0x018B
+#define LB_GETITEMDATA 0x0199
+#define LB_SETITEMDATA 0x019A
+#define LB_OKAY 0
+#define LB_ERR (-1)
 
 // Dialog codes (WM_GETDLGCODE).
 #define DLGC_WANTARROWS 0x0001
@@ -80,6 +100,7 @@
 #define DLGC_RADIOBUTTON 0x0040
 #define DLGC_WANTCHARS 0x0080
 #define DLGC_STATIC 0x0100
+#define DLGC_HASSETSEL 0x0008
 #define DLGC_BUTTON 0x2000
 
 // Progress bars.
@@ -110,4 +131,7 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ProgressProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ComboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 }  // namespace platform

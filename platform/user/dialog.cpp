@@ -407,6 +407,19 @@ LRESULT DefaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
       return 0;
     }
+    case WM_ACTIVATE:
+      // An activated dialog gives the focus to its control that had it
+      // (as WM_INITDIALOG's procedure may have chosen), else to its first
+      // tab stop; never to the dialog itself while it has controls.
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(dialog, focus)) return 0;
+        if (const HWND first = FirstTabStop(dialog)) {
+          SetFocus(first);
+          return 0;
+        }
+      }
+      break;
     case WM_GETFONT:
       return state ? reinterpret_cast<LRESULT>(state->font) : 0;
     case WM_SETFONT:

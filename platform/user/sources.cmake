@@ -1,6 +1,7 @@
 target_sources(platform PRIVATE
   user/button_control.cpp
   user/clipboard.cpp
+  user/color_dialog.cpp
   user/combo_control.cpp
   user/control_drawing.cpp
   user/controls.cpp
@@ -8,7 +9,10 @@ target_sources(platform PRIVATE
   user/default_procedure.cpp
   user/dialog.cpp
   user/dialog_message.cpp
+  user/edit_control.cpp
+  user/file_dialogs.cpp
   user/icons.cpp
+  user/list_control.cpp
   user/message_queue.cpp
   user/menu.cpp
   user/messagebox.cpp
@@ -21,6 +25,7 @@ target_sources(platform PRIVATE
   user/static_control.cpp
   user/system_parameters.cpp
   user/thread_queue.cpp
+  user/tooltip_control.cpp
   user/window_classes.cpp
   user/window_create.cpp
   user/window_data.cpp

@@ -72,6 +72,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_KEYLAST 0x0109
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
+#define WM_HSCROLL 0x0114
 #define WM_CTLCOLORBTN 0x0135
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_MOUSEFIRST 0x0200
@@ -163,6 +164,14 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define COLOR_WINDOWTEXT 8
 #define COLOR_BTNFACE 15
 #define COLOR_BTNTEXT 18
+
+// The header of every WM_NOTIFY record.
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+typedef NMHDR* LPNMHDR;
 
 struct WNDCLASSA {
   UINT style;

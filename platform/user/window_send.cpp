@@ -114,6 +114,8 @@ LRESULT CallConverted(HWND window, const Target& target, UINT message, WPARAM wP
       return ComboItemText(window, target, message, wParam, lParam, unicodeSender);
     case CB_ADDSTRING:
     case CB_INSERTSTRING:
+    case CB_FINDSTRINGEXACT:
+    case LB_ADDSTRING:
     case WM_SETTEXT: {
       if (!lParam) return target.proc(window, message, wParam, 0);
       if (unicodeSender) {

@@ -3,6 +3,7 @@ vqx_add_test(test_platform_gdi SOURCES
   gdi/dc_state_test.cpp
   gdi/drawing_test.cpp
   gdi/raster_ops_test.cpp
+  gdi/blit_rows_test.cpp
   gdi/region_test.cpp
   gdi/text_out_test.cpp
   gdi/glyph_outline_test.cpp

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/base/error.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/font_face.h"
 #include "platform/gdi/objects.h"
 #include "platform/kernel/handles.h"
 #include "tests/common/machine_fixture.h"
@@ -256,6 +258,32 @@ TEST_F(GdiFontTest, AddedFontsComeFirst) {
   font_ = nullptr;
   HDC after = DcWith("DejaVu Sans");
   EXPECT_NE(GetFontData(after, 0, 0, nullptr, 0), synthetic.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GdiFontTest, AFaceOpenedAgainIsSharedUntilItsFileChanges) {
+  const std::string path = HostPath("C:\\Temp\\shared.ttf");
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::filesystem::copy_file(kDejaVuSans, path);
+  const auto first = platform::FontFace::Open(path, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(platform::FontFace::Open(path, 0), first) << "the same file gives the same face";
+  EXPECT_EQ(first->Family(), u"DejaVu Sans");
+
+  // Another font written at the same path is read anew.
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", path,
+                             std::filesystem::copy_options::overwrite_existing);
+  const auto second = platform::FontFace::Open(path, 0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->Family(), u"DejaVu Sans Mono");
+
+  // A file that is gone is not served from the list.
+  std::filesystem::remove(path);
+  EXPECT_EQ(platform::FontFace::Open(path, 0), nullptr);
 }
 
 }  // namespace

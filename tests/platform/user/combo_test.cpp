@@ -91,3 +91,53 @@ TEST_F(ComboTest, ItemTextsComeInTheSendersForm) {
 
 }  // namespace
 }  // namespace vqxtest
+
+namespace vqxtest {
+namespace {
+
+TEST_F(ComboTest, WholeTextsAreFoundWithoutCaseGoingRoundFromTheStart) {
+  const HWND combo = Make(CBS_DROPDOWNLIST);
+  for (const char* text : {"Gr\xfc\xdf"
+                           "e",
+                           "beta", "BETA", "betamax"})
+    Add(combo, text);  // code page 1252
+  struct Case {
+    WPARAM start;
+    const char* text;
+    LRESULT found;
+  };
+  const Case cases[] = {{static_cast<WPARAM>(-1), "Beta", 1},
+                        {1, "beta", 2},
+                        {2, "beta", 1},
+                        {3, "beta", 1},
+                        {0, "bet", CB_ERR},
+                        {9, "BETAMAX", 3},
+                        {static_cast<WPARAM>(-1),
+                         "GR\xdc\xdf"
+                         "E",
+                         0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SendMessageA(combo, CB_FINDSTRINGEXACT, c.start, reinterpret_cast<LPARAM>(c.text)), c.found) << c.text;
+  }
+  EXPECT_EQ(
+      SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"gr\u00fc\u00dfe")),
+      0);
+}
+
+TEST_F(ComboTest, TheSelectionFieldShowsTheSelectedText) {
+  const HWND combo = Make(CBS_DROPDOWNLIST);
+  for (const char* text : {"one", "two"}) Add(combo, text);
+  char text[16] = "x";
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  GetWindowTextA(combo, text, 16);
+  EXPECT_STREQ(text, "two");
+  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  GetWindowTextA(combo, text, 16);
+  EXPECT_STREQ(text, "");
+  const LRESULT item = SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0);
+  EXPECT_GT(item, 0);
+  EXPECT_EQ(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), item + 4) << "the selection field";
+}
+
+}  // namespace
+}  // namespace vqxtest

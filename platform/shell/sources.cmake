@@ -1,0 +1,4 @@
+target_sources(platform PRIVATE
+  shell/browse_folder.cpp
+  shell/item_list.cpp
+)

@@ -1,0 +1,218 @@
+// The blit engine's row paths against its per-pixel compositor: every
+// transfer of a table (ROPs, sources of each kind, odd sizes, stretching,
+// mirroring, clipping, rectangles reaching outside either surface, both
+// destination depths) run both ways on the same noise must leave the same
+// bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/blit_engine.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/raster_ops.h"
+#include "platform/gdi/regions.h"
+#include "platform/gdi/text_out.h"
+#include "tests/common/machine_fixture.h"
+#include "tests/platform/gdi/canvas.h"
+
+namespace {
+
+using vqxtest::Canvas;
+
+class BlitRowsTest : public vqxtest::MachineTest {};
+
+// A repeatable noise of colours; `salt` tells surfaces apart.
+COLORREF Noise(int x, int y, int salt) {
+  unsigned v = static_cast<unsigned>(x * 73856093 ^ y * 19349663 ^ salt * 83492791);
+  v ^= v >> 13, v *= 0x5bd1e995u, v ^= v >> 15;
+  return v & 0xFFFFFF;
+}
+
+void FillNoise(const Canvas& canvas, int salt) {
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) SetPixel(canvas.dc(), x, y, Noise(x, y, salt));
+}
+
+std::vector<BYTE> Bytes(const Canvas& canvas) {
+  const platform::Surface& s = *platform::LookupDc(canvas.dc())->Target();
+  return std::vector<BYTE>(s.Bits(), s.Bits() + s.ByteSize());
+}
+
+enum class Source { None, Deep, Mono, Dib };
+
+struct Geometry {
+  const char* name;
+  LONG x, y, width, height;
+  LONG xs, ys, ws, hs;
+  int clip;  // 0 none, 1 a rectangle, 2 two rectangles
+  int stretchMode;
+};
+
+// Destination 29 x 13, sources 23 x 11.
+const Geometry kGeometries[] = {
+    {"one pixel", 3, 4, 1, 1, 2, 2, 1, 1, 0, COLORONCOLOR},
+    {"odd width", 1, 2, 17, 7, 3, 1, 17, 7, 0, BLACKONWHITE},
+    {"whole, clipped to a rectangle", 0, 0, 23, 11, 0, 0, 23, 11, 1, BLACKONWHITE},
+    {"two clip rectangles", 2, 1, 21, 10, 1, 0, 21, 10, 2, BLACKONWHITE},
+    {"beyond the destination", -5, -3, 40, 20, 0, 0, 40, 20, 0, BLACKONWHITE},
+    {"source beyond its surface", 0, 0, 20, 10, 10, 5, 20, 10, 0, BLACKONWHITE},
+    {"source left of and above it", 4, 2, 15, 9, -6, -4, 15, 9, 1, BLACKONWHITE},
+    {"enlarged", 1, 1, 27, 12, 2, 1, 11, 5, 0, BLACKONWHITE},
+    {"enlarged by a fraction", 0, 1, 26, 11, 1, 2, 7, 4, 2, HALFTONE},
+    {"shrunk, halftone", 0, 0, 9, 5, 0, 0, 23, 11, 0, HALFTONE},
+    {"shrunk, colour on colour", 2, 3, 9, 5, 1, 0, 21, 11, 1, COLORONCOLOR},
+    {"mirrored across", 20, 0, -17, 9, 2, 1, 17, 9, 0, BLACKONWHITE},
+    {"mirrored source, both ways", 1, 1, 15, 9, 18, 10, -15, -9, 2, COLORONCOLOR},
+};
+
+const BYTE kRops[] = {0xCC, 0x88, 0xEE, 0x66, 0xF0, 0x5A, 0x55, 0x00, 0xFF, 0xAA, 0x33, 0xB8, 0xE2, 0x0F};
+
+void SetClip(HDC dc, int clip) {
+  if (clip == 0) return;
+  HRGN region = CreateRectRgn(2, 1, 19, 9);
+  if (clip == 2) {
+    HRGN other = CreateRectRgn(12, 5, 27, 12);
+    CombineRgn(region, region, other, RGN_OR);
+    DeleteObject(other);
+  }
+  SelectClipRgn(dc, region);
+  DeleteObject(region);
+}
+
+struct Case {
+  int destDepth;
+  Source source;
+  BYTE rop;
+  const Geometry* geometry;
+  HBRUSH brush;
+  std::string Name() const {
+    static const char* sources[] = {"no source", "32-bit source", "1-bit source", "DIB source"};
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X", rop);
+    return std::to_string(destDepth) + "-bit destination, " + sources[static_cast<int>(source)] + ", ROP " + hex +
+           ", " + geometry->name;
+  }
+};
+
+// Runs one case both ways and compares the destinations' bytes.
+void ExpectSameBothWays(const Case& c, const Canvas& deep, const Canvas& mono, const platform::DibPixels& dib) {
+  const Geometry& g = *c.geometry;
+  Canvas rows(29, 13, c.destDepth), pixels(29, 13, c.destDepth);
+  FillNoise(rows, 1);
+  FillNoise(pixels, 1);
+  for (const Canvas* canvas : {&rows, &pixels}) {
+    SetClip(canvas->dc(), g.clip);
+    SetStretchBltMode(canvas->dc(), g.stretchMode);
+    SelectObject(canvas->dc(), c.brush);
+    SetTextColor(canvas->dc(), RGB(0x12, 0x34, 0x56));
+    SetBkColor(canvas->dc(), RGB(0xAB, 0xCD, 0xEF));
+  }
+  platform::BlitSource source;
+  source.background = RGB(0x80, 0x80, 0x80);
+  if (c.source == Source::Deep) source.surface = platform::LookupDc(deep.dc())->Target();
+  if (c.source == Source::Mono) source.surface = platform::LookupDc(mono.dc())->Target();
+  if (c.source == Source::Dib) source.dib = &dib;
+  const auto request = [&](const Canvas& canvas) {
+    platform::BlitRequest r;
+    r.dest = platform::LookupDc(canvas.dc()).get();
+    r.x = g.x, r.y = g.y, r.width = g.width, r.height = g.height;
+    r.rop = c.rop;
+    if (c.source != Source::None) {
+      r.source = &source;
+      r.xSource = g.xs, r.ySource = g.ys, r.widthSource = g.ws, r.heightSource = g.hs;
+    }
+    return r;
+  };
+  const auto rowsDc = platform::LookupDc(rows.dc());
+  const auto pixelsDc = platform::LookupDc(pixels.dc());
+  platform::BlitRequest fast = request(rows), slow = request(pixels);
+  fast.dest = rowsDc.get(), slow.dest = pixelsDc.get();
+  ASSERT_TRUE(platform::RunBlit(fast));
+  ASSERT_TRUE(platform::RunBlitPerPixel(slow));
+  EXPECT_EQ(Bytes(rows), Bytes(pixels)) << c.Name();
+}
+
+TEST_F(BlitRowsTest, RowPathsLeaveTheBytesOfThePerPixelCompositor) {
+  Canvas deep(23, 11), mono(23, 11, 1);
+  FillNoise(deep, 2);
+  FillNoise(mono, 3);
+  // Decoded DIB pixels whose unused byte is set: only colour bits may land.
+  platform::DibPixels dib;
+  dib.width = 23, dib.height = 11;
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 23; ++x) dib.pixels.push_back(platform::PixelOfColor(Noise(x, y, 4)) | 0x5A000000);
+  HBRUSH solid = CreateSolidBrush(RGB(0x3C, 0x99, 0xD2));
+  HBRUSH hatched = CreateHatchBrush(HS_DIAGCROSS, RGB(0x10, 0x20, 0x30));
+  HBRUSH none = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  for (int depth : {32, 1})
+    for (Source source : {Source::None, Source::Deep, Source::Mono, Source::Dib})
+      for (BYTE rop : kRops) {
+        const bool usesSource = platform::Rop3UsesSource(rop);
+        if (usesSource == (source == Source::None)) continue;
+        for (const Geometry& g : kGeometries)
+          for (HBRUSH brush : {solid, hatched, none})
+            ExpectSameBothWays(Case{depth, source, rop, &g, brush}, deep, mono, dib);
+      }
+  DeleteObject(solid);
+  DeleteObject(hatched);
+}
+
+TEST_F(BlitRowsTest, RleDibsWithUndefinedPixelsLeaveThemAlone) {
+  // An RLE DIB's skipped pixels are not drawn; such a source goes the
+  // per-pixel way, and the result must be the same either way.
+  platform::DibPixels dib;
+  dib.width = 6, dib.height = 2;
+  dib.pixels.assign(12, 0x000000);
+  dib.defined = {1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 0, 0};
+  Canvas rows(6, 2), pixels(6, 2);
+  rows.Fill(RGB(0, 0, 255));
+  pixels.Fill(RGB(0, 0, 255));
+  platform::BlitSource source;
+  source.dib = &dib;
+  const auto run = [&](const Canvas& canvas, bool perPixel) {
+    const auto dc = platform::LookupDc(canvas.dc());
+    platform::BlitRequest r;
+    r.dest = dc.get();
+    r.width = 6, r.height = 2, r.widthSource = 6, r.heightSource = 2;
+    r.rop = 0xCC;
+    r.source = &source;
+    return perPixel ? platform::RunBlitPerPixel(r) : platform::RunBlit(r);
+  };
+  ASSERT_TRUE(run(rows, false));
+  ASSERT_TRUE(run(pixels, true));
+  EXPECT_EQ(Bytes(rows), Bytes(pixels));
+  EXPECT_EQ(rows.Pixel(1, 0), RGB(0, 0, 255));
+  EXPECT_EQ(rows.Pixel(0, 0), RGB(0, 0, 0));
+}
+
+TEST_F(BlitRowsTest, CopyOntoItselfReadsTheSurfaceAsItWasBefore) {
+  // Overlapping source and destination on one surface, each way: the
+  // result is the per-pixel copy from a snapshot.
+  struct Shift {
+    int dx, dy;
+  };
+  for (const Shift shift : {Shift{3, 2}, Shift{-3, -2}, Shift{5, 0}, Shift{0, -1}}) {
+    Canvas canvas(31, 15), expected(31, 15), snapshot(31, 15);
+    FillNoise(canvas, 5);
+    FillNoise(expected, 5);
+    FillNoise(snapshot, 5);
+    ASSERT_TRUE(BitBlt(canvas.dc(), 4 + shift.dx, 4 + shift.dy, 21, 9, canvas.dc(), 4, 4, SRCCOPY));
+    platform::BlitSource source;
+    source.surface = platform::LookupDc(snapshot.dc())->Target();
+    const auto dc = platform::LookupDc(expected.dc());
+    platform::BlitRequest r;
+    r.dest = dc.get();
+    r.x = 4 + shift.dx, r.y = 4 + shift.dy, r.width = 21, r.height = 9;
+    r.source = &source;
+    r.xSource = 4, r.ySource = 4, r.widthSource = 21, r.heightSource = 9;
+    r.rop = 0xCC;
+    ASSERT_TRUE(platform::RunBlitPerPixel(r));
+    EXPECT_EQ(Bytes(canvas), Bytes(expected)) << shift.dx << ", " << shift.dy;
+  }
+}
+
+}  // namespace

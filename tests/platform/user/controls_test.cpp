@@ -1,0 +1,92 @@
+// The edit control's selection, the list box's items, the tool-tip
+// control's width and the dialog codes that tell labels from input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/user/controls.h"
+#include "platform/user/tooltips.h"
+#include "tests/platform/user/window_fixture.h"
+
+namespace vqxtest {
+namespace {
+
+class ControlsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_NE(RecordingClass("recording"), 0);
+    parent_ = CreateWindowExA(0, "recording", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, Module(), nullptr);
+  }
+  HWND Make(const char* cls, DWORD style, const char* text = "") {
+    return CreateWindowExA(0, cls, text, WS_CHILD | style, 0, 0, 100, 20, parent_, nullptr, Module(), nullptr);
+  }
+  static std::pair<DWORD, DWORD> Selection(HWND edit) {
+    DWORD start = 99, end = 99;
+    const LRESULT both =
+        SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(static_cast<DWORD>(both), static_cast<DWORD>(MAKELONG(start, end)));
+    return {start, end};
+  }
+  HWND parent_ = nullptr;
+};
+
+TEST_F(ControlsTest, TheEditSelectionIsKeptInsideTheText) {
+  const HWND edit = Make("edit", ES_AUTOHSCROLL, "C:\\Jobs");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(Selection(edit), std::make_pair(0u, 0u));
+  struct Case {
+    int start, end;
+    DWORD selStart, selEnd;
+  };
+  const Case cases[] = {{0, -1, 0, 7}, {2, 4, 2, 4}, {5, 1, 1, 5}, {0, 0x7FFF, 0, 7}, {9, 12, 7, 7}, {-1, 0, 7, 7}};
+  for (const Case& c : cases) {
+    SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
+    EXPECT_EQ(Selection(edit), std::make_pair(c.selStart, c.selEnd)) << c.start << "," << c.end;
+  }
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SetWindowTextA(edit, "D:\\");
+  EXPECT_EQ(Selection(edit), std::make_pair(0u, 0u)) << "a new text starts unselected";
+  EXPECT_TRUE(SendMessageA(edit, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);
+}
+
+TEST_F(ControlsTest, ListBoxItemsKeepTheirValuesInTheOrderAdded) {
+  const HWND list = Make("listbox", 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("b")), 0);
+  EXPECT_EQ(SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"a")), 1);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(list, LB_SETITEMDATA, 1, 77), LB_OKAY);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 1, 0), 77);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 2, 0), LB_ERR);
+  EXPECT_EQ(SendMessageA(list, LB_SETITEMDATA, 2, 1), LB_ERR);
+  EXPECT_TRUE(DestroyWindow(list));
+}
+
+TEST_F(ControlsTest, TheTipWindowKeepsItsMaximumWidth) {
+  const HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP, 0, 0, 0, 0, parent_, nullptr, Module(), nullptr);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0), -1) << "no limit at first";
+  EXPECT_EQ(SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, 640), -1) << "the old width";
+  EXPECT_EQ(SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0), 640);
+}
+
+TEST_F(ControlsTest, GroupBoxesAndLabelsAnswerAsStaticsButtonsAsButtons) {
+  struct Case {
+    const char* cls;
+    DWORD style;
+    LRESULT code;
+  };
+  const Case cases[] = {{"button", BS_GROUPBOX, DLGC_STATIC},
+                        {"static", SS_LEFT, DLGC_STATIC},
+                        {"button", BS_AUTOCHECKBOX, DLGC_BUTTON},
+                        {"button", BS_PUSHBUTTON, DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON}};
+  for (const Case& c : cases) {
+    const HWND control = Make(c.cls, c.style);
+    EXPECT_EQ(SendMessageA(control, WM_GETDLGCODE, 0, 0), c.code) << c.cls << " " << c.style;
+  }
+}
+
+}  // namespace
+}  // namespace vqxtest
