@@ -7,6 +7,7 @@
 // Re-entrant; no state between calls.
 #pragma once
 
+#include "platform/base/codepage.h"
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 
@@ -30,6 +31,15 @@ inline void AppendStringBounded(LPWSTR& write, int& remaining, LPCWSTR text) {
 // buffer stays empty when the text cannot be converted.
 void ConvertAnsiToWide(LPWSTR buffer, int size, LPCSTR text, UINT codePage);
 void ConvertWideToAnsi(LPSTR buffer, int size, LPCWSTR text, UINT codePage);
+// 8-bit text of the ANSI code page into a bounded buffer of the build's
+// TCHAR, cut as above.
+inline void CopyAnsiToText(LPTSTR buffer, int size, LPCSTR text) {
+#ifdef UNICODE
+  ConvertAnsiToWide(buffer, size, text, CP_ACP);
+#else
+  CopyStringBounded(buffer, size, text);
+#endif
+}
 
 // The last character of an 8-bit text of `length` bytes (-1: up to the NUL)
 // and, through `index` (may be null), where it starts. With `dbcs`, a

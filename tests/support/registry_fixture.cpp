@@ -48,11 +48,7 @@ void RegistryTest::SetUp() {
   UseWindows("winxp");
 }
 
-void RegistryTest::UseWindows(const std::string& profile) {
-  UseProfile(ProfileNamed(profile));
-  ProductInfoRecord& record = MutableProductInfo();
-  GetOsVersion(&record.Win9xLevel, &record.NtLevel, &record.OsMajor, &record.OsMinor);
-}
+void RegistryTest::UseWindows(const std::string& profile) { UseWindowsProfile(ProfileNamed(profile)); }
 
 void RegistryTest::Put(HKEY root, const std::string& path, const char* name, DWORD type, const void* data,
                        size_t size) const {

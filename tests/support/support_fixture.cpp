@@ -4,6 +4,7 @@
 #include "platform/kernel/module.h"
 #include "support/CSharedMemory.h"
 #include "support/ProductInfo.h"
+#include "support/SystemInfo.h"
 
 namespace vqxtest {
 
@@ -17,6 +18,12 @@ void SupportTest::TearDown() {
   ResetProductInfo();
   platform::UseRealClock();
   MachineTest::TearDown();
+}
+
+void SupportTest::UseWindowsProfile(const platform::MachineProfile& profile) {
+  UseProfile(profile);
+  ProductInfoRecord& record = MutableProductInfo();
+  GetOsVersion(&record.Win9xLevel, &record.NtLevel, &record.OsMajor, &record.OsMinor);
 }
 
 void SupportTest::UseTestStrings() {

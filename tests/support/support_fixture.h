@@ -12,6 +12,9 @@ class SupportTest : public MachineTest {
   void SetUp() override;
   void TearDown() override;
 
+  // Switches the machine to `profile` and fills the product record's Windows
+  // levels and version as start-up does.
+  void UseWindowsProfile(const platform::MachineProfile& profile);
   // Loads the module of test strings and makes it the resource library.
   void UseTestStrings();
   // Switches the machine to Japanese (code page 932) and sets the DBCS
