@@ -2,6 +2,7 @@
 #include "platform/user/remote_windows.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -208,7 +209,7 @@ BOOL PublishWindow(HWND window) {
   unlink(path.c_str());  // left by an earlier process of the same id
   const int fd = ListenOnSocket(path);
   if (fd < 0) return FailFromErrno();
-  const int serving = dup(fd);
+  const int serving = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (serving < 0) {
     close(fd);
     unlink(path.c_str());

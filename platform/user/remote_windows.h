@@ -17,7 +17,9 @@
 // messages carry pointers that mean nothing in another process and fail with
 // ERROR_INVALID_PARAMETER. A send waits until the window's thread has
 // handled it; it fails (0, ERROR_INVALID_WINDOW_HANDLE) when the window or
-// its process is gone.
+// its process is gone. While a thread waits for another process's window,
+// messages sent to its own windows wait too, so two windows that send to
+// each other across processes at the same time wait for ever.
 //
 // In this process another process's window is a handle that FindWindow
 // gives out (the same one for the same window); IsWindow tells whether it

@@ -183,6 +183,24 @@ TEST_F(DispatcherClientTest, ASearchWithoutTimeOutLooksOnceAndPumpsNothing) {
   EXPECT_EQ(WakeDispatcher(), 0);
 }
 
+TEST_F(DispatcherClientTest, WakingSetsAnImmediateTimerOnTheDispatchersWindow) {
+  WNDCLASS windowClass{};
+  windowClass.lpfnWndProc = DefWindowProc;
+  windowClass.lpszClassName = TEXT("VQX1_DispWndClass");
+  ASSERT_TRUE(RegisterClass(&windowClass));
+  HWND window =
+      CreateWindowEx(0, TEXT("VQX1_DispWndClass"), TEXT(""), 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GetDispatcherWindow(0), window);
+  EXPECT_EQ(WaitForDispatcher(0), 1) << "the window alone is a dispatcher";
+  EXPECT_EQ(WakeDispatcher(), 1);
+  MSG message;
+  ASSERT_TRUE(PeekMessage(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 0u);
+  DestroyWindow(window);
+  UnregisterClass(TEXT("VQX1_DispWndClass"), nullptr);
+}
+
 TEST_F(DispatcherClientTest, ASearchEndsAtItsDeadlineAcrossTheTickWrap) {
   // Starts where the deadline wraps past 2^32, where the tick count steps
   // over its wrap just after the deadline (an unsigned comparison would
