@@ -16,9 +16,12 @@
 #include "pdf/CPdfConverter.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/paths.h"
 #include "reader/spool/CCollectionFile.h"
 #include "reader/spool/CVqFile.h"
+#include "support/ProductStartup.h"
+#include "support/ResourceLibrary.h"
 #include "tests/fixtures/CRecordingPlayer.h"
 #include "tests/fixtures/CollectionBuilder.h"
 #include "tests/fixtures/JpegBuilder.h"
@@ -271,12 +274,20 @@ int main() {
   }
   // A machine of its own: nothing of the user's machine root is touched.
   platform::SetMachineRoot(folder);
+  // Like every module of the system: the product's names and texts come
+  // from the resource library beside the program.
+  if (!InitProductInfo(GetModuleHandle(nullptr))) {
+    std::fprintf(stderr, "The demo cannot start without its resource library (vqxr132.so beside it).\n");
+    std::filesystem::remove_all(folder);
+    return 1;
+  }
   std::printf(
       "Vellumpage demo: a sample job recorded with the spool-file builder, read by the spool-file reader\n"
       "(machine root %s, removed afterwards)\n\n",
       folder);
   const std::string pdfOutput = (std::filesystem::temp_directory_path() / "vqx-demo-sample.pdf").string();
   const int result = Run(pdfOutput);
+  FreeResourceLibrary();
   std::filesystem::remove_all(folder);
   if (result != 0) std::fprintf(stderr, "The demo failed (run with VQX_MESSAGEBOX=console to see why).\n");
   return result;

@@ -6,7 +6,7 @@
 // dispatcher's pipe name, the installed-file names of the platform and the
 // settings every part of the library consults (silent mode, compatibility).
 //
-// InitProductInfo fills the record once, on the module's loading thread,
+// InitProductInfo (ProductStartup.h) fills the record once, on the module's loading thread,
 // before any other thread of the module exists; afterwards every thread
 // reads it without locks. Code reads it through `ProductInfo`, a const view,
 // so that a late writer does not compile; only start-up code and tests write
@@ -59,6 +59,10 @@ struct ProductInfoRecord {
   DWORD Silent;         // HKLM value OR HKCU value; non-zero: message boxes answer by themselves
   TCHAR AppDir[260];
 };
+
+// The prefix of the product's temporary files; without its tilde it is the
+// product tag of the dispatcher's object names.
+constexpr LPCTSTR kTempFilePrefix = TEXT("~VQX");
 
 // The record, read-only.
 extern const ProductInfoRecord& ProductInfo;

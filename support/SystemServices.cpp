@@ -9,7 +9,11 @@
 #include "platform/base/memory.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/environment.h"
+#include "platform/shell/shell_execute.h"
 #include "platform/user/clipboard.h"
+#include "platform/user/show_commands.h"
+#include "platform/user/window.h"
+#include "support/CBusyCursor.h"
 #include "support/ErrorReporter.h"
 
 namespace {
@@ -52,4 +56,13 @@ DWORD ExpandEnvironmentInPlace(LPTSTR text, DWORD size) {
   const DWORD result = ExpandEnvironmentStrings(copy, text, size);
   delete[] copy;
   return result;
+}
+
+bool ShellOpenFile(LPCTSTR file, HWND owner) {
+  CBusyCursor busy;
+  // EnableWindow answers whether the window was disabled before.
+  const bool wasDisabled = owner && EnableWindow(owner, FALSE);
+  HINSTANCE result = ShellExecute(nullptr, TEXT("open"), file, nullptr, nullptr, SW_SHOWNORMAL);
+  if (owner) (void)EnableWindow(owner, wasDisabled ? FALSE : TRUE);
+  return reinterpret_cast<ULONG_PTR>(result) > 32;
 }

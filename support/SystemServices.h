@@ -1,5 +1,5 @@
-// Small services of the system: putting text on the clipboard and
-// expanding environment strings in place.
+// Small services of the system: opening a file with the shell, putting text
+// on the clipboard and expanding environment strings in place.
 //
 // Failures are reported through the error reporter. Any thread.
 #pragma once
@@ -17,3 +17,8 @@ bool CopyTextToClipboard(LPCTSTR text);
 // characters needed, with the terminator). 0 after reporting "_tcsdup
 // failed" when the copy cannot be made.
 DWORD ExpandEnvironmentInPlace(LPTSTR text, DWORD size);
+// Opens `file` with the shell's "open" verb (ShellExecute, SW_SHOWNORMAL)
+// under the hourglass; `owner` (may be null) is disabled meanwhile and then
+// given back its earlier enabled state. True when the shell took it;
+// nothing is reported.
+bool ShellOpenFile(LPCTSTR file, HWND owner);

@@ -178,6 +178,17 @@ DWORD CopyModuleName(const std::basic_string<Char>& name, Char* buffer, DWORD si
 
 }  // namespace
 
+// The name of the export with `ordinal` from the module's ordinal table; null
+// without a table or an entry. Ordinal 0 is never an export.
+const char* OrdinalExportName(void* handle, WORD ordinal) {
+  if (ordinal == 0) return nullptr;
+  const auto* table = static_cast<const VqxOrdinalExport*>(dlsym(handle, VQX_ORDINAL_TABLE_SYMBOL));
+  for (int i = 0; table && i < kMaxOrdinalExports && table[i].ordinal != 0; ++i) {
+    if (table[i].ordinal == ordinal) return table[i].name;
+  }
+  return nullptr;
+}
+
 bool ModuleHostPath(HMODULE module, std::string* hostPath) {
   return KnownModule(module, hostPath) || Fail(ERROR_INVALID_HANDLE);
 }
@@ -205,13 +216,15 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     platform::Fail(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  // An ordinal is a name pointer whose high bits are zero; exports here have
-  // names only.
-  if (!procName || reinterpret_cast<uintptr_t>(procName) <= 0xFFFF) {
-    platform::Fail(ERROR_PROC_NOT_FOUND);
-    return nullptr;
-  }
   void* handle = module ? static_cast<void*>(module) : platform::ProgramHandle();
+  // An ordinal is a name pointer whose high bits are zero.
+  if (reinterpret_cast<uintptr_t>(procName) <= 0xFFFF) {
+    procName = platform::OrdinalExportName(handle, static_cast<WORD>(reinterpret_cast<uintptr_t>(procName)));
+    if (!procName) {
+      platform::Fail(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
+  }
   void* symbol = dlsym(handle, procName);
   if (!symbol) {
     platform::Fail(ERROR_PROC_NOT_FOUND);

@@ -19,10 +19,18 @@
 // resources like any other. GetModuleHandle knows the program and the modules
 // loaded through LoadLibrary.
 //
+// Ordinals. The host's loader knows exports by name only, so a module that
+// exports by number carries a table that maps each ordinal to the name of
+// its export: the exported symbol "VqxOrdinals", an array of
+// VqxOrdinalExport ended by an entry with ordinal 0. GetProcAddress with an
+// ordinal (a name pointer whose high bits are zero) looks the number up
+// there and then finds the export by that name.
+//
 // Failure: ERROR_MOD_NOT_FOUND when no file is found or the loader refuses it
 // (a missing dependency, not a shared object), ERROR_PROC_NOT_FOUND for a
-// missing export (ordinals are never found), ERROR_INVALID_HANDLE for an
-// HMODULE that is not loaded. Thread-safe.
+// missing export (an ordinal is missing without the table, or when the table
+// does not list it among its first kMaxOrdinalExports entries),
+// ERROR_INVALID_HANDLE for an HMODULE that is not loaded. Thread-safe.
 #pragma once
 
 #include <string>
@@ -37,6 +45,13 @@
 // that converts to any other without a -Wcast-function-type warning, since
 // every caller casts it to the export's real type.
 typedef void (*FARPROC)();
+
+struct VqxOrdinalExport {
+  WORD ordinal;      // 1..65535; 0 ends the table
+  const char* name;  // the export's name
+};
+#define VQX_ORDINAL_TABLE_SYMBOL "VqxOrdinals"
+constexpr int kMaxOrdinalExports = 4096;
 
 namespace platform {
 

@@ -3,5 +3,6 @@ target_sources(platform PRIVATE
   mfc/cstring.cpp
   mfc/cstringarray.cpp
   mfc/cwinthread.cpp
+  mfc/module_state.cpp
   mfc/usage_fault.cpp
 )

@@ -11,6 +11,7 @@ target_sources(platform PRIVATE
   user/icons.cpp
   user/message_queue.cpp
   user/menu.cpp
+  user/help.cpp
   user/messagebox.cpp
   user/messages.cpp
   user/metrics.cpp

@@ -20,8 +20,6 @@ namespace {
 // The window icon of the copy's progress window.
 constexpr UINT kCopyWindowIconId = 11;
 
-constexpr LPCTSTR kTempPrefix = TEXT("~VQX");
-
 // The folder part of a path, for a temporary file beside it.
 void FolderOf(LPCTSTR path, LPTSTR folder) {
   CopyStringBounded(folder, MAX_PATH, path);
@@ -183,7 +181,7 @@ int CreateTempFileIn(LPCTSTR folder, LPTSTR out) {
     if (length == 0 || length >= MAX_PATH) return 0;
     folder = tempFolder;
   }
-  if (!GetTempFileName(folder, kTempPrefix, 0, out)) {
+  if (!GetTempFileName(folder, kTempFilePrefix, 0, out)) {
     out[0] = 0;
     return 0;
   }

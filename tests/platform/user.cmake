@@ -6,6 +6,7 @@ vqx_add_resources(vqxtest_dialogs user/test_dialogs.txt)
 vqx_add_test(test_platform_user SOURCES
   user/combo_test.cpp
   user/dialogs_test.cpp
+  user/help_and_shell_test.cpp
   user/menus_test.cpp
   user/messagebox_test.cpp
   user/messages_test.cpp

@@ -34,6 +34,8 @@ TEST_F(KernelTest, ModulesLoadByTheirWindowsNames) {
   auto add = reinterpret_cast<AddFunction>(GetProcAddress(module, "VqxTestAdd"));
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(add(2, 3), 5);
+  EXPECT_EQ(reinterpret_cast<AddFunction>(GetProcAddress(module, reinterpret_cast<LPCSTR>(7))), add)
+      << "by its ordinal";
   EXPECT_EQ(LoadLibraryA("vqx_test_module"), module) << "the same module, loaded twice";
   EXPECT_EQ(GetModuleHandleA("Vqx_Test_Module.dll"), module);
 
@@ -71,7 +73,9 @@ TEST_F(KernelTest, ModuleFailuresAreReported) {
     DWORD error;
   } lookups[] = {
       {module, "Missing", ERROR_PROC_NOT_FOUND},
-      {module, reinterpret_cast<LPCSTR>(1), ERROR_PROC_NOT_FOUND},
+      {module, reinterpret_cast<LPCSTR>(1), ERROR_PROC_NOT_FOUND},   // not in the ordinal table
+      {module, nullptr, ERROR_PROC_NOT_FOUND},                       // ordinal 0
+      {nullptr, reinterpret_cast<LPCSTR>(7), ERROR_PROC_NOT_FOUND},  // the program has no table
       {reinterpret_cast<HMODULE>(0x1234), "VqxTestAdd", ERROR_INVALID_HANDLE},
   };
   for (const auto& l : lookups) {

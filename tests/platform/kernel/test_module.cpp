@@ -5,3 +5,7 @@
 extern "C" __attribute__((visibility("default"))) int VqxTestAdd(int a, int b) { return a + b; }
 
 extern "C" __attribute__((visibility("default"))) HMODULE VqxTestLoad(const char* name) { return LoadLibrary(name); }
+
+// Exported by number as well: ordinal 7 is VqxTestAdd.
+extern "C" __attribute__((visibility("default")))
+const VqxOrdinalExport VqxOrdinals[] = {{7, "VqxTestAdd"}, {0, nullptr}};
