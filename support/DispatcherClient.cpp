@@ -12,20 +12,20 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
 #include "platform/services/security.h"
-#include "platform/spooler/winspool.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "resources/vqxr132_ids.h"
+#include "support/DispatcherObjectNames.h"
 #include "support/ErrorReporter.h"
 #include "support/MessagePump.h"
 #include "support/Pipes.h"
 #include "support/Processes.h"
 #include "support/ProductInfo.h"
+#include "support/files/DriverPaths.h"
 #include "support/text/BoundedText.h"
 
 namespace {
 
-constexpr LPCTSTR kDispatcherWindowClass = TEXT("VQX1_DispWndClass");
 constexpr DWORD kNoSession = 0xFFFFFFFF;
 
 // The session of this process, from its token; false when the system keeps
@@ -115,14 +115,14 @@ int FindDispatcher(LPCTSTR cls, LPCTSTR pipeBase, DWORD timeout, HWND* outWindow
 }
 
 int LocateDispatcher(DWORD timeout, HWND* outWindow, HANDLE* outPipe) {
-  return FindDispatcher(kDispatcherWindowClass, ProductInfo.PipeName, timeout, outWindow, outPipe);
+  return FindDispatcher(DispatcherObjectNames.DispWndClass, ProductInfo.PipeName, timeout, outWindow, outPipe);
 }
 
 int WaitForDispatcher(DWORD timeout) { return LocateDispatcher(timeout, nullptr, nullptr); }
 
 HWND GetDispatcherWindow(DWORD timeout) {
   HWND window = nullptr;
-  return FindDispatcher(kDispatcherWindowClass, nullptr, timeout, &window, nullptr) ? window : nullptr;
+  return FindDispatcher(DispatcherObjectNames.DispWndClass, nullptr, timeout, &window, nullptr) ? window : nullptr;
 }
 
 int WakeDispatcher() {
@@ -211,14 +211,11 @@ int SendPipeTextRequest(HANDLE pipe, DWORD code, LPWSTR text, int size) {
 }
 
 void BuildDispatcherCommandLine(LPCTSTR arguments, LPTSTR out) {
-  TCHAR folder[MAX_PATH] = {};
-  DWORD needed = 0;
-  if (!GetPrinterDriverDirectory(nullptr, const_cast<LPTSTR>(ProductInfo.Environment), 1,
-                                 reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed)) {
-    folder[0] = 0;
-  }
+  LPCTSTR name = ProductInfo.DispatcherProgram ? ProductInfo.DispatcherProgram : TEXT("");
   TCHAR program[MAX_PATH];
-  wsprintf(program, TEXT("%s\\%s"), folder, ProductInfo.DispatcherProgram ? ProductInfo.DispatcherProgram : TEXT(""));
+  // Without a driver folder the program is looked for where CreateProcess
+  // looks for a bare name.
+  if (!GetDriverPath(name, program)) CopyStringBounded(program, MAX_PATH, name);
   if (IsEmpty(arguments)) {
     wsprintf(out, TEXT("\"%.255s\""), program);
   } else {

@@ -30,13 +30,14 @@
 #include "platform/kernel/threads.h"
 #include "platform/kernel/unix_socket.h"
 #include "platform/kernel/waits.h"
-#include "platform/spooler/winspool.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/window.h"
+#include "support/DispatcherObjectNames.h"
 #include "support/ProductInfo.h"
 #include "support/VqEndDoc.h"
 #include "support/VqStartDoc.h"
+#include "support/files/DriverPaths.h"
 #include "tests/common/test_programs.h"
 #include "tests/support/support_fixture.h"
 
@@ -53,6 +54,7 @@ class DispatcherClientTest : public SupportTest {
     lstrcpyn(info.AppTitle, TEXT("Vellumpage"), 128);
     lstrcpyn(info.AppTitleFull, TEXT("Quillmark Vellumpage"), 128);
     SelectInstalledFileNames(info);
+    InitDispatcherObjectNames();
     logPath_ = Root() + "/fake.log";
   }
   void TearDown() override {
@@ -140,11 +142,9 @@ TEST_F(DispatcherClientTest, PipeNamesFollowTheSession) {
 }
 
 TEST_F(DispatcherClientTest, TheCommandLineQuotesTheProgramAlways) {
-  TCHAR folder[MAX_PATH] = {};
-  DWORD needed = 0;
-  ASSERT_TRUE(GetPrinterDriverDirectory(nullptr, const_cast<LPTSTR>(ProductInfo.Environment), 1,
-                                        reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
-  const std::basic_string<TCHAR> program = std::basic_string<TCHAR>(folder) + TEXT("\\vqxdis1.exe");
+  TCHAR path[MAX_PATH] = {};
+  ASSERT_GT(GetDriverPath(TEXT("vqxdis1.exe"), path), 0);
+  const std::basic_string<TCHAR> program = path;
   TCHAR line[kDispatcherCommandLineSize];
   EXPECT_EQ(StartDispatcher(TEXT("/restart"), line), 1);
   EXPECT_EQ(line, TEXT("\"") + program + TEXT("\" /restart"));
@@ -302,9 +302,7 @@ TEST_F(DispatcherClientTest, RecordsGoThroughTheWindowWhenThereIsOne) {
 
 TEST_F(DispatcherClientTest, StartDispatcherStartsTheProgramAndWaitsForIt) {
   TCHAR folder[MAX_PATH] = {};
-  DWORD needed = 0;
-  ASSERT_TRUE(GetPrinterDriverDirectory(nullptr, const_cast<LPTSTR>(ProductInfo.Environment), 1,
-                                        reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+  ASSERT_GT(GetDriverPath(nullptr, folder), 0);
   const std::string hostFolder = HostPath(Narrow(folder));
   ASSERT_EQ(system(("mkdir -p '" + hostFolder + "'").c_str()), 0);
   char self[PATH_MAX] = {};

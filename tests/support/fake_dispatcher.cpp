@@ -129,7 +129,8 @@ void ServePipe(const char* name) {
   for (;;) {
     HANDLE pipe = CreateNamedPipeA(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
                                    PIPE_UNLIMITED_INSTANCES, 2048, 2048, 1000, nullptr);
-    if (pipe == INVALID_HANDLE_VALUE || !ConnectNamedPipe(pipe, nullptr)) std::_Exit(kFailed);
+    // Fails too when the process is ending (its handles are being closed).
+    if (pipe == INVALID_HANDLE_VALUE || !ConnectNamedPipe(pipe, nullptr)) return;
     ServeClient(pipe);
     CloseHandle(pipe);
   }
