@@ -54,10 +54,13 @@ std::string WriteProfileText(const MachineProfile& p) {
       << "buildNumber=" << p.buildNumber << "\n"
       << "servicePack=" << p.servicePack << "\n"
       << "sessionId=" << p.sessionId << "\n"
+      << "terminalServices=" << (p.terminalServices ? 1 : 0) << "\n"
+      << "initialProgram=" << p.initialProgram << "\n"
       << "userName=" << p.userName << "\n"
       << "userSid=" << p.userSid << "\n"
       << "computerName=" << p.computerName << "\n"
       << "privileges=" << p.privileges << "\n"
+      << "groups=" << p.groups << "\n"
       << "accounts=" << p.accounts << "\n"
       << "ansiCodePage=" << p.ansiCodePage << "\n"
       << "oemCodePage=" << p.oemCodePage << "\n"
@@ -98,6 +101,12 @@ MachineProfile ReadProfileText(std::istream& in) {
       p.servicePack = value;
     else if (key == "sessionId")
       number(value, p.sessionId);
+    else if (key == "terminalServices")
+      p.terminalServices = value != "0";
+    else if (key == "initialProgram")
+      p.initialProgram = value;
+    else if (key == "groups")
+      p.groups = value;
     else if (key == "userName")
       p.userName = value;
     else if (key == "userSid")

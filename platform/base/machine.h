@@ -34,6 +34,13 @@ struct MachineProfile {
 
   // The Terminal Services session of every process of the machine.
   DWORD sessionId = 0;
+  // Whether the system has Terminal Services: NT 4.0 is then the Terminal
+  // Server edition (wtsapi32.dll and kernel32's Ctx* entries exist),
+  // Windows 2000 reports VER_SUITE_TERMINAL, and from Windows XP on the
+  // "TermService" service runs.
+  bool terminalServices = true;
+  // The session's initial program (WTSInitialProgram), empty for none.
+  std::string initialProgram;
   // The logged-on user; "SYSTEM" with the SID S-1-5-18 is the local system
   // account, whose HKEY_CURRENT_USER is HKEY_USERS\.DEFAULT.
   std::string userName = "User";
@@ -45,6 +52,9 @@ struct MachineProfile {
   std::string privileges =
       "SeBackupPrivilege,SeChangeNotifyPrivilege,SeDebugPrivilege,SeLoadDriverPrivilege,SeRestorePrivilege,"
       "SeSecurityPrivilege,SeShutdownPrivilege,SeSystemtimePrivilege,SeTakeOwnershipPrivilege";
+  // The groups of the user's token, by SID, separated by commas. The default
+  // user is a member of Administrators (S-1-5-32-544).
+  std::string groups = "S-1-1-0,S-1-5-32-544,S-1-5-32-545,S-1-5-4";
   // Further local accounts that LookupAccountSid knows besides the user and
   // the well-known ones: "name:SID" entries separated by ';'.
   std::string accounts;

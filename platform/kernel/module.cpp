@@ -15,6 +15,7 @@
 #include "platform/base/error.h"
 #include "platform/kernel/host_io.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/system_modules.h"
 
 namespace platform {
 namespace {
@@ -102,12 +103,24 @@ bool FindModuleFile(std::u16string_view name, const void* caller, std::string* h
   return Fail(ERROR_MOD_NOT_FOUND);
 }
 
+HMODULE SystemHandle(const SystemModule* module) {
+  return reinterpret_cast<HMODULE>(const_cast<SystemModule*>(module));
+}
+
+// The Windows path of a system module, in the system folder.
+std::u16string SystemModulePath(const SystemModule* module) {
+  char16_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  return std::u16string(folder, length < MAX_PATH ? length : 0) + u"\\" + module->fileName;
+}
+
 HMODULE Load(LPCWSTR fileName, const void* caller) {
   std::string hostPath;
   if (!fileName || !*fileName) {
     Fail(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
+  if (const SystemModule* system = FindSystemModule(fileName)) return SystemHandle(system);
   if (!FindModuleFile(fileName, caller, &hostPath)) return nullptr;
   void* handle = dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
@@ -132,6 +145,10 @@ bool KnownModule(HMODULE module, std::string* hostPath) {
     if (hostPath) *hostPath = ProgramPath();
     return true;
   }
+  if (const SystemModule* system = SystemModuleOf(module)) {
+    if (hostPath && !HostPathFromWindows(SystemModulePath(system), hostPath)) hostPath->clear();
+    return true;
+  }
   ModuleTable& table = Modules();
   std::lock_guard<std::mutex> lock(table.mutex);
   for (const LoadedModule& loaded : table.modules) {
@@ -144,6 +161,7 @@ bool KnownModule(HMODULE module, std::string* hostPath) {
 
 HMODULE FindLoaded(LPCWSTR moduleName) {
   if (!moduleName) return static_cast<HMODULE>(ProgramHandle());
+  if (const SystemModule* system = FindSystemModule(moduleName)) return SystemHandle(system);
   const std::u16string name = HostModuleName(moduleName);
   std::string wanted;
   if (HasFolder(name) && HostPathFromWindows(name, &wanted)) wanted = Canonical(wanted);
@@ -216,6 +234,17 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     platform::Fail(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  if (!procName) {
+    platform::Fail(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  if (const platform::SystemModule* system = platform::SystemModuleOf(module)) {
+    // The system modules' exports have names only.
+    FARPROC procedure =
+        reinterpret_cast<uintptr_t>(procName) <= 0xFFFF ? nullptr : platform::SystemModuleExport(system, procName);
+    if (!procedure) platform::Fail(ERROR_PROC_NOT_FOUND);
+    return procedure;
+  }
   void* handle = module ? static_cast<void*>(module) : platform::ProgramHandle();
   // An ordinal is a name pointer whose high bits are zero.
   if (reinterpret_cast<uintptr_t>(procName) <= 0xFFFF) {
@@ -238,7 +267,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-  if (!module || module == platform::ProgramHandle()) return TRUE;
+  if (!module || module == platform::ProgramHandle() || platform::SystemModuleOf(module)) return TRUE;
   platform::ModuleTable& table = platform::Modules();
   {
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -258,12 +287,16 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) { return platform::FindLoaded(modul
 HMODULE GetModuleHandleA(LPCSTR moduleName) { return platform::FindLoaded(platform::WideFromAnsi(moduleName).get()); }
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+  if (const platform::SystemModule* system = platform::SystemModuleOf(module))
+    return platform::CopyModuleName(platform::SystemModulePath(system), fileName, size);
   std::string hostPath;
   if (!platform::ModuleHostPath(module, &hostPath)) return 0;
   return platform::CopyModuleName(platform::WindowsPathFromHost(hostPath), fileName, size);
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+  if (const platform::SystemModule* system = platform::SystemModuleOf(module))
+    return platform::CopyModuleName(platform::AnsiFromUtf16(platform::SystemModulePath(system)), fileName, size);
   std::string hostPath;
   if (!platform::ModuleHostPath(module, &hostPath)) return 0;
   return platform::CopyModuleName(platform::AnsiFromUtf16(platform::WindowsPathFromHost(hostPath)), fileName, size);

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,17 +42,12 @@ std::vector<DWORD> ProcessIds() {
   return ids;
 }
 
-struct ProcessFacts {
-  DWORD id = 0, parent = 0, threads = 0;
-  std::u16string program;  // Windows path, or the command name
-};
-
 // Reads /proc/<id>; false when the process has gone meanwhile.
 bool ReadFacts(DWORD id, ProcessFacts* facts) {
   const std::string folder = "/proc/" + std::to_string(id);
-  std::ifstream stat(folder + "/stat");
+  std::ifstream statFile(folder + "/stat");
   std::string line;
-  if (!std::getline(stat, line)) return false;
+  if (!std::getline(statFile, line)) return false;
   // "pid (command) state ppid ...": the command may hold spaces and ')'.
   const size_t open = line.find('('), close = line.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return false;
@@ -62,6 +58,8 @@ bool ReadFacts(DWORD id, ProcessFacts* facts) {
   for (int field = 5; field <= 19 && fields >> value;) ++field;
   fields >> facts->threads;
   facts->id = id;
+  struct ::stat owner;
+  facts->ownerUid = ::stat(folder.c_str(), &owner) == 0 ? owner.st_uid : static_cast<unsigned>(-1);
   char path[PATH_MAX];
   const ssize_t length = readlink((folder + "/exe").c_str(), path, sizeof path - 1);
   facts->program = length > 0 ? WindowsPathFromHost(std::string(path, static_cast<size_t>(length)))
@@ -180,10 +178,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
     return INVALID_HANDLE_VALUE;
   }
   auto snapshot = std::make_shared<platform::Snapshot>();
-  for (DWORD id : platform::ProcessIds()) {
-    platform::ProcessFacts facts;
-    if (platform::ReadFacts(id, &facts)) snapshot->processes.push_back(std::move(facts));
-  }
+  snapshot->processes = platform::RunningProcesses();
   HANDLE handle = platform::InsertHandle(snapshot);
   return handle ? handle : INVALID_HANDLE_VALUE;
 }
@@ -192,3 +187,16 @@ BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry) { return platform::
 BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry) { return platform::NextEntry(snapshot, entry, false); }
 BOOL Process32FirstW(HANDLE snapshot, LPPROCESSENTRY32W entry) { return platform::NextEntry(snapshot, entry, true); }
 BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry) { return platform::NextEntry(snapshot, entry, false); }
+
+namespace platform {
+
+std::vector<ProcessFacts> RunningProcesses() {
+  std::vector<ProcessFacts> processes;
+  for (const DWORD id : ProcessIds()) {
+    ProcessFacts facts;
+    if (ReadFacts(id, &facts)) processes.push_back(std::move(facts));
+  }
+  return processes;
+}
+
+}  // namespace platform

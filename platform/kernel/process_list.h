@@ -15,6 +15,9 @@
 // Thread-safe. Failure returns FALSE or 0 with the last error set.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/base/types.h"
 #include "platform/kernel/handles.h"
 
@@ -78,3 +81,17 @@ BOOL Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry);
 BOOL Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry);
 BOOL Process32FirstW(HANDLE snapshot, LPPROCESSENTRY32W entry);
 BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry);
+
+namespace platform {
+
+// What the platform's own process lists read of a process.
+struct ProcessFacts {
+  DWORD id = 0, parent = 0, threads = 0;
+  std::u16string program;  // Windows path, or the command name
+  unsigned ownerUid = 0;   // the host user owning it (-1 when unknown)
+};
+
+// Every process of the host, by id, with what can be read of it.
+std::vector<ProcessFacts> RunningProcesses();
+
+}  // namespace platform

@@ -28,6 +28,8 @@ target_sources(platform PRIVATE
   kernel/processes.cpp
   kernel/semaphore_object.cpp
   kernel/share_modes.cpp
+  kernel/system_modules.cpp
+  kernel/terminal_install_mode.cpp
   kernel/tempfile.cpp
   kernel/thread_input.cpp
   kernel/thread_object.cpp

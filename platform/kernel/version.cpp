@@ -29,7 +29,11 @@ void Fill(Info* info, Ex* ex, const std::u16string& servicePack) {
     const std::string digits = platform::Utf8FromUtf16(servicePack.substr(prefix.size()));
     ex->wServicePackMajor = static_cast<WORD>(std::strtoul(digits.c_str(), nullptr, 10) & 0xFFFF);
   }
-  ex->wSuiteMask = 0;
+  // Windows 2000 names a Terminal Server in its suite; later versions run
+  // the service on every edition and the suite no longer tells.
+  ex->wSuiteMask = machine.IsNt() && machine.majorVersion == 5 && machine.minorVersion == 0 && machine.terminalServices
+                       ? VER_SUITE_TERMINAL
+                       : 0;
   const bool server = machine.majorVersion > 5 || (machine.majorVersion == 5 && machine.minorVersion >= 2);
   ex->wProductType = machine.IsNt() && server ? VER_NT_SERVER : VER_NT_WORKSTATION;
   ex->wReserved = 0;

@@ -59,6 +59,8 @@ typedef OSVERSIONINFOEXA OSVERSIONINFOEX;
 static_assert(sizeof(OSVERSIONINFOA) == 148 && sizeof(OSVERSIONINFOW) == 276, "Windows layouts");
 static_assert(sizeof(OSVERSIONINFOEXA) == 156 && sizeof(OSVERSIONINFOEXW) == 284, "Windows layouts");
 
+#define VER_SUITE_TERMINAL 0x00000010
+
 #define VER_NT_WORKSTATION 0x0000001
 #define VER_NT_DOMAIN_CONTROLLER 0x0000002
 #define VER_NT_SERVER 0x0000003
@@ -67,7 +69,8 @@ static_assert(sizeof(OSVERSIONINFOEXA) == 156 && sizeof(OSVERSIONINFOEXW) == 284
 // that width (else ERROR_INSUFFICIENT_BUFFER). The profile gives platform,
 // version, build and the service-pack text. On Windows 9x the high word of
 // dwBuildNumber holds the major and minor version, as there. The EX fields:
-// the service-pack number read from a text "Service Pack N", no suite, and
+// the service-pack number read from a text "Service Pack N", the suite
+// VER_SUITE_TERMINAL on Windows 2000 with Terminal Services (none else), and
 // a workstation up to version 5.1, a server from 5.2 on.
 [[nodiscard]] BOOL GetVersionExA(LPOSVERSIONINFOA info);
 [[nodiscard]] BOOL GetVersionExW(LPOSVERSIONINFOW info);

@@ -127,31 +127,68 @@ bool SameSid(PSID sid, const std::string& text) {
          std::memcmp(other.data(), sid, other.size()) == 0;
 }
 
-// The account of a valid SID, from the machine profile.
-bool FindAccount(PSID sid, Account* account) {
+struct NamedAccount {
+  Account account;
+  std::string sid;
+};
+
+// Every account of the machine profile with its SID's text: the well-known
+// ones, the computer's domain, the profile's user and the further accounts.
+std::vector<NamedAccount> MachineAccounts() {
   const platform::MachineProfile& machine = platform::Machine();
-  for (const WellKnown& known : kWellKnown) {
-    if (SameSid(sid, known.sid)) {
-      *account = {known.name, known.domain, known.use};
-      return true;
-    }
-  }
+  std::vector<NamedAccount> accounts;
+  for (const WellKnown& known : kWellKnown) accounts.push_back({{known.name, known.domain, known.use}, known.sid});
   const std::u16string computer = platform::Utf16FromUtf8(machine.computerName);
-  if (SameSid(sid, machine.userSid)) {
-    *account = {platform::Utf16FromUtf8(machine.userName), computer, SidTypeUser};
-    return true;
-  }
+  // A user SID is the domain's SID and the user's own number.
+  const size_t lastDash = machine.userSid.rfind('-');
+  if (machine.userSid.compare(0, 9, "S-1-5-21-") == 0 && lastDash > 9)
+    accounts.push_back({{computer, computer, SidTypeDomain}, machine.userSid.substr(0, lastDash)});
+  accounts.push_back({{platform::Utf16FromUtf8(machine.userName), computer, SidTypeUser}, machine.userSid});
   size_t start = 0;
   while (start < machine.accounts.size()) {
     size_t end = machine.accounts.find(';', start);
     if (end == std::string::npos) end = machine.accounts.size();
     const std::string entry = machine.accounts.substr(start, end - start);
     const size_t colon = entry.find(':');
-    if (colon != std::string::npos && SameSid(sid, entry.substr(colon + 1))) {
-      *account = {platform::Utf16FromUtf8(entry.substr(0, colon)), computer, SidTypeUser};
+    if (colon != std::string::npos)
+      accounts.push_back(
+          {{platform::Utf16FromUtf8(entry.substr(0, colon)), computer, SidTypeUser}, entry.substr(colon + 1)});
+    start = end + 1;
+  }
+  return accounts;
+}
+
+// The account of a valid SID, from the machine profile.
+bool FindAccount(PSID sid, Account* account) {
+  for (const NamedAccount& named : MachineAccounts()) {
+    if (SameSid(sid, named.sid)) {
+      *account = named.account;
       return true;
     }
-    start = end + 1;
+  }
+  return false;
+}
+
+// The account of a name, "account" or "domain\account". An unqualified name
+// matches a domain before a user, as Windows looks it up.
+bool FindAccountNamed(std::u16string_view name, NamedAccount* found) {
+  const size_t slash = name.find(u'\\');
+  const std::vector<NamedAccount> accounts = MachineAccounts();
+  for (const bool wantDomain : {true, false}) {
+    for (const NamedAccount& named : accounts) {
+      const Account& a = named.account;
+      bool same = false;
+      if (slash != std::u16string_view::npos) {
+        same = !wantDomain && a.use != SidTypeDomain && platform::CompareNoCase(name.substr(0, slash), a.domain) == 0 &&
+               platform::CompareNoCase(name.substr(slash + 1), a.name) == 0;
+      } else {
+        same = (a.use == SidTypeDomain) == wantDomain && platform::CompareNoCase(name, a.name) == 0;
+      }
+      if (same) {
+        *found = named;
+        return true;
+      }
+    }
   }
   return false;
 }
@@ -222,6 +259,13 @@ BOOL EqualSid(PSID a, PSID b) {
   return Length(a) == Length(b) && std::memcmp(a, b, Length(a)) == 0;
 }
 
+BOOL CopySid(DWORD length, PSID destination, PSID source) {
+  if (!Valid(source)) return platform::Fail(ERROR_INVALID_SID);
+  if (!destination || length < Length(source)) return platform::Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memmove(destination, source, Length(source));
+  return TRUE;
+}
+
 BOOL ConvertSidToStringSidA(PSID sid, LPSTR* text) {
   if (!text) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!Valid(sid)) return platform::Fail(ERROR_INVALID_SID);
@@ -265,5 +309,62 @@ BOOL LookupAccountSidW(LPCWSTR systemName, PSID sid, LPWSTR name, LPDWORD nameLe
     return FALSE;
   if (!CopyAccount(account.name, account.domain, name, nameLength, domain, domainLength)) return FALSE;
   if (use) *use = account.use;
+  return TRUE;
+}
+
+namespace {
+
+// What both forms of LookupAccountName share: the account and its SID's
+// bytes; false with the last error set.
+bool LookUpName(std::u16string_view systemName, std::u16string_view name, LPDWORD sidSize, LPDWORD domainLength,
+                NamedAccount* found, std::vector<BYTE>* sidBytes) {
+  if (!platform::Machine().IsNt()) return platform::Fail(ERROR_CALL_NOT_IMPLEMENTED);
+  if (!sidSize || !domainLength) return platform::Fail(ERROR_INVALID_PARAMETER);
+  if (!platform::services::IsLocalSystemName(systemName)) return platform::Fail(RPC_S_SERVER_UNAVAILABLE);
+  if (!FindAccountNamed(name, found) || !SidFromText(platform::Utf16FromUtf8(found->sid), sidBytes))
+    return platform::Fail(ERROR_NONE_MAPPED);
+  return true;
+}
+
+template <class Char, class Text>
+BOOL CopyNameLookup(const std::vector<BYTE>& sidBytes, const Text& domain, PSID sid, LPDWORD sidSize, Char* domainOut,
+                    LPDWORD domainLength) {
+  if (!sid || !domainOut || *sidSize < sidBytes.size() || *domainLength <= domain.size()) {
+    *sidSize = static_cast<DWORD>(sidBytes.size());
+    *domainLength = static_cast<DWORD>(domain.size() + 1);
+    return platform::Fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  std::memcpy(sid, sidBytes.data(), sidBytes.size());
+  std::memcpy(domainOut, domain.c_str(), (domain.size() + 1) * sizeof(Char));
+  *domainLength = static_cast<DWORD>(domain.size());
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL LookupAccountNameA(LPCSTR systemName, LPCSTR accountName, PSID sid, LPDWORD sidSize, LPSTR domain,
+                        LPDWORD domainLength, PSID_NAME_USE use) {
+  if (!accountName) return platform::Fail(ERROR_INVALID_PARAMETER);
+  NamedAccount found;
+  std::vector<BYTE> sidBytes;
+  if (!LookUpName(systemName ? platform::Utf16FromAnsi(systemName) : std::u16string(),
+                  platform::Utf16FromAnsi(accountName), sidSize, domainLength, &found, &sidBytes))
+    return FALSE;
+  if (!CopyNameLookup(sidBytes, platform::AnsiFromUtf16(found.account.domain), sid, sidSize, domain, domainLength))
+    return FALSE;
+  if (use) *use = found.account.use;
+  return TRUE;
+}
+
+BOOL LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, LPDWORD sidSize, LPWSTR domain,
+                        LPDWORD domainLength, PSID_NAME_USE use) {
+  if (!accountName) return platform::Fail(ERROR_INVALID_PARAMETER);
+  NamedAccount found;
+  std::vector<BYTE> sidBytes;
+  if (!LookUpName(systemName ? std::u16string_view(systemName) : std::u16string_view(), accountName, sidSize,
+                  domainLength, &found, &sidBytes))
+    return FALSE;
+  if (!CopyNameLookup(sidBytes, found.account.domain, sid, sidSize, domain, domainLength)) return FALSE;
+  if (use) *use = found.account.use;
   return TRUE;
 }

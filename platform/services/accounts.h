@@ -1,6 +1,6 @@
 // Security identifiers (SIDs) and the accounts they name: IsValidSid,
-// GetLengthSid, EqualSid, the text form of SIDs (ConvertSidToStringSid,
-// ConvertStringSidToSid) and LookupAccountSid.
+// GetLengthSid, EqualSid, CopySid, the text form of SIDs (ConvertSidToStringSid, ConvertStringSidToSid),
+// LookupAccountSid and LookupAccountName.
 //
 // A SID is the Windows binary record: revision 1, a count of sub-authorities
 // (at most 15), a 48-bit identifier authority in big-endian order, then the
@@ -12,7 +12,9 @@
 // MachineProfile::accounts, all in the domain named by the computer name,
 // and the well-known accounts Everyone, the NT AUTHORITY ones (SYSTEM,
 // LOCAL SERVICE, NETWORK SERVICE, INTERACTIVE) and the BUILTIN groups
-// Administrators and Users.
+// Administrators and Users. The computer's own domain is an account too:
+// its name is the computer name, its SID the user's SID without the last
+// sub-authority, its kind SidTypeDomain.
 //
 // Failure returns FALSE (0 from GetLengthSid) with the last error set.
 // Thread-safe.
@@ -47,6 +49,9 @@ BOOL IsValidSid(PSID sid);
 DWORD GetLengthSid(PSID sid);
 // Both valid and equal byte for byte.
 BOOL EqualSid(PSID a, PSID b);
+// Copies `source` into `destination` of `length` bytes; ERROR_INSUFFICIENT_BUFFER
+// when it does not fit, ERROR_INVALID_SID for an invalid source.
+[[nodiscard]] BOOL CopySid(DWORD length, PSID destination, PSID source);
 
 // The text form, in a block from LocalAlloc that the caller frees with
 // LocalFree. ERROR_INVALID_SID for an invalid SID.
@@ -74,6 +79,33 @@ BOOL EqualSid(PSID a, PSID b);
 [[nodiscard]] BOOL LookupAccountSidW(LPCWSTR systemName, PSID sid, LPWSTR name, LPDWORD nameLength, LPWSTR domain,
                                      LPDWORD domainLength, PSID_NAME_USE use);
 
+// The SID, the domain and the kind of an account name. The name is
+// "account" or "domain\\account" (compared without case); an unqualified
+// name that is the computer's names its domain (SidTypeDomain), as Windows
+// looks domains up before users. *sidSize (bytes) and *domainLength
+// (characters) give the buffers' sizes; on success *sidSize is kept and
+// *domainLength receives the domain's length without the terminator; when
+// either buffer is too small (or null) nothing is copied, both receive the
+// sizes needed (the domain's with its terminator) and the call fails with
+// ERROR_INSUFFICIENT_BUFFER. ERROR_NONE_MAPPED for an unknown name;
+// `systemName` and Windows 9x as for LookupAccountSid.
+[[nodiscard]] BOOL LookupAccountNameA(LPCSTR systemName, LPCSTR accountName, PSID sid, LPDWORD sidSize, LPSTR domain,
+                                      LPDWORD domainLength, PSID_NAME_USE use);
+[[nodiscard]] BOOL LookupAccountNameW(LPCWSTR systemName, LPCWSTR accountName, PSID sid, LPDWORD sidSize, LPWSTR domain,
+                                      LPDWORD domainLength, PSID_NAME_USE use);
+
+[[nodiscard]] inline BOOL LookupAccountName(LPCSTR y, LPCSTR a, PSID s, LPDWORD sl, LPSTR d, LPDWORD dl,
+                                            PSID_NAME_USE u) {
+  return LookupAccountNameA(y, a, s, sl, d, dl, u);
+}
+[[nodiscard]] inline BOOL LookupAccountName(LPCWSTR y, LPCWSTR a, PSID s, LPDWORD sl, LPWSTR d, LPDWORD dl,
+                                            PSID_NAME_USE u) {
+  return LookupAccountNameW(y, a, s, sl, d, dl, u);
+}
+[[nodiscard]] static inline BOOL LookupAccountName(std::nullptr_t, LPCTSTR a, PSID s, LPDWORD sl, LPTSTR d, LPDWORD dl,
+                                                   PSID_NAME_USE u) {
+  return LookupAccountName(static_cast<LPCTSTR>(nullptr), a, s, sl, d, dl, u);
+}
 [[nodiscard]] inline BOOL ConvertSidToStringSid(PSID s, LPSTR* t) { return ConvertSidToStringSidA(s, t); }
 [[nodiscard]] inline BOOL ConvertSidToStringSid(PSID s, LPWSTR* t) { return ConvertSidToStringSidW(s, t); }
 [[nodiscard]] inline BOOL ConvertStringSidToSid(LPCSTR t, PSID* s) { return ConvertStringSidToSidA(t, s); }

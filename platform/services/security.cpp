@@ -14,6 +14,7 @@
 #include "platform/base/machine.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/threads.h"
 #include "platform/services/local_system.h"
 
 namespace platform::services {
@@ -84,11 +85,15 @@ bool IsKnownLuid(const LUID& luid) {
   return false;
 }
 
-// The process's primary token: the privileges it holds, in LUID order.
+typedef std::vector<LUID_AND_ATTRIBUTES> PrivilegeList;
+
+// The process's primary token: the privileges it holds, in LUID order. The
+// mutex also guards the threads' own privilege lists.
 struct ProcessToken {
   std::mutex mutex;
-  std::vector<LUID_AND_ATTRIBUTES> privileges;
+  PrivilegeList privileges;
   bool ready = false;
+  DWORD openFault = 0;
 };
 
 ProcessToken& Token() {
@@ -97,10 +102,20 @@ ProcessToken& Token() {
     platform::OnMachineChanged([created] {
       std::lock_guard<std::mutex> lock(created->mutex);
       created->ready = false;
+      created->openFault = 0;
     });
     return created;
   }();
   return *token;
+}
+
+// The calling thread's own token between ImpersonateSelf and RevertToSelf.
+thread_local std::shared_ptr<PrivilegeList> threadPrivileges;
+
+bool OpenFaulted() {
+  ProcessToken& token = Token();
+  std::lock_guard<std::mutex> lock(token.mutex);
+  return token.openFault != 0 && platform::Fail(token.openFault) == FALSE;
 }
 
 // Needs the lock held.
@@ -129,13 +144,18 @@ std::vector<LUID_AND_ATTRIBUTES>& HeldPrivileges(ProcessToken& token) {
   return token.privileges;
 }
 
+// A handle's token: the process token, or a thread's own privilege list.
 class TokenObject : public platform::KernelObject {
  public:
-  explicit TokenObject(DWORD access) : KernelObject(platform::ObjectKind::Token), access_(access) {}
+  TokenObject(DWORD access, std::shared_ptr<PrivilegeList> own)
+      : KernelObject(platform::ObjectKind::Token), access_(access), own_(std::move(own)) {}
   DWORD Access() const { return access_; }
+  // Needs Token().mutex held.
+  PrivilegeList& Privileges() const { return own_ ? *own_ : HeldPrivileges(Token()); }
 
  private:
   DWORD access_;
+  std::shared_ptr<PrivilegeList> own_;
 };
 
 bool NoTokensHere() {
@@ -194,6 +214,42 @@ BOOL TokenUserInformation(LPVOID information, DWORD length, LPDWORD returnLength
   return done;
 }
 
+// The profile's groups as a TOKEN_GROUPS record followed by their SIDs;
+// entries that are not SIDs are left out.
+BOOL TokenGroupsInformation(LPVOID information, DWORD length, LPDWORD returnLength) {
+  std::vector<std::vector<BYTE>> sids;
+  const std::string& list = platform::Machine().groups;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    PSID sid = nullptr;
+    if (ConvertStringSidToSidA(list.substr(start, end - start).c_str(), &sid)) {
+      const BYTE* bytes = static_cast<const BYTE*>(sid);
+      sids.emplace_back(bytes, bytes + GetLengthSid(sid));
+      LocalFree(sid);
+    }
+    start = end + 1;
+  }
+  const size_t count = sids.size();
+  const size_t head = offsetof(TOKEN_GROUPS, Groups) + std::max<size_t>(count, 1) * sizeof(SID_AND_ATTRIBUTES);
+  size_t needed = head;
+  for (const auto& sid : sids) needed += sid.size();
+  *returnLength = static_cast<DWORD>(needed);
+  if (!information || length < needed) return platform::Fail(ERROR_INSUFFICIENT_BUFFER);
+  auto* out = static_cast<TOKEN_GROUPS*>(information);
+  out->GroupCount = static_cast<DWORD>(count);
+  SID_AND_ATTRIBUTES* entries = out->Groups;
+  BYTE* next = static_cast<BYTE*>(information) + head;
+  for (size_t g = 0; g < count; ++g) {
+    std::memcpy(next, sids[g].data(), sids[g].size());
+    entries[g].Sid = next;
+    entries[g].Attributes = SE_GROUP_MANDATORY | SE_GROUP_ENABLED_BY_DEFAULT | SE_GROUP_ENABLED;
+    next += sids[g].size();
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token) {
@@ -204,19 +260,59 @@ BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token) {
     if (platform::LookupHandle(process, platform::ObjectKind::Process)) return platform::Fail(ERROR_NOT_SUPPORTED);
     return platform::Fail(ERROR_INVALID_HANDLE);
   }
-  HANDLE handle = platform::InsertHandle(std::make_shared<TokenObject>(access));
+  if (OpenFaulted()) return FALSE;
+  HANDLE handle = platform::InsertHandle(std::make_shared<TokenObject>(access, nullptr));
   if (!handle) return FALSE;
   *token = handle;
   return TRUE;
 }
 
-BOOL OpenThreadToken(HANDLE thread, DWORD, BOOL, PHANDLE token) {
+BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL, PHANDLE token) {
   if (NoTokensHere()) return FALSE;
   if (!token) return platform::Fail(ERROR_INVALID_PARAMETER);
   *token = nullptr;
-  if (thread != GetCurrentThread() && !platform::LookupHandle(thread, platform::ObjectKind::Thread)) return FALSE;
-  return platform::Fail(ERROR_NO_TOKEN);
+  if (thread != GetCurrentThread()) {
+    if (!platform::LookupHandle(thread, platform::ObjectKind::Thread)) return FALSE;
+    if (GetThreadId(thread) != GetCurrentThreadId()) return platform::Fail(ERROR_NO_TOKEN);
+  }
+  if (OpenFaulted()) return FALSE;
+  if (!threadPrivileges) return platform::Fail(ERROR_NO_TOKEN);
+  HANDLE handle = platform::InsertHandle(std::make_shared<TokenObject>(access, threadPrivileges));
+  if (!handle) return FALSE;
+  *token = handle;
+  return TRUE;
 }
+
+BOOL ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL level) {
+  if (NoTokensHere()) return FALSE;
+  if (level == SecurityAnonymous) return platform::Fail(ERROR_BAD_IMPERSONATION_LEVEL);
+  ProcessToken& token = Token();
+  std::lock_guard<std::mutex> lock(token.mutex);
+  threadPrivileges = std::make_shared<PrivilegeList>(HeldPrivileges(token));
+  return TRUE;
+}
+
+BOOL RevertToSelf() {
+  threadPrivileges.reset();
+  return TRUE;
+}
+
+namespace platform {
+
+void SetTokenOpenFault(DWORD error) {
+  ProcessToken& token = Token();
+  std::lock_guard<std::mutex> lock(token.mutex);
+  token.openFault = error;
+}
+
+namespace services {
+
+HANDLE NewProcessTokenHandle(DWORD access) {
+  return platform::InsertHandle(std::make_shared<TokenObject>(access, nullptr));
+}
+
+}  // namespace services
+}  // namespace platform
 
 BOOL LookupPrivilegeValueA(LPCSTR systemName, LPCSTR name, PLUID luid) {
   if (!name) return platform::Fail(ERROR_INVALID_PARAMETER);
@@ -232,7 +328,8 @@ BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid) {
 BOOL AdjustTokenPrivileges(HANDLE handle, BOOL disableAll, PTOKEN_PRIVILEGES newState, DWORD bufferLength,
                            PTOKEN_PRIVILEGES previousState, LPDWORD returnLength) {
   if (NoTokensHere()) return FALSE;
-  if (!OpenedToken(handle, TOKEN_ADJUST_PRIVILEGES)) return FALSE;
+  const std::shared_ptr<TokenObject> opened = OpenedToken(handle, TOKEN_ADJUST_PRIVILEGES);
+  if (!opened) return FALSE;
   if (!disableAll && !newState) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (previousState && !returnLength) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (!disableAll) {
@@ -243,7 +340,7 @@ BOOL AdjustTokenPrivileges(HANDLE handle, BOOL disableAll, PTOKEN_PRIVILEGES new
 
   ProcessToken& token = Token();
   std::lock_guard<std::mutex> lock(token.mutex);
-  std::vector<LUID_AND_ATTRIBUTES>& held = HeldPrivileges(token);
+  PrivilegeList& held = opened->Privileges();
   // First the plan, so that a previous-state buffer that is too small
   // leaves the token as it was.
   std::vector<std::pair<size_t, DWORD>> changes;  // index in `held`, new enabled bit
@@ -282,13 +379,15 @@ BOOL AdjustTokenPrivileges(HANDLE handle, BOOL disableAll, PTOKEN_PRIVILEGES new
 BOOL GetTokenInformation(HANDLE handle, TOKEN_INFORMATION_CLASS informationClass, LPVOID information, DWORD length,
                          LPDWORD returnLength) {
   if (NoTokensHere()) return FALSE;
-  if (!OpenedToken(handle, TOKEN_QUERY)) return FALSE;
+  const std::shared_ptr<TokenObject> opened = OpenedToken(handle, TOKEN_QUERY);
+  if (!opened) return FALSE;
   if (!returnLength) return platform::Fail(ERROR_INVALID_PARAMETER);
   if (informationClass == TokenUser) return TokenUserInformation(information, length, returnLength);
+  if (informationClass == TokenGroups) return TokenGroupsInformation(information, length, returnLength);
   if (informationClass != TokenPrivileges) return platform::Fail(ERROR_INVALID_PARAMETER);
   ProcessToken& token = Token();
   std::lock_guard<std::mutex> lock(token.mutex);
-  const std::vector<LUID_AND_ATTRIBUTES>& held = HeldPrivileges(token);
+  const PrivilegeList& held = opened->Privileges();
   const DWORD needed = PrivilegesSize(static_cast<DWORD>(held.size()));
   *returnLength = needed;
   if (!information || length < needed) return platform::Fail(ERROR_INSUFFICIENT_BUFFER);

@@ -1,12 +1,15 @@
 // Access tokens and their privileges: OpenProcessToken, OpenThreadToken,
-// LookupPrivilegeValue, AdjustTokenPrivileges and GetTokenInformation.
+// ImpersonateSelf, RevertToSelf, LookupPrivilegeValue, AdjustTokenPrivileges
+// and GetTokenInformation.
 //
 // The process has one primary token, shared by every handle to it, whose
 // privileges are those the machine profile gives the user
 // (MachineProfile::privileges); SeChangeNotifyPrivilege starts enabled, the
-// others disabled. The token is set up again, with the profile's list,
-// whenever the machine root or profile changes. Threads never impersonate
-// here, so no thread has a token of its own.
+// others disabled. Its groups are the profile's (MachineProfile::groups),
+// each mandatory and enabled. The token is set up again, with the profile's
+// lists, whenever the machine root or profile changes. A thread has a token
+// of its own only between ImpersonateSelf and RevertToSelf: a copy of the
+// process token whose privileges are adjusted apart from it.
 //
 // On Windows 9x (machine profile) there are no tokens: every function fails
 // with ERROR_CALL_NOT_IMPLEMENTED.
@@ -47,6 +50,26 @@ struct TOKEN_USER {
   SID_AND_ATTRIBUTES User;
 };
 typedef TOKEN_USER* PTOKEN_USER;
+
+// Declared with one entry; the SIDs follow the entries in the same buffer.
+struct TOKEN_GROUPS {
+  DWORD GroupCount;
+  SID_AND_ATTRIBUTES Groups[1];
+};
+typedef TOKEN_GROUPS* PTOKEN_GROUPS;
+
+#define SE_GROUP_MANDATORY 0x00000001
+#define SE_GROUP_ENABLED_BY_DEFAULT 0x00000002
+#define SE_GROUP_ENABLED 0x00000004
+#define SE_GROUP_OWNER 0x00000008
+#define SE_GROUP_USE_FOR_DENY_ONLY 0x00000010
+
+enum SECURITY_IMPERSONATION_LEVEL {
+  SecurityAnonymous,
+  SecurityIdentification,
+  SecurityImpersonation,
+  SecurityDelegation,
+};
 
 static_assert(sizeof(LUID) == 8 && sizeof(LUID_AND_ATTRIBUTES) == 12 && sizeof(TOKEN_PRIVILEGES) == 16,
               "Windows layouts");
@@ -98,9 +121,16 @@ enum TOKEN_INFORMATION_CLASS {
 // TOKEN_ADJUST_PRIVILEGES, querying TOKEN_QUERY (else ERROR_ACCESS_DENIED).
 // Close it with CloseHandle.
 [[nodiscard]] BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
-// GetCurrentThread() (or a thread handle) has no token of its own:
-// ERROR_NO_TOKEN.
+// The calling thread's own token (GetCurrentThread() or a handle to the
+// calling thread); ERROR_NO_TOKEN when it has none, and for other threads,
+// whose tokens are not kept here.
 [[nodiscard]] BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL openAsSelf, PHANDLE token);
+// Gives the calling thread a copy of the process token (any level but
+// SecurityAnonymous; ERROR_BAD_IMPERSONATION_LEVEL for that), replacing one
+// it had.
+[[nodiscard]] BOOL ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL level);
+// Drops the calling thread's own token; TRUE also when it had none.
+BOOL RevertToSelf();
 
 // The LUID of a privilege name (compared without case), as Windows numbers
 // them; ERROR_NO_SUCH_PRIVILEGE for an unknown name. `systemName` must be
@@ -121,7 +151,8 @@ enum TOKEN_INFORMATION_CLASS {
                                          PTOKEN_PRIVILEGES previousState, LPDWORD returnLength);
 
 // TokenPrivileges: the privileges the token holds, with their attributes;
-// TokenUser: the machine profile's user (its SID after the record). A buffer
+// TokenUser: the machine profile's user (its SID after the record);
+// TokenGroups: the profile's groups (their SIDs after the entries). A buffer
 // that is too small gives ERROR_INSUFFICIENT_BUFFER and the size needed in
 // *returnLength. Other classes give ERROR_INVALID_PARAMETER.
 [[nodiscard]] BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information,
@@ -133,3 +164,12 @@ enum TOKEN_INFORMATION_CLASS {
 [[nodiscard]] static inline BOOL LookupPrivilegeValue(std::nullptr_t, LPCTSTR n, PLUID l) {
   return LookupPrivilegeValue(static_cast<LPCTSTR>(nullptr), n, l);
 }
+
+namespace platform {
+
+// For tests, since they run as an account whose token can always be read:
+// while `error` is not 0, OpenProcessToken and OpenThreadToken fail with it.
+// Changing the machine root or profile clears it.
+void SetTokenOpenFault(DWORD error);
+
+}  // namespace platform

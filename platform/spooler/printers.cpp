@@ -8,6 +8,7 @@
 #include "platform/base/tstring.h"
 #include "platform/kernel/computer_name.h"
 #include "platform/registry/profile.h"
+#include "platform/services/service_control.h"
 #include "platform/spooler/registry_key.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/spooler/winspool.h"
@@ -149,10 +150,17 @@ BOOL PackPrinters(const std::vector<PrinterRecord>& records, DWORD level, LPBYTE
 
 // --- OpenPrinter ---------------------------------------------------------------
 
+// On NT the printer functions are calls to the spooler service, which fail
+// while it is stopped.
+bool SpoolerServiceStopped() {
+  return Machine().IsNt() && !IsServiceRunning(u"Spooler") && Fail(RPC_S_SERVER_UNAVAILABLE) == FALSE;
+}
+
 template <class Char>
 BOOL OpenPrinterT(const Char* name, HANDLE* printer, const typename Width<Char>::Defaults* defaults) {
   if (!printer) return Fail(ERROR_INVALID_PARAMETER);
   *printer = nullptr;
+  if (SpoolerServiceStopped()) return FALSE;
   auto handle = std::make_shared<PrinterHandle>();
   ACCESS_MASK access = defaults && defaults->DesiredAccess ? defaults->DesiredAccess : PRINTER_ACCESS_USE;
   handle->printer = ToText(name);
@@ -335,6 +343,7 @@ BOOL EnumPrintersT(DWORD flags, const Char* name, DWORD level, LPBYTE buffer, DW
   *needed = 0;
   *returned = 0;
   if (level != 1 && level != 2 && level != 4 && level != 5) return Fail(ERROR_INVALID_LEVEL);
+  if (SpoolerServiceStopped()) return FALSE;
   std::vector<PrinterRecord> records = SelectPrinters(flags, ToText(name));
   if (!PackPrinters<Char>(records, level, buffer, size, needed, 0)) return FALSE;
   *returned = static_cast<DWORD>(records.size());

@@ -128,3 +128,101 @@ TEST_F(MachineTest, LookupTellsTheSizesNeededWhenABufferIsShort) {
 }
 
 }  // namespace
+
+namespace {
+
+struct NameLookup {
+  BOOL ok = FALSE;
+  DWORD error = 0;
+  std::string sid;
+  std::string domain;
+  SID_NAME_USE use = SidTypeInvalid;
+};
+
+NameLookup LookUpName(const char* name) {
+  NameLookup result;
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  char domain[64];
+  DWORD sidSize = sizeof sid, domainLength = sizeof domain;
+  result.ok = LookupAccountNameA(nullptr, name, sid, &sidSize, domain, &domainLength, &result.use);
+  result.error = result.ok ? 0 : GetLastError();
+  if (result.ok) {
+    LPSTR text = nullptr;
+    if (ConvertSidToStringSidA(sid, &text)) result.sid = text;
+    LocalFree(text);
+    result.domain = std::string(domain, domainLength);
+  }
+  return result;
+}
+
+TEST_F(MachineTest, LookupAccountNameFindsUsersDomainsAndWellKnownAccounts) {
+  platform::MachineProfile profile = vqxtest::ProfileNamed("winxp");
+  profile.userName = "Ann";
+  profile.userSid = "S-1-5-21-1-2-3-1003";
+  profile.computerName = "DESK";
+  profile.accounts = "Bob:S-1-5-21-1-2-3-1004;DESK:S-1-5-21-1-2-3-1005";
+  UseProfile(profile);
+  const struct {
+    const char* name;
+    const char* sid;  // null: not found
+    const char* domain;
+    SID_NAME_USE use;
+  } rows[] = {
+      {"ann", "S-1-5-21-1-2-3-1003", "DESK", SidTypeUser},
+      {"desk\\BOB", "S-1-5-21-1-2-3-1004", "DESK", SidTypeUser},
+      // A user named like the computer: the bare name is the domain, the
+      // qualified one the user.
+      {"DESK", "S-1-5-21-1-2-3", "DESK", SidTypeDomain},
+      {"DESK\\desk", "S-1-5-21-1-2-3-1005", "DESK", SidTypeUser},
+      {"BUILTIN\\Administrators", "S-1-5-32-544", "BUILTIN", SidTypeAlias},
+      {"SYSTEM", "S-1-5-18", "NT AUTHORITY", SidTypeWellKnownGroup},
+      {"Carol", nullptr, "", SidTypeInvalid},
+      {"OTHER\\Ann", nullptr, "", SidTypeInvalid},
+  };
+  for (const auto& row : rows) {
+    const NameLookup found = LookUpName(row.name);
+    if (!row.sid) {
+      EXPECT_FALSE(found.ok) << row.name;
+      EXPECT_EQ(found.error, static_cast<DWORD>(ERROR_NONE_MAPPED)) << row.name;
+      continue;
+    }
+    ASSERT_TRUE(found.ok) << row.name << " error " << found.error;
+    EXPECT_EQ(found.sid, row.sid) << row.name;
+    EXPECT_EQ(found.domain, row.domain) << row.name;
+    EXPECT_EQ(found.use, row.use) << row.name;
+  }
+}
+
+TEST_F(MachineTest, LookupAccountNameReportsTheSizesItNeeds) {
+  DWORD sidSize = 0, domainLength = 0;
+  SID_NAME_USE use = SidTypeInvalid;
+  EXPECT_FALSE(LookupAccountNameA(nullptr, "User", nullptr, &sidSize, nullptr, &domainLength, &use));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(sidSize, 28u);       // five sub-authorities
+  EXPECT_EQ(domainLength, 11u);  // "VQXMACHINE" and its terminator
+  // A SID buffer one byte short still fails, and writes nothing.
+  BYTE sid[28] = {};
+  char domain[11];
+  sidSize = 27;
+  EXPECT_FALSE(LookupAccountNameA(nullptr, "User", sid, &sidSize, domain, &domainLength, &use));
+  EXPECT_EQ(sid[0], 0);
+  sidSize = 28;
+  ASSERT_TRUE(LookupAccountNameA(nullptr, "User", sid, &sidSize, domain, &domainLength, &use));
+  EXPECT_TRUE(IsValidSid(sid));
+  EXPECT_EQ(domainLength, 10u);
+
+  UseProfile(vqxtest::ProfileNamed("win98"));
+  EXPECT_FALSE(LookupAccountNameA(nullptr, "User", sid, &sidSize, domain, &domainLength, &use));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+}
+
+TEST_F(MachineTest, CopySidChecksTheRoom) {
+  Sid source("S-1-5-32-544");
+  BYTE copy[16];
+  EXPECT_FALSE(CopySid(15, copy, source.get()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_TRUE(CopySid(16, copy, source.get()));
+  EXPECT_TRUE(EqualSid(copy, source.get()));
+}
+
+}  // namespace

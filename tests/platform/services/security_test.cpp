@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/base/error.h"
@@ -144,6 +147,79 @@ TEST_F(MachineTest, Windows9xHasNoTokens) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
   EXPECT_FALSE(LookupPrivilegeValueW(nullptr, u"SeRestorePrivilege", &luid));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+}
+
+// The SIDs of a token's groups, as text, with their attributes.
+std::vector<std::pair<std::string, DWORD>> Groups(HANDLE token) {
+  DWORD needed = 0;
+  EXPECT_FALSE(GetTokenInformation(token, TokenGroups, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buffer(needed);
+  std::vector<std::pair<std::string, DWORD>> groups;
+  if (!GetTokenInformation(token, TokenGroups, buffer.data(), needed, &needed)) return groups;
+  const auto* list = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+  const SID_AND_ATTRIBUTES* entries = list->Groups;
+  for (DWORD i = 0; i < list->GroupCount; ++i) {
+    const BYTE* sid = static_cast<const BYTE*>(entries[i].Sid);
+    EXPECT_TRUE(sid >= buffer.data() && sid + GetLengthSid(entries[i].Sid) <= buffer.data() + buffer.size())
+        << "inside the buffer";
+    LPSTR text = nullptr;
+    EXPECT_TRUE(ConvertSidToStringSidA(entries[i].Sid, &text));
+    groups.push_back({text ? text : "", entries[i].Attributes});
+    LocalFree(text);
+  }
+  return groups;
+}
+
+TEST_F(MachineTest, TheTokensGroupsAreTheProfiles) {
+  platform::MachineProfile profile = vqxtest::ProfileNamed("winxp");
+  profile.groups = "S-1-1-0,not a sid,S-1-5-32-545";
+  UseProfile(profile);
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  const DWORD enabled = SE_GROUP_MANDATORY | SE_GROUP_ENABLED_BY_DEFAULT | SE_GROUP_ENABLED;
+  const std::vector<std::pair<std::string, DWORD>> expected = {{"S-1-1-0", enabled}, {"S-1-5-32-545", enabled}};
+  EXPECT_EQ(Groups(token), expected);
+  CloseHandle(token);
+}
+
+TEST_F(MachineTest, AThreadTokenIsACopyAdjustedApart) {
+  ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+  HANDLE threadToken = nullptr;
+  ASSERT_TRUE(OpenThreadToken(GetCurrentThread(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, TRUE, &threadToken));
+  ASSERT_TRUE(Adjust(threadToken, u"SeRestorePrivilege", SE_PRIVILEGE_ENABLED));
+  EXPECT_EQ(Attributes(u"SeRestorePrivilege"), 0) << "the process token is untouched";
+
+  // Another thread has no token of its own.
+  DWORD otherError = 0;
+  std::thread other([&] {
+    HANDLE token = nullptr;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) otherError = GetLastError();
+  });
+  other.join();
+  EXPECT_EQ(otherError, static_cast<DWORD>(ERROR_NO_TOKEN));
+
+  EXPECT_TRUE(RevertToSelf());
+  HANDLE token = nullptr;
+  EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_TOKEN));
+  CloseHandle(threadToken);
+  EXPECT_FALSE(ImpersonateSelf(SecurityAnonymous));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_IMPERSONATION_LEVEL));
+}
+
+TEST_F(MachineTest, ATokenOpenFaultFailsBothOpensUntilTheMachineChanges) {
+  platform::SetTokenOpenFault(ERROR_ACCESS_DENIED);
+  ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+  HANDLE token = nullptr;
+  EXPECT_FALSE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(RevertToSelf());
+  UseProfile(vqxtest::ProfileNamed("winxp"));
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  CloseHandle(token);
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+// The current user's SID, hive name, group membership and privileges.
+#include "support/UserSecurity.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "platform/base/codepage.h"
+#include "platform/base/collation.h"
+#include "platform/base/error.h"
+#include "platform/base/format.h"
+#include "platform/base/tstring.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/threads.h"
+#include "platform/registry/registry.h"
+#include "platform/services/security.h"
+#include "platform/services/security_descriptor.h"
+#include "support/ErrorReporter.h"
+#include "support/HeapMemory.h"
+#include "support/ProductInfo.h"
+#include "support/SystemInfo.h"
+#include "support/settings/CRegistryKey.h"
+#include "support/settings/SettingsStore.h"
+
+namespace {
+
+// The size of the domain-name buffer of an account lookup, in characters.
+constexpr DWORD kDomainNameSize = 256;
+const TCHAR kMarkerValue[] = TEXT("Sid");
+const TCHAR kLocalSystemHive[] = TEXT(".DEFAULT");
+
+TCHAR hiveName[kHiveNameSize];
+
+// The thread's token, else the process's, for querying; null when neither
+// opens.
+HANDLE OpenQueryToken() {
+  HANDLE token = nullptr;
+  if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) return token;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return token;
+  return nullptr;
+}
+
+// The token's information of that class in a buffer of the size the system
+// asks for; empty when it cannot be read.
+std::vector<BYTE> ReadTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass) {
+  DWORD size = 0;
+  if (GetTokenInformation(token, informationClass, nullptr, 0, &size) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+      size == 0)
+    return {};
+  std::vector<BYTE> buffer(size);
+  if (!GetTokenInformation(token, informationClass, buffer.data(), size, &size)) return {};
+  return buffer;
+}
+
+}  // namespace
+
+PSID GetCurrentSid(LPCTSTR account) {
+  TCHAR domain[kDomainNameSize];
+  DWORD sidSize = 0;
+  DWORD domainSize = kDomainNameSize;
+  SID_NAME_USE use = SidTypeUnknown;
+  if (LookupAccountName(nullptr, account, nullptr, &sidSize, domain, &domainSize, &use) ||
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return nullptr;
+  PSID sid = AllocMem(sidSize, FALSE);
+  if (!sid) {
+    ShowInternalError(TEXT("GetCurrentSid: could not allocate SID"));
+    return nullptr;
+  }
+  domainSize = kDomainNameSize;
+  if (LookupAccountName(nullptr, account, sid, &sidSize, domain, &domainSize, &use)) {
+    if (use == SidTypeUser) return sid;
+    TCHAR computer[kComputerNameSize];
+    if (use == SidTypeDomain && !_tcschr(account, TEXT('\\')) && GetComputerNameText(computer) > 0) {
+      FreeMem(sid);
+      TCHAR qualified[kComputerNameSize + kUserNameSize + 1];
+      wsprintf(qualified, TEXT("%s\\%s"), computer, account);
+      return GetCurrentSid(qualified);
+    }
+  }
+  FreeMem(sid);
+  return nullptr;
+}
+
+PSID GetCurrentUserSid() {
+  TCHAR name[kUserNameSize];
+  if (GetUserNameText(name) == 0) return nullptr;
+  return GetCurrentSid(name);
+}
+
+LPCTSTR FindUserHiveName() {
+  if (hiveName[0]) return hiveName;
+  CRegistryKey own;
+  if (!own.Create(HKEY_CURRENT_USER, TEXT("%s"), kProductKeyPath)) return hiveName;
+  const DWORD marker = GetTickCount();
+  if (!own.SetDword(kMarkerValue, marker)) return hiveName;
+  CRegistryKey users;
+  if (!users.Attach(HKEY_USERS)) {
+    (void)users.Detach();
+    return hiveName;
+  }
+  for (LPCTSTR name = users.GetFirstSubKey(); name; name = users.GetNextSubKey()) {
+    // Reading is all the comparison needs; another user's key would refuse
+    // more.
+    CRegistryKey candidate;
+    if (!candidate.Open(HKEY_USERS, TEXT("%s\\%s"), name, kProductKeyPath) || !candidate.HasValue(kMarkerValue) ||
+        candidate.GetDword(kMarkerValue, ~marker) != marker)
+      continue;
+    (void)own.DeleteValue(kMarkerValue);
+    lstrcpyn(hiveName, name, kHiveNameSize);
+    break;
+  }
+  (void)users.Detach();
+  return hiveName;
+}
+
+bool IsLocalSystemHive() { return lstrcmpi(FindUserHiveName(), kLocalSystemHive) == 0; }
+
+void ForgetUserHiveName() { hiveName[0] = 0; }
+
+int IsAdministrator() {
+  if (ProductInfo.NtLevel == 0) return 1;
+  HANDLE token = OpenQueryToken();
+  if (!token) return -1;
+  const std::vector<BYTE> buffer = ReadTokenInformation(token, TokenGroups);
+  CloseHandle(token);
+  if (buffer.empty()) return -1;
+  SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                &administrators))
+    return -1;
+  const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+  const SID_AND_ATTRIBUTES* entries = groups->Groups;
+  int member = 0;
+  for (DWORD i = 0; i < groups->GroupCount && !member; ++i)
+    if (EqualSid(entries[i].Sid, administrators)) member = 1;
+  FreeSid(administrators);
+  return member;
+}
+
+int IsPrivilegeEnabled(LPCTSTR name) {
+  LUID luid{};
+  if (!LookupPrivilegeValue(nullptr, name, &luid)) return -1;
+  HANDLE token = OpenQueryToken();
+  if (!token) return -1;
+  const std::vector<BYTE> buffer = ReadTokenInformation(token, TokenPrivileges);
+  CloseHandle(token);
+  if (buffer.empty()) return -1;
+  const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+  const LUID_AND_ATTRIBUTES* entries = privileges->Privileges;
+  for (DWORD i = 0; i < privileges->PrivilegeCount; ++i)
+    if (entries[i].Luid.LowPart == luid.LowPart && entries[i].Luid.HighPart == luid.HighPart)
+      return entries[i].Attributes & (SE_PRIVILEGE_ENABLED | SE_PRIVILEGE_ENABLED_BY_DEFAULT) ? 1 : 0;
+  return 0;
+}
