@@ -11,10 +11,10 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
-#include "platform/services/security.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "resources/vqxr132_ids.h"
+#include "support/CTerminalServices.h"
 #include "support/DispatcherObjectNames.h"
 #include "support/ErrorReporter.h"
 #include "support/MessagePump.h"
@@ -27,20 +27,6 @@
 namespace {
 
 constexpr DWORD kNoSession = 0xFFFFFFFF;
-
-// The session of this process, from its token; false when the system keeps
-// no sessions (then the dispatcher listens under session -1).
-bool CurrentSession(DWORD* sessionId) {
-  *sessionId = kNoSession;
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  DWORD session = 0, length = 0;
-  const BOOL known = GetTokenInformation(token, TokenSessionId, &session, sizeof session, &length);
-  CloseHandle(token);
-  if (!known) return false;
-  *sessionId = session;
-  return true;
-}
 
 // Whether the tick count has reached `deadline`, across its wrap.
 bool Reached(DWORD deadline) { return static_cast<LONG>(GetTickCount() - deadline) >= 0; }
@@ -85,9 +71,8 @@ int MakeDispatcherPipeNames(LPCTSTR pipeBase, bool servicesLoaded, DWORD session
 }
 
 int GetDispatcherPipeNames(LPCTSTR pipeBase, LPTSTR name1, LPTSTR name2) {
-  DWORD session = kNoSession;
-  const bool loaded = CurrentSession(&session);
-  return MakeDispatcherPipeNames(pipeBase, loaded, session, name1, name2);
+  CTerminalServices services;
+  return MakeDispatcherPipeNames(pipeBase, services.IsLoaded(), services.GetSessionId(), name1, name2);
 }
 
 int FindDispatcher(LPCTSTR cls, LPCTSTR pipeBase, DWORD timeout, HWND* outWindow, HANDLE* outPipe) {

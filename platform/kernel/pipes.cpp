@@ -1,6 +1,8 @@
 // Named pipes over Unix SOCK_SEQPACKET sockets.
 #include "platform/kernel/pipes.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -197,8 +199,18 @@ bool SplitPipePath(std::u16string_view path, std::u16string* name) {
   return true;
 }
 
-// The socket file of a pipe name.
+// The socket file of a pipe name, and the file its listener keeps locked.
 std::string PipeFile(const std::u16string& name) { return RuntimeFolder("pipes") + "/" + SocketFileName("p-", name); }
+std::string LockFile(const std::u16string& name) { return RuntimeFolder("pipes") + "/" + SocketFileName("l-", name); }
+
+// Whether a listener holds the lock file (a process that died holds none).
+bool Listened(const std::u16string& name) {
+  const int fd = open(LockFile(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
 
 std::shared_ptr<PipeObject> LookupPipe(HANDLE handle) {
   std::shared_ptr<KernelObject> object = LookupAnyHandle(handle);
@@ -210,7 +222,9 @@ BOOL Wait(std::u16string_view path) {
   std::u16string name;
   if (!SplitPipePath(path, &name)) return FALSE;
   struct stat status;
-  if (stat(PipeFile(name).c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return Fail(ERROR_FILE_NOT_FOUND);
+  if (stat(PipeFile(name).c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || !Listened(name)) {
+    return Fail(ERROR_FILE_NOT_FOUND);
+  }
   return TRUE;
 }
 
@@ -313,12 +327,23 @@ std::unique_ptr<PipeListener> PipeListener::Listen(std::u16string_view path) {
   if (errno == ECONNREFUSED) unlink(file.c_str());
   const int fd = ListenOnSocket(file);
   if (fd < 0) return Fail(errno == EADDRINUSE ? ERROR_PIPE_BUSY : Win32ErrorFromErrno(errno)), nullptr;
-  return std::unique_ptr<PipeListener>(new PipeListener(fd, file));
+  const std::string lockPath = LockFile(name);
+  const int lockFd = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (lockFd < 0 || flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (lockFd >= 0) close(lockFd);
+    close(fd);
+    unlink(file.c_str());
+    return Fail(Win32ErrorFromErrno(error)), nullptr;
+  }
+  return std::unique_ptr<PipeListener>(new PipeListener(fd, file, lockFd, lockPath));
 }
 
 PipeListener::~PipeListener() {
   unlink(path_.c_str());
+  unlink(lockPath_.c_str());
   close(fd_);
+  close(lockFd_);
 }
 
 int PipeListener::AcceptSocket() {

@@ -94,7 +94,8 @@ BOOL DisconnectNamedPipe(HANDLE pipe);
 
 // Succeeds at once when a server offers the pipe (an instance of a listening
 // pipe is always free here); fails at once with ERROR_FILE_NOT_FOUND when
-// none does, whatever the time-out.
+// none does (also when the socket of a server that died is left), whatever
+// the time-out.
 BOOL WaitNamedPipeA(LPCSTR name, DWORD timeout);
 BOOL WaitNamedPipeW(LPCWSTR name, DWORD timeout);
 inline BOOL WaitNamedPipe(LPCSTR n, DWORD t) { return WaitNamedPipeA(n, t); }
@@ -138,9 +139,14 @@ class PipeListener {
   int AcceptSocket();
 
  private:
-  PipeListener(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  PipeListener(int fd, std::string path, int lockFd, std::string lockPath)
+      : fd_(fd), path_(std::move(path)), lockFd_(lockFd), lockPath_(std::move(lockPath)) {}
   int fd_;
   std::string path_;
+  // Locked while the listener lives, so that a socket left by a server that
+  // died is told from an offered pipe.
+  int lockFd_;
+  std::string lockPath_;
 };
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 // session, the command line, and deadlines across the tick-count wrap.
 #include "support/DispatcherClient.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,7 +36,9 @@
 #include "platform/user/messagebox.h"
 #include "platform/user/window.h"
 #include "support/DispatcherObjectNames.h"
+#include "support/Pipes.h"
 #include "support/ProductInfo.h"
+#include "support/SystemInfo.h"
 #include "support/VqEndDoc.h"
 #include "support/VqStartDoc.h"
 #include "support/files/DriverPaths.h"
@@ -53,6 +57,7 @@ class DispatcherClientTest : public SupportTest {
     lstrcpyn(info.DispatcherTitle, TEXT("Vellumpage Dispatcher"), 40);
     lstrcpyn(info.AppTitle, TEXT("Vellumpage"), 128);
     lstrcpyn(info.AppTitleFull, TEXT("Quillmark Vellumpage"), 128);
+    GetOsVersion(&info.Win9xLevel, &info.NtLevel, &info.OsMajor, &info.OsMinor);
     SelectInstalledFileNames(info);
     InitDispatcherObjectNames();
     logPath_ = Root() + "/fake.log";
@@ -138,6 +143,34 @@ TEST_F(DispatcherClientTest, PipeNamesFollowTheSession) {
               c.second[0] ? 2 : 1);
     EXPECT_EQ(lstrcmp(first, c.first), 0) << c.session;
     EXPECT_EQ(lstrcmp(second, c.second), 0) << c.session;
+  }
+}
+
+TEST_F(DispatcherClientTest, TheSearchTriesTheSessionsPipeThenTheFallback) {
+  const struct {
+    DWORD session;
+    const char* served;
+    bool found;
+  } rows[] = {
+      {0, "_00000000", true},
+      {0, "_FFFFFFFF", true},
+      {2, "_00000002", true},
+      {2, "_FFFFFFFF", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.session) + row.served);
+    platform::MachineProfile profile = ProfileNamed("winxp");
+    profile.sessionId = row.session;
+    UseProfile(profile);
+    HANDLE fake = StartFake(std::string("--pipe --pipe-name=\\\\.\\pipe\\VQX1_Dispatcher") + row.served);
+    HANDLE pipe = nullptr;
+    EXPECT_EQ(LocateDispatcher(0, nullptr, &pipe), row.found ? 1 : 0);
+    EXPECT_EQ(pipe != nullptr, row.found);
+    EXPECT_EQ(WaitForDispatcher(0), row.found ? 1 : 0);
+    if (pipe) CloseHandle(pipe);
+    TerminateProcess(fake, 0);
+    WaitForSingleObject(fake, INFINITE);
+    EXPECT_EQ(WaitForDispatcher(0), 0) << "gone with its killed server, whose socket is left";
   }
 }
 
@@ -330,20 +363,23 @@ TEST_F(DispatcherClientTest, APipeOfAnotherUserIsNoDispatcher) {
     platform::ExpectPeerUserForTests(static_cast<long>(geteuid()) + 1);
   } else {
     const std::string name = Narrow(first);
-    const std::string path = platform::RuntimeFolder("pipes") + "/" +
-                             platform::SocketFileName("p-", platform::Utf16FromUtf8(name.substr(name.rfind('\\') + 1)));
+    const std::u16string pipeName = platform::Utf16FromUtf8(name.substr(name.rfind('\\') + 1));
+    const std::string path = platform::RuntimeFolder("pipes") + "/" + platform::SocketFileName("p-", pipeName);
+    const std::string lock = platform::RuntimeFolder("pipes") + "/" + platform::SocketFileName("l-", pipeName);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Bound as root in the private folder, listening as nobody.
+      // Bound as root in the private folder, with the lock a listener
+      // holds, listening as nobody.
       const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
       std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-      if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || setuid(65534) != 0 ||
-          listen(fd, 4) != 0) {
+      const int held = open(lock.c_str(), O_CREAT | O_RDWR, 0600);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || flock(held, LOCK_EX) != 0 ||
+          setuid(65534) != 0 || listen(fd, 4) != 0) {
         _exit(1);
       }
       (void)!write(ready[1], "x", 1);
@@ -357,9 +393,10 @@ TEST_F(DispatcherClientTest, APipeOfAnotherUserIsNoDispatcher) {
   }
   EXPECT_EQ(WaitForDispatcher(0), 1) << "the pipe exists";
   HANDLE pipe = nullptr;
-  SetLastError(0);
   EXPECT_EQ(LocateDispatcher(0, nullptr, &pipe), 0);
   EXPECT_EQ(pipe, nullptr);
+  SetLastError(0);
+  EXPECT_EQ(OpenPipe(first, 0), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   platform::ExpectPeerUserForTests(-1);
   if (squatter_) {

@@ -2,12 +2,12 @@
 // process that offers the dispatcher's pipe and/or window and answers the
 // protocol's requests, well or badly.
 //
-//   fake_dispatcher [--window] [--pipe] [--mode=<mode>] [--log=<host file>]
-//                   [--ready=<event>] [anything else, ignored]
+//   fake_dispatcher [--window] [--pipe] [--pipe-name=<name>] [--mode=<mode>]
+//                   [--log=<host file>] [--ready=<event>] [anything else, ignored]
 //
 // Without --window and --pipe it offers both (as when the client starts it
 // by the dispatcher program's name). The pipe is "\\.\pipe\VQX1_Dispatcher"
-// with this session's suffix; the window's class is "VQX1_DispWndClass".
+// with this session's suffix, or the one named; the window's class is "VQX1_DispWndClass".
 // Every request and post is written to the log as one line:
 //   <transport> <code> <size> <details>
 // STARTDOC details: doc|printer|handler|job; ENDDOC: file|job; ABORTDOC: job;
@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/codepage.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
@@ -162,7 +163,7 @@ HWND MakeWindow() {
 
 int main(int argc, char** argv) {
   bool window = false, pipe = false;
-  std::string ready;
+  std::string ready, pipeName;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--window") window = true;
@@ -170,10 +171,12 @@ int main(int argc, char** argv) {
     if (argument.rfind("--mode=", 0) == 0) mode = argument.substr(7);
     if (argument.rfind("--log=", 0) == 0) logPath = argument.substr(6);
     if (argument.rfind("--ready=", 0) == 0) ready = argument.substr(8);
+    if (argument.rfind("--pipe-name=", 0) == 0) pipeName = argument.substr(12);
   }
   if (!window && !pipe) window = pipe = true;
   char name1[MAX_PATH], name2[MAX_PATH];
   GetDispatcherPipeNames(kPipeBase, name1, name2);
+  if (!pipeName.empty()) lstrcpynA(name1, pipeName.c_str(), MAX_PATH);
   // The pipe is offered before the window, and both before `ready`.
   if (pipe) {
     HANDLE probe =
