@@ -41,6 +41,8 @@
 #include "platform/user/remote_windows.h"
 #include "platform/user/window.h"
 #include "support/DispatcherClient.h"
+#include "support/ProductInfo.h"
+#include "support/SystemInfo.h"
 #include "support/VqEndDoc.h"
 #include "support/VqStartDoc.h"
 
@@ -174,6 +176,10 @@ int main(int argc, char** argv) {
     if (argument.rfind("--pipe-name=", 0) == 0) pipeName = argument.substr(12);
   }
   if (!window && !pipe) window = pipe = true;
+  // As a program's start-up does, so that the session is learnt as the
+  // client learns it.
+  ProductInfoRecord& info = MutableProductInfo();
+  GetOsVersion(&info.Win9xLevel, &info.NtLevel, &info.OsMajor, &info.OsMinor);
   char name1[MAX_PATH], name2[MAX_PATH];
   GetDispatcherPipeNames(kPipeBase, name1, name2);
   if (!pipeName.empty()) lstrcpynA(name1, pipeName.c_str(), MAX_PATH);
