@@ -5,19 +5,10 @@
 #include <cstring>
 
 #include "platform/base/codepage.h"
-#include "support/ErrorReporter.h"
+#include "support/VqRecordAllocation.h"
 #include "support/text/BoundedText.h"
 
-VqEndDoc* VqEndDoc::Allocate() {
-  auto* record = static_cast<VqEndDoc*>(std::calloc(1, sizeof(VqEndDoc)));
-  if (!record) {
-    ShowInternalError(TEXT("could not allocate VqEndDoc"));
-    return nullptr;
-  }
-  record->Version = kVersion;
-  record->DriverVersion = kDriverVersion;
-  return record;
-}
+VqEndDoc* VqEndDoc::Allocate() { return AllocateVqRecord<VqEndDoc>(TEXT("could not allocate VqEndDoc")); }
 
 void VqEndDoc::Free(VqEndDoc* record) { std::free(record); }
 

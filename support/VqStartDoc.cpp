@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/base/codepage.h"
-#include "support/ErrorReporter.h"
+#include "support/VqRecordAllocation.h"
 #include "support/text/BoundedText.h"
 
 namespace {
@@ -15,16 +15,7 @@ size_t After(const char* names, size_t at) { return at + std::strlen(names + at)
 
 }  // namespace
 
-VqStartDoc* VqStartDoc::Allocate() {
-  auto* record = static_cast<VqStartDoc*>(std::calloc(1, sizeof(VqStartDoc)));
-  if (!record) {
-    ShowInternalError(TEXT("could not allocate VqStartDoc"));
-    return nullptr;
-  }
-  record->Version = kVersion;
-  record->DriverVersion = kDriverVersion;
-  return record;
-}
+VqStartDoc* VqStartDoc::Allocate() { return AllocateVqRecord<VqStartDoc>(TEXT("could not allocate VqStartDoc")); }
 
 void VqStartDoc::Free(VqStartDoc* record) { std::free(record); }
 

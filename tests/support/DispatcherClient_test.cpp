@@ -4,13 +4,8 @@
 // session, the command line, and deadlines across the tick-count wrap.
 #include "support/DispatcherClient.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -42,6 +37,7 @@
 #include "support/VqEndDoc.h"
 #include "support/VqStartDoc.h"
 #include "support/files/DriverPaths.h"
+#include "tests/common/pipe_squatter.h"
 #include "tests/common/test_programs.h"
 #include "tests/support/support_fixture.h"
 
@@ -363,33 +359,8 @@ TEST_F(DispatcherClientTest, APipeOfAnotherUserIsNoDispatcher) {
     platform::ExpectPeerUserForTests(static_cast<long>(geteuid()) + 1);
   } else {
     const std::string name = Narrow(first);
-    const std::u16string pipeName = platform::Utf16FromUtf8(name.substr(name.rfind('\\') + 1));
-    const std::string path = platform::RuntimeFolder("pipes") + "/" + platform::SocketFileName("p-", pipeName);
-    const std::string lock = platform::RuntimeFolder("pipes") + "/" + platform::SocketFileName("l-", pipeName);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // Bound as root in the private folder, with the lock a listener
-      // holds, listening as nobody.
-      const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-      const int held = open(lock.c_str(), O_CREAT | O_RDWR, 0600);
-      if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || flock(held, LOCK_EX) != 0 ||
-          setuid(65534) != 0 || listen(fd, 4) != 0) {
-        _exit(1);
-      }
-      (void)!write(ready[1], "x", 1);
-      for (;;) pause();
-    }
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
-    squatter_ = child;
+    squatter_ = StartPipeSquatter(platform::Utf16FromUtf8(name.substr(name.rfind('\\') + 1)));
+    ASSERT_GT(squatter_, 0);
   }
   EXPECT_EQ(WaitForDispatcher(0), 1) << "the pipe exists";
   HANDLE pipe = nullptr;
@@ -399,10 +370,7 @@ TEST_F(DispatcherClientTest, APipeOfAnotherUserIsNoDispatcher) {
   EXPECT_EQ(OpenPipe(first, 0), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   platform::ExpectPeerUserForTests(-1);
-  if (squatter_) {
-    kill(squatter_, SIGKILL);
-    waitpid(squatter_, nullptr, 0);
-  }
+  StopPipeSquatter(squatter_);
 }
 
 TEST_F(DispatcherClientTest, ADispatcherThatDiesHangsOrTalksGarbageFailsTheRequest) {

@@ -18,6 +18,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/unix_socket.h"
 #include "tests/common/machine_fixture.h"
+#include "tests/common/pipe_squatter.h"
 
 namespace vqxtest {
 namespace {
@@ -122,36 +123,12 @@ TEST_F(PipesTest, ASocketLeftByADeadServerIsNoPipe) {
 TEST_F(PipesTest, AServerOfAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a server as another user";
   ASSERT_FALSE(WaitNamedPipeW(u"\\\\.\\pipe\\Impostor", 0));  // makes the folder
-  const std::string path = Root() + "/run/pipes/p-impostor";
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Bound as root in the private folder, listening as nobody.
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || setuid(65534) != 0 ||
-        listen(fd, 1) != 0) {
-      _exit(1);
-    }
-    (void)!write(ready[1], "x", 1);
-    const int client = accept(fd, nullptr, nullptr);
-    char byte;
-    (void)!read(client, &byte, 1);
-    _exit(0);
-  }
-  char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const pid_t squatter = StartPipeSquatter(u"Impostor");
+  ASSERT_GT(squatter, 0);
   SetLastError(0);
   EXPECT_EQ(OpenClient(u"\\\\.\\pipe\\Impostor"), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(ready[0]);
-  close(ready[1]);
+  StopPipeSquatter(squatter);
 }
 
 TEST_F(PipesTest, AServerConnectsItsInstancesOneClientEach) {
