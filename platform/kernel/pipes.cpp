@@ -2,43 +2,88 @@
 #include "platform/kernel/pipes.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
-#include "platform/kernel/handles.h"
 #include "platform/kernel/host_io.h"
+#include "platform/kernel/unix_socket.h"
 
 namespace platform {
 namespace {
 
 constexpr std::u16string_view kPipeFolder = u"\\pipe\\";
 
+// The listening sockets of the names this process serves, shared by the
+// instances of each name.
+class ServedName {
+ public:
+  ServedName(std::unique_ptr<PipeListener> listening, DWORD most)
+      : listener(std::move(listening)), maxInstances(most) {}
+  std::unique_ptr<PipeListener> listener;
+  DWORD maxInstances;
+  DWORD instances = 0;  // guarded by ServedNames' mutex
+};
+
+struct ServedNames {
+  std::mutex mutex;
+  std::map<std::string, std::weak_ptr<ServedName>> byFile;
+};
+
+ServedNames& Served() {
+  static ServedNames* names = new ServedNames;
+  return *names;
+}
+
+// A pipe handle: a client's end, or an instance of a served name (which has
+// a connection only between ConnectNamedPipe and DisconnectNamedPipe).
 class PipeObject : public KernelObject {
  public:
   PipeObject(int fd, bool canRead, bool canWrite)
       : KernelObject(ObjectKind::Pipe), fd_(fd), canRead_(canRead), canWrite_(canWrite) {}
-  ~PipeObject() override { close(fd_); }
+  PipeObject(std::shared_ptr<ServedName> served, bool canRead, bool canWrite)
+      : KernelObject(ObjectKind::Pipe), fd_(-1), canRead_(canRead), canWrite_(canWrite), served_(std::move(served)) {}
+  ~PipeObject() override;
 
   BOOL Read(LPVOID buffer, DWORD size, LPDWORD read);
   BOOL Write(LPCVOID buffer, DWORD size, LPDWORD written);
+  BOOL Connect();
+  BOOL Disconnect();
+  BOOL SetTimeout(DWORD milliseconds);
 
  private:
-  int fd_;
+  BOOL NotConnected() const { return Fail(served_ ? ERROR_PIPE_LISTENING : ERROR_INVALID_HANDLE); }
+  void ApplyTimeout(int fd) const;
+
+  std::atomic<int> fd_;
   bool canRead_, canWrite_;
+  std::shared_ptr<ServedName> served_;
+  std::atomic<DWORD> timeout_{0};
   std::mutex mutex_;
   std::vector<char> rest_;  // what is left of a message read in part
   size_t restAt_ = 0;
 };
+
+PipeObject::~PipeObject() {
+  const int fd = fd_.load();
+  if (fd >= 0) close(fd);
+  if (served_) {
+    std::lock_guard<std::mutex> lock(Served().mutex);
+    --served_->instances;
+  }
+}
 
 // Hands out what is left of a message; ERROR_MORE_DATA while more remains.
 BOOL GiveRest(std::vector<char>& rest, size_t& at, LPVOID buffer, DWORD size, LPDWORD read) {
@@ -52,21 +97,38 @@ BOOL GiveRest(std::vector<char>& rest, size_t& at, LPVOID buffer, DWORD size, LP
   return TRUE;
 }
 
+// The Win32 error of a failed socket transfer.
+DWORD TransferError(int error, bool writing) {
+  if (error == EAGAIN || error == EWOULDBLOCK) return ERROR_SEM_TIMEOUT;
+  if (writing && (error == EPIPE || error == ECONNRESET)) return ERROR_NO_DATA;
+  if (!writing && error == ECONNRESET) return ERROR_BROKEN_PIPE;
+  return Win32ErrorFromErrno(error);
+}
+
 BOOL PipeObject::Read(LPVOID buffer, DWORD size, LPDWORD read) {
   if (read) *read = 0;
   if (!canRead_) return Fail(ERROR_ACCESS_DENIED);
   std::lock_guard<std::mutex> lock(mutex_);
   if (!rest_.empty()) return GiveRest(rest_, restAt_, buffer, size, read);
+  const int fd = fd_.load();
+  if (fd < 0) return NotConnected();
   ssize_t length;
   do {
-    length = recv(fd_, nullptr, 0, MSG_PEEK | MSG_TRUNC);
+    length = recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
   } while (length < 0 && errno == EINTR);
-  if (length < 0) return FailFromErrno();
+  if (length < 0) return Fail(TransferError(errno, false));
   if (length == 0) return Fail(ERROR_BROKEN_PIPE);
+  if (static_cast<size_t>(length) <= size) {
+    // The common case: the whole message fits the caller's buffer.
+    const ssize_t got = ReceiveMessageBytes(fd, buffer, size, nullptr);
+    if (got != length) return Fail(got < 0 ? TransferError(errno, false) : ERROR_BROKEN_PIPE);
+    if (read) *read = static_cast<DWORD>(got);
+    return TRUE;
+  }
   rest_.resize(static_cast<size_t>(length));
-  if (recv(fd_, rest_.data(), rest_.size(), 0) != length) {
+  if (ReceiveMessageBytes(fd, rest_.data(), rest_.size(), nullptr) != length) {
     rest_.clear();
-    return FailFromErrno();
+    return Fail(TransferError(errno, false));
   }
   return GiveRest(rest_, restAt_, buffer, size, read);
 }
@@ -74,21 +136,54 @@ BOOL PipeObject::Read(LPVOID buffer, DWORD size, LPDWORD read) {
 BOOL PipeObject::Write(LPCVOID buffer, DWORD size, LPDWORD written) {
   if (written) *written = 0;
   if (!canWrite_) return Fail(ERROR_ACCESS_DENIED);
-  ssize_t sent;
-  do {
-    sent = send(fd_, buffer, size, MSG_NOSIGNAL);
-  } while (sent < 0 && errno == EINTR);
-  if (sent < 0) return Fail(errno == EPIPE || errno == ECONNRESET ? ERROR_NO_DATA : Win32ErrorFromErrno(errno));
+  const int fd = fd_.load();
+  if (fd < 0) return NotConnected();
+  const ssize_t sent = SendMessageBytes(fd, buffer, size);
+  if (sent < 0) return Fail(TransferError(errno, true));
   if (written) *written = static_cast<DWORD>(sent);
   return TRUE;
 }
 
-// Whether the other end of a connected socket runs as this user or root.
-bool PeerAllowed(int fd) {
-  ucred peer{};
-  socklen_t length = sizeof peer;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
-  return peer.uid == geteuid() || peer.uid == 0;
+void PipeObject::ApplyTimeout(int fd) const {
+  const DWORD ms = timeout_.load();
+  timeval limit{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+BOOL PipeObject::SetTimeout(DWORD milliseconds) {
+  timeout_ = milliseconds;
+  const int fd = fd_.load();
+  if (fd >= 0) ApplyTimeout(fd);
+  return TRUE;
+}
+
+BOOL PipeObject::Connect() {
+  if (!served_) return Fail(ERROR_INVALID_FUNCTION);
+  if (fd_.load() >= 0) return Fail(ERROR_PIPE_CONNECTED);
+  const int fd = served_->listener->AcceptSocket();
+  if (fd < 0) return FALSE;
+  ApplyTimeout(fd);
+  int expected = -1;
+  if (!fd_.compare_exchange_strong(expected, fd)) {
+    // Another thread connected the same instance meanwhile.
+    close(fd);
+    return Fail(ERROR_PIPE_CONNECTED);
+  }
+  return TRUE;
+}
+
+BOOL PipeObject::Disconnect() {
+  if (!served_) return Fail(ERROR_INVALID_FUNCTION);
+  const int fd = fd_.exchange(-1);
+  if (fd >= 0) {
+    shutdown(fd, SHUT_RDWR);
+    close(fd);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  rest_.clear();
+  restAt_ = 0;
+  return TRUE;
 }
 
 // "\\server\pipe\name" taken apart; false with the last error set.
@@ -104,62 +199,17 @@ bool SplitPipePath(std::u16string_view path, std::u16string* name) {
   return true;
 }
 
-// The socket's file for a pipe name: case folded, unsafe bytes as %XX.
-std::string SocketFile(const std::u16string& name) {
-  std::u16string folded = name;
-  for (char16_t& c : folded) c = LowerCaseUnit(c);
-  std::string file = "p-";
-  for (unsigned char c : Utf8FromUtf16(folded)) {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.') {
-      file += static_cast<char>(c);
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      file += hex;
-    }
-  }
-  return file;
-}
+// The socket file of a pipe name, and the file its listener keeps locked.
+std::string PipeFile(const std::u16string& name) { return RuntimeFolder("pipes") + "/" + SocketFileName("p-", name); }
+std::string LockFile(const std::u16string& name) { return RuntimeFolder("pipes") + "/" + SocketFileName("l-", name); }
 
-// The folder of the pipes, made when missing.
-std::string PipeFolder() {
-  const std::string folder = MachineRoot() + "/run/pipes";
-  mkdir(folder.c_str(), 0700);
-  return folder;
-}
-
-// An address for the socket at `path`; a path too long for one is reached
-// through the folder's descriptor (`folderFd`, which the caller closes).
-bool AddressOf(const std::string& path, sockaddr_un* address, int* folderFd) {
-  *folderFd = -1;
-  address->sun_family = AF_UNIX;
-  std::string target = path;
-  if (target.size() >= sizeof address->sun_path) {
-    const size_t slash = path.find_last_of('/');
-    *folderFd = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (*folderFd < 0) return FailFromErrno();
-    target = "/proc/self/fd/" + std::to_string(*folderFd) + path.substr(slash);
-    if (target.size() >= sizeof address->sun_path) return Fail(ERROR_FILENAME_EXCED_RANGE);
-  }
-  std::memcpy(address->sun_path, target.c_str(), target.size() + 1);
-  return true;
-}
-
-// Connects to the socket at `path`: the descriptor, or -1 with errno set.
-int Connect(const std::string& path) {
-  sockaddr_un address{};
-  int folderFd = -1;
-  if (!AddressOf(path, &address, &folderFd)) return errno = ENAMETOOLONG, -1;
-  const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  int error = 0;
-  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) error = errno;
-  if (folderFd >= 0) close(folderFd);
-  if (fd < 0 || error) {
-    if (fd >= 0) close(fd);
-    errno = error ? error : errno;
-    return -1;
-  }
-  return fd;
+// Whether a listener holds the lock file (a process that died holds none).
+bool Listened(const std::u16string& name) {
+  const int fd = open(LockFile(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
 }
 
 std::shared_ptr<PipeObject> LookupPipe(HANDLE handle) {
@@ -172,9 +222,50 @@ BOOL Wait(std::u16string_view path) {
   std::u16string name;
   if (!SplitPipePath(path, &name)) return FALSE;
   struct stat status;
-  const std::string file = PipeFolder() + "/" + SocketFile(name);
-  if (stat(file.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return Fail(ERROR_FILE_NOT_FOUND);
+  if (stat(PipeFile(name).c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || !Listened(name)) {
+    return Fail(ERROR_FILE_NOT_FOUND);
+  }
   return TRUE;
+}
+
+// The served name of `path` for one more instance; null with the last error
+// set.
+std::shared_ptr<ServedName> ServeName(std::u16string_view path, bool first, DWORD maxInstances) {
+  std::u16string name;
+  if (!SplitPipePath(path, &name)) return nullptr;
+  if (path.substr(2, 1) != u".") return Fail(ERROR_INVALID_NAME), nullptr;
+  const std::string file = PipeFile(name);
+  ServedNames& served = Served();
+  std::lock_guard<std::mutex> lock(served.mutex);
+  std::shared_ptr<ServedName> known = served.byFile[file].lock();
+  if (known) {
+    if (first) return Fail(ERROR_ACCESS_DENIED), nullptr;
+    if (known->instances >= known->maxInstances) return Fail(ERROR_PIPE_BUSY), nullptr;
+  } else {
+    std::unique_ptr<PipeListener> listener = PipeListener::Listen(path);
+    if (!listener) return nullptr;
+    known = std::make_shared<ServedName>(std::move(listener), maxInstances);
+    served.byFile[file] = known;
+  }
+  ++known->instances;
+  return known;
+}
+
+HANDLE CreateInstance(std::u16string_view path, DWORD openMode, DWORD pipeMode, DWORD maxInstances) {
+  const DWORD access = openMode & PIPE_ACCESS_DUPLEX;
+  if (access == 0 || maxInstances == 0 || maxInstances > PIPE_UNLIMITED_INSTANCES) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  if ((pipeMode & PIPE_NOWAIT) || (openMode & 0x40000000 /* FILE_FLAG_OVERLAPPED */)) {
+    Fail(ERROR_NOT_SUPPORTED);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::shared_ptr<ServedName> served = ServeName(path, openMode & FILE_FLAG_FIRST_PIPE_INSTANCE, maxInstances);
+  if (!served) return INVALID_HANDLE_VALUE;
+  HANDLE handle = InsertHandle(
+      std::make_shared<PipeObject>(std::move(served), access & PIPE_ACCESS_INBOUND, access & PIPE_ACCESS_OUTBOUND));
+  return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
@@ -189,7 +280,7 @@ bool IsPipePath(std::u16string_view path) {
 HANDLE OpenPipeClient(std::u16string_view path, bool canRead, bool canWrite) {
   std::u16string name;
   if (!SplitPipePath(path, &name)) return INVALID_HANDLE_VALUE;
-  const int fd = Connect(PipeFolder() + "/" + SocketFile(name));
+  const int fd = ConnectSocket(PipeFile(name));
   if (fd < 0) {
     // No socket, or one that nobody listens on any more.
     Fail(errno == ENOENT || errno == ECONNREFUSED ? ERROR_FILE_NOT_FOUND
@@ -218,52 +309,61 @@ BOOL WritePipe(HANDLE pipe, LPCVOID buffer, DWORD size, LPDWORD written, bool* h
   return object ? object->Write(buffer, size, written) : FALSE;
 }
 
+BOOL SetPipeTimeout(HANDLE pipe, DWORD milliseconds) {
+  std::shared_ptr<PipeObject> object = LookupPipe(pipe);
+  return object ? object->SetTimeout(milliseconds) : Fail(ERROR_INVALID_HANDLE);
+}
+
 std::unique_ptr<PipeListener> PipeListener::Listen(std::u16string_view path) {
   std::u16string name;
   if (!SplitPipePath(path, &name)) return nullptr;
-  const std::string file = PipeFolder() + "/" + SocketFile(name);
-  const int existing = Connect(file);
+  const std::string file = PipeFile(name);
+  const int existing = ConnectSocket(file);
   if (existing >= 0) {
     close(existing);
     return Fail(ERROR_PIPE_BUSY), nullptr;
   }
   // A socket nobody listens on is what a server that died left.
   if (errno == ECONNREFUSED) unlink(file.c_str());
-  sockaddr_un address{};
-  int folderFd = -1;
-  if (!AddressOf(file, &address, &folderFd)) return nullptr;
-  const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                  chmod(file.c_str(), 0600) == 0 && listen(fd, SOMAXCONN) == 0;
-  const int error = errno;
-  if (folderFd >= 0) close(folderFd);
-  if (!ok) {
-    if (fd >= 0) close(fd);
-    return Fail(error == EADDRINUSE ? ERROR_PIPE_BUSY : Win32ErrorFromErrno(error)), nullptr;
+  const int fd = ListenOnSocket(file);
+  if (fd < 0) return Fail(errno == EADDRINUSE ? ERROR_PIPE_BUSY : Win32ErrorFromErrno(errno)), nullptr;
+  const std::string lockPath = LockFile(name);
+  const int lockFd = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (lockFd < 0 || flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (lockFd >= 0) close(lockFd);
+    close(fd);
+    unlink(file.c_str());
+    return Fail(Win32ErrorFromErrno(error)), nullptr;
   }
-  return std::unique_ptr<PipeListener>(new PipeListener(fd, file));
+  return std::unique_ptr<PipeListener>(new PipeListener(fd, file, lockFd, lockPath));
 }
 
 PipeListener::~PipeListener() {
   unlink(path_.c_str());
+  unlink(lockPath_.c_str());
   close(fd_);
+  close(lockFd_);
 }
 
-HANDLE PipeListener::Accept() {
+int PipeListener::AcceptSocket() {
   for (;;) {
     const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       FailFromErrno();
-      return INVALID_HANDLE_VALUE;
+      return -1;
     }
-    if (!PeerAllowed(fd)) {
-      close(fd);
-      continue;
-    }
-    HANDLE handle = InsertHandle(std::make_shared<PipeObject>(fd, true, true));
-    return handle ? handle : INVALID_HANDLE_VALUE;
+    if (PeerAllowed(fd)) return fd;
+    close(fd);
   }
+}
+
+HANDLE PipeListener::Accept() {
+  const int fd = AcceptSocket();
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  HANDLE handle = InsertHandle(std::make_shared<PipeObject>(fd, true, true));
+  return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
 }  // namespace platform
@@ -274,3 +374,29 @@ BOOL WaitNamedPipeW(LPCWSTR name, DWORD) {
 }
 
 BOOL WaitNamedPipeA(LPCSTR name, DWORD timeout) { return WaitNamedPipeW(platform::WideFromAnsi(name).get(), timeout); }
+
+HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxInstances, DWORD, DWORD, DWORD,
+                        SECURITY_ATTRIBUTES*) {
+  if (!name) {
+    platform::Fail(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return platform::CreateInstance(name, openMode, pipeMode, maxInstances);
+}
+
+HANDLE CreateNamedPipeA(LPCSTR name, DWORD openMode, DWORD pipeMode, DWORD maxInstances, DWORD outBufferSize,
+                        DWORD inBufferSize, DWORD defaultTimeout, SECURITY_ATTRIBUTES* security) {
+  return CreateNamedPipeW(name ? platform::WideFromAnsi(name).get() : nullptr, openMode, pipeMode, maxInstances,
+                          outBufferSize, inBufferSize, defaultTimeout, security);
+}
+
+BOOL ConnectNamedPipe(HANDLE pipe, OVERLAPPED* overlapped) {
+  if (overlapped) return platform::Fail(ERROR_NOT_SUPPORTED);
+  std::shared_ptr<platform::PipeObject> object = platform::LookupPipe(pipe);
+  return object ? object->Connect() : platform::Fail(ERROR_INVALID_HANDLE);
+}
+
+BOOL DisconnectNamedPipe(HANDLE pipe) {
+  std::shared_ptr<platform::PipeObject> object = platform::LookupPipe(pipe);
+  return object ? object->Disconnect() : platform::Fail(ERROR_INVALID_HANDLE);
+}

@@ -21,6 +21,7 @@ target_sources(platform PRIVATE
   kernel/named_object.cpp
   kernel/paths.cpp
   kernel/pipes.cpp
+  kernel/unix_socket.cpp
   kernel/process_list.cpp
   kernel/process_object.cpp
   kernel/process_watcher.cpp

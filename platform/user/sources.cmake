@@ -21,6 +21,7 @@ target_sources(platform PRIVATE
   user/metrics.cpp
   user/painting.cpp
   user/progress_control.cpp
+  user/remote_windows.cpp
   user/resources.cpp
   user/shutdown.cpp
   user/static_control.cpp

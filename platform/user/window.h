@@ -198,6 +198,15 @@ struct WNDCLASSW {
   LPCWSTR lpszClassName;
 };
 
+// The lParam of WM_COPYDATA: dwData a number of the sender's choosing,
+// cbData bytes at lpData.
+struct COPYDATASTRUCT {
+  ULONG_PTR dwData;
+  DWORD cbData;
+  LPVOID lpData;
+};
+typedef COPYDATASTRUCT* PCOPYDATASTRUCT;
+
 struct CREATESTRUCTA {
   LPVOID lpCreateParams;
   HINSTANCE hInstance;

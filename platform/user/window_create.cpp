@@ -8,6 +8,7 @@
 #include "platform/kernel/threads.h"
 #include "platform/user/menu.h"
 #include "platform/user/metrics.h"
+#include "platform/user/remote_windows.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/window_object.h"
 
@@ -183,6 +184,7 @@ void CollectTree(HWND window, std::vector<HWND>* out) {
 
 void Unlink(const std::shared_ptr<Window>& w) {
   WindowStateTables& state = WindowState();
+  WithdrawWindow(w->handle);
   if (w->parent) {
     if (Window* p = FindWindowObject(w->parent)) std::erase(p->children, w->handle);
   } else {
@@ -277,9 +279,12 @@ BOOL DestroyWindow(HWND window) {
 }
 
 BOOL IsWindow(HWND window) {
-  WindowStateTables& state = WindowState();
-  std::lock_guard<std::recursive_mutex> lock(state.mutex);
-  return state.windows.count(window) != 0;
+  {
+    WindowStateTables& state = WindowState();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    if (state.windows.count(window) != 0) return TRUE;
+  }
+  return IsRemoteWindow(window) && RemoteWindowExists(window);
 }
 
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {

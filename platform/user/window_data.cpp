@@ -5,6 +5,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
+#include "platform/user/remote_windows.h"
 #include "platform/user/window_object.h"
 
 namespace platform {
@@ -134,11 +135,14 @@ bool TextMatches(HWND window, const std::u16string* cls, ATOM atom, const std::u
 }
 
 HWND Find(const std::u16string* cls, ATOM atom, const std::u16string* name) {
-  std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);
-  for (HWND top : WindowState().topLevel) {
-    if (TextMatches(top, cls, atom, name)) return top;
+  {
+    std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);
+    for (HWND top : WindowState().topLevel) {
+      if (TextMatches(top, cls, atom, name)) return top;
+    }
   }
-  return nullptr;
+  // Other processes' windows are found by the name of their class alone.
+  return cls && !cls->empty() && !atom && !name ? FindRemoteWindow(*cls) : nullptr;
 }
 
 }  // namespace

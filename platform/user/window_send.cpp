@@ -9,6 +9,7 @@
 #include "platform/base/tstring.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/controls.h"
+#include "platform/user/remote_windows.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/window_object.h"
 
@@ -177,10 +178,12 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool unico
   {
     std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);
     Window* w = FindWindowObject(window);
-    if (!w) return 0;
-    thread = w->threadId;
-    queue = w->queue.lock();
+    if (w) {
+      thread = w->threadId;
+      queue = w->queue.lock();
+    }
   }
+  if (!thread) return IsRemoteWindow(window) ? SendToRemoteWindow(window, message, wParam, lParam) : 0;
   if (thread == GetCurrentThreadId()) return CallProcedure(window, message, wParam, lParam, unicode);
   if (!queue) return Fail(ERROR_INVALID_WINDOW_HANDLE);
   auto sent = std::make_shared<SentMessage>(
@@ -207,6 +210,10 @@ BOOL Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);
       Window* w = FindWindowObject(target);
       if (w) queue = w->queue.lock();
+    }
+    if (!queue && IsRemoteWindow(target)) {
+      if (!PostToRemoteWindow(target, message, wParam, lParam)) posted = FALSE;
+      continue;
     }
     if (!queue) {
       posted = Fail(ERROR_INVALID_WINDOW_HANDLE);

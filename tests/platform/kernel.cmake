@@ -37,6 +37,7 @@ vqx_add_test(test_platform_threads SOURCES
   kernel/named_objects_test.cpp
   kernel/pipes_test.cpp
   kernel/processes_test.cpp
+  kernel/remote_windows_test.cpp
   kernel/sync_test.cpp
   kernel/threads_test.cpp
 )

@@ -18,6 +18,12 @@
 //   kernel_helper write-mapping <name> <text>     writes <text> at the start of the
 //                                                 mapping, exits 0
 //   kernel_helper increment <mapping> <mutex> <n> adds 1 n times under the mutex
+//   kernel_helper window <class> <ready>          publishes a window of <class>,
+//                                                 sets <ready>, answers messages
+//                                                 until a WM_QUIT, exits with its
+//                                                 code; WM_COPYDATA answers dwData
+//                                                 plus the sum of the data's bytes,
+//                                                 WM_USER answers wParam + lParam
 //
 // Exit code 100 means a call failed.
 #include <cstdio>
@@ -29,6 +35,9 @@
 #include "platform/kernel/mapping.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/waits.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/remote_windows.h"
+#include "platform/user/window.h"
 
 namespace {
 
@@ -67,6 +76,29 @@ int Increment(const char* mappingName, const char* mutexName, int times) {
     if (!ReleaseMutex(mutex)) return kFailed;
   }
   return 0;
+}
+
+LRESULT CALLBACK Answer(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    LRESULT sum = static_cast<LRESULT>(copy->dwData);
+    for (DWORD i = 0; i < copy->cbData; ++i) sum += static_cast<const unsigned char*>(copy->lpData)[i];
+    return sum;
+  }
+  if (message == WM_USER) return static_cast<LRESULT>(wParam) + lParam;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int ServeWindow(const char* cls, const char* ready) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = Answer;
+  windowClass.lpszClassName = cls;
+  if (!RegisterClassA(&windowClass)) return kFailed;
+  HWND window = CreateWindowExA(0, cls, "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (!window || !platform::PublishWindow(window) || !SetNamedEvent(ready)) return kFailed;
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  return static_cast<int>(message.wParam);
 }
 
 int Run(int argc, char** argv) {
@@ -109,6 +141,7 @@ int Run(int argc, char** argv) {
     std::memcpy(view, argv[3], std::strlen(argv[3]) + 1);
     return UnmapViewOfFile(view) && CloseHandle(mapping) ? 0 : kFailed;
   }
+  if (command == "window" && argc == 4) return ServeWindow(argv[2], argv[3]);
   if (command == "increment" && argc == 5) return Increment(argv[2], argv[3], std::atoi(argv[4]));
   return kFailed;
 }

@@ -16,7 +16,9 @@
 
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/unix_socket.h"
 #include "tests/common/machine_fixture.h"
+#include "tests/common/pipe_squatter.h"
 
 namespace vqxtest {
 namespace {
@@ -121,36 +123,112 @@ TEST_F(PipesTest, ASocketLeftByADeadServerIsNoPipe) {
 TEST_F(PipesTest, AServerOfAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a server as another user";
   ASSERT_FALSE(WaitNamedPipeW(u"\\\\.\\pipe\\Impostor", 0));  // makes the folder
-  const std::string path = Root() + "/run/pipes/p-impostor";
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Bound as root in the private folder, listening as nobody.
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || setuid(65534) != 0 ||
-        listen(fd, 1) != 0) {
-      _exit(1);
-    }
-    (void)!write(ready[1], "x", 1);
-    const int client = accept(fd, nullptr, nullptr);
-    char byte;
-    (void)!read(client, &byte, 1);
-    _exit(0);
-  }
-  char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const pid_t squatter = StartPipeSquatter(u"Impostor");
+  ASSERT_GT(squatter, 0);
   SetLastError(0);
   EXPECT_EQ(OpenClient(u"\\\\.\\pipe\\Impostor"), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(ready[0]);
-  close(ready[1]);
+  StopPipeSquatter(squatter);
+}
+
+TEST_F(PipesTest, AServerConnectsItsInstancesOneClientEach) {
+  HANDLE first = CreateNamedPipeW(u"\\\\.\\pipe\\Served", PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 2, 4096, 4096, 0, nullptr);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  char buffer[64] = {};
+  SetLastError(0);
+  EXPECT_FALSE(ReadFile(first, buffer, sizeof buffer, &done, nullptr)) << "no client yet";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_LISTENING));
+  EXPECT_EQ(CreateNamedPipeA("\\\\.\\pipe\\served", PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                             PIPE_TYPE_MESSAGE, 2, 0, 0, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  HANDLE second = CreateNamedPipeA("\\\\.\\pipe\\served", PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 2, 0, 0, 0, nullptr);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateNamedPipeA("\\\\.\\pipe\\served", PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 2, 0, 0, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY)) << "two instances at most";
+
+  HANDLE clientA = OpenClient(u"\\\\.\\pipe\\Served");
+  HANDLE clientB = OpenClient(u"\\\\.\\pipe\\Served");
+  ASSERT_NE(clientA, INVALID_HANDLE_VALUE);
+  ASSERT_NE(clientB, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(ConnectNamedPipe(first, nullptr));
+  ASSERT_TRUE(ConnectNamedPipe(second, nullptr));
+  EXPECT_FALSE(ConnectNamedPipe(first, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_CONNECTED));
+  ASSERT_TRUE(WriteFile(first, "to A", 4, &done, nullptr));
+  ASSERT_TRUE(WriteFile(second, "to B", 4, &done, nullptr));
+  ASSERT_TRUE(ReadFile(clientA, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(std::string(buffer, done), "to A");
+  ASSERT_TRUE(ReadFile(clientB, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(std::string(buffer, done), "to B");
+
+  // Disconnected, the instance serves the next client.
+  ASSERT_TRUE(DisconnectNamedPipe(first));
+  EXPECT_FALSE(ReadFile(clientA, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+  HANDLE clientC = OpenClient(u"\\\\.\\pipe\\Served");
+  ASSERT_TRUE(ConnectNamedPipe(first, nullptr));
+  ASSERT_TRUE(WriteFile(clientC, "from C", 6, &done, nullptr));
+  ASSERT_TRUE(ReadFile(first, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(std::string(buffer, done), "from C");
+
+  for (HANDLE h : {clientA, clientB, clientC, first}) CloseHandle(h);
+  EXPECT_TRUE(WaitNamedPipeW(u"\\\\.\\pipe\\Served", 0)) << "offered while an instance is left";
+  CloseHandle(second);
+  EXPECT_FALSE(WaitNamedPipeW(u"\\\\.\\pipe\\Served", 0)) << "gone with the last instance";
+
+  struct Case {
+    const char* name;
+    DWORD openMode, pipeMode, instances, error;
+  } refused[] = {
+      {"\\\\.\\pipe\\x", 0, PIPE_TYPE_MESSAGE, 1, ERROR_INVALID_PARAMETER},
+      {"\\\\.\\pipe\\x", PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 0, ERROR_INVALID_PARAMETER},
+      {"\\\\.\\pipe\\x", PIPE_ACCESS_DUPLEX, PIPE_NOWAIT, 1, ERROR_NOT_SUPPORTED},
+      {"\\\\VQXMACHINE\\pipe\\x", PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, ERROR_INVALID_NAME},
+      {"C:\\x", PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, ERROR_INVALID_NAME},
+  };
+  for (const Case& c : refused) {
+    SetLastError(0);
+    EXPECT_EQ(CreateNamedPipeA(c.name, c.openMode, c.pipeMode, c.instances, 0, 0, 0, nullptr), INVALID_HANDLE_VALUE)
+        << c.name;
+    EXPECT_EQ(GetLastError(), c.error) << c.name;
+  }
+}
+
+TEST_F(PipesTest, AReaderWithATimeOutGivesUpOnASilentServer) {
+  HANDLE server = CreateNamedPipeA("\\\\.\\pipe\\Silent", PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  HANDLE client = OpenClient(u"\\\\.\\pipe\\Silent");
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(ConnectNamedPipe(server, nullptr));
+  ASSERT_TRUE(platform::SetPipeTimeout(client, 30));
+  char buffer[8];
+  DWORD done = 0;
+  SetLastError(0);
+  EXPECT_FALSE(ReadFile(client, buffer, sizeof buffer, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SEM_TIMEOUT));
+  ASSERT_TRUE(WriteFile(server, "late", 4, &done, nullptr));
+  EXPECT_TRUE(ReadFile(client, buffer, sizeof buffer, &done, nullptr)) << "a later read still gets it";
+  EXPECT_EQ(std::string(buffer, done), "late");
+  EXPECT_FALSE(platform::SetPipeTimeout(GetCurrentProcess(), 30));
+  CloseHandle(client);
+  CloseHandle(server);
+}
+
+TEST_F(PipesTest, AnExpectedUserOtherThanTheServersRefusesIt) {
+  if (geteuid() == 0) GTEST_SKIP() << "root is accepted as the local system whatever user is expected";
+  auto listener = platform::PipeListener::Listen(u"\\\\.\\pipe\\Other");
+  ASSERT_NE(listener, nullptr);
+  platform::ExpectPeerUserForTests(static_cast<long>(geteuid()) + 1);
+  EXPECT_EQ(OpenClient(u"\\\\.\\pipe\\Other"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  platform::ExpectPeerUserForTests(-1);
+  HANDLE client = OpenClient(u"\\\\.\\pipe\\Other");
+  EXPECT_NE(client, INVALID_HANDLE_VALUE);
+  CloseHandle(client);
 }
 
 }  // namespace
