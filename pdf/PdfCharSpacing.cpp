@@ -69,6 +69,25 @@ size_t BestReach(const std::vector<double>& exact, size_t first, double owedLow,
   return reach;
 }
 
+// Whether BestReach(exact, first, owed, owed) >= target, found without
+// telling where it stops: the interval of spacings only narrows, so the
+// reach is at least the target exactly where the interval over the codes
+// before the target still holds a whole step.
+bool ReachesAtLeast(const std::vector<double>& exact, size_t first, double owed, size_t target) {
+  if (target <= first) return true;
+  if (target > exact.size()) return false;
+  double low = -HUGE_VAL, high = HUGE_VAL;
+  for (size_t reach = first; reach < target; ++reach) {
+    owed += exact[reach];
+    const size_t count = reach - first + 1;
+    const double perStep =
+        count < kSpacingTableSize ? kPerStep.values[count] : 1 / (kPdfSpacingStep * static_cast<double>(count));
+    low = std::max(low, (owed - kPdfSpacingTolerance) * perStep);
+    high = std::min(high, (owed + kPdfSpacingTolerance) * perStep);
+  }
+  return low <= high && Floor(high) >= Ceiling(low);
+}
+
 // The digits a multiple of kPdfSpacingStep is written with: none for 0,
 // then by its remainder in steps of a whole unit.
 int DigitsOf(long step) {
@@ -240,30 +259,25 @@ long SpacingFit::LeaderOf(const Members& members, size_t reach) {
 
 // The member whose next spacing reaches furthest, of equal look-aheads the
 // first by Better, with its look-ahead in *next. The others are looked at
-// only where `bound` says one of them could go further than the leader.
+// only where `bound` says one of them could go further than the leader,
+// and then first only as far as they would need to reach to win.
 long SpacingFit::WinnerOf(const Members& members, size_t reach, long leader, size_t bound, size_t* next) {
+  const double leaderOwed = Owed(leader, reach);
+  // The leader reaches no further than the bound, and often that far.
+  if (ReachesAtLeast(exact_, reach, leaderOwed, bound)) {
+    *next = bound;
+    return leader;
+  }
   long winner = leader;
-  double winnerOwed = std::fabs(Owed(leader, reach));
-  int winnerDigits = DigitsOf(from_ + leader);
-  size_t winnerNext = BestReach(exact_, reach, Owed(leader, reach), Owed(leader, reach));
-  *next = winnerNext;
-  if (winnerNext >= bound) return leader;
+  size_t winnerNext = BestReach(exact_, reach, leaderOwed, leaderOwed);
   const auto consider = [&](long n) {
     if (n == leader) return;
     const double owed = Owed(n, reach);
-    const size_t reachOf = BestReach(exact_, reach, owed, owed);
-    if (reachOf < winnerNext) return;
-    const int digits = DigitsOf(from_ + n);
-    if (reachOf == winnerNext) {
-      if (digits != winnerDigits          ? digits > winnerDigits
-          : std::fabs(owed) != winnerOwed ? std::fabs(owed) > winnerOwed
-                                          : n > winner)
-        return;
-    }
+    // Only the leader goes before every other member by Better.
+    const bool before = winner != leader && Better(n, winner, reach);
+    if (!ReachesAtLeast(exact_, reach, owed, before ? winnerNext : winnerNext + 1)) return;
     winner = n;
-    winnerNext = reachOf;
-    winnerOwed = std::fabs(owed);
-    winnerDigits = digits;
+    winnerNext = BestReach(exact_, reach, owed, owed);
   };
   for (long n = members.lowFrom; n < members.lowTo; ++n) consider(n);
   for (long n = members.highFrom; n < members.highTo; ++n) consider(n);
@@ -295,10 +309,9 @@ std::optional<long> SpacingFit::Choose() {
     const long leader = LeaderOf(members, reach);
     // Nothing reaches further, and no look-ahead is left.
     if (reach >= exact_.size()) return from_ + leader;
-    const bool several = members.Count() > 1;
-    const size_t bound =
-        several ? BestReach(exact_, reach, Owed(members.Largest(), reach), Owed(members.Smallest(), reach)) : 0;
-    if (best && several && bound <= bestNext) continue;
+    // Of a single member, the bound is its own look-ahead.
+    const size_t bound = BestReach(exact_, reach, Owed(members.Largest(), reach), Owed(members.Smallest(), reach));
+    if (best && bound <= bestNext) continue;
     size_t next = 0;
     const long winner = WinnerOf(members, reach, leader, bound, &next);
     if (!best || next > bestNext) {
