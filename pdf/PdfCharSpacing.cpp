@@ -24,6 +24,10 @@ constexpr size_t kKeptRanges = 8;
 static_assert((kKeptRanges & (kKeptRanges - 1)) == 0 && kKeptRanges > kSpacingSlack + 1);
 static_assert(kSpacingCandidates <= 32, "a bit of a 32-bit mask a candidate");
 
+// The largest spacing a character may need to be placed: its steps are
+// well within the range of long.
+constexpr double kLargestNeed = 1e12;
+
 // Floor and ceiling of a value well within the range of long.
 long Floor(double value) {
   const long whole = static_cast<long>(value);
@@ -97,14 +101,19 @@ int DigitsOf(long step) {
   return rest == 0 ? 1 : rest % 20 == 0 ? 2 : rest % 2 == 0 ? 3 : 4;
 }
 
-// The candidates of one own reach: up to two runs of consecutive
-// candidates, [lowFrom, lowTo) and [highFrom, highTo) (indexes), the
-// first of smaller steps.
+// Consecutive candidates [from, to), told by their index.
+struct Run {
+  long from, to;
+  bool Holds(long n) const { return from <= n && n < to; }
+};
+
+// The candidates of one own reach: up to two runs, the first of smaller
+// steps.
 struct Members {
-  long lowFrom, lowTo, highFrom, highTo;
-  long Count() const { return (lowTo - lowFrom) + (highTo - highFrom); }
-  long Smallest() const { return lowFrom < lowTo ? lowFrom : highFrom; }
-  long Largest() const { return highFrom < highTo ? highTo - 1 : lowTo - 1; }
+  Run runs[2];
+  long Count() const { return (runs[0].to - runs[0].from) + (runs[1].to - runs[1].from); }
+  long Smallest() const { return runs[0].from < runs[0].to ? runs[0].from : runs[1].from; }
+  long Largest() const { return runs[1].from < runs[1].to ? runs[1].to - 1 : runs[0].to - 1; }
 };
 
 // One choice. The candidates are the steps from_ to from_ + count_ - 1,
@@ -123,13 +132,12 @@ class SpacingFit {
   std::optional<long> Choose();
 
  private:
-  struct Run {
-    long from, to;
-  };
-
   double Spacing(long n) const { return static_cast<double>(from_ + n) * kPdfSpacingStep; }
   // What candidate n carries to `code`, which it keeps in place up to.
   double Owed(long n, size_t code) {
+    // Most are wanted at the first code or the one after.
+    if (code == first_) return carried_;
+    if (code == first_ + 1) return carried_ + (exact_[first_] - Spacing(n));
     const uint32_t bit = uint32_t{1} << n;
     if ((started_ & bit) == 0) {
       started_ |= bit;
@@ -162,8 +170,8 @@ class SpacingFit {
 };
 
 // The first n in [low, high) where `holds` (false up to some n, true from
-// there on) is true, or high: looked for from `guess` on, which is seldom
-// more than a candidate off.
+// there on) is true, or high: looked for from the whole part of `guess`
+// on, which is seldom more than a candidate off.
 template <typename Predicate>
 long FirstWhere(long low, long high, double guess, const Predicate& holds) {
   long n = guess <= static_cast<double>(low)    ? low
@@ -196,9 +204,9 @@ size_t SpacingFit::Reach() {
     const auto off = [&](long n) { return Owed(n, code) + need - Spacing(n); };
     // The first candidate not left too far before its place, then the
     // first left too far behind it.
-    low = FirstWhere(low, high, std::ceil((needs - kPdfSpacingTolerance) * perStep - base),
+    low = FirstWhere(low, high, (needs - kPdfSpacingTolerance) * perStep - base + 1,
                      [&](long n) { return off(n) <= kPdfSpacingTolerance; });
-    high = FirstWhere(low, high, std::floor((needs + kPdfSpacingTolerance) * perStep - base) + 1,
+    high = FirstWhere(low, high, (needs + kPdfSpacingTolerance) * perStep - base + 1,
                       [&](long n) { return off(n) < -kPdfSpacingTolerance; });
   }
   kept_[(code - first_) % kKeptRanges] = {low, high};
@@ -210,9 +218,9 @@ size_t SpacingFit::Reach() {
 // The candidates that keep the codes in place up to `reach` and no further.
 Members SpacingFit::MembersOf(size_t reach) const {
   const Run& run = kept_[(reach - first_) % kKeptRanges];
-  if (reach == end_) return {run.from, run.to, run.to, run.to};
+  if (reach == end_) return {{run, {run.to, run.to}}};
   const Run& next = kept_[(reach + 1 - first_) % kKeptRanges];
-  return {run.from, next.from, next.to, run.to};
+  return {{{run.from, next.from}, {next.to, run.to}}};
 }
 
 // Whether candidate a goes before candidate b of the same own reach: the
@@ -227,14 +235,12 @@ bool SpacingFit::Better(long a, long b, size_t reach) {
 }
 
 // The first of `members` by Better. Those written with the fewest digits
-// are the multiples of the coarsest unit any of them is a multiple of, so
-// only those are compared.
+// are the multiples of the coarsest unit any of them is a multiple of;
+// of those, in rising steps, the owed falls, so the least owed is the last
+// positive one or the first that is not.
 long SpacingFit::LeaderOf(const Members& members, size_t reach) {
   const long zero = -from_;
-  const auto holds = [&](long n) {
-    return (members.lowFrom <= n && n < members.lowTo) || (members.highFrom <= n && n < members.highTo);
-  };
-  if (holds(zero)) return zero;
+  if (members.runs[0].Holds(zero) || members.runs[1].Holds(zero)) return zero;
   // The index of the first multiple of `unit` at or after index n.
   const auto firstMultiple = [&](long n, long unit) {
     long rest = (from_ + n) % unit;
@@ -243,17 +249,24 @@ long SpacingFit::LeaderOf(const Members& members, size_t reach) {
   };
   long unit = 1;
   for (const long coarser : {kPdfStepsPerUnit, 20L, 2L}) {
-    const long low = firstMultiple(members.lowFrom, coarser), high = firstMultiple(members.highFrom, coarser);
-    if (low < members.lowTo || high < members.highTo) {
+    if (firstMultiple(members.runs[0].from, coarser) < members.runs[0].to ||
+        firstMultiple(members.runs[1].from, coarser) < members.runs[1].to) {
       unit = coarser;
       break;
     }
   }
   long leader = -1;
-  for (long n = firstMultiple(members.lowFrom, unit); n < members.lowTo; n += unit)
-    if (leader < 0 || Better(n, leader, reach)) leader = n;
-  for (long n = firstMultiple(members.highFrom, unit); n < members.highTo; n += unit)
-    if (leader < 0 || Better(n, leader, reach)) leader = n;
+  double least = HUGE_VAL;
+  for (const Run& run : members.runs) {
+    for (long n = firstMultiple(run.from, unit); n < run.to; n += unit) {
+      const double owed = Owed(n, reach);
+      if (std::fabs(owed) < least) {
+        least = std::fabs(owed);
+        leader = n;
+      }
+      if (owed <= 0) return leader;
+    }
+  }
   return leader;
 }
 
@@ -279,8 +292,8 @@ long SpacingFit::WinnerOf(const Members& members, size_t reach, long leader, siz
     winner = n;
     winnerNext = BestReach(exact_, reach, owed, owed);
   };
-  for (long n = members.lowFrom; n < members.lowTo; ++n) consider(n);
-  for (long n = members.highFrom; n < members.highTo; ++n) consider(n);
+  for (const Run& run : members.runs)
+    for (long n = run.from; n < run.to; ++n) consider(n);
   *next = winnerNext;
   return winner;
 }
@@ -292,8 +305,9 @@ long SpacingFit::WinnerOf(const Members& members, size_t reach, long leader, siz
 // they could still win.
 std::optional<long> SpacingFit::Choose() {
   const double needed = exact_[first_] + carried_;
-  from_ = std::lround(std::ceil((needed - kPdfSpacingTolerance) / kPdfSpacingStep));
-  const long to = std::lround(std::floor((needed + kPdfSpacingTolerance) / kPdfSpacingStep));
+  if (!(std::fabs(needed) <= kLargestNeed)) return std::nullopt;
+  from_ = Ceiling((needed - kPdfSpacingTolerance) / kPdfSpacingStep);
+  const long to = Floor((needed + kPdfSpacingTolerance) / kPdfSpacingStep);
   count_ = std::min(to - from_ + 1, kSpacingCandidates);
   if (count_ <= 0) return std::nullopt;
   const size_t longest = Reach();
