@@ -188,7 +188,7 @@ namespace {
 
 // Appends what FormatPdfNumber writes for the spacing of `step`: a step
 // is a whole number of thousandths, so its text follows from the integer.
-void AppendSpacing(CStringA& text, long step) {
+void AppendSpacing(std::string& text, long step) {
   static_assert(1000 % kPdfStepsPerUnit == 0, "a step is a whole number of thousandths");
   char number[32];
   char* end = number;
@@ -201,8 +201,7 @@ void AppendSpacing(CStringA& text, long step) {
     for (unsigned long unit = 100; thousandths != 0; thousandths %= unit, unit /= 10)
       *end++ = static_cast<char>('0' + thousandths / unit);
   }
-  *end = 0;
-  text += number;
+  text.append(number, end);
 }
 
 }  // namespace
@@ -239,7 +238,8 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
     exact.push_back(std::isnan(spacing) ? 0 : std::clamp(spacing, -kMaxSpacing, kMaxSpacing));
   }
   // The run's operators, written in one piece.
-  CStringA text;
+  std::string text;
+  text.reserve(16 * exact.size() + 16);
   bool shown = false;  // a string of codes is open
   double carried = 0;
   for (size_t i = 0; codes[i] != 0; ++i) {
@@ -268,5 +268,5 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
     AppendPdfChar(text, codes[i], false);
   }
   if (shown) text += ") Tj\n";
-  return output_.WriteString(text, text.GetLength()) ? 1 : 0;
+  return output_.WriteString(text.data(), static_cast<int>(text.size())) ? 1 : 0;
 }
