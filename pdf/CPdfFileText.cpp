@@ -3,7 +3,6 @@
 // writing of single-byte codes with the character spacing that places each
 // character where the recorded job put it.
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfFont.h"
+#include "pdf/PdfCharSpacing.h"
 #include "pdf/PdfStrings.h"
 #include "support/PlaneGeometry.h"
 #include "support/text/NumberText.h"
@@ -23,19 +23,6 @@ constexpr double kPi = 3.14159265358979323846;
 // Vertical faces stand upright at this escapement.
 constexpr double kVerticalAngle = 2700;
 constexpr double kAngleTolerance = 1e-6;
-// A character spacing that differs from the written one by no more than
-// this (in unscaled text space units) is not written.
-constexpr double kSpacingTolerance = 0.05;
-// Spacings are chosen from the multiples of this.
-constexpr double kSpacingStep = 0.005;
-constexpr long kStepsPerUnit = 200;
-constexpr size_t kSpacingTableSize = 256;
-// The spacings tried for a character: the multiples of kSpacingStep within
-// the tolerance of what it needs.
-constexpr long kSpacingCandidates = static_cast<long>(2 * kSpacingTolerance / kSpacingStep) + 2;
-// Spacings whose own reach is this much short of the longest are not
-// looked at further.
-constexpr size_t kSpacingSlack = 3;
 // The largest character spacing written either way (text space units): the
 // largest real number readers must take. Advances from a job that would
 // need more, or that are no numbers at all, get the nearest spacing within.
@@ -199,236 +186,28 @@ int CPdfFile::WriteTextMatrix(double x, double y) {
 
 namespace {
 
-// Floor and ceiling of a value well within the range of long.
-long Floor(double value) {
-  const long whole = static_cast<long>(value);
-  return whole - (value < static_cast<double>(whole) ? 1 : 0);
-}
-long Ceiling(double value) {
-  const long whole = static_cast<long>(value);
-  return whole + (value > static_cast<double>(whole) ? 1 : 0);
-}
-
-// The furthest Reach from `first` of any spacing on the grid, with
-// anything from `owedLow` to `owedHigh` carried to the first: the spacings
-// (in steps of kSpacingStep) that keep the codes so far in place form an
-// interval, which narrows code by code until it holds no whole step. As
-// every rounded step is monotone in what is owed, the reach over a range
-// is at least that of each value in it, and with owedLow == owedHigh it is
-// exactly that value's.
-size_t BestReach(const std::vector<double>& exact, size_t first, double owedLow, double owedHigh) {
-  // 1 / (kSpacingStep * count) for the counts of a usual stretch.
-  static const std::vector<double> kPerStep = [] {
-    std::vector<double> table(kSpacingTableSize);
-    for (size_t count = 1; count < table.size(); ++count)
-      table[count] = 1 / (kSpacingStep * static_cast<double>(count));
-    return table;
-  }();
-  double low = -HUGE_VAL, high = HUGE_VAL;
-  size_t reach = first;
-  for (; reach < exact.size(); ++reach) {
-    owedLow += exact[reach];
-    owedHigh += exact[reach];
-    const size_t count = reach - first + 1;
-    const double perStep = count < kPerStep.size() ? kPerStep[count] : 1 / (kSpacingStep * static_cast<double>(count));
-    const double from = std::max(low, (owedLow - kSpacingTolerance) * perStep);
-    const double to = std::min(high, (owedHigh + kSpacingTolerance) * perStep);
-    if (from > to || Floor(to) < Ceiling(from)) break;
-    low = from;
-    high = to;
-  }
-  return reach;
-}
-
-// A spacing tried for a character: its step on the grid, the spacing, how
-// far it keeps the codes in place, what it leaves owed there and the digits
-// it is written with.
-struct SpacingCandidate {
-  long step;
-  double spacing;
-  size_t reach;
-  double owed;
-  int digits;
-};
-
-// For each of `count` candidates of consecutive steps, each with what is
-// carried to `first` in its owed: how far the codes from `first` stay
-// within the tolerance of their places under its spacing (the index of
-// the first code that would not), and in its owed what is carried to that
-// code. What a spacing leaves a code off is monotone in the step (every
-// rounded operation on the way is), so the candidates that keep the codes
-// so far in place are a run of steps: it narrows from its ends code by
-// code, each end found by halving, and only its inside is carried on.
-// Returns the longest reach.
-size_t Reach(const std::vector<double>& exact, size_t first, SpacingCandidate* candidates, long count) {
-  long low = 0, high = count;
-  size_t code = first;
-  for (; low < high && code < exact.size(); ++code) {
-    const double need = exact[code];
-    // What the spacing leaves the code off falls as the step rises.
-    const auto off = [&](long n) { return candidates[n].owed + need - candidates[n].spacing; };
-    // The first candidate not left too far before its place, then the
-    // first left too far behind it.
-    long from = low, to = high;
-    while (from < to) {
-      const long middle = from + (to - from) / 2;
-      if (off(middle) > kSpacingTolerance)
-        from = middle + 1;
-      else
-        to = middle;
-    }
-    for (long n = low; n < from; ++n) candidates[n].reach = code;
-    low = from;
-    to = high;
-    while (from < to) {
-      const long middle = from + (to - from) / 2;
-      if (off(middle) >= -kSpacingTolerance)
-        from = middle + 1;
-      else
-        to = middle;
-    }
-    for (long n = from; n < high; ++n) candidates[n].reach = code;
-    high = from;
-    for (long n = low; n < high; ++n) candidates[n].owed += need - candidates[n].spacing;
-  }
-  if (low < high) {
-    for (long n = low; n < high; ++n) candidates[n].reach = code;
-    return code;
-  }
-  // The last ones left stopped at the code before.
-  return code > first ? code - 1 : 0;
-}
-
-// Whether `a` goes before `b` of the same own reach: the one written
-// shorter, then the one that leaves less owed, then the smaller step.
-bool BetterOfSameReach(const SpacingCandidate& a, const SpacingCandidate& b) {
-  if (a.digits != b.digits) return a.digits < b.digits;
-  if (std::fabs(a.owed) != std::fabs(b.owed)) return std::fabs(a.owed) < std::fabs(b.owed);
-  return a.step < b.step;
-}
-
-// The spacing for the codes from `first` on (each with the spacing it
-// needs alone in `exact`, `carried` owed to the first): of the multiples of
-// kSpacingStep that place the first within the tolerance, the one after
-// which the next spacing can reach furthest, then the one that reaches
-// furthest itself, then the one written with the fewest digits, then the
-// one that leaves the least owed. Each spacing written keeps as many
-// characters in place as the next one allows, so few are written, and
-// spacings on one grid repeat, which the compression of the content stream
-// rewards.
-//
-// Returns the step of the spacing; nothing only where no multiple places
-// the first within the tolerance.
-//
-// The look-ahead is the costly part: it is computed for the candidate of
-// each own reach that the later criteria put first, and for the others
-// only where a bound on theirs (the look-ahead over the owed of all the
-// candidates of that reach) says they could still win.
-std::optional<long> ChooseSpacing(const std::vector<double>& exact, size_t first, double carried) {
-  const double needed = exact[first] + carried;
-  const long from = std::lround(std::ceil((needed - kSpacingTolerance) / kSpacingStep));
-  const long to = std::lround(std::floor((needed + kSpacingTolerance) / kSpacingStep));
-  // Multiples of kSpacingStep by the digits they are written with, told
-  // by their remainder in steps of a whole unit.
-  static const std::array<int, kStepsPerUnit> kDigits = [] {
-    std::array<int, kStepsPerUnit> table{};
-    for (size_t rest = 0; rest < table.size(); ++rest)
-      table[rest] = rest == 0 ? 1 : rest % 20 == 0 ? 2 : rest % 2 == 0 ? 3 : 4;
-    return table;
-  }();
-  long rest = from % kStepsPerUnit;
-  if (rest < 0) rest += kStepsPerUnit;
-  SpacingCandidate candidates[kSpacingCandidates];
-  const long count = std::min(to - from + 1, static_cast<long>(kSpacingCandidates));
-  for (long n = 0; n < count; ++n, rest = rest + 1 == kStepsPerUnit ? 0 : rest + 1) {
-    SpacingCandidate& candidate = candidates[n];
-    candidate.step = from + n;
-    candidate.spacing = candidate.step * kSpacingStep;
-    candidate.owed = carried;
-    candidate.digits = candidate.step == 0 ? 0 : kDigits[static_cast<size_t>(rest)];
-  }
-  const size_t longest = Reach(exact, first, candidates, count);
-  // A spacing that stops well short of the longest rarely leads further,
-  // so only the own reaches from longest - kSpacingSlack on are looked at,
-  // the longest first: a shorter one wins only by a longer look-ahead. Per
-  // own reach: the best by the later criteria, how many there are and the
-  // range of what they leave owed.
-  struct Group {
-    long leader = -1, members = 0;
-    double low = HUGE_VAL, high = -HUGE_VAL;
-  };
-  Group groups[kSpacingSlack + 1];
-  for (long n = 0; n < count; ++n) {
-    const size_t shorter = longest - candidates[n].reach;
-    if (shorter > kSpacingSlack) continue;
-    Group& group = groups[shorter];
-    ++group.members;
-    group.low = std::min(group.low, candidates[n].owed);
-    group.high = std::max(group.high, candidates[n].owed);
-    if (group.leader < 0 || BetterOfSameReach(candidates[n], candidates[group.leader])) group.leader = n;
-  }
-  std::optional<long> best;
-  size_t bestNext = 0;
-  bool found = false;
-  for (size_t shorter = 0; shorter <= kSpacingSlack; ++shorter) {
-    const Group& group = groups[shorter];
-    if (group.leader < 0) continue;
-    const size_t reach = longest - shorter;
-    const SpacingCandidate& leader = candidates[group.leader];
-    if (reach >= exact.size()) {
-      // Nothing reaches further, and no look-ahead is left.
-      best = leader.step;
-      found = true;
-      break;
-    }
-    const size_t bound = group.members > 1 ? BestReach(exact, reach, group.low, group.high) : 0;
-    if (found && group.members > 1 && bound <= bestNext) continue;
-    long winner = group.leader;
-    size_t winnerNext = BestReach(exact, reach, leader.owed, leader.owed);
-    // Another of this reach wins only by a longer look-ahead than the
-    // leader's, which the bound says whether it is possible.
-    if (group.members > 1 && winnerNext < bound) {
-      for (long n = 0; n < count; ++n) {
-        if (candidates[n].reach != reach || n == group.leader) continue;
-        const size_t next = BestReach(exact, reach, candidates[n].owed, candidates[n].owed);
-        if (next > winnerNext || (next == winnerNext && BetterOfSameReach(candidates[n], candidates[winner]))) {
-          winner = n;
-          winnerNext = next;
-        }
-      }
-    }
-    if (!found || winnerNext > bestNext) {
-      best = candidates[winner].step;
-      bestNext = winnerNext;
-      found = true;
-    }
-  }
-  return best;
-}
-
 // Appends what FormatPdfNumber writes for the spacing of `step`: a step
 // is a whole number of thousandths, so its text follows from the integer.
-void AppendSpacing(CStringA& text, long step) {
-  static_assert(1000 % kStepsPerUnit == 0, "a step is a whole number of thousandths");
+void AppendSpacing(std::string& text, long step) {
+  static_assert(1000 % kPdfStepsPerUnit == 0, "a step is a whole number of thousandths");
   char number[32];
   char* end = number;
   if (step < 0) *end++ = '-';
   const unsigned long magnitude = step < 0 ? 0 - static_cast<unsigned long>(step) : static_cast<unsigned long>(step);
-  end = std::to_chars(end, number + sizeof number - 5, magnitude / kStepsPerUnit).ptr;
-  unsigned long thousandths = magnitude % kStepsPerUnit * (1000 / kStepsPerUnit);
+  end = std::to_chars(end, number + sizeof number - 5, magnitude / kPdfStepsPerUnit).ptr;
+  unsigned long thousandths = magnitude % kPdfStepsPerUnit * (1000 / kPdfStepsPerUnit);
   if (thousandths != 0) {
     *end++ = '.';
     for (unsigned long unit = 100; thousandths != 0; thousandths %= unit, unit /= 10)
       *end++ = static_cast<char>('0' + thousandths / unit);
   }
-  *end = 0;
-  text += number;
+  text.append(number, end);
 }
 
 }  // namespace
 
 // The codes with the character spacing that puts every character where
-// the recorded advances put it, within kSpacingTolerance (times the
+// the recorded advances put it, within kPdfSpacingTolerance (times the
 // horizontal scale): a spacing is written only where the one in force
 // would leave a character further off, and then the one that keeps the
 // most of the following characters in place. What the spacing in force
@@ -459,17 +238,18 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
     exact.push_back(std::isnan(spacing) ? 0 : std::clamp(spacing, -kMaxSpacing, kMaxSpacing));
   }
   // The run's operators, written in one piece.
-  CStringA text;
+  std::string text;
+  text.reserve(16 * exact.size() + 16);
   bool shown = false;  // a string of codes is open
   double carried = 0;
   for (size_t i = 0; codes[i] != 0; ++i) {
     if (i < exact.size()) {
       const double needed = exact[i] + carried;
-      if (std::fabs(needed - written_.CharSpacing) > kSpacingTolerance) {
+      if (std::fabs(needed - written_.CharSpacing) > kPdfSpacingTolerance) {
         if (shown) text += ") Tj\n";
         shown = false;
-        const std::optional<long> step = ChooseSpacing(exact, i, carried);
-        const double spacing = step ? *step * kSpacingStep + 0.0 : needed;  // never -0
+        const std::optional<long> step = ChoosePdfCharSpacing(exact, i, carried);
+        const double spacing = step ? *step * kPdfSpacingStep + 0.0 : needed;  // never -0
         wanted_.CharSpacing = spacing;
         if (written_.CharSpacing != spacing) {
           char number[kPdfNumberTextSize];
@@ -488,5 +268,5 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
     AppendPdfChar(text, codes[i], false);
   }
   if (shown) text += ") Tj\n";
-  return output_.WriteString(text, text.GetLength()) ? 1 : 0;
+  return output_.WriteString(text.data(), static_cast<int>(text.size())) ? 1 : 0;
 }

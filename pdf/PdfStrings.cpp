@@ -60,7 +60,12 @@ CStringA MakePdfHexStringW(LPCWSTR units, int count) {
   return out;
 }
 
-void AppendPdfChar(CStringA& out, BYTE ch, bool octal) {
+namespace {
+
+// Appends one byte as AppendPdfChar describes to a CStringA or a
+// std::string.
+template <typename Text>
+void AppendEscapedChar(Text& out, BYTE ch, bool octal) {
   switch (ch) {
     case 0x0A:
       out += "\\n";
@@ -86,6 +91,12 @@ void AppendPdfChar(CStringA& out, BYTE ch, bool octal) {
   }
   out += static_cast<char>(ch);
 }
+
+}  // namespace
+
+void AppendPdfChar(CStringA& out, BYTE ch, bool octal) { AppendEscapedChar(out, ch, octal); }
+
+void AppendPdfChar(std::string& out, BYTE ch, bool octal) { AppendEscapedChar(out, ch, octal); }
 
 CStringA EscapePdfChar(BYTE ch, bool octal) {
   CStringA out;

@@ -6,6 +6,8 @@
 // bytes, NULs included. 8-bit texts are in the ANSI code page. Re-entrant.
 #pragma once
 
+#include <string>
+
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 
@@ -27,6 +29,7 @@ CStringA MakePdfTextString(LPCSTR text);
 CStringA EscapePdfChar(BYTE ch, bool octal);
 // Appends the escaped form of one byte to `out`.
 void AppendPdfChar(CStringA& out, BYTE ch, bool octal);
+void AppendPdfChar(std::string& out, BYTE ch, bool octal);
 // "/" and the text, with every byte that is not a regular character of a
 // PDF name (outside 0x21-0x7E, a delimiter, or "#") and the backslash as
 // "#%02X"; on a double-byte system the byte after a lead byte too. The
