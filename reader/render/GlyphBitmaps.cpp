@@ -92,13 +92,13 @@ bool SendFaceNameBlocks(HGLOBAL list, const std::function<void(const BYTE*, int)
   constexpr int kRoom = kFaceNameBlockLimit + kFaceNameBlockSlack;
   std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[kRoom]);
   if (!block) return false;
-  const int start = static_cast<int>(sizeof(WORD));
+  constexpr size_t start = sizeof(WORD);
   const WORD tag = 1;
   std::memcpy(block.get(), &tag, sizeof tag);
-  int used = start;
+  size_t used = start;
   auto flush = [&] {
     block[used++] = 0;
-    send(block.get(), used);
+    send(block.get(), static_cast<int>(used));
     used = start;
   };
   TempFontListWalker walker(list);
@@ -106,11 +106,11 @@ bool SendFaceNameBlocks(HGLOBAL list, const std::function<void(const BYTE*, int)
   while (walker.Next(&entry)) {
     const size_t unique = std::strlen(entry.uniqueName) + 1, own = std::strlen(entry.ownName) + 1;
     const size_t pair = unique + own;
-    if (pair + 1 > static_cast<size_t>(kRoom - start)) continue;  // could never be sent
-    if (used + pair + 1 > static_cast<size_t>(kRoom)) flush();
+    if (pair + 1 > kRoom - start) continue;  // could never be sent
+    if (used + pair + 1 > kRoom) flush();
     std::memcpy(block.get() + used, entry.uniqueName, unique);
     std::memcpy(block.get() + used + unique, entry.ownName, own);
-    used += static_cast<int>(pair);
+    used += pair;
     if (used >= kFaceNameBlockLimit) flush();
   }
   if (used > start) flush();
