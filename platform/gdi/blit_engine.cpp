@@ -65,12 +65,13 @@ struct Converter {
   // The source pixel's colour as 0x00RRGGBB (for averaging).
   DWORD Colour(LONG x, LONG y) const {
     if (source.dib) return source.dib->pixels[static_cast<size_t>(y) * source.dib->width + x];
+    if (source.monoDib) return source.monoDib->Pixel(x, y);
     const DWORD v = source.surface->Get(x, y);
     if (source.surface->BitsPerPixel() == 32) return v;
     return PixelOfColor(source.surface->palette[v & 1]);
   }
   DWORD Value(LONG x, LONG y) const {
-    if (source.dib) return SurfaceValueOfColor(dest, ColorOfPixel(Colour(x, y)));
+    if (source.dib || source.monoDib) return SurfaceValueOfColor(dest, ColorOfPixel(Colour(x, y)));
     const DWORD v = source.surface->Get(x, y);
     const bool monoSource = source.surface->BitsPerPixel() == 1;
     const bool monoDest = dest.BitsPerPixel() == 1;
@@ -271,6 +272,15 @@ const DWORD* SourceRow(const Transfer& t, LONG y, LONG from, LONG to, std::vecto
     for (LONG i = 0; i < n; ++i) values[i] = line[centre[from + i]];
     return values;
   }
+  if (source.monoDib) {
+    const MonoDibRows& mono = *source.monoDib;
+    const BYTE* bits = mono.Row(y);
+    for (LONG i = 0; i < n; ++i) {
+      const LONG x = centre[from + i];
+      values[i] = mono.colours[(bits[x >> 3] >> (7 - (x & 7))) & 1] & kColourBits;
+    }
+    return values;
+  }
   const Surface& from32 = *source.surface;
   if (from32.BitsPerPixel() == 32) {
     const DWORD* line = reinterpret_cast<const DWORD*>(from32.Row(y));
@@ -283,6 +293,28 @@ const DWORD* SourceRow(const Transfer& t, LONG y, LONG from, LONG to, std::vecto
     values[i] = (bits[x >> 3] & (0x80 >> (x & 7))) ? t.convert.back : t.convert.text;
   }
   return values;
+}
+
+// One row of a 32-bit surface combined with `n` pixels of a one-bit row
+// starting at bit `x`, for the ROPs glyphs are drawn with; false for
+// other ROPs. No branch depends on the bits: glyph ink is as good as
+// random to a branch predictor.
+bool CombineMonoRow(BYTE rop, const BYTE* bits, LONG x, const DWORD colours[2], DWORD* d, LONG n) {
+  const DWORD c[2] = {colours[0] & kColourBits, colours[1] & kColourBits};
+  const auto bit = [bits](LONG at) { return (bits[at >> 3] >> (7 - (at & 7))) & 1; };
+  switch (rop) {
+    case 0xCC:  // SRCCOPY
+      for (LONG i = 0; i < n; ++i) d[i] = c[bit(x + i)];
+      return true;
+    case 0x88:  // SRCAND
+      for (LONG i = 0; i < n; ++i) d[i] &= c[bit(x + i)];
+      return true;
+    case 0xEE:  // SRCPAINT
+      for (LONG i = 0; i < n; ++i) d[i] = (d[i] | c[bit(x + i)]) & kColourBits;
+      return true;
+    default:
+      return false;
+  }
 }
 
 // A box done a row at a time (RowsApply holds).
@@ -307,6 +339,11 @@ void CombineBox(const Transfer& t, const pixman_box32_t& box) {
     if (usesSource) {
       const LONG y = t.rows.centre[py - r.y - t.firstRow];
       if (y < 0 || y >= r.source->Height()) continue;
+      const MonoDibRows* mono = r.source->monoDib;
+      const LONG* centre = t.columns.centre.data();
+      if (mono && centre[to - 1] - centre[from] == to - from - 1 &&
+          CombineMonoRow(r.rop, mono->Row(y), centre[from], mono->colours, d, to - from))
+        continue;
       s = SourceRow(t, y, from, to, &values);
     }
     CombineRow(r.rop, p, s, d, to - from);
