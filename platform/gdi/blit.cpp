@@ -130,9 +130,9 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
   r.dest = dc.get();
   r.rop = platform::Rop3Index(rop);
   platform::DeviceRectangle(*dc, x, y, width, height, &r.x, &r.y, &r.width, &r.height);
-  platform::DibFormat format;
-  // The pixels keep their storage from one call to the next (glyphs come
-  // one call each).
+  // The format's colours and the pixels keep their storage from one call
+  // to the next (glyphs come one call each).
+  thread_local platform::DibFormat format;
   thread_local platform::DibPixels pixels;
   BlitSource source;
   platform::MonoDibRows mono;

@@ -295,22 +295,46 @@ const DWORD* SourceRow(const Transfer& t, LONG y, LONG from, LONG to, std::vecto
   return values;
 }
 
+// For each byte of one-bit pixels, eight lanes: all ones where the bit is
+// set, the first pixel in the high bit.
+struct BitLanes {
+  DWORD lanes[256][8];
+  constexpr BitLanes() : lanes() {
+    for (int b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i) lanes[b][i] = ((b >> (7 - i)) & 1) ? 0xFFFFFFFF : 0;
+  }
+};
+constexpr BitLanes kBitLanes;
+
+// `n` pixels of one-bit source at bit `x` as colour values (`c` masked to
+// the colour bits), combined with `d` by `combine`: eight at a time from a
+// whole source byte, where the compiler can use vector lanes.
+template <typename Combine>
+void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD* d, LONG n, Combine combine) {
+  LONG i = 0;
+  for (; i < n && (x & 7) != 0; ++i, ++x) d[i] = combine(d[i], c[(bits[x >> 3] >> (7 - (x & 7))) & 1]);
+  for (; i + 8 <= n; i += 8, x += 8) {
+    const DWORD* lane = kBitLanes.lanes[bits[x >> 3]];
+    for (int k = 0; k < 8; ++k) d[i + k] = combine(d[i + k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+  }
+  for (; i < n; ++i, ++x) d[i] = combine(d[i], c[(bits[x >> 3] >> (7 - (x & 7))) & 1]);
+}
+
 // One row of a 32-bit surface combined with `n` pixels of a one-bit row
 // starting at bit `x`, for the ROPs glyphs are drawn with; false for
 // other ROPs. No branch depends on the bits: glyph ink is as good as
 // random to a branch predictor.
 bool CombineMonoRow(BYTE rop, const BYTE* bits, LONG x, const DWORD colours[2], DWORD* d, LONG n) {
   const DWORD c[2] = {colours[0] & kColourBits, colours[1] & kColourBits};
-  const auto bit = [bits](LONG at) { return (bits[at >> 3] >> (7 - (at & 7))) & 1; };
   switch (rop) {
     case 0xCC:  // SRCCOPY
-      for (LONG i = 0; i < n; ++i) d[i] = c[bit(x + i)];
+      CombineMonoPixels(bits, x, c, d, n, [](DWORD, DWORD s) { return s; });
       return true;
     case 0x88:  // SRCAND
-      for (LONG i = 0; i < n; ++i) d[i] &= c[bit(x + i)];
+      CombineMonoPixels(bits, x, c, d, n, [](DWORD dest, DWORD s) { return dest & s; });
       return true;
     case 0xEE:  // SRCPAINT
-      for (LONG i = 0; i < n; ++i) d[i] = (d[i] | c[bit(x + i)]) & kColourBits;
+      CombineMonoPixels(bits, x, c, d, n, [](DWORD dest, DWORD s) { return (dest | s) & kColourBits; });
       return true;
     default:
       return false;

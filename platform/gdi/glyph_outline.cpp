@@ -68,7 +68,7 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
-  const auto face = SelectedFace(hdc, &font);
+  const auto face = SelectedFace(*dc, &font);
   if (!face) return GDI_ERROR;
 
   WORD glyph = static_cast<WORD>(character);
