@@ -73,14 +73,29 @@ BOOL Transfer(HDC dest, int x, int y, int width, int height, HDC source, int xs,
   return platform::RunBlit(r);
 }
 
-// Decodes a DIB for a transfer; its rows in memory may be fewer.
-bool LoadDib(const void* bits, const BITMAPINFO* info, UINT usage, LONG rows, platform::DibFormat* format,
-             platform::DibPixels* pixels) {
+// Reads a whole DIB for a transfer: a one-bit one (glyphs come that way,
+// one call each) is read where it lies through `mono`, any other decoded
+// into `pixels`.
+bool LoadDib(const void* bits, const BITMAPINFO* info, UINT usage, platform::DibFormat* format,
+             platform::DibPixels* pixels, platform::MonoDibRows* mono) {
   if (bits == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  return platform::ReadDibFormat(info, usage, format) && platform::DecodeDib(*format, bits, rows, pixels);
+  if (!platform::ReadDibFormat(info, usage, format)) return false;
+  if (format->bitsPerPixel != 1 || format->compression != BI_RGB) return platform::DecodeDib(*format, bits, 0, pixels);
+  // The limit decoding would set, kept for the same answer.
+  if (static_cast<ULONGLONG>(format->width) * static_cast<ULONGLONG>(format->height) * 4 > platform::kMaxSurfaceBytes) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  mono->bits = static_cast<const BYTE*>(bits);
+  mono->stride = format->stride;
+  mono->width = format->width;
+  mono->height = format->height;
+  mono->topDown = format->topDown;
+  for (size_t i = 0; i < 2; ++i) mono->colours[i] = i < format->colours.size() ? format->colours[i] : 0;
+  return true;
 }
 
 }  // namespace
@@ -115,14 +130,18 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
   r.dest = dc.get();
   r.rop = platform::Rop3Index(rop);
   platform::DeviceRectangle(*dc, x, y, width, height, &r.x, &r.y, &r.width, &r.height);
-  platform::DibFormat format;
-  // The pixels keep their storage from one call to the next (glyphs come
-  // one call each).
+  // The format's colours and the pixels keep their storage from one call
+  // to the next (glyphs come one call each).
+  thread_local platform::DibFormat format;
   thread_local platform::DibPixels pixels;
   BlitSource source;
+  platform::MonoDibRows mono;
   if (platform::Rop3UsesSource(r.rop)) {
-    if (!LoadDib(bits, info, usage, 0, &format, &pixels)) return 0;
-    source.dib = &pixels;
+    if (!LoadDib(bits, info, usage, &format, &pixels, &mono)) return 0;
+    if (mono.bits)
+      source.monoDib = &mono;
+    else
+      source.dib = &pixels;
     r.source = &source;
     r.xSource = xs;
     // Rows of a bottom-up DIB are counted from its bottom edge.

@@ -65,12 +65,13 @@ struct Converter {
   // The source pixel's colour as 0x00RRGGBB (for averaging).
   DWORD Colour(LONG x, LONG y) const {
     if (source.dib) return source.dib->pixels[static_cast<size_t>(y) * source.dib->width + x];
+    if (source.monoDib) return source.monoDib->Pixel(x, y);
     const DWORD v = source.surface->Get(x, y);
     if (source.surface->BitsPerPixel() == 32) return v;
     return PixelOfColor(source.surface->palette[v & 1]);
   }
   DWORD Value(LONG x, LONG y) const {
-    if (source.dib) return SurfaceValueOfColor(dest, ColorOfPixel(Colour(x, y)));
+    if (source.dib || source.monoDib) return SurfaceValueOfColor(dest, ColorOfPixel(Colour(x, y)));
     const DWORD v = source.surface->Get(x, y);
     const bool monoSource = source.surface->BitsPerPixel() == 1;
     const bool monoDest = dest.BitsPerPixel() == 1;
@@ -271,6 +272,15 @@ const DWORD* SourceRow(const Transfer& t, LONG y, LONG from, LONG to, std::vecto
     for (LONG i = 0; i < n; ++i) values[i] = line[centre[from + i]];
     return values;
   }
+  if (source.monoDib) {
+    const MonoDibRows& mono = *source.monoDib;
+    const BYTE* bits = mono.Row(y);
+    for (LONG i = 0; i < n; ++i) {
+      const LONG x = centre[from + i];
+      values[i] = mono.colours[(bits[x >> 3] >> (7 - (x & 7))) & 1] & kColourBits;
+    }
+    return values;
+  }
   const Surface& from32 = *source.surface;
   if (from32.BitsPerPixel() == 32) {
     const DWORD* line = reinterpret_cast<const DWORD*>(from32.Row(y));
@@ -283,6 +293,52 @@ const DWORD* SourceRow(const Transfer& t, LONG y, LONG from, LONG to, std::vecto
     values[i] = (bits[x >> 3] & (0x80 >> (x & 7))) ? t.convert.back : t.convert.text;
   }
   return values;
+}
+
+// For each byte of one-bit pixels, eight lanes: all ones where the bit is
+// set, the first pixel in the high bit.
+struct BitLanes {
+  DWORD lanes[256][8];
+  constexpr BitLanes() : lanes() {
+    for (int b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i) lanes[b][i] = ((b >> (7 - i)) & 1) ? 0xFFFFFFFF : 0;
+  }
+};
+constexpr BitLanes kBitLanes;
+
+// `n` pixels of one-bit source at bit `x` as colour values (`c` masked to
+// the colour bits), combined with `d` by `combine`: eight at a time from a
+// whole source byte, where the compiler can use vector lanes.
+template <typename Combine>
+void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD* d, LONG n, Combine combine) {
+  LONG i = 0;
+  for (; i < n && (x & 7) != 0; ++i, ++x) d[i] = combine(d[i], c[(bits[x >> 3] >> (7 - (x & 7))) & 1]);
+  for (; i + 8 <= n; i += 8, x += 8) {
+    const DWORD* lane = kBitLanes.lanes[bits[x >> 3]];
+    for (int k = 0; k < 8; ++k) d[i + k] = combine(d[i + k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+  }
+  for (; i < n; ++i, ++x) d[i] = combine(d[i], c[(bits[x >> 3] >> (7 - (x & 7))) & 1]);
+}
+
+// One row of a 32-bit surface combined with `n` pixels of a one-bit row
+// starting at bit `x`, for the ROPs glyphs are drawn with; false for
+// other ROPs. No branch depends on the bits: glyph ink is as good as
+// random to a branch predictor.
+bool CombineMonoRow(BYTE rop, const BYTE* bits, LONG x, const DWORD colours[2], DWORD* d, LONG n) {
+  const DWORD c[2] = {colours[0] & kColourBits, colours[1] & kColourBits};
+  switch (rop) {
+    case 0xCC:  // SRCCOPY
+      CombineMonoPixels(bits, x, c, d, n, [](DWORD, DWORD s) { return s; });
+      return true;
+    case 0x88:  // SRCAND
+      CombineMonoPixels(bits, x, c, d, n, [](DWORD dest, DWORD s) { return dest & s; });
+      return true;
+    case 0xEE:  // SRCPAINT
+      CombineMonoPixels(bits, x, c, d, n, [](DWORD dest, DWORD s) { return (dest | s) & kColourBits; });
+      return true;
+    default:
+      return false;
+  }
 }
 
 // A box done a row at a time (RowsApply holds).
@@ -307,6 +363,11 @@ void CombineBox(const Transfer& t, const pixman_box32_t& box) {
     if (usesSource) {
       const LONG y = t.rows.centre[py - r.y - t.firstRow];
       if (y < 0 || y >= r.source->Height()) continue;
+      const MonoDibRows* mono = r.source->monoDib;
+      const LONG* centre = t.columns.centre.data();
+      if (mono && centre[to - 1] - centre[from] == to - from - 1 &&
+          CombineMonoRow(r.rop, mono->Row(y), centre[from], mono->colours, d, to - from))
+        continue;
       s = SourceRow(t, y, from, to, &values);
     }
     CombineRow(r.rop, p, s, d, to - from);

@@ -10,18 +10,38 @@
 
 namespace platform {
 
+// A one-bit DIB read where it lies, without decoding it first: rows of
+// `stride` bytes, the first pixel in the high bit, bottom-up unless
+// `topDown`; a clear bit takes colours[0], a set bit colours[1]
+// (0x00RRGGBB). The bits are the caller's and outlive the transfer.
+struct MonoDibRows {
+  const BYTE* bits = nullptr;
+  DWORD stride = 0;
+  LONG width = 0, height = 0;
+  bool topDown = false;
+  DWORD colours[2] = {0, 0};
+
+  // Row `y` counted from the top.
+  const BYTE* Row(LONG y) const {
+    return bits + static_cast<size_t>(topDown ? y : height - 1 - y) * static_cast<size_t>(stride);
+  }
+  DWORD Pixel(LONG x, LONG y) const { return colours[(Row(y)[x >> 3] >> (7 - (x & 7))) & 1]; }
+};
+
 // Where source pixels come from and how they become destination values.
 struct BlitSource {
   // A DC's surface (a device-dependent bitmap or the screen)...
   const Surface* surface = nullptr;
-  // ... or a decoded DIB.
+  // ... or a decoded DIB...
   const DibPixels* dib = nullptr;
+  // ... or a one-bit DIB's own rows.
+  const MonoDibRows* monoDib = nullptr;
   // The source DC's background colour: a colour surface drawn on a 1-bit
   // one gives 1 where it has this colour.
   COLORREF background = 0xFFFFFF;
 
-  LONG Width() const { return surface ? surface->Width() : dib->width; }
-  LONG Height() const { return surface ? surface->Height() : dib->height; }
+  LONG Width() const { return surface ? surface->Width() : dib ? dib->width : monoDib->width; }
+  LONG Height() const { return surface ? surface->Height() : dib ? dib->height : monoDib->height; }
 };
 
 struct BlitRequest {

@@ -65,9 +65,14 @@ std::shared_ptr<DeviceContext> LookupDc(HDC hdc) {
 
 std::shared_ptr<FontFace> SelectedFace(HDC hdc, std::shared_ptr<FontObject>* font) {
   auto dc = LookupDc(hdc);
-  if (!dc || !dc->state.font) return nullptr;
-  if (font) *font = dc->state.font;
-  auto face = dc->state.font->Realize();
+  if (!dc) return nullptr;
+  return SelectedFace(*dc, font);
+}
+
+std::shared_ptr<FontFace> SelectedFace(const DeviceContext& dc, std::shared_ptr<FontObject>* font) {
+  if (!dc.state.font) return nullptr;
+  if (font) *font = dc.state.font;
+  auto face = dc.state.font->Realize();
   if (!face) SetLastError(ERROR_FILE_NOT_FOUND);
   return face;
 }

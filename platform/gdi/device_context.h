@@ -106,6 +106,8 @@ std::shared_ptr<DeviceContext> LookupDc(HDC hdc);
 // `font` when it is given. Null with ERROR_INVALID_HANDLE for a bad DC,
 // ERROR_FILE_NOT_FOUND when no font file could be read.
 std::shared_ptr<FontFace> SelectedFace(HDC hdc, std::shared_ptr<FontObject>* font = nullptr);
+// The same for a DC already looked up.
+std::shared_ptr<FontFace> SelectedFace(const DeviceContext& dc, std::shared_ptr<FontObject>* font = nullptr);
 
 // The process's screen surface (the profile's size, 32 bits).
 Surface* ScreenSurface();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <new>
 
 #include "platform/base/error.h"
 #include "platform/gdi/drawing.h"
@@ -20,6 +21,14 @@
 
 namespace platform {
 namespace {
+
+// A table of `count` entries, each -1 (not known yet); null without memory.
+std::unique_ptr<std::atomic<int32_t>[]> Unknown(size_t count) {
+  std::unique_ptr<std::atomic<int32_t>[]> table(new (std::nothrow) std::atomic<int32_t>[count == 0 ? 1 : count]);
+  if (table)
+    for (size_t i = 0; i < (count == 0 ? 1 : count); ++i) table[i].store(-1, std::memory_order_relaxed);
+  return table;
+}
 
 std::mutex& FreeTypeLock() {
   static std::mutex lock;
@@ -160,6 +169,10 @@ std::shared_ptr<FontFace> FontFace::OpenUnlocked(const std::string& hostPath, in
   FT_ULong glyf = 0;
   result->trueTypeOutlines_ =
       result->sfnt_ && FT_Load_Sfnt_Table(face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &glyf) == 0;
+  result->glyphCount_ = std::clamp<long>(face->num_glyphs, 0, 0x10000);
+  result->knownGlyphs_ = Unknown(kKnownCharacters);
+  result->knownAdvances_ = Unknown(static_cast<size_t>(result->glyphCount_));
+  if (!result->knownGlyphs_ || !result->knownAdvances_) return nullptr;
   return result;
 }
 
@@ -230,18 +243,34 @@ std::u16string FontFace::Name(int nameId) const {
 }
 
 WORD FontFace::GlyphOf(DWORD character) const {
+  std::atomic<int32_t>* known = character < kKnownCharacters ? &knownGlyphs_[character] : nullptr;
+  if (known) {
+    const int32_t glyph = known->load(std::memory_order_relaxed);
+    if (glyph >= 0) return static_cast<WORD>(glyph);
+  }
   std::lock_guard<std::mutex> guard(FreeTypeLock());
   FT_Face face = Face(face_);
-  if (face->charmap == nullptr) return 0;
-  FT_UInt glyph = FT_Get_Char_Index(face, character);
-  if (glyph == 0 && symbolOnly_ && character < 0x100) glyph = FT_Get_Char_Index(face, 0xF000 + character);
+  FT_UInt glyph = 0;
+  if (face->charmap != nullptr) {
+    glyph = FT_Get_Char_Index(face, character);
+    if (glyph == 0 && symbolOnly_ && character < 0x100) glyph = FT_Get_Char_Index(face, 0xF000 + character);
+  }
+  if (known) known->store(static_cast<WORD>(glyph), std::memory_order_relaxed);
   return static_cast<WORD>(glyph);
 }
 
 int FontFace::Advance(WORD glyph) const {
+  std::atomic<int32_t>* known = glyph < glyphCount_ ? &knownAdvances_[glyph] : nullptr;
+  if (known) {
+    const int32_t advance = known->load(std::memory_order_relaxed);
+    if (advance >= 0) return advance;
+  }
   std::lock_guard<std::mutex> guard(FreeTypeLock());
   FT_Fixed advance = 0;
-  if (FT_Get_Advance(Face(face_), glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+  if (FT_Get_Advance(Face(face_), glyph, FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
+  // Font units fit 16 bits; a value that does not is read each time.
+  if (known && advance >= 0 && advance <= 0x7FFFFFFF)
+    known->store(static_cast<int32_t>(advance), std::memory_order_relaxed);
   return static_cast<int>(advance);
 }
 

@@ -4,6 +4,7 @@
 // FreeType library object is not thread-safe.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,8 +45,11 @@ class FontFace {
   bool Italic() const { return italic_; }
   // The glyph of a character from the Unicode cmap, or from the symbol cmap
   // (also at U+F000 + code) when the font has only that; 0 when none.
+  // Characters below kKnownCharacters are looked up once.
   WORD GlyphOf(DWORD character) const;
-  // The glyph's advance in font units; 0 for an unknown glyph.
+  static constexpr DWORD kKnownCharacters = 0x3000;
+  // The glyph's advance in font units; 0 for an unknown glyph. Each
+  // glyph's is read once.
   int Advance(WORD glyph) const;
   int UnitsPerEm() const { return unitsPerEm_; }
   // Ascender minus descender in font units (the cell height).
@@ -100,6 +104,11 @@ class FontFace {
   int unitsPerEm_ = 0;
   int cellHeight_ = 0;
   std::u16string family_;
+  // Glyphs of characters below kKnownCharacters and advances of glyphs,
+  // -1 until first asked for; read without the FreeType lock.
+  std::unique_ptr<std::atomic<int32_t>[]> knownGlyphs_;
+  std::unique_ptr<std::atomic<int32_t>[]> knownAdvances_;
+  long glyphCount_ = 0;
   // Rendered glyphs by glyph, em, widening, angle and greyness; emptied
   // when full. Guarded by the FreeType lock.
   using GlyphKey = std::tuple<WORD, double, double, double, bool>;

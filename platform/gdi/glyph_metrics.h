@@ -70,3 +70,12 @@ struct GLYPHMETRICS {
                                      LPVOID buffer, const MAT2* matrix);
 [[nodiscard]] DWORD GetGlyphOutlineA(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size,
                                      LPVOID buffer, const MAT2* matrix);
+
+namespace platform {
+
+// One row of `width` coverage values (0-255) as one-bit pixels, set where
+// the coverage is 128 or more, the first pixel in the high bit; writes
+// (width + 7) / 8 bytes, the unused low bits of the last one clear.
+void PackCoverageBits(const BYTE* coverage, int width, BYTE* out);
+
+}  // namespace platform

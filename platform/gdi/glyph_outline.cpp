@@ -3,7 +3,9 @@
 #include "platform/gdi/glyph_metrics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/base/codepage.h"
@@ -48,12 +50,7 @@ void Pack(const FontFace::GlyphImage& image, int topLevel, BYTE* out) {
     const BYTE* source = image.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
     BYTE* row = out + static_cast<size_t>(y) * stride;
     if (topLevel == 1) {
-      for (int x = 0; x < image.width; x += 8) {
-        BYTE bits = 0;
-        const int end = std::min(image.width - x, 8);
-        for (int i = 0; i < end; ++i) bits = static_cast<BYTE>(bits | ((source[x + i] >= 128 ? 0x80 : 0) >> i));
-        row[x >> 3] = bits;
-      }
+      PackCoverageBits(source, image.width, row);
       continue;
     }
     for (int x = 0; x < image.width; ++x) row[x] = static_cast<BYTE>((source[x] * topLevel + 127) / 255);
@@ -71,7 +68,7 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
-  const auto face = SelectedFace(hdc, &font);
+  const auto face = SelectedFace(*dc, &font);
   if (!face) return GDI_ERROR;
 
   WORD glyph = static_cast<WORD>(character);
@@ -144,6 +141,27 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
 }
 
 }  // namespace
+
+void PackCoverageBits(const BYTE* coverage, int width, BYTE* out) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The high bits of eight coverage bytes moved to one byte by a single
+    // multiply: byte k's bit lands on bit 63 - k, no two products meet.
+    for (; x + 8 <= width; x += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, coverage + x, sizeof eight);
+      eight = (eight >> 7) & 0x0101010101010101ull;
+      out[x >> 3] = static_cast<BYTE>((eight * 0x8040201008040201ull) >> 56);
+    }
+  }
+  for (; x < width; x += 8) {
+    BYTE bits = 0;
+    const int end = std::min(width - x, 8);
+    for (int i = 0; i < end; ++i) bits = static_cast<BYTE>(bits | ((coverage[x + i] >= 128 ? 0x80 : 0) >> i));
+    out[x >> 3] = bits;
+  }
+}
+
 }  // namespace platform
 
 DWORD GetGlyphOutlineW(HDC hdc, UINT character, UINT format, GLYPHMETRICS* metrics, DWORD size, LPVOID buffer,

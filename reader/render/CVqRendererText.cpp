@@ -29,11 +29,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr BYTE kShiftJisCharSet = 128;
-// The largest glyph bitmap drawn; bigger glyphs are left out.
-constexpr DWORD kMaxGlyphBytes = 4u << 20;
 // The PASSTHROUGH escape.
 constexpr int kPassthrough = 19;
-
 }  // namespace
 
 // The characters of a run after its blanks were cut: ANSI bytes, UTF-16
@@ -289,16 +286,12 @@ void CVqRenderer::DrawGlyphs(const RunText& run, const int* device, POINT at, bo
       }
     }
     GLYPHMETRICS metrics{};
-    const DWORD size = narrow ? GetGlyphOutlineA(targetDc_, code, format, &metrics, 0, nullptr, &matrix)
-                              : GetGlyphOutlineW(targetDc_, code, format, &metrics, 0, nullptr, &matrix);
+    const DWORD size = FetchGlyphBitmap(targetDc_, code, narrow, format, &metrics, matrix, &glyphBits_);
     if (size == GDI_ERROR && stopAtError) break;
-    if (size != 0 && size != GDI_ERROR && size <= kMaxGlyphBytes) {
-      if (glyphBits_.size() < size) glyphBits_.resize(size);
-      const DWORD got = narrow ? GetGlyphOutlineA(targetDc_, code, format, &metrics, size, glyphBits_.data(), &matrix)
-                               : GetGlyphOutlineW(targetDc_, code, format, &metrics, size, glyphBits_.data(), &matrix);
+    if (size != 0 && size != GDI_ERROR) {
       const POINT place{at.x + static_cast<LONG>(std::lround(ux * advance)),
                         at.y + static_cast<LONG>(std::lround(uy * advance))};
-      if (got == size) DrawGlyphBitmap(targetDc_, place, glyphBits_.data(), metrics, info, colour);
+      DrawGlyphBitmap(targetDc_, place, glyphBits_.data(), metrics, info, colour);
     }
     for (int b = 0; b < step; ++b) advance += device[i + b];
     i += step;

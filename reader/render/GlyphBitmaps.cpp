@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/gdi/bitmaps.h"
+#include "platform/gdi/objects.h"
 #include "support/files/TempFontList.h"
 
 void FillGreyInfo(BYTE* info, int topLevel) {
@@ -85,6 +86,23 @@ void DrawGlyphBitmap(HDC dc, POINT position, BYTE* bits, const GLYPHMETRICS& met
         RGBQUAD{Tint(colours[i].rgbBlue, blue), Tint(colours[i].rgbGreen, green), Tint(colours[i].rgbRed, red), 0};
   (void)StretchDIBits(dc, x, y, width, height, 0, 0, width, height, bits, reinterpret_cast<BITMAPINFO*>(tinted),
                       DIB_RGB_COLORS, SRCAND);
+}
+
+DWORD FetchGlyphBitmap(HDC dc, UINT code, bool narrow, UINT format, GLYPHMETRICS* metrics, const MAT2& matrix,
+                       std::vector<BYTE>* bits) {
+  const auto outline = [&](DWORD size, void* buffer) {
+    return narrow ? GetGlyphOutlineA(dc, code, format, metrics, size, buffer, &matrix)
+                  : GetGlyphOutlineW(dc, code, format, metrics, size, buffer, &matrix);
+  };
+  if (bits->size() < kGlyphRoom) bits->resize(kGlyphRoom);
+  const DWORD fitted = outline(static_cast<DWORD>(bits->size()), bits->data());
+  if (fitted != GDI_ERROR) return fitted;
+  // Larger than the room, or no glyph at all: the size tells which.
+  const DWORD size = outline(0, nullptr);
+  if (size == 0 || size == GDI_ERROR) return size;
+  if (size > kMaxGlyphBytes) return 0;
+  if (bits->size() < size) bits->resize(size);
+  return outline(size, bits->data()) == size ? size : 0;
 }
 
 bool SendFaceNameBlocks(HGLOBAL list, const std::function<void(const BYTE*, int)>& send) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/base/types.h"
 #include "platform/gdi/bitmap.h"
@@ -32,6 +33,20 @@ void FillGreyInfo(BYTE* info, int topLevel);
 // other's bytes inverted. `a` and `b` may be the same row, which is then
 // inverted in place.
 void SwapRows(BYTE* a, BYTE* b, DWORD length, BOOL invert);
+
+// The largest glyph bitmap drawn; bigger glyphs are left out.
+constexpr DWORD kMaxGlyphBytes = 4u << 20;
+// The room a glyph is first fetched into: a text glyph's bitmap fits.
+constexpr DWORD kGlyphRoom = 4096;
+
+// A glyph's bitmap in `format` from GetGlyphOutline (A or W by `narrow`)
+// on `dc` into `bits`, with its metrics: in one call when it fits the room
+// `bits` already have (at least kGlyphRoom; the bitmap comes with the size
+// it takes), else after asking for its size. Returns the bitmap's size; 0
+// for a glyph that draws nothing (empty, larger than kMaxGlyphBytes, or
+// fetched short), GDI_ERROR when the glyph cannot be had.
+[[nodiscard]] DWORD FetchGlyphBitmap(HDC dc, UINT code, bool narrow, UINT format, GLYPHMETRICS* metrics,
+                                     const MAT2& matrix, std::vector<BYTE>* bits);
 
 // Draws a glyph bitmap from GetGlyphOutline (rows top-down, DWORD-padded;
 // they are reordered in place) on `dc` with the glyph's origin at

@@ -42,7 +42,7 @@ std::vector<BYTE> Bytes(const Canvas& canvas) {
   return std::vector<BYTE>(s.Bits(), s.Bits() + s.ByteSize());
 }
 
-enum class Source { None, Deep, Mono, Dib };
+enum class Source { None, Deep, Mono, Dib, MonoDib };
 
 struct Geometry {
   const char* name;
@@ -90,7 +90,7 @@ struct Case {
   const Geometry* geometry;
   HBRUSH brush;
   std::string Name() const {
-    static const char* sources[] = {"no source", "32-bit source", "1-bit source", "DIB source"};
+    static const char* sources[] = {"no source", "32-bit source", "1-bit source", "DIB source", "1-bit DIB rows"};
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02X", rop);
     return std::to_string(destDepth) + "-bit destination, " + sources[static_cast<int>(source)] + ", ROP " + hex +
@@ -99,7 +99,8 @@ struct Case {
 };
 
 // Runs one case both ways and compares the destinations' bytes.
-void ExpectSameBothWays(const Case& c, const Canvas& deep, const Canvas& mono, const platform::DibPixels& dib) {
+void ExpectSameBothWays(const Case& c, const Canvas& deep, const Canvas& mono, const platform::DibPixels& dib,
+                        const platform::MonoDibRows& monoDib) {
   const Geometry& g = *c.geometry;
   Canvas rows(29, 13, c.destDepth), pixels(29, 13, c.destDepth);
   FillNoise(rows, 1);
@@ -116,6 +117,7 @@ void ExpectSameBothWays(const Case& c, const Canvas& deep, const Canvas& mono, c
   if (c.source == Source::Deep) source.surface = platform::LookupDc(deep.dc())->Target();
   if (c.source == Source::Mono) source.surface = platform::LookupDc(mono.dc())->Target();
   if (c.source == Source::Dib) source.dib = &dib;
+  if (c.source == Source::MonoDib) source.monoDib = &monoDib;
   const auto request = [&](const Canvas& canvas) {
     platform::BlitRequest r;
     r.dest = platform::LookupDc(canvas.dc()).get();
@@ -136,6 +138,21 @@ void ExpectSameBothWays(const Case& c, const Canvas& deep, const Canvas& mono, c
   EXPECT_EQ(Bytes(rows), Bytes(pixels)) << c.Name();
 }
 
+// A bottom-up one-bit DIB of 23 x 11 noise bits whose colours have their
+// unused byte set.
+struct MonoDibFixture {
+  std::vector<BYTE> bits;
+  platform::MonoDibRows rows;
+  MonoDibFixture() : bits(4 * 11) {
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<BYTE>(Noise(static_cast<int>(i), 7, 6));
+    rows.bits = bits.data();
+    rows.stride = 4;
+    rows.width = 23, rows.height = 11;
+    rows.colours[0] = platform::PixelOfColor(RGB(0x21, 0x43, 0x65)) | 0x7F000000;
+    rows.colours[1] = platform::PixelOfColor(RGB(0xFE, 0xDC, 0xBA)) | 0x7F000000;
+  }
+};
+
 TEST_F(BlitRowsTest, RowPathsLeaveTheBytesOfThePerPixelCompositor) {
   Canvas deep(23, 11), mono(23, 11, 1);
   FillNoise(deep, 2);
@@ -145,20 +162,73 @@ TEST_F(BlitRowsTest, RowPathsLeaveTheBytesOfThePerPixelCompositor) {
   dib.width = 23, dib.height = 11;
   for (int y = 0; y < 11; ++y)
     for (int x = 0; x < 23; ++x) dib.pixels.push_back(platform::PixelOfColor(Noise(x, y, 4)) | 0x5A000000);
+  const MonoDibFixture monoDib;
   HBRUSH solid = CreateSolidBrush(RGB(0x3C, 0x99, 0xD2));
   HBRUSH hatched = CreateHatchBrush(HS_DIAGCROSS, RGB(0x10, 0x20, 0x30));
   HBRUSH none = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
   for (int depth : {32, 1})
-    for (Source source : {Source::None, Source::Deep, Source::Mono, Source::Dib})
+    for (Source source : {Source::None, Source::Deep, Source::Mono, Source::Dib, Source::MonoDib})
       for (BYTE rop : kRops) {
         const bool usesSource = platform::Rop3UsesSource(rop);
         if (usesSource == (source == Source::None)) continue;
         for (const Geometry& g : kGeometries)
           for (HBRUSH brush : {solid, hatched, none})
-            ExpectSameBothWays(Case{depth, source, rop, &g, brush}, deep, mono, dib);
+            ExpectSameBothWays(Case{depth, source, rop, &g, brush}, deep, mono, dib, monoDib.rows);
       }
   DeleteObject(solid);
   DeleteObject(hatched);
+}
+
+TEST_F(BlitRowsTest, OneBitDibRowsDrawAsTheirDecodedPixels) {
+  // A one-bit DIB read where it lies against the same DIB decoded, both
+  // row orders, over every ROP and geometry of the table; white and black
+  // colours are the ones the row path leaves pixels alone for.
+  MonoDibFixture fixture;
+  struct Colours {
+    COLORREF zero, one;
+  };
+  for (const Colours colours :
+       {Colours{RGB(0x21, 0x43, 0x65), RGB(0xFF, 0xFF, 0xFF)}, Colours{RGB(0, 0, 0), RGB(0xFE, 0xDC, 0xBA)}})
+    for (bool topDown : {false, true}) {
+      platform::MonoDibRows rows = fixture.rows;
+      rows.topDown = topDown;
+      rows.colours[0] = platform::PixelOfColor(colours.zero);
+      rows.colours[1] = platform::PixelOfColor(colours.one);
+      platform::DibFormat format;
+      format.width = 23, format.height = 11, format.topDown = topDown, format.bitsPerPixel = 1;
+      format.compression = BI_RGB, format.stride = 4, format.imageSize = 44;
+      format.colours = {rows.colours[0], rows.colours[1]};
+      platform::DibPixels decoded;
+      ASSERT_TRUE(platform::DecodeDib(format, fixture.bits.data(), 0, &decoded));
+      platform::BlitSource raw, pixels;
+      raw.monoDib = &rows;
+      pixels.dib = &decoded;
+      for (int depth : {32, 1})
+        for (BYTE rop : kRops) {
+          if (!platform::Rop3UsesSource(rop)) continue;
+          for (const Geometry& g : kGeometries) {
+            Canvas a(29, 13, depth), b(29, 13, depth);
+            FillNoise(a, 8);
+            FillNoise(b, 8);
+            const auto run = [&](const Canvas& canvas, const platform::BlitSource& source) {
+              SetClip(canvas.dc(), g.clip);
+              SetStretchBltMode(canvas.dc(), g.stretchMode);
+              const auto dc = platform::LookupDc(canvas.dc());
+              platform::BlitRequest r;
+              r.dest = dc.get();
+              r.x = g.x, r.y = g.y, r.width = g.width, r.height = g.height;
+              r.rop = rop;
+              r.source = &source;
+              r.xSource = g.xs, r.ySource = g.ys, r.widthSource = g.ws, r.heightSource = g.hs;
+              return platform::RunBlit(r);
+            };
+            ASSERT_TRUE(run(a, raw));
+            ASSERT_TRUE(run(b, pixels));
+            EXPECT_EQ(Bytes(a), Bytes(b)) << depth << "-bit, ROP " << int{rop} << ", " << g.name << ", top-down "
+                                          << topDown << ", colour 0 " << colours.zero;
+          }
+        }
+    }
 }
 
 TEST_F(BlitRowsTest, RleDibsWithUndefinedPixelsLeaveThemAlone) {

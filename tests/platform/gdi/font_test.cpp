@@ -5,6 +5,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <cstring>
 #include <filesystem>
@@ -284,6 +285,39 @@ TEST_F(GdiFontTest, AFaceOpenedAgainIsSharedUntilItsFileChanges) {
   // A file that is gone is not served from the list.
   std::filesystem::remove(path);
   EXPECT_EQ(platform::FontFace::Open(path, 0), nullptr);
+}
+
+TEST_F(GdiFontTest, GlyphsAndAdvancesAskedAgainAreFreeTypesAnswers) {
+  // The tables that keep them against FreeType asked directly, each asked
+  // twice: characters below and beyond the kept range, characters the
+  // fonts lack, glyph 0 and the last glyph of a face.
+  const char16_t characters[] = {u'A',      u' ',      u'\u00E9', u'\u0416', u'\u2014',
+                                 u'\u2FFF', u'\u3000', u'\u4E2D', u'\uFFFD', u'\u0378'};
+  for (const char* path : {kDejaVuSans, kWqyMicroHei}) {
+    const auto face = platform::FontFace::Open(path, 0);
+    ASSERT_NE(face, nullptr) << path;
+    FT_Library library;
+    FT_Face direct;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, path, 0, &direct), 0);
+    ASSERT_EQ(FT_Select_Charmap(direct, FT_ENCODING_UNICODE), 0);
+    std::vector<WORD> glyphs = {0, static_cast<WORD>(direct->num_glyphs - 1)};
+    for (const char16_t c : characters) {
+      const WORD expected = static_cast<WORD>(FT_Get_Char_Index(direct, c));
+      EXPECT_EQ(face->GlyphOf(c), expected) << path << " " << int{c};
+      EXPECT_EQ(face->GlyphOf(c), expected) << path << " " << int{c} << ", asked again";
+      glyphs.push_back(expected);
+    }
+    for (const WORD glyph : glyphs) {
+      FT_Fixed advance = 0;
+      ASSERT_EQ(FT_Get_Advance(direct, glyph, FT_LOAD_NO_SCALE, &advance), 0);
+      EXPECT_EQ(face->Advance(glyph), advance) << path << " glyph " << glyph;
+      EXPECT_EQ(face->Advance(glyph), advance) << path << " glyph " << glyph << ", asked again";
+    }
+    EXPECT_EQ(face->Advance(0xFFFF), 0) << "a glyph beyond the face";
+    FT_Done_Face(direct);
+    FT_Done_FreeType(library);
+  }
 }
 
 }  // namespace

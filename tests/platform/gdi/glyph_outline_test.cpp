@@ -154,3 +154,28 @@ TEST_F(GlyphOutlineTest, SpaceIsEmptyAndBadRequestsFail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackCoverageBitsTest, EightAtATimeGivesTheBitOfEachPixel) {
+  // Every width from 1 to 41 (whole bytes, partial last bytes), from an
+  // odd address, on coverage around the threshold and at both ends.
+  const BYTE levels[] = {0, 1, 127, 128, 129, 200, 254, 255};
+  std::vector<BYTE> coverage(1 + 41);
+  unsigned seed = 12345;
+  for (size_t i = 0; i < coverage.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    coverage[i] = levels[(seed >> 16) % 8];
+  }
+  for (int width = 1; width <= 41; ++width) {
+    const BYTE* row = coverage.data() + 1;
+    std::vector<BYTE> expected((width + 7) / 8, 0), packed((width + 7) / 8 + 1, 0xA5);
+    for (int x = 0; x < width; ++x)
+      if (row[x] >= 128) expected[x / 8] = static_cast<BYTE>(expected[x / 8] | (0x80 >> (x % 8)));
+    platform::PackCoverageBits(row, width, packed.data());
+    EXPECT_EQ(std::vector<BYTE>(packed.begin(), packed.end() - 1), expected) << width;
+    EXPECT_EQ(packed.back(), 0xA5) << "nothing beyond the row's bytes, width " << width;
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // fill and rotated runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +12,10 @@
 
 #include "platform/base/memory.h"
 #include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/objects.h"
 #include "reader/render/CVqRenderer.h"
 #include "reader/render/GlyphBitmaps.h"
 #include "support/files/TempFontList.h"
@@ -171,6 +176,75 @@ TEST_F(FaceNameBlocksTest, ALongListIsSplitBetweenPairs) {
   std::string expected;
   for (int i = 0; i < 1000; ++i) expected += "Unique" + std::to_string(i) + '\0' + own + '\0';
   EXPECT_EQ(joined, expected);
+}
+
+// The glyph fetch of one call against asking for the size and then the
+// bits, on a table of glyphs: small ones in each format, ones larger than
+// the first room, a space, a character of the A form, and a DC that is
+// gone (no glyph at all).
+class FetchGlyphBitmapTest : public MachineTest {};
+
+TEST_F(FetchGlyphBitmapTest, GivesWhatTheSizeThenTheBitsGive) {
+  struct Case {
+    const char* name;
+    UINT code;
+    bool narrow;
+    UINT format;
+    LONG height;  // 0: no font selected
+  } cases[] = {
+      {"small one-bit", u'g', false, GGO_BITMAP, -25},
+      {"small grey 4", u'W', false, GGO_GRAY4_BITMAP, -25},
+      {"small grey 8", u'@', false, GGO_GRAY8_BITMAP, -25},
+      {"beyond the room", u'W', false, GGO_GRAY8_BITMAP, -300},
+      {"one-bit beyond the room", u'M', false, GGO_BITMAP, -600},
+      {"a space", u' ', false, GGO_BITMAP, -25},
+      {"the A form", 'Q', true, GGO_GRAY4_BITMAP, -40},
+      {"a DC that is gone", u'g', false, GGO_BITMAP, 0},
+  };
+  MAT2 identity{};
+  identity.eM11 = identity.eM22 = FixedFromLong(0x10000);
+  bool beyond = false;
+  for (const Case& c : cases) {
+    Canvas canvas(8, 8);
+    HDC dc = canvas.dc();
+    HFONT font = nullptr;
+    if (c.height != 0) {
+      LOGFONTW description = {};
+      description.lfHeight = c.height;
+      std::memcpy(description.lfFaceName, u"DejaVu Sans", sizeof(u"DejaVu Sans"));
+      font = CreateFontIndirectW(&description);
+      SelectObject(dc, font);
+    } else {
+      dc = CreateCompatibleDC(nullptr);
+      DeleteDC(dc);
+    }
+    const auto outline = [&](GLYPHMETRICS* gm, DWORD size, void* buffer) {
+      return c.narrow ? GetGlyphOutlineA(dc, c.code, c.format, gm, size, buffer, &identity)
+                      : GetGlyphOutlineW(dc, c.code, c.format, gm, size, buffer, &identity);
+    };
+    GLYPHMETRICS expectedMetrics{};
+    DWORD expectedSize = outline(&expectedMetrics, 0, nullptr);
+    std::vector<BYTE> expected;
+    if (expectedSize != 0 && expectedSize != GDI_ERROR) {
+      expected.resize(expectedSize);
+      ASSERT_EQ(outline(&expectedMetrics, expectedSize, expected.data()), expectedSize) << c.name;
+    }
+    beyond = beyond || (expectedSize != GDI_ERROR && expectedSize > kGlyphRoom);
+    GLYPHMETRICS metrics{};
+    std::vector<BYTE> bits;
+    const DWORD size = FetchGlyphBitmap(dc, c.code, c.narrow, c.format, &metrics, identity, &bits);
+    EXPECT_EQ(size, expectedSize) << c.name;
+    if (size != 0 && size != GDI_ERROR) {
+      ASSERT_GE(bits.size(), size) << c.name;
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bits.begin())) << c.name;
+      EXPECT_EQ(std::memcmp(&metrics, &expectedMetrics, sizeof metrics), 0) << c.name;
+    }
+    if (font) {
+      SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+      DeleteObject(font);
+    }
+  }
+  EXPECT_TRUE(beyond) << "a glyph of the table must be larger than the first room";
 }
 
 // --- Runs on a page ---------------------------------------------------------------------
