@@ -247,6 +247,16 @@ class SynthCodeTest : public PdfFontTest {
     }
     return glyphs;
   }
+  // Gives each glyph a sub-font code; whether every one got one.
+  bool GiveCodes(const std::vector<WORD>& glyphs) {
+    int sub = -1;
+    BYTE code = 0;
+    WORD character = 0;
+    for (WORD g : glyphs) {
+      if (font_->GetSynthCode(g, g, &sub, &code, &character) != 1) return false;
+    }
+    return true;
+  }
   int index_ = -1;
   CPdfFont* font_ = nullptr;
 };
@@ -301,10 +311,10 @@ TEST_F(SynthCodeTest, AGlyphDroppedWithItsComponentsIsNotFoundWhereItWasDropped)
   const WORD eacute = font_->Ttf->CharToGlyph(0x00E9);
   const std::vector<WORD> glyphs = SimpleGlyphs(96);
   ASSERT_EQ(glyphs.size(), 96u);
+  ASSERT_TRUE(GiveCodes(std::vector<WORD>(glyphs.begin(), glyphs.begin() + 95)));
   int sub = -1;
   BYTE code = 0;
   WORD character = 0;
-  for (size_t i = 0; i < 95; ++i) ASSERT_EQ(font_->GetSynthCode(glyphs[i], glyphs[i], &sub, &code, &character), 1);
   ASSERT_EQ(font_->GetSynthCode(eacute, eacute, &sub, &code, &character), 1);
   ASSERT_EQ(sub, 1);
   // Met again, it keeps the code it got, not the slot it lost.
@@ -321,10 +331,9 @@ TEST_F(SynthCodeTest, AGlyphDroppedWithItsComponentsIsNotFoundWhereItWasDropped)
 TEST_F(SynthCodeTest, AfterSubsettingCodesAreFoundByTheSubsetsGlyphIds) {
   const std::vector<WORD> glyphs = SimpleGlyphs(12);
   ASSERT_EQ(glyphs.size(), 12u);
-  int sub = -1;
+  ASSERT_TRUE(GiveCodes(glyphs));
   BYTE code = 0;
   WORD character = 0;
-  for (WORD g : glyphs) ASSERT_EQ(font_->GetSynthCode(g, g, &sub, &code, &character), 1);
   CSynthPdfFont* synth = font_->GetSynthFont(0);
   ASSERT_EQ(synth->CreateTtf(font_->FaceNames.get(), font_->FaceNameCount), 1);
   for (int k = 0; k < synth->CodeCount; ++k) {
