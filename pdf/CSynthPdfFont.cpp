@@ -17,8 +17,22 @@ constexpr int kMaxComponentDepth = 8;
 
 }  // namespace
 
-bool CSynthPdfFont::HasCode(WORD glyph) const {
-  return std::find(Glyphs, Glyphs + CodeCount, glyph) != Glyphs + CodeCount;
+bool CSynthPdfFont::HasCode(WORD glyph) const { return FindSlot(glyph) >= 0; }
+
+int CSynthPdfFont::FindSlot(WORD glyph) const {
+  const auto found = slots_.find(glyph);
+  return found == slots_.end() ? -1 : found->second;
+}
+
+void CSynthPdfFont::AddSlot(WORD glyph, WORD character) {
+  Chars[CodeCount] = character;
+  Glyphs[CodeCount] = glyph;
+  slots_.emplace(glyph, static_cast<BYTE>(CodeCount));
+  ++CodeCount;
+}
+
+void CSynthPdfFont::DropSlots(int count) {
+  for (; CodeCount > count; --CodeCount) slots_.erase(Glyphs[CodeCount - 1]);
 }
 
 bool CSynthPdfFont::IsExtra(WORD glyph) const {
@@ -30,14 +44,15 @@ int CSynthPdfFont::AssignCode(WORD glyph, WORD displayGlyph, BYTE* code, WORD* c
   if (font == nullptr) return 0;
   // A glyph shown before keeps its code (the character lookup below walks
   // the whole cmap, and most glyphs of a text come again).
-  if (depth == 0) {
-    for (int i = 0; i < CodeCount; ++i) {
-      if (Glyphs[i] != displayGlyph) continue;
-      if (code) *code = static_cast<BYTE>(i + kFirstSynthCode);
-      if (character) *character = Chars[i];
-      return 1;
-    }
+  const int slot = FindSlot(displayGlyph);
+  if (depth == 0 && slot >= 0) {
+    if (code) *code = static_cast<BYTE>(slot + kFirstSynthCode);
+    if (character) *character = Chars[slot];
+    return 1;
   }
+  // A full sub-font takes no new glyph with a code, and at the top every
+  // glyph wants one: no character lookup for it.
+  if (depth == 0 && CodeCount >= kSynthCodeCount) return 2;
   const int remembered = CodeCount;
   const size_t rememberedExtras = ExtraGlyphs.size();
   WORD ch = font->GlyphToChar(displayGlyph);
@@ -52,23 +67,20 @@ int CSynthPdfFont::AssignCode(WORD glyph, WORD displayGlyph, BYTE* code, WORD* c
     }
     ExtraGlyphs.push_back(displayGlyph);
   } else {
-    for (int i = 0; i < CodeCount; ++i) {
-      if (Glyphs[i] != displayGlyph) continue;
-      if (code) *code = static_cast<BYTE>(i + kFirstSynthCode);
-      if (character) *character = Chars[i];
+    if (slot >= 0) {
+      if (code) *code = static_cast<BYTE>(slot + kFirstSynthCode);
+      if (character) *character = Chars[slot];
       return 1;
     }
     if (CodeCount >= kSynthCodeCount) return 2;
     if (ch == 0) ch = 32;
     assigned = static_cast<BYTE>(CodeCount + kFirstSynthCode);
-    Chars[CodeCount] = ch;
-    Glyphs[CodeCount] = displayGlyph;
-    ++CodeCount;
+    AddSlot(displayGlyph, ch);
   }
   const int components = AssignComponents(displayGlyph, depth);
   if (components != 1) {
     // The glyph goes with its components or not at all.
-    CodeCount = remembered;
+    DropSlots(remembered);
     ExtraGlyphs.resize(rememberedExtras);
     return components;
   }
@@ -110,6 +122,8 @@ int CSynthPdfFont::CreateTtf(const TtfFaceName* faceNames, int count) {
   glyphs.insert(glyphs.end(), ExtraGlyphs.begin(), ExtraGlyphs.end());
   if (!Ttf->CreateSubset(characters.data(), glyphs.data(), static_cast<int>(glyphs.size()), 0x01)) return 0;
   std::copy(glyphs.begin(), glyphs.begin() + CodeCount, Glyphs);
+  slots_.clear();
+  for (int i = 0; i < CodeCount; ++i) slots_.emplace(Glyphs[i], static_cast<BYTE>(i));
   const LOGFONTA& font = Owner->LogFont;
   if (!Ttf->RebuildNameTable(faceNames, count, font.lfWeight > 400, font.lfItalic)) return 0;
   Ttf->DropUnwantedTables();

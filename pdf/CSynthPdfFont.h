@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/CPdfTtf.h"
@@ -34,7 +35,8 @@ class CSynthPdfFont {
   // glyphs (codes from 32 up in a Macintosh byte cmap, the extra glyphs
   // without codes), renamed with the face names (bold and italic by the
   // owner's description) and without the tables a PDF font does not keep.
-  // Glyphs then holds the subset's glyph ids. 1, or 0 after a report.
+  // Glyphs then holds the subset's glyph ids (and AssignCode finds codes
+  // by them). 1, or 0 after a report.
   [[nodiscard]] int CreateTtf(const TtfFaceName* faceNames, int count);
   // The advance of a code's glyph at an em of `em` units, rounded: from the
   // subset once it is made, else from the owner's data; 0 for a code the
@@ -46,11 +48,22 @@ class CSynthPdfFont {
   int ObjectNumber = 0;
   int CodeCount = 0;
   WORD Chars[kSynthCodeCount] = {};
+  // Written only here: the slot index below follows them.
   WORD Glyphs[kSynthCodeCount] = {};
   std::vector<WORD> ExtraGlyphs;
 
  private:
   bool HasCode(WORD glyph) const;
+  // The slot of `glyph` in Glyphs[0, CodeCount), -1 when it has none.
+  int FindSlot(WORD glyph) const;
+  // Gives `glyph` the next slot.
+  void AddSlot(WORD glyph, WORD character);
+  // Drops the slots from `count` on.
+  void DropSlots(int count);
   bool IsExtra(WORD glyph) const;
   [[nodiscard]] int AssignComponents(WORD displayGlyph, int depth);
+
+  // Glyphs[i] -> i: most glyphs of a text come again, and a search of the
+  // codes per glyph shows in the time of a long job.
+  std::unordered_map<WORD, BYTE> slots_;
 };

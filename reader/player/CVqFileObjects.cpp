@@ -187,13 +187,17 @@ void CVqFile::SaveReadState(ReadState* state) {
 }
 
 int CVqFile::RestoreReadState(const ReadState& state) {
+  ReturnToReadState(state);
+  return StorePosition() ? 1 : 0;
+}
+
+void CVqFile::ReturnToReadState(const ReadState& state) {
   FreeRecordBuffer();
   buffer_ = state.buffer;
   bufferBlock_ = state.block;
   bufferCapacity_ = state.capacity;
   lastRecordEnd_ = state.lastRecordEnd;
   position_ = state.position;
-  return StorePosition() ? 1 : 0;
 }
 
 int CVqFile::LoadObjectAt(DWORD offset) {

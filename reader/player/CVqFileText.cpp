@@ -145,7 +145,7 @@ int CVqFile::MergeTextRuns(BYTE* body, DWORD length) {
   for (int merged = 0; merged < kMaxMergedRecords && saved.position < fileSize_; ++merged) {
     position_ = saved.position;
     RecordDescriptor next{};
-    if (!ReadRecordHeader(&next, ReadHeaderOnly)) {
+    if (!ReadRecordLeavingPointer(&next, ReadHeaderOnly)) {
       failed = true;
       break;
     }
@@ -163,9 +163,12 @@ int CVqFile::MergeTextRuns(BYTE* body, DWORD length) {
     }
     saved.position = next.bodyOffset + next.storedLength;
   }
-  // The loop must not seek back into what was consumed.
+  // The loop must not seek back into what was consumed. With nothing of the
+  // record left unread, the next read goes through the position, not the
+  // handle's pointer: neither the look-ahead nor the return seeks.
   record_.remaining = 0;
-  if (!RestoreReadState(saved) || failed) return 0;
+  ReturnToReadState(saved);
+  if (failed) return 0;
   std::vector<BYTE> joined;
   if (!run.Encode(&joined)) {
     ReportError(kErrorAllocation, "could not allocate a text run", nullptr);

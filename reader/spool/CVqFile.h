@@ -669,6 +669,10 @@ class CVqFile {
   // Position and reading (CVqFileAccess.cpp).
   [[nodiscard]] bool LoadPosition();
   [[nodiscard]] bool StorePosition();
+  // As ReadRecordHeader, except that the handle's file pointer stays where
+  // the reading left it: for looking ahead at records that nothing reads
+  // through the handle (it costs a seek per record otherwise).
+  [[nodiscard]] int ReadRecordLeavingPointer(RecordDescriptor* record, int mode);
   [[nodiscard]] bool ReadAhead(void* buffer, DWORD count);
   [[nodiscard]] bool FillAhead();
   // The bytes read ahead from the position on (reading more when none are).
@@ -747,6 +751,10 @@ class CVqFile {
   };
   void SaveReadState(ReadState* state);
   [[nodiscard]] int RestoreReadState(const ReadState& state);
+  // As RestoreReadState, without placing the handle's file pointer: for a
+  // caller whose record has no unread rest, so that nothing reads through
+  // the handle before the next record is read.
+  void ReturnToReadState(const ReadState& state);
 
   // Drawing state and objects (CVqFileObjects.cpp).
   [[nodiscard]] int AllocateObjectTables();

@@ -167,6 +167,11 @@ bool CVqFile::SizeBufferFor(const RecordHeader& header, RecordDescriptor* record
 }
 
 int CVqFile::ReadRecordHeader(RecordDescriptor* record, int mode) {
+  // Code that reads the rest through the handle finds the pointer there.
+  return ReadRecordLeavingPointer(record, mode) && (record->remaining == 0 || StorePosition()) ? 1 : 0;
+}
+
+int CVqFile::ReadRecordLeavingPointer(RecordDescriptor* record, int mode) {
   *record = RecordDescriptor{};
   RecordHeader header;
   if (!ReadHeaderBytes(&header)) return 0;
@@ -188,8 +193,7 @@ int CVqFile::ReadRecordHeader(RecordDescriptor* record, int mode) {
   } else if (mode != ReadHeaderOnly) {
     read = ReadRecordBody(record, record->remaining);
   }
-  // Code that reads the rest through the handle finds the pointer there.
-  return read && (record->remaining == 0 || StorePosition()) ? 1 : 0;
+  return read;
 }
 
 int CVqFile::ReadPartForPlaying(RecordDescriptor* record) {

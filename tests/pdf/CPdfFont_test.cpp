@@ -247,6 +247,16 @@ class SynthCodeTest : public PdfFontTest {
     }
     return glyphs;
   }
+  // Gives each glyph a sub-font code; whether every one got one.
+  bool GiveCodes(const std::vector<WORD>& glyphs) {
+    int sub = -1;
+    BYTE code = 0;
+    WORD character = 0;
+    for (WORD g : glyphs) {
+      if (font_->GetSynthCode(g, g, &sub, &code, &character) != 1) return false;
+    }
+    return true;
+  }
   int index_ = -1;
   CPdfFont* font_ = nullptr;
 };
@@ -295,6 +305,45 @@ TEST_F(SynthCodeTest, ACompositeThatDoesNotFitMovesWithItsComponents) {
   EXPECT_TRUE(first->ExtraGlyphs.empty());
   EXPECT_GT(second->CodeCount + static_cast<int>(second->ExtraGlyphs.size()), 1) << "its components came along";
   EXPECT_EQ(second->Glyphs[0], eacute);
+}
+
+TEST_F(SynthCodeTest, AGlyphDroppedWithItsComponentsIsNotFoundWhereItWasDropped) {
+  const WORD eacute = font_->Ttf->CharToGlyph(0x00E9);
+  const std::vector<WORD> glyphs = SimpleGlyphs(96);
+  ASSERT_EQ(glyphs.size(), 96u);
+  ASSERT_TRUE(GiveCodes(std::vector<WORD>(glyphs.begin(), glyphs.begin() + 95)));
+  int sub = -1;
+  BYTE code = 0;
+  WORD character = 0;
+  ASSERT_EQ(font_->GetSynthCode(eacute, eacute, &sub, &code, &character), 1);
+  ASSERT_EQ(sub, 1);
+  // Met again, it keeps the code it got, not the slot it lost.
+  ASSERT_EQ(font_->GetSynthCode(eacute, eacute, &sub, &code, &character), 1);
+  EXPECT_EQ(sub, 1);
+  EXPECT_EQ(code, 32);
+  EXPECT_EQ(character, 0x00E9);
+  // The slot it lost is free for the next glyph.
+  ASSERT_EQ(font_->GetSynthCode(glyphs[95], glyphs[95], &sub, &code, &character), 1);
+  EXPECT_EQ(sub, 0);
+  EXPECT_EQ(code, 32 + 95);
+}
+
+TEST_F(SynthCodeTest, AfterSubsettingCodesAreFoundByTheSubsetsGlyphIds) {
+  const std::vector<WORD> glyphs = SimpleGlyphs(12);
+  ASSERT_EQ(glyphs.size(), 12u);
+  ASSERT_TRUE(GiveCodes(glyphs));
+  BYTE code = 0;
+  WORD character = 0;
+  CSynthPdfFont* synth = font_->GetSynthFont(0);
+  ASSERT_EQ(synth->CreateTtf(font_->FaceNames.get(), font_->FaceNameCount), 1);
+  for (int k = 0; k < synth->CodeCount; ++k) {
+    const WORD renumbered = synth->Glyphs[k];
+    EXPECT_NE(renumbered, glyphs[static_cast<size_t>(k)]) << "the subset numbers its glyphs anew";
+    ASSERT_EQ(synth->AssignCode(renumbered, renumbered, &code, &character, 0), 1);
+    EXPECT_EQ(code, 32 + k);
+    EXPECT_EQ(character, font_->Ttf->GlyphToChar(glyphs[static_cast<size_t>(k)]));
+  }
+  EXPECT_EQ(synth->CodeCount, 12) << "no glyph was taken for a new one";
 }
 
 TEST_F(SynthCodeTest, AGlyphWithoutACharacterGetsThirtyTwo) {

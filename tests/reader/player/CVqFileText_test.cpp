@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/font.h"
+#include "platform/kernel/files.h"
 #include "tests/fixtures/CRecordingPlayer.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
@@ -36,7 +37,16 @@ class CTextPlayer : public CRecordingPlayer {
     }
     return CRecordingPlayer::DrawTextRun(position, ansi, ansiCount, ansiWidths, wide, wideCount, wideWidths, glyphs);
   }
+  // Reads the image's bytes through the handle, as an image writer does,
+  // trusting the pointer to stand at them.
+  int DrawJpeg(const ImagePlacement* placement, DWORD unread) override {
+    jpeg.assign(unread, 0);
+    DWORD got = 0;
+    if (!ReadFile(GetFileHandle(), jpeg.data(), unread, &got, nullptr) || got != unread) jpeg.clear();
+    return CRecordingPlayer::DrawJpeg(placement, unread) && Seek(0, FILE_CURRENT);
+  }
   int unterminated = 0;
+  std::vector<BYTE> jpeg;
 };
 
 TextRun Wide(const std::u16string& text, Point16 at, const std::vector<int16_t>& advances) {
@@ -515,6 +525,35 @@ TEST_F(MergeTest, RunsOnOneBaselineBecomeOneAndTheJoinedRecordsAreConsumed) {
     EXPECT_EQ(lines, (Lines{merged, "DrawTextRun 120,50 wide=0065[0]", "DrawTextRun 300,51 wide=0066[0]",
                             "FillRect rop=0xf0 0,0,1,1", "DrawTextRun 0,50 wide=0067[0]"}));
     EXPECT_EQ(textRecordsSeen, 4) << "the hook never sees the joined record";
+  }
+}
+
+TEST_F(MergeTest, AnImageAfterJoinedRunsFindsTheHandleAtItsBytes) {
+  // No record hook: nothing places the pointer between records but the
+  // reading itself, which looks ahead past the joined runs.
+  const Bytes image = {0xFF, 0xD8, 0x01, 0x02, 0x03, 0xFF, 0xD9};
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "deflated" : "stored");
+    JobOptions options;
+    options.compress = compress;
+    size_t first = 0;
+    ASSERT_TRUE(player_.Open(Put(OnePageWith(
+                                     [&](SpoolBuilder& b) {
+                                       b.TextEx(Wide(u"ab", {0, 0}, {10, 10}));
+                                       b.TextEx(Wide(u"cd", {20, 0}, {10, 10}));
+                                       b.Jpeg(0xCC, {0, 0, 4, 4}, {1, 1, 5, 5}, image);
+                                       b.TextEx(Wide(u"e", {0, 40}, {0}));
+                                     },
+                                     &first, options))
+                                 .c_str(),
+                             0, 0, nullptr))
+        << Reports();
+    player_.SetMergeTextRuns(1);
+    player_.log.clear();
+    player_.jpeg.clear();
+    ASSERT_EQ(PlayPage(), 1) << Reports();
+    EXPECT_EQ(player_.jpeg, std::vector<BYTE>(image.begin(), image.end()));
+    EXPECT_EQ(lines, (Lines{"DrawTextRun 0,0 wide=0061,0062,0063,0064[10,10,10,10]", "DrawTextRun 0,40 wide=0065[0]"}));
   }
 }
 
