@@ -15,6 +15,12 @@
 
 namespace {
 
+#define VQ_COUNT_ENTRY(name) +1
+static_assert(0 VQ_READER_TABLE_ENTRIES(VQ_COUNT_ENTRY) == kReaderTableEntryCount);
+#undef VQ_COUNT_ENTRY
+// The CDll pointer, then the entries, with nothing between them.
+static_assert(sizeof(ReaderTable) == (1 + kReaderTableEntryCount) * sizeof(void*));
+
 ReaderTable* table = nullptr;
 
 constexpr TCHAR kDataFileExtension[] = TEXT(".vq");
