@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -54,16 +55,28 @@ bool ReadFacts(DWORD id, ProcessFacts* facts) {
   std::istringstream fields(line.substr(close + 1));
   std::string state, value;
   fields >> state >> facts->parent;
-  // Fields 5 to 19 lie between the parent and the thread count.
-  for (int field = 5; field <= 19 && fields >> value;) ++field;
+  // Fields 5 to 19 lie between the parent and the thread count; the 9th
+  // holds the kernel's flags.
+  unsigned long flags = 0;
+  for (int field = 5; field <= 19 && fields >> value; ++field)
+    if (field == 9) flags = std::strtoul(value.c_str(), nullptr, 10);
   fields >> facts->threads;
   facts->id = id;
   struct ::stat owner;
   facts->ownerUid = ::stat(folder.c_str(), &owner) == 0 ? owner.st_uid : static_cast<unsigned>(-1);
   char path[PATH_MAX];
   const ssize_t length = readlink((folder + "/exe").c_str(), path, sizeof path - 1);
-  facts->program = length > 0 ? WindowsPathFromHost(std::string(path, static_cast<size_t>(length)))
-                              : Utf16FromUtf8(line.substr(open + 1, close - open - 1));
+  if (length > 0) {
+    facts->program = WindowsPathFromHost(std::string(path, static_cast<size_t>(length)));
+    return true;
+  }
+  // Only the kernel's own threads run without a program: any other process
+  // without one is ending, and is not listed as a live process. (Another
+  // user's program may be hidden from us; that process is listed by name.)
+  constexpr unsigned long kKernelThread = 0x00200000;
+  const bool ended = state == "Z" || state == "X" || (errno == ENOENT && (flags & kKernelThread) == 0);
+  if (ended) return false;
+  facts->program = Utf16FromUtf8(line.substr(open + 1, close - open - 1));
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -278,6 +279,28 @@ TEST_F(ProcessesTest, ProcessListsNameEveryProcessAndItsProgram) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
   TerminateProcess(information.hProcess, 0);
   CloseBoth(information);
+}
+
+// A process that has ended but is not yet reaped has no program any more:
+// it is not listed as a running process under its bare name.
+TEST_F(ProcessesTest, AnEndedProcessIsNotListed) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  // Wait, without reaping it, until the kernel shows it ended.
+  std::string state;
+  for (int tries = 0; tries < 2000 && state != "Z"; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(ended) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    fields >> state;
+    if (state != "Z") std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(state, "Z");
+  for (const platform::ProcessFacts& facts : platform::RunningProcesses())
+    EXPECT_NE(facts.id, static_cast<DWORD>(ended));
+  waitpid(ended, nullptr, 0);
 }
 
 }  // namespace
