@@ -58,6 +58,7 @@ const MessageText kMessages[] = {
     {ERROR_DISK_FULL, "There is not enough space on the disk."},
     {ERROR_CALL_NOT_IMPLEMENTED, "This function is not supported on this system."},
     {ERROR_SEM_TIMEOUT, "The semaphore timeout period has expired."},
+    {ERROR_BAD_DRIVER_LEVEL, "The system does not support the command requested."},
     {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
     {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
     {ERROR_MOD_NOT_FOUND, "The specified module could not be found."},
