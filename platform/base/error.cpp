@@ -109,6 +109,7 @@ const MessageText kMessages[] = {
     {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
     {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
     {ERROR_UNKNOWN_PRINTER_DRIVER, "The printer driver is unknown."},
+    {ERROR_BAD_DRIVER, "The specified driver is invalid."},
     {ERROR_INVALID_PRINTER_NAME, "The printer name is invalid."},
     {ERROR_INVALID_LEVEL, "The system call level is not correct."},
     {ERROR_UNKNOWN_PORT, "The specified port is unknown."},

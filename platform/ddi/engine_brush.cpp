@@ -68,10 +68,7 @@ std::unique_ptr<EngineBrush> EngineBrush::Pattern(LONG width, LONG height, const
   brush->iSolidColor = 0xFFFFFFFF;
   if (!brush->MakePattern(width, height, BMF_24BPP)) return nullptr;
   for (LONG y = 0; y < height; ++y)
-    for (LONG x = 0; x < width; ++x) {
-      const DWORD c = pixels[static_cast<size_t>(y) * width + x];
-      brush->pattern_->Put(x, y, ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
-    }
+    for (LONG x = 0; x < width; ++x) brush->pattern_->Put(x, y, pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF);
   brush->xlate_ = std::make_unique<EngineXlate>(EngineXlate::Direct(PAL_BGR));
   return brush;
 }

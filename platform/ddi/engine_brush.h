@@ -24,7 +24,7 @@ class EngineBrush : public BRUSHOBJ {
  public:
   static std::unique_ptr<EngineBrush> Solid(COLORREF colour);
   static std::unique_ptr<EngineBrush> Hatch(ULONG hatch, COLORREF foreground, COLORREF background);
-  // `pixels` top-down COLORREFs, width x height.
+  // `pixels` top-down pixel values (0x00RRGGBB), width x height.
   static std::unique_ptr<EngineBrush> Pattern(LONG width, LONG height, const std::vector<DWORD>& pixels);
   // A two-colour pattern: `bits` top-down 0 or 1, taking colour0 or colour1.
   static std::unique_ptr<EngineBrush> MonoPattern(LONG width, LONG height, const std::vector<DWORD>& bits,

@@ -114,16 +114,21 @@ class PrinterDevice {
   SURFOBJ* surface_ = nullptr;
   DWORD jobId_ = 0;
   bool inPage_ = false;
-  // Realizations kept while their GDI brush lives (the driver's block
-  // stays with them), and fonts until the device ends.
+  // Realizations of brushes (the driver's block stays with them) and of
+  // fonts, kept until the device ends or they grow too many.
+  // A brush is known by its address and what it paints, so that another
+  // brush at the address of a deleted one is realized anew unless it
+  // paints the same.
   struct BrushEntry {
-    std::weak_ptr<const BrushObject> gdiBrush;
-    COLORREF colours[3];
+    UINT style = 0;
+    ULONG_PTR hatch = 0;
+    COLORREF colours[3] = {0, 0, 0};
+    std::vector<DWORD> pattern;
     std::unique_ptr<EngineBrush> brush;
   };
   std::map<const void*, BrushEntry> brushes_;
   std::map<std::string, std::unique_ptr<EngineFont>> fonts_;
-  std::vector<std::unique_ptr<EngineBrush>> scratchBrushes_;
+  std::vector<std::unique_ptr<EngineBrush>> scratchBrushes_;  // for one call
 };
 
 }  // namespace platform::ddi

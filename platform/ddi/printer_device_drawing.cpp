@@ -135,16 +135,12 @@ EngineBrush* PrinterDevice::BrushFor(const DeviceContext& dc, const BrushObject*
   const bool dcBrush = gdiBrush == StockObjectTable().objects[DC_BRUSH].get();
   const COLORREF colour = dcBrush ? dc.state.dcBrushColor : gdiBrush->style.lbColor;
   const COLORREF colours[3] = {colour, dc.state.textColor, dc.state.bkColor};
-  // The DC's own brush is kept with its realization; others are for the call.
-  const std::shared_ptr<BrushObject>& selected = dc.state.brush;
-  std::shared_ptr<BrushObject> owner;
-  if (selected.get() == gdiBrush) owner = selected;
-  if (dc.state.pen && dc.state.pen->brushObject.get() == gdiBrush) owner = dc.state.pen->brushObject;
-  if (owner) {
-    auto found = brushes_.find(gdiBrush);
-    if (found != brushes_.end() && found->second.gdiBrush.lock() == owner &&
-        std::equal(colours, colours + 3, found->second.colours))
-      return found->second.brush.get();
+  auto found = brushes_.find(gdiBrush);
+  if (found != brushes_.end()) {
+    const BrushEntry& entry = found->second;
+    if (entry.style == gdiBrush->style.lbStyle && entry.hatch == gdiBrush->style.lbHatch &&
+        std::equal(colours, colours + 3, entry.colours) && entry.pattern == gdiBrush->pattern.pixels)
+      return entry.brush.get();
   }
   std::unique_ptr<EngineBrush> brush;
   switch (gdiBrush->style.lbStyle) {
@@ -162,17 +158,14 @@ EngineBrush* PrinterDevice::BrushFor(const DeviceContext& dc, const BrushObject*
   }
   if (!brush) return nullptr;
   brush->SetRealizer(driver_->Get<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush), surface_);
-  EngineBrush* result = brush.get();
-  if (owner) {
-    if (brushes_.size() >= kMaxKeptBrushes) brushes_.clear();
-    BrushEntry& entry = brushes_[gdiBrush];
-    entry.gdiBrush = owner;
-    std::copy(colours, colours + 3, entry.colours);
-    entry.brush = std::move(brush);
-  } else {
-    scratchBrushes_.push_back(std::move(brush));
-  }
-  return result;
+  if (brushes_.size() >= kMaxKeptBrushes) brushes_.clear();
+  BrushEntry& entry = brushes_[gdiBrush];
+  entry.style = gdiBrush->style.lbStyle;
+  entry.hatch = gdiBrush->style.lbHatch;
+  std::copy(colours, colours + 3, entry.colours);
+  entry.pattern = gdiBrush->pattern.pixels;
+  entry.brush = std::move(brush);
+  return entry.brush.get();
 }
 
 BOOL PrinterDevice::DrawPath(const DeviceContext& dc, const PathData& path, bool fill, bool stroke) {

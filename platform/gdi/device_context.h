@@ -94,6 +94,9 @@ class DeviceContext : public GdiObject {
   Surface* Target();
   // The clip region and surface bounds together, in device pixels.
   void VisibleRegion(pixman_region32_t* out);
+  // The size of the surface in device pixels: a printer's printable area
+  // when it has a driver's device, 0 x 0 without a surface.
+  void Extent(LONG* width, LONG* height);
 
   DcState state;
   std::vector<DcState> saved;
