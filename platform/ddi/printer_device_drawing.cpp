@@ -105,7 +105,34 @@ struct SourceBitmap {
   }
 };
 
+// An uncompressed DIB over its own bits, in its own depth; false for
+// others (RLE), which go as their decoded pixels.
+bool MakePackedSource(const DibFormat& format, const void* bits, SourceBitmap* out) {
+  static const ULONG kFormats[33] = {0, BMF_1BPP, 0,         0, BMF_4BPP, 0,         0, 0, BMF_8BPP, 0, 0,
+                                     0, 0,        0,         0, 0,        BMF_16BPP, 0, 0, 0,        0, 0,
+                                     0, 0,        BMF_24BPP, 0, 0,        0,         0, 0, 0,        0, BMF_32BPP};
+  if (format.compression != BI_RGB && format.compression != BI_BITFIELDS) return false;
+  if (format.bitsPerPixel <= 0 || format.bitsPerPixel > 32 || kFormats[format.bitsPerPixel] == 0) return false;
+  out->surface = CreateBitmapSurface(SIZEL{format.width, format.height}, kFormats[format.bitsPerPixel], format.topDown,
+                                     const_cast<void*>(bits), static_cast<LONG>(format.stride));
+  if (out->surface == nullptr) return false;
+  if (format.bitsPerPixel <= 8) {
+    std::vector<ULONG> table;
+    for (DWORD pixel : format.colours) table.push_back(ColorOfPixel(pixel));
+    out->xlate = std::make_unique<EngineXlate>(EngineXlate::Table(std::move(table)));
+  } else if (format.compression == BI_BITFIELDS || format.bitsPerPixel == 16) {
+    const bool fields = format.compression == BI_BITFIELDS;
+    out->xlate = std::make_unique<EngineXlate>(EngineXlate::BitFields(
+        fields ? format.masks[0] : 0x7C00, fields ? format.masks[1] : 0x03E0, fields ? format.masks[2] : 0x001F));
+  } else {
+    out->xlate = std::make_unique<EngineXlate>(EngineXlate::Direct(PAL_BGR));
+  }
+  return true;
+}
+
 bool MakeSource(const DeviceContext& dc, const BlitSource& source, SourceBitmap* out) {
+  if (source.packedFormat && source.packedBits && MakePackedSource(*source.packedFormat, source.packedBits, out))
+    return true;
   if (source.surface) {
     const Surface& s = *source.surface;
     const bool mono = s.BitsPerPixel() == 1;

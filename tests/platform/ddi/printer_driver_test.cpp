@@ -522,6 +522,7 @@ TEST_F(PrinterDriverTest, ImagesComeAsEngineBitmapsWithTheirColours) {
   {
     const RecordedCall& copy = Only(INDEX_DrvCopyBits);
     EXPECT_TRUE(copy.target == (RECTL{100, 100, 102, 102}));
+    EXPECT_EQ(static_cast<ULONG>(BMF_1BPP), copy.sourceFormat) << "the DIB in its own depth";
     EXPECT_EQ(expected, copy.sourceColours);
   }
   driver_->calls.clear();
@@ -539,6 +540,29 @@ TEST_F(PrinterDriverTest, ImagesComeAsEngineBitmapsWithTheirColours) {
     EXPECT_EQ(static_cast<ROP4>(0x8888), blit.rop);
     EXPECT_EQ(expected, blit.sourceColours);
   }
+
+  // An 8-bit DIB keeps its depth and translates through its colour table;
+  // a part of it is taken from its rows counted from the top.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[3];
+    BYTE rows[3][4];  // bottom-up
+  } grey{};
+  grey.header = BITMAPINFOHEADER{40, 3, 3, 1, 8, BI_RGB, 0, 0, 0, 3, 0};
+  grey.colours[0] = RGBQUAD{0, 0, 0, 0};
+  grey.colours[1] = RGBQUAD{0x80, 0x80, 0x80, 0};
+  grey.colours[2] = RGBQUAD{0xFF, 0xFF, 0xFF, 0};
+  const BYTE rows[3][4] = {{0, 1, 2, 0}, {1, 2, 0, 0}, {2, 0, 1, 0}};
+  std::memcpy(grey.rows, rows, sizeof rows);
+  driver_->calls.clear();
+  // The lower right 2 x 2 of the image: source x 1, y 0 from the bottom.
+  ASSERT_EQ(2, StretchDIBits(dc, 10, 10, 2, 2, 1, 0, 2, 2, grey.rows, reinterpret_cast<const BITMAPINFO*>(&grey),
+                             DIB_RGB_COLORS, SRCCOPY));
+  const RecordedCall& copy = Only(INDEX_DrvCopyBits);
+  EXPECT_EQ(static_cast<ULONG>(BMF_8BPP), copy.sourceFormat);
+  EXPECT_EQ(3, copy.sourceSize.cx);
+  EXPECT_EQ(1, copy.sourcePoint.y) << "rows counted from the top";
+  EXPECT_EQ((std::vector<ULONG>{RGB(255, 255, 255), 0, RGB(128, 128, 128), RGB(255, 255, 255)}), copy.sourceColours);
   EXPECT_TRUE(DeleteDC(dc));
 }
 
