@@ -15,6 +15,7 @@
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/png.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_extent.h"
@@ -704,6 +705,19 @@ TEST_F(PrinterDriverTest, UnhookedCallsFallBackToTheEngineOnABitmap) {
   for (LONG y = 200; y < 250; ++y)
     for (LONG x = 200; x < 240; ++x) ink += pixel(x, y) == RGB(0, 0, 255);
   EXPECT_GT(ink, 100) << "the glyph was drawn";
+  // The drawn corner of the page, for a person to look at.
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{40, 300, -300, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP picture = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(nullptr, picture);
+  for (LONG y = 0; y < 300; ++y)
+    for (LONG x = 0; x < 300; ++x) {
+      const ULONG c = pixel(x, y);  // a COLORREF; the DIB wants blue first
+      static_cast<DWORD*>(bits)[y * 300 + x] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+  EXPECT_TRUE(WriteBitmapPng(picture, VQX_TEST_PICTURES "/ddi-engine-drawing.png"));
+  DeleteObject(picture);
   EXPECT_TRUE(driver_->Of(INDEX_DrvBitBlt).empty());
   EXPECT_TRUE(DeleteDC(dc));
   DeleteObject(font);
