@@ -8,6 +8,7 @@
 #include "codec/WgzStream.h"
 #include "driver/graphics/CPageList.h"
 #include "platform/base/codepage.h"
+#include "platform/kernel/files.h"
 #include "support/ByteOrder.h"
 #include "support/files/File.h"
 
@@ -223,7 +224,7 @@ BOOL CRecordWriter::WriteStringRecord(BYTE opcode, LPCWSTR text) {
 BOOL CRecordWriter::WriteStringRecordAnsi(BYTE opcode, LPCSTR text) {
   std::string_view view(text != nullptr ? text : "");
   if (view.size() > static_cast<size_t>(kMaxAnsiRecordText)) view = view.substr(0, kMaxAnsiRecordText);
-  const std::u16string wide = Utf16FromAnsi(view);
+  const std::u16string wide = platform::Utf16FromAnsi(view);
   return WriteStringRecord(opcode, wide.c_str());
 }
 

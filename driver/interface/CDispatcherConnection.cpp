@@ -58,8 +58,8 @@ int CDispatcherConnection::Send(DWORD code, const void* payload, DWORD size, DWO
   return SendToDispatcher(code, payload, size, reply, window_, window_ != nullptr ? nullptr : pipe_);
 }
 
-int CDispatcherConnection::StartJob(HANDLE printer, bool inSpoolerContext, LPCWSTR printerName,
-                                    const DEVMODEW* devMode, DWORD jobId, LPCWSTR docName) {
+int CDispatcherConnection::StartJob(HANDLE printer, bool inSpoolerContext, LPCWSTR printerName, const DEVMODEW* devMode,
+                                    DWORD jobId, LPCWSTR docName) {
   if (!Connect(!inSpoolerContext)) return 0;
   WCHAR hive[kHiveNameSize] = {};
   if (inSpoolerContext) GetUserHiveName(hive);

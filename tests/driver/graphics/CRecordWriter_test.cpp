@@ -117,9 +117,9 @@ TEST_F(RecordWriterTest, PatchesReachBytesInTheBufferAndBytesAlreadyInTheFile) {
   ASSERT_TRUE(writer_.StreamWrite(filler.data(), 8));
   ASSERT_TRUE(writer_.StreamWrite(filler.data(), static_cast<DWORD>(filler.size())));
   ASSERT_TRUE(writer_.StreamWrite(filler.data(), 8));
-  ASSERT_TRUE(writer_.PatchDword(2, 0x11223344));                              // in the file
+  ASSERT_TRUE(writer_.PatchDword(2, 0x11223344));                           // in the file
   ASSERT_TRUE(writer_.PatchDword(writer_.StreamOffset() - 4, 0x55667788));  // in the buffer
-  ASSERT_TRUE(writer_.StreamWriteDword(0x01020304));                         // the position stays at the end
+  ASSERT_TRUE(writer_.StreamWriteDword(0x01020304));                        // the position stays at the end
   const Bytes file = Written();
   ASSERT_EQ(file.size(), filler.size() + 20);
   EXPECT_EQ(Dword(file, 2), 0x11223344u);
