@@ -343,8 +343,6 @@ struct LINEATTRS {
 #define CD_RIGHTUP 2
 #define CD_LEFTUP 3
 #define CD_ANY 4
-// What CLIPOBJ_cEnumStart answers when it will not count.
-#define CLIPOBJ_ENUM_LIMIT 20
 
 struct CLIPOBJ {
   ULONG iUniq;
@@ -710,8 +708,8 @@ void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx);
 void EngDeletePath(PATHOBJ* ppo);
 
 // Clipping. cEnumStart answers the rectangle count when bAll and it is at
-// most CLIPOBJ_ENUM_LIMIT, else 0xFFFFFFFF; bEnum fills up to as many
-// rectangles as cj holds and answers whether more follow.
+// most cLimit, else 0xFFFFFFFF; bEnum fills up to as many rectangles as
+// cj holds and answers whether more follow.
 ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit);
 BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pv);
 // The clip as a path of closed rectangles; free it with EngDeletePath.
@@ -746,9 +744,7 @@ XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 // null when the font has no TrueType file.
 PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
 
-// Printer output (kernel-mode drivers): bytes into the printer's job, and
-// the printer's data values.
-BOOL EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, DWORD* pcWritten);
+// The printer's data values (GetPrinterData).
 DWORD EngGetPrinterData(HANDLE hPrinter, LPWSTR pValueName, DWORD* pType, BYTE* pData, DWORD cbSize, DWORD* pcbNeeded);
 
 // Memory, errors, arithmetic.

@@ -46,11 +46,20 @@ Surface* DeviceContext::Target() {
 }
 
 void DeviceContext::VisibleRegion(pixman_region32_t* out) {
-  Surface* surface = Target();
-  const int width = surface ? surface->Width() : 0;
-  const int height = surface ? surface->Height() : 0;
+  LONG width = 0, height = 0;
+  Extent(&width, &height);
   pixman_region32_init_rect(out, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (state.clip) pixman_region32_intersect(out, out, &state.clip->region);
+}
+
+void DeviceContext::Extent(LONG* width, LONG* height) {
+  if (Surface* surface = Target()) {
+    *width = surface->Width(), *height = surface->Height();
+  } else if (printer && printer->device) {
+    *width = printer->page.printableWidth, *height = printer->page.printableHeight;
+  } else {
+    *width = 0, *height = 0;
+  }
 }
 
 std::shared_ptr<DeviceContext> LookupDc(HDC hdc) {
