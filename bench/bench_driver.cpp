@@ -56,8 +56,8 @@ bool RecordThroughDriver() {
   dm.dmPaperSize = 1;
   GDIINFO gdi;
   DEVINFO dev;
-  DHPDEV handle = DrvEnablePDEV(&dm, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev,
-                                &dev, nullptr, const_cast<LPWSTR>(u"Vellum PDF"), nullptr);
+  DHPDEV handle = DrvEnablePDEV(&dm, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev,
+                                nullptr, const_cast<LPWSTR>(u"Vellum PDF"), nullptr);
   if (handle == nullptr) return false;
   SURFOBJ surface = {};
   surface.dhpdev = handle;
