@@ -6,13 +6,16 @@
 // then the trailer) in memory and the file in one write. The goal: at most
 // 1.5 times the limit's time.
 //
-// The driver is driven through its own entry points as the graphics engine
-// drives it: DrvEnablePDEV, DrvStartDoc, DrvStartPage, a DrvBitBlt without a
-// source (ROP4 0xF0F0, a solid brush, no clip) per rectangle, DrvSendPage
-// and DrvEndDoc, with a dispatcher in the same process naming the job
-// file. Rounds alternate the two sides; each gives its own ratio, and the
-// median is the figure. Both files are checked to hold the same number of
-// fill records.
+// The figure is the whole road an application's drawing takes: a printer DC
+// of the GDI stand-in on a printer whose driver file is vqxgraf1, StartDoc,
+// per page StartPage, FillRect with a solid brush per rectangle and
+// EndPage, then EndDoc, the engine turning each call into the driver's hook
+// (DrvBitBlt without a source, ROP4 0xF0F0) and the driver loaded as a
+// module, with a dispatcher in the same process naming the job file. The
+// driver alone, called at its entry points as the engine calls it, is
+// shown beside it. Rounds alternate the sides; each gives its own ratio,
+// and the median is the figure. The files are checked to hold the same
+// number of fill records.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +26,13 @@
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
 #include "driver/graphics/DriverPdev.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/printer_dc.h"
 #include "platform/kernel/files.h"
+#include "platform/spooler/spooler_model.h"
+#include "platform/spooler/winspool.h"
 #include "support/ProductInfo.h"
 #include "tests/driver/FakeDispatcher.h"
 #include "tests/fixtures/SpoolBuilder.h"
@@ -36,6 +45,8 @@ constexpr int kRounds = 7;
 constexpr double kGoal = 1.5;
 constexpr ULONG kRedSolid = 0x0000FF;
 constexpr char16_t kDriverJob[] = u"C:\\Jobs\\driver.vqx";
+constexpr char16_t kPrinter[] = u"Vellum PDF";
+constexpr char16_t kDriverName[] = u"Vellum PDF Driver";
 constexpr char kBuilderJob[] = "C:\\Jobs\\builder.vqx";
 
 using Clock = std::chrono::steady_clock;
@@ -75,6 +86,46 @@ bool RecordThroughDriver() {
   }
   ok = DrvEndDoc(&surface, 0) && ok;
   DrvDisablePDEV(handle);
+  return ok;
+}
+
+// The printer and its driver, whose file is the driver module.
+bool InstallPrinter() {
+  DRIVER_INFO_3W driver{};
+  driver.cVersion = 3;
+  driver.pName = const_cast<LPWSTR>(kDriverName);
+  driver.pDriverPath = const_cast<LPWSTR>(u"vqxgraf1.dll");
+  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) return false;
+  if (!platform::SetDriverModel(kDriverName, platform::DriverModel{})) return false;
+  PRINTER_INFO_2W printer{};
+  printer.pPrinterName = const_cast<LPWSTR>(kPrinter);
+  printer.pDriverName = const_cast<LPWSTR>(kDriverName);
+  printer.pPortName = const_cast<LPWSTR>(u"LPT1:");
+  HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  if (handle == nullptr) return false;
+  ClosePrinter(handle);
+  return true;
+}
+
+// The whole road: GDI calls on a printer DC.
+bool RecordThroughGdi() {
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+  if (dc == nullptr) return false;
+  HBRUSH red = CreateSolidBrush(kRedSolid);
+  DOCINFOW info{sizeof(DOCINFOW), u"Bench", nullptr, nullptr, 0};
+  bool ok = StartDocW(dc, &info) > 0;
+  for (int page = 0; ok && page < kPages; ++page) {
+    ok = StartPage(dc) > 0;
+    for (int i = 0; ok && i < kRectsPerPage; ++i) {
+      const RECTL r = RectOf(page, i);
+      const RECT rect = {r.left, r.top, r.right, r.bottom};
+      ok = FillRect(dc, &rect, red) != 0;
+    }
+    ok = ok && EndPage(dc) > 0;
+  }
+  ok = EndDoc(dc) > 0 && ok;
+  DeleteDC(dc);
+  DeleteObject(red);
   return ok;
 }
 
@@ -157,10 +208,23 @@ int main() {
   options.jobFile = kDriverJob;
   vqxtest::FakeDispatcher dispatcher(options);
 
+  if (!InstallPrinter()) {
+    std::fprintf(stderr, "the printer could not be installed\n");
+    return 1;
+  }
+
   std::vector<double> ratios;
-  double driverBest = 1e9, builderBest = 1e9;
+  double gdiBest = 1e9, driverBest = 1e9, builderBest = 1e9;
   size_t builderSize = 0;
+  size_t gdiFills = 0;
   for (int round = 0; round < kRounds; ++round) {
+    const auto gdiStart = Clock::now();
+    if (!RecordThroughGdi()) {
+      std::fprintf(stderr, "printing through the printer DC failed\n");
+      return 1;
+    }
+    const double gdi = Seconds(gdiStart);
+    gdiFills = CountFills("C:\\Jobs\\driver.vqx");
     const auto driverStart = Clock::now();
     if (!RecordThroughDriver()) {
       std::fprintf(stderr, "the driver failed to record the job\n");
@@ -173,22 +237,27 @@ int main() {
       return 1;
     }
     const double builder = Seconds(builderStart);
+    gdiBest = std::min(gdiBest, gdi);
     driverBest = std::min(driverBest, driver);
     builderBest = std::min(builderBest, builder);
-    ratios.push_back(driver / builder);
+    ratios.push_back(gdi / builder);
   }
   const size_t driverFills = CountFills("C:\\Jobs\\driver.vqx");
   const size_t builderFills = CountFills(kBuilderJob);
-  if (driverFills != builderFills || driverFills != static_cast<size_t>(kPages) * kRectsPerPage) {
-    std::fprintf(stderr, "fill records: driver %zu, builder %zu\n", driverFills, builderFills);
+  const size_t expected = static_cast<size_t>(kPages) * kRectsPerPage;
+  if (gdiFills != expected || driverFills != expected || builderFills != expected) {
+    std::fprintf(stderr, "fill records: printer DC %zu, driver %zu, builder %zu\n", gdiFills, driverFills,
+                 builderFills);
     return 1;
   }
   std::sort(ratios.begin(), ratios.end());
   const double median = ratios[ratios.size() / 2];
   std::printf("%d pages of %d rectangles (%zu fill records, builder's file %zu bytes)\n", kPages, kRectsPerPage,
-              driverFills, builderSize);
-  std::printf("driver (its entry points, as the engine calls them): best %.3f s; builder: best %.3f s\n", driverBest,
-              builderBest);
+              expected, builderSize);
+  std::printf(
+      "printer DC, engine and driver: best %.3f s; the driver alone at its entry points: best %.3f s "
+      "(%.2fx); builder: best %.3f s\n",
+      gdiBest, driverBest, driverBest / builderBest, builderBest);
   return bench::Summary("bench_driver", bench::Times(median) + " the builder's time", bench::Times(kGoal) + " at most",
                         median <= kGoal);
 }
