@@ -231,7 +231,7 @@ BOOL CRecordWriter::WriteStringRecordAnsi(BYTE opcode, LPCSTR text) {
 BOOL CRecordWriter::PatchDword(DWORD streamOffset, DWORD value) {
   if (file_ == nullptr || failed_) return Fail();
   const DWORD bufferStart = offset_ - buffered_;
-  if (streamOffset >= bufferStart && offset_ - streamOffset >= 4 && streamOffset - bufferStart <= buffered_ - 4) {
+  if (buffered_ >= 4 && streamOffset >= bufferStart && streamOffset - bufferStart <= buffered_ - 4) {
     StoreLittleEndian32(buffer_.get() + (streamOffset - bufferStart), value);
     return TRUE;
   }

@@ -59,31 +59,27 @@ const DRVFN kHookTable[] = {
     {INDEX_DrvDrawEscape, Hook(DrvDrawEscape)},
 };
 
+// Copies at most `limit` characters of `text` (null: none) into `out`
+// (MAX_PATH characters), terminated; false when nothing was copied.
+bool CopyPrinterName(LPWSTR out, LPCWSTR text, size_t limit) {
+  size_t length = 0;
+  while (text != nullptr && length < limit && length < MAX_PATH - 1 && text[length] != 0) ++length;
+  if (length != 0) std::char_traits<char16_t>::copy(out, text, length);
+  out[length] = 0;
+  return length != 0;
+}
+
 // The printer's name: the spooler's, else the application DEVMODE's
 // device name, else the engine's device name.
 void FindPrinterName(HANDLE printer, const DEVMODEW* devMode, LPCWSTR deviceName, LPWSTR out) {
   out[0] = 0;
   if (PRINTER_INFO_2* info = CPrinter::GetPrinterInfo2(printer, true)) {
-    if (info->pPrinterName != nullptr) {
-      std::char_traits<char16_t>::copy(
-          out, info->pPrinterName,
-          std::min<size_t>(std::char_traits<char16_t>::length(info->pPrinterName), MAX_PATH - 1));
-      out[std::min<size_t>(std::char_traits<char16_t>::length(info->pPrinterName), MAX_PATH - 1)] = 0;
-    }
+    const bool named = CopyPrinterName(out, info->pPrinterName, MAX_PATH);
     free(info);
+    if (named) return;
   }
-  if (out[0] == 0 && devMode != nullptr) {
-    const size_t length = std::char_traits<char16_t>::find(devMode->dmDeviceName, CCHDEVICENAME, u'\0') != nullptr
-                              ? std::char_traits<char16_t>::length(devMode->dmDeviceName)
-                              : CCHDEVICENAME;
-    std::char_traits<char16_t>::copy(out, devMode->dmDeviceName, length);
-    out[length] = 0;
-  }
-  if (out[0] == 0 && deviceName != nullptr) {
-    const size_t length = std::min<size_t>(std::char_traits<char16_t>::length(deviceName), MAX_PATH - 1);
-    std::char_traits<char16_t>::copy(out, deviceName, length);
-    out[length] = 0;
-  }
+  if (devMode != nullptr && CopyPrinterName(out, devMode->dmDeviceName, CCHDEVICENAME)) return;
+  CopyPrinterName(out, deviceName, MAX_PATH);
 }
 
 void DestroyPdev(DriverPdev* pdev) {

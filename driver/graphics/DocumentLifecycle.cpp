@@ -151,9 +151,8 @@ BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
   document.pageFirstRecord = 0;
   document.openPage = nullptr;
   document.pagesEnded = 0;
-  if (documentName != nullptr && documentName[0] != 0) {
-    CopyName(document.documentName, kDocumentNameSize, documentName);
-  }
+  // A document without a name does not take the last one's.
+  CopyName(document.documentName, kDocumentNameSize, documentName);
   return TRUE;
 }
 

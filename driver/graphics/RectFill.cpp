@@ -143,13 +143,14 @@ extern "C" BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/
                           POINTL* /*pptlBrush*/, ROP4 rop4) {
   DriverPdev* pdev = ValidatePdev(psoTrg, false, false);
   if (pdev == nullptr) return FALSE;
+  // Blits with a source are images, which this driver does not record yet:
+  // the call fails, the rest of the document goes on.
+  if (psoSrc != nullptr) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
   return RunHook<BOOL>(pdev, FALSE, true, [&]() -> BOOL {
     if (prclTrg == nullptr) return TRUE;
-    // Blits with a source are images, recorded by their own writer.
-    if (psoSrc != nullptr) {
-      SetLastError(ERROR_NOT_SUPPORTED);
-      return FALSE;
-    }
     return WriteRectFill(*pdev, pco, *prclTrg, BrushToColor(*pdev, pbo), rop4);
   });
 }
