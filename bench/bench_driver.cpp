@@ -166,8 +166,8 @@ bool RecordThroughBuilder(size_t* size) {
   return ok && written == file.size();
 }
 
-// The fill records of a job file (a walk of its record headers).
-size_t CountFills(const char* path) {
+// The fill records of a job file (a walk of its record headers), and its size.
+size_t CountFills(const char* path, size_t* fileSize = nullptr) {
   HANDLE in = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (in == INVALID_HANDLE_VALUE) return 0;
   const DWORD size = GetFileSize(in, nullptr);
@@ -176,6 +176,7 @@ size_t CountFills(const char* path) {
   const BOOL read = ReadFile(in, file.data(), size, &got, nullptr);
   CloseHandle(in);
   if (!read || got != size) return 0;
+  if (fileSize != nullptr) *fileSize = size;
   size_t fills = 0;
   for (size_t at = 4; size - at >= 2;) {
     size_t head = 2, length = file[at + 1];
@@ -216,7 +217,7 @@ int main() {
   std::vector<double> ratios;
   double gdiBest = 1e9, driverBest = 1e9, builderBest = 1e9;
   size_t builderSize = 0;
-  size_t gdiFills = 0;
+  size_t gdiFills = 0, gdiSize = 0;
   for (int round = 0; round < kRounds; ++round) {
     const auto gdiStart = Clock::now();
     if (!RecordThroughGdi()) {
@@ -224,7 +225,7 @@ int main() {
       return 1;
     }
     const double gdi = Seconds(gdiStart);
-    gdiFills = CountFills("C:\\Jobs\\driver.vqx");
+    gdiFills = CountFills("C:\\Jobs\\driver.vqx", &gdiSize);
     const auto driverStart = Clock::now();
     if (!RecordThroughDriver()) {
       std::fprintf(stderr, "the driver failed to record the job\n");
@@ -252,8 +253,10 @@ int main() {
   }
   std::sort(ratios.begin(), ratios.end());
   const double median = ratios[ratios.size() / 2];
-  std::printf("%d pages of %d rectangles (%zu fill records, builder's file %zu bytes)\n", kPages, kRectsPerPage,
-              expected, builderSize);
+  std::printf(
+      "%d pages of %d rectangles (%zu fill records; files of %zu bytes through the printer DC, %zu by the "
+      "builder)\n",
+      kPages, kRectsPerPage, expected, gdiSize, builderSize);
   std::printf(
       "printer DC, engine and driver: best %.3f s; the driver alone at its entry points: best %.3f s "
       "(%.2fx); builder: best %.3f s\n",

@@ -11,7 +11,7 @@
 // handles stay with their device.
 //
 // Ownership: the device owns its document state, its work buffers and its
-// palette (EngDeletePalette in DestroyPdev). The engine owns the surface
+// palette (EngDeletePalette in ReleasePdevResources). The engine owns the surface
 // handle's object; the device deletes the surface in DrvDisableSurface.
 // Threads: the engine calls a device's hooks one at a time; nothing here is
 // locked.

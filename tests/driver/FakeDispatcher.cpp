@@ -93,7 +93,7 @@ void FakeDispatcher::ServeClient(HANDLE pipe) {
       }
     }
     if (code == DISPCMD_GETOUTPUTFILE) {
-      const std::u16string& path = options_.jobFile;
+      const std::u16string path = options_.noJobFile ? u"" : options_.jobFile;
       reply.resize((path.size() + 1) * 2);
       std::memcpy(reply.data(), path.c_str(), reply.size());
     } else {

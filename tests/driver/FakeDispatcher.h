@@ -21,6 +21,7 @@ struct FakeDispatcherOptions {
   bool refuseStart = false;
   bool failEnd = false;
   std::u16string jobFile;  // the answer to DISPCMD_GETOUTPUTFILE
+  bool noJobFile = false;  // answer DISPCMD_GETOUTPUTFILE with an empty text
 };
 
 class FakeDispatcher {

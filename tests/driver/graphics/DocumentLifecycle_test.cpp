@@ -208,6 +208,21 @@ TEST_F(DriverTest, RepeatedFillsAndStateAreWrittenOnce) {
   EXPECT_EQ(page, (std::vector<uint8_t>{OpStartPage, OpDrawState, OpFillRect, OpFillRect, OpEndPage}));
 }
 
+TEST_F(DriverTest, ADispatcherThatNamesNoFileGetsATemporaryFileOfTheDriver) {
+  vqxtest::FakeDispatcherOptions options;
+  options.noJobFile = true;
+  UseDispatcher(options);
+  Device device = MakeDevice();
+  ASSERT_TRUE(DrvStartDoc(device.surface(), const_cast<LPWSTR>(u"Temp"), 4));
+  ASSERT_TRUE(DrvStartPage(device.surface()));
+  ASSERT_TRUE(DrvSendPage(device.surface()));
+  ASSERT_TRUE(DrvEndDoc(device.surface(), 0));
+  const std::string file = Dispatcher().EndedFile();
+  // A temporary file name takes the first three characters of the prefix.
+  EXPECT_NE(file.find("\\Temp\\~VQ"), std::string::npos) << file;
+  EXPECT_EQ(Reader().Read(file).pages, 1);
+}
+
 TEST_F(DriverTest, ABlitWithASourceFailsWithoutEndingTheDocument) {
   Device device = MakeDevice();
   ASSERT_TRUE(DrvStartDoc(device.surface(), const_cast<LPWSTR>(u"Picture"), 3));
