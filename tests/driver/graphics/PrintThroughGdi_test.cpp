@@ -87,6 +87,35 @@ TEST_F(PrintThroughGdiTest, ADocumentPrintedThroughAPrinterDcBecomesAJobTheReade
   EXPECT_EQ(std::memcmp(&read.entries[1].contentRect, &second, sizeof second), 0);
 }
 
+TEST_F(PrintThroughGdiTest, AResetBetweenPagesTurnsTheNextPageInTheSameJob) {
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW info{sizeof(DOCINFOW), u"Turned", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0) << GetLastError();
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(PatBlt(dc, 10, 10, 100, 20, BLACKNESS));
+  ASSERT_GT(EndPage(dc), 0);
+  DEVMODEW landscape = LetterDevMode();
+  landscape.dmOrientation = DMORIENT_LANDSCAPE;
+  ASSERT_EQ(ResetDCW(dc, &landscape), dc);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 3300 - 150);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(PatBlt(dc, 3000, 10, 100, 20, BLACKNESS));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0) << GetLastError();
+  EXPECT_TRUE(DeleteDC(dc));
+
+  EXPECT_EQ(Dispatcher().Requests(), (std::vector<DWORD>{1, 200, 2}));
+  const vqxtest::ReadJob read = Reader().Read(JobPath());
+  ASSERT_EQ(read.entries.size(), 2u);
+  EXPECT_EQ(read.entries[0].orientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(read.entries[1].orientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(read.entries[1].paperWidth, 3300);
+  const SRect portrait = {10, 10, 110, 30}, turned = {3000, 10, 3100, 30};
+  EXPECT_EQ(std::memcmp(&read.header.portraitContent, &portrait, sizeof portrait), 0);
+  EXPECT_EQ(std::memcmp(&read.header.landscapeContent, &turned, sizeof turned), 0);
+}
+
 TEST_F(PrintThroughGdiTest, AnAbortedDocumentLeavesNoJob) {
   HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
   ASSERT_NE(dc, nullptr) << GetLastError();
