@@ -59,32 +59,31 @@ std::unique_ptr<EngineBrush> EngineBrush::Hatch(ULONG hatch, COLORREF foreground
   return brush;
 }
 
-std::unique_ptr<EngineBrush> EngineBrush::Pattern(LONG width, LONG height, const std::vector<DWORD>& pixels) {
+std::unique_ptr<EngineBrush> EngineBrush::FromPixels(LONG width, LONG height, const std::vector<DWORD>& pixels,
+                                                     ULONG format, DWORD valueMask) {
   if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   std::unique_ptr<EngineBrush> brush(new EngineBrush());
   brush->iSolidColor = 0xFFFFFFFF;
-  if (!brush->MakePattern(width, height, BMF_24BPP)) return nullptr;
+  if (!brush->MakePattern(width, height, format)) return nullptr;
   for (LONG y = 0; y < height; ++y)
-    for (LONG x = 0; x < width; ++x) brush->pattern_->Put(x, y, pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF);
-  brush->xlate_ = std::make_unique<EngineXlate>(EngineXlate::Direct(PAL_BGR));
+    for (LONG x = 0; x < width; ++x) brush->pattern_->Put(x, y, pixels[static_cast<size_t>(y) * width + x] & valueMask);
+  return brush;
+}
+
+std::unique_ptr<EngineBrush> EngineBrush::Pattern(LONG width, LONG height, const std::vector<DWORD>& pixels) {
+  std::unique_ptr<EngineBrush> brush = FromPixels(width, height, pixels, BMF_24BPP, 0xFFFFFF);
+  if (brush) brush->xlate_ = std::make_unique<EngineXlate>(EngineXlate::Direct(PAL_BGR));
   return brush;
 }
 
 std::unique_ptr<EngineBrush> EngineBrush::MonoPattern(LONG width, LONG height, const std::vector<DWORD>& bits,
                                                       COLORREF colour0, COLORREF colour1) {
-  if (width <= 0 || height <= 0 || bits.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  std::unique_ptr<EngineBrush> brush(new EngineBrush());
-  brush->iSolidColor = 0xFFFFFFFF;
-  if (!brush->MakePattern(width, height, BMF_1BPP)) return nullptr;
-  for (LONG y = 0; y < height; ++y)
-    for (LONG x = 0; x < width; ++x) brush->pattern_->Put(x, y, bits[static_cast<size_t>(y) * width + x] & 1);
-  brush->xlate_ = std::make_unique<EngineXlate>(EngineXlate::Table({colour0 & 0xFFFFFF, colour1 & 0xFFFFFF}));
+  std::unique_ptr<EngineBrush> brush = FromPixels(width, height, bits, BMF_1BPP, 1);
+  if (brush)
+    brush->xlate_ = std::make_unique<EngineXlate>(EngineXlate::Table({colour0 & 0xFFFFFF, colour1 & 0xFFFFFF}));
   return brush;
 }
 

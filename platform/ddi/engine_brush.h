@@ -41,6 +41,10 @@ class EngineBrush : public BRUSHOBJ {
 
  private:
   EngineBrush() : BRUSHOBJ{} {}
+  // A pattern brush of `pixels` (top-down values, masked) in `format`,
+  // without its translation yet.
+  static std::unique_ptr<EngineBrush> FromPixels(LONG width, LONG height, const std::vector<DWORD>& pixels,
+                                                 ULONG format, DWORD valueMask);
   bool MakePattern(LONG width, LONG height, ULONG format);
 
   COLORREF colour_ = 0;  // solid colour, or the foreground of a hatch

@@ -42,9 +42,10 @@ HSURF AddSurface(std::unique_ptr<EngineSurface> surface);
 // anything else.
 EngineSurface* FindSurface(HSURF hsurf);
 inline EngineSurface* SurfaceOf(SURFOBJ* pso) { return static_cast<EngineSurface*>(pso); }
-// Creates an engine bitmap without a handle's table entry being needed by
-// the caller (it has one all the same); null with ERROR_INVALID_PARAMETER
-// for a bad format or size, ERROR_NOT_ENOUGH_MEMORY.
+// Creates an engine bitmap (with its handle): over `userBits` when given
+// (the caller keeps them alive), else over bits of its own, zero-filled;
+// `stride` 0 is the format's row rounded up to 4 bytes. Null with
+// ERROR_INVALID_PARAMETER for a bad format, size or stride.
 EngineSurface* CreateBitmapSurface(SIZEL size, ULONG format, bool topDown, PVOID userBits, LONG stride);
 
 struct EnginePalette {

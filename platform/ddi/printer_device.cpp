@@ -182,6 +182,14 @@ BOOL PrinterDevice::EndDoc(bool abort) {
   return result;
 }
 
+bool PrinterDevice::Escape(ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize, PVOID output, int* result) {
+  auto drvEscape = driver_->Get<PFN_DrvEscape>(INDEX_DrvEscape);
+  if (drvEscape == nullptr) return false;
+  *result =
+      static_cast<int>(drvEscape(surface_, escape, input ? inputSize : 0, input, output ? outputSize : 0, output));
+  return true;
+}
+
 bool PrinterDevice::Hooked(FLONG hook, ULONG index) const {
   return (static_cast<EngineSurface*>(surface_)->hooks & hook) && driver_->Function(index) != nullptr;
 }

@@ -84,6 +84,9 @@ class PrinterDevice {
   BOOL FillArea(const DeviceContext& dc, const pixman_region32_t& area, const BrushObject* brush, BYTE rop3);
   BOOL Blit(const BlitRequest& request);
   BOOL Text(const DeviceContext& dc, const TextCall& call);
+  // An escape through the driver's DrvEscape; false (and nothing done)
+  // when the driver has none.
+  bool Escape(ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize, PVOID output, int* result);
 
  private:
   PrinterDevice() = default;

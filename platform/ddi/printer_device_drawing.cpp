@@ -256,6 +256,9 @@ BOOL PrinterDevice::Blit(const BlitRequest& r) {
   const DeviceContext& dc = *r.dest;
   LONG x = r.x, y = r.y, w = r.width, h = r.height;
   if (w == 0 || h == 0) return TRUE;
+  // The hooks take a mask with one operation; two operations chosen by a
+  // mask have no hook here.
+  if (r.mask) return NotSupported();
   if (r.source == nullptr) {
     pixman_region32_t area;
     pixman_region32_init_rect(&area, std::min(x, x + w), std::min(y, y + h), static_cast<unsigned>(std::abs(w)),

@@ -629,6 +629,26 @@ TEST_F(PrinterDriverTest, TextPositionsCanComeInBatches) {
   DeleteObject(font);
 }
 
+TEST_F(PrinterDriverTest, EscapesGoToTheDriver) {
+  HDC dc = Create();
+  ASSERT_NE(nullptr, dc);
+  driver_->calls.clear();
+  const char input[] = {3};
+  char output[4] = {};
+  EXPECT_EQ(4115 + 3, ExtEscape(dc, 4115, 1, input, sizeof output, output));
+  EXPECT_EQ(0x5A, output[0]);
+  const int asked = 4097;
+  EXPECT_EQ(QUERYESCSUPPORT + (asked & 0xFF),
+            Escape(dc, QUERYESCSUPPORT, sizeof asked, reinterpret_cast<LPCSTR>(&asked), nullptr))
+      << "the driver answers the question too";
+  auto escapes = driver_->Of(INDEX_DrvEscape);
+  ASSERT_EQ(2u, escapes.size());
+  EXPECT_EQ(4115u, escapes[0].job);
+  EXPECT_EQ(4u, escapes[0].flags);
+  EXPECT_EQ(0u, escapes[1].flags) << "Escape has no output size";
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
 // Calls the driver does not hook are drawn by the engine on a bitmap
 // surface, and fail on a device surface that has no pixels.
 TEST_F(PrinterDriverTest, UnhookedCallsFallBackToTheEngineOnABitmap) {

@@ -1,6 +1,7 @@
 // The recording test driver (see recording_driver.h).
 #include "tests/platform/ddi/recording_driver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/base/error.h"
@@ -67,15 +68,28 @@ void ReadClip(CLIPOBJ* pco, vqxtest::RecordedClip* out) {
   }
 }
 
+// The block the driver realizes a brush into: plain data, since the engine
+// frees it without running a destructor.
+struct RealizedBlock {
+  ULONG hatch;
+  ULONG format;
+  SIZEL size;
+  ULONG count;
+  ULONG colours[64];
+};
+
 void ReadBrush(BRUSHOBJ* pbo, vqxtest::RecordedBrush* out) {
   if (pbo == nullptr) return;
   out->present = true;
   out->solid = pbo->iSolidColor;
   if (pbo->iSolidColor != 0xFFFFFFFF) return;
-  auto* realized = static_cast<vqxtest::RealizedBrush*>(BRUSHOBJ_pvGetRbrush(pbo));
+  auto* realized = static_cast<const RealizedBlock*>(BRUSHOBJ_pvGetRbrush(pbo));
   if (realized == nullptr) return;
   out->realized = true;
-  out->realization = *realized;
+  out->realization.hatch = realized->hatch;
+  out->realization.format = realized->format;
+  out->realization.size = realized->size;
+  out->realization.colours.assign(realized->colours, realized->colours + realized->count);
 }
 
 // The pixels of a rectangle of an engine bitmap through a translation.
@@ -226,13 +240,15 @@ BOOL DrvEndDoc(SURFOBJ*, FLONG fl) {
 BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ* pxlo, ULONG iHatch) {
   ++state.brushRealizations;
   if (Refused(INDEX_DrvRealizeBrush)) return FALSE;
-  auto* block = static_cast<vqxtest::RealizedBrush*>(BRUSHOBJ_pvAllocRbrush(pbo, sizeof(vqxtest::RealizedBrush)));
+  auto* block = static_cast<RealizedBlock*>(BRUSHOBJ_pvAllocRbrush(pbo, sizeof(RealizedBlock)));
   if (block == nullptr) return FALSE;
-  new (block) vqxtest::RealizedBrush();
   block->hatch = iHatch;
   block->format = psoPattern->iBitmapFormat;
   block->size = psoPattern->sizlBitmap;
-  block->colours = ReadPixels(psoPattern, pxlo, RECTL{0, 0, psoPattern->sizlBitmap.cx, psoPattern->sizlBitmap.cy});
+  const std::vector<ULONG> colours =
+      ReadPixels(psoPattern, pxlo, RECTL{0, 0, psoPattern->sizlBitmap.cx, psoPattern->sizlBitmap.cy});
+  block->count = static_cast<ULONG>(std::min<size_t>(colours.size(), 64));
+  std::copy(colours.begin(), colours.begin() + block->count, block->colours);
   return TRUE;
 }
 
@@ -366,6 +382,17 @@ void DrvDestroyFont(FONTOBJ* pfo) {
 
 ULONG DrvGetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
 
+// Answers the escape number plus the first input byte, and writes one
+// output byte when it has room.
+ULONG DrvEscape(SURFOBJ*, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+  RecordedCall& call = Record(INDEX_DrvEscape);
+  call.job = iEsc;
+  call.flags = cjOut;
+  const BYTE first = cjIn > 0 ? *static_cast<const BYTE*>(pvIn) : 0;
+  if (cjOut > 0) *static_cast<BYTE*>(pvOut) = 0x5A;
+  return iEsc + first;
+}
+
 BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
   static DRVFN table[] = {
       {INDEX_DrvEnablePDEV, reinterpret_cast<PFN>(&DrvEnablePDEV)},
@@ -388,6 +415,7 @@ BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
       {INDEX_DrvTextOut, reinterpret_cast<PFN>(&DrvTextOut)},
       {INDEX_DrvDestroyFont, reinterpret_cast<PFN>(&DrvDestroyFont)},
       {INDEX_DrvGetGlyphMode, reinterpret_cast<PFN>(&DrvGetGlyphMode)},
+      {INDEX_DrvEscape, reinterpret_cast<PFN>(&DrvEscape)},
   };
   Record(vqxtest::kDrvEnableDriverCall);
   if (iEngineVersion < DDI_DRIVER_VERSION_NT4 || cj < sizeof(DRVENABLEDATA)) return FALSE;

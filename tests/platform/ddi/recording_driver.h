@@ -29,12 +29,12 @@ struct RecordedClip {
   int batches = 0;
 };
 
-// What the driver realized a brush as (its pvRbrush block).
+// What the driver realized a brush as (read back from its pvRbrush block).
 struct RealizedBrush {
   ULONG hatch = 0;
   ULONG format = 0;
   SIZEL size{};
-  std::vector<ULONG> colours;  // every pattern pixel through the translation, top row first
+  std::vector<ULONG> colours;  // the first 64 pattern pixels through the translation, top row first
 };
 
 struct RecordedBrush {
