@@ -37,26 +37,6 @@ int TopLevel(UINT format) {
   }
 }
 
-DWORD RowBytes(int width, int topLevel) {
-  const DWORD bits = static_cast<DWORD>(width) * (topLevel == 1 ? 1u : 8u);
-  return (bits + 31) / 32 * 4;
-}
-
-// Packs the coverage (0-255) as rows of the format.
-void Pack(const FontFace::GlyphImage& image, int topLevel, BYTE* out) {
-  const DWORD stride = RowBytes(image.width, topLevel);
-  std::memset(out, 0, stride * static_cast<DWORD>(image.height));
-  for (int y = 0; y < image.height; ++y) {
-    const BYTE* source = image.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
-    BYTE* row = out + static_cast<size_t>(y) * stride;
-    if (topLevel == 1) {
-      PackCoverageBits(source, image.width, row);
-      continue;
-    }
-    for (int x = 0; x < image.width; ++x) row[x] = static_cast<BYTE>((source[x] * topLevel + 127) / 255);
-  }
-}
-
 DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRICS* metrics, DWORD size, LPVOID buffer,
                    const MAT2* matrix) {
   std::shared_ptr<FontObject> font;
@@ -130,17 +110,39 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
   metrics->gmBlackBoxY = static_cast<UINT>(image.height);
   metrics->gmptGlyphOrigin = POINT{image.left, image.top};
   if (kind == GGO_METRICS) return 0;
-  const DWORD needed = RowBytes(image.width, topLevel) * static_cast<DWORD>(image.height);
+  const DWORD needed = GlyphRowBytes(image.width, topLevel) * static_cast<DWORD>(image.height);
   if (buffer == nullptr || size == 0) return needed;
   if (size < needed) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
-  Pack(image, topLevel, static_cast<BYTE*>(buffer));
+  if (topLevel == 1 && image.bits.size() == needed)
+    std::memcpy(buffer, image.bits.data(), needed);
+  else
+    PackGlyphRows(image.coverage.data(), image.width, image.height, topLevel, static_cast<BYTE*>(buffer));
   return needed;
 }
 
 }  // namespace
+
+DWORD GlyphRowBytes(int width, int topLevel) {
+  const DWORD bits = static_cast<DWORD>(width) * (topLevel == 1 ? 1u : 8u);
+  return (bits + 31) / 32 * 4;
+}
+
+void PackGlyphRows(const BYTE* coverage, int width, int height, int topLevel, BYTE* out) {
+  const DWORD stride = GlyphRowBytes(width, topLevel);
+  std::memset(out, 0, stride * static_cast<DWORD>(height));
+  for (int y = 0; y < height; ++y) {
+    const BYTE* source = coverage + static_cast<size_t>(y) * static_cast<size_t>(width);
+    BYTE* row = out + static_cast<size_t>(y) * stride;
+    if (topLevel == 1) {
+      PackCoverageBits(source, width, row);
+      continue;
+    }
+    for (int x = 0; x < width; ++x) row[x] = static_cast<BYTE>((source[x] * topLevel + 127) / 255);
+  }
+}
 
 void PackCoverageBits(const BYTE* coverage, int width, BYTE* out) {
   int x = 0;
