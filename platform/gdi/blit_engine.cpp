@@ -140,12 +140,25 @@ bool SourceValue(const Converter& c, int mode, LONG x0, LONG x1, LONG xc, LONG y
 
 void DeviceRectangle(const DeviceContext& dc, int x, int y, int width, int height, LONG* dx, LONG* dy, LONG* dw,
                      LONG* dh) {
-  const Matrix m = DeviceMatrix(dc.state.mapping);
+  // Far-off rectangles are cut to a range whose sizes cannot overflow.
+  constexpr double kLimit = 1 << 29;
+  const MappingState& mapping = dc.state.mapping;
+  if (mapping.mapMode == MM_TEXT && mapping.graphicsMode != GM_ADVANCED) {
+    // Whole units shifted by whole pixels: what the map below gives, in integers.
+    const LONGLONG shiftX = LONGLONG{mapping.viewportOrg.x} - mapping.windowOrg.x;
+    const LONGLONG shiftY = LONGLONG{mapping.viewportOrg.y} - mapping.windowOrg.y;
+    const LONGLONG x0 = x + shiftX, y0 = y + shiftY, x1 = x0 + width, y1 = y0 + height;
+    const auto within = [&](LONGLONG v) { return v >= -kLimit && v <= kLimit; };
+    if (within(x0) && within(y0) && within(x1) && within(y1)) {
+      *dx = static_cast<LONG>(x0), *dy = static_cast<LONG>(y0);
+      *dw = static_cast<LONG>(x1 - x0), *dh = static_cast<LONG>(y1 - y0);
+      return;
+    }
+  }
+  const Matrix m = DeviceMatrix(mapping);
   double x0, y0, x1, y1;
   m.Apply(x, y, &x0, &y0);
   m.Apply(static_cast<double>(x) + width, static_cast<double>(y) + height, &x1, &y1);
-  // Far-off rectangles are cut to a range whose sizes cannot overflow.
-  constexpr double kLimit = 1 << 29;
   const auto device = [&](double v) { return static_cast<LONG>(std::lround(std::clamp(v, -kLimit, kLimit))); };
   *dx = device(x0);
   *dy = device(y0);
@@ -351,20 +364,50 @@ constexpr BitLanes kBitLanes;
 // time through its lanes: eight pixels where the compiler can use vector
 // lanes, fewer at either end of the row.
 template <typename Combine>
-void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD* d, LONG n, Combine combine) {
+inline void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD* d, LONG n, Combine combine) {
   const BYTE* byte = bits + (x >> 3);
-  LONG skip = x & 7;
-  while (n > 0) {
-    const DWORD* lane = kBitLanes.lanes[*byte++];
-    if (skip == 0 && n >= 8) {
-      for (int k = 0; k < 8; ++k) d[k] = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
-      d += 8, n -= 8;
-      continue;
-    }
+  if (const LONG skip = x & 7; skip != 0) {
+    const DWORD* lane = kBitLanes.lanes[*byte++] + skip;
     const LONG take = std::min<LONG>(8 - skip, n);
-    lane += skip;
     for (LONG k = 0; k < take; ++k) d[k] = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
-    d += take, n -= take, skip = 0;
+    d += take, n -= take;
+  }
+  for (; n >= 8; d += 8, n -= 8) {
+    const DWORD* lane = kBitLanes.lanes[*byte++];
+    for (int k = 0; k < 8; ++k) d[k] = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+  }
+  if (n > 0) {
+    const DWORD* lane = kBitLanes.lanes[*byte];
+    for (LONG k = 0; k < n; ++k) d[k] = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+  }
+}
+
+// The glyph ROPs' combinations of a destination value and a source colour.
+struct CopySource {
+  DWORD operator()(DWORD, DWORD s) const { return s; }
+};
+struct AndSource {
+  DWORD operator()(DWORD d, DWORD s) const { return d & s; }
+};
+struct OrSource {
+  DWORD operator()(DWORD d, DWORD s) const { return (d | s) & kColourBits; }
+};
+
+// Runs `draw` with the combination of a glyph ROP; false for other ROPs.
+template <typename Draw>
+bool WithMonoCombine(BYTE rop, Draw draw) {
+  switch (rop) {
+    case 0xCC:  // SRCCOPY
+      draw(CopySource());
+      return true;
+    case 0x88:  // SRCAND
+      draw(AndSource());
+      return true;
+    case 0xEE:  // SRCPAINT
+      draw(OrSource());
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -374,19 +417,33 @@ void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD* d, LON
 // random to a branch predictor.
 bool CombineMonoRow(BYTE rop, const BYTE* bits, LONG x, const DWORD colours[2], DWORD* d, LONG n) {
   const DWORD c[2] = {colours[0] & kColourBits, colours[1] & kColourBits};
-  switch (rop) {
-    case 0xCC:  // SRCCOPY
-      CombineMonoPixels(bits, x, c, d, n, [](DWORD, DWORD s) { return s; });
-      return true;
-    case 0x88:  // SRCAND
-      CombineMonoPixels(bits, x, c, d, n, [](DWORD dest, DWORD s) { return dest & s; });
-      return true;
-    case 0xEE:  // SRCPAINT
-      CombineMonoPixels(bits, x, c, d, n, [](DWORD dest, DWORD s) { return (dest | s) & kColourBits; });
-      return true;
-    default:
-      return false;
-  }
+  return WithMonoCombine(rop, [&](auto combine) { CombineMonoPixels(bits, x, c, d, n, combine); });
+}
+
+// Columns [from, to) of a box drawn from a one-bit DIB's own rows one
+// source pixel a pixel both ways (glyphs): the rows of source and surface
+// walked by their strides, the ROP chosen once for the box. False when
+// the transfer is not of that kind or its ROP has no loop here.
+bool CombineMonoBox(const Transfer& t, const pixman_box32_t& box, LONG from, LONG to) {
+  const BlitRequest& r = t.request;
+  const MonoDibRows& mono = *r.source->monoDib;
+  const AxisMap& rows = t.rows;
+  if (!rows.unit || rows.step != 1 || !t.columns.unit || t.columns.step != 1) return false;
+  // Surface row py takes source row py - shift; only those inside the DIB.
+  const LONG shift = r.y + t.firstRow - rows.base;
+  const LONG top = std::max<LONG>(box.y1, shift), bottom = std::min<LONG>(box.y2, shift + mono.height);
+  const LONG x0 = r.x + t.firstColumn + from, column = t.columns.Centre(from), n = to - from;
+  const DWORD c[2] = {mono.colours[0] & kColourBits, mono.colours[1] & kColourBits};
+  return WithMonoCombine(r.rop, [&](auto combine) {
+    if (top >= bottom) return;
+    const BYTE* firstBits = mono.Row(top - shift);
+    const ptrdiff_t bitsStep = mono.topDown ? ptrdiff_t{mono.stride} : -ptrdiff_t{mono.stride};
+    BYTE* firstRow = t.surface.Row(top);
+    const ptrdiff_t rowStep = t.surface.BottomUp() ? -ptrdiff_t{t.surface.Stride()} : ptrdiff_t{t.surface.Stride()};
+    for (LONG i = 0; i < bottom - top; ++i)
+      CombineMonoPixels(firstBits + i * bitsStep, column, c, reinterpret_cast<DWORD*>(firstRow + i * rowStep) + x0, n,
+                        combine);
+  });
 }
 
 // The boxes of small transfers (a glyph's) lie on rows that are seldom in
@@ -424,6 +481,7 @@ void CombineBox(const Transfer& t, const pixman_box32_t& box) {
   const LONG x0 = r.x + t.firstColumn + from;
   PrefetchRows(t.surface, box, x0, to - from);
   const MonoDibRows* mono = usesSource ? r.source->monoDib : nullptr;
+  if (mono && CombineMonoBox(t, box, from, to)) return;
   const bool monoRows = mono && Consecutive(t.columns, from, to);
   thread_local std::vector<DWORD> values;
   for (LONG py = box.y1; py < box.y2; ++py) {
@@ -440,20 +498,28 @@ void CombineBox(const Transfer& t, const pixman_box32_t& box) {
   }
 }
 
-// The boxes of a device rectangle that a DC lets a transfer draw: without
-// a clip region the rectangle cut to the surface, one box found without
-// building a region; else the clip region's boxes inside it.
+// The boxes of a device rectangle that a DC lets a transfer draw: when
+// the DC has no clip region, or one of a single rectangle, the rectangle
+// cut to the surface and the clip, found without building a region
+// (unless `region` asks for one); else the clip region's boxes inside it.
 class VisibleBoxes {
  public:
-  VisibleBoxes(DeviceContext& dc, const Surface& surface, LONG x, LONG y, LONG width, LONG height) {
-    if (!dc.state.clip) {
-      const auto cut = [](LONG start, LONG length, LONG limit, int32_t* low, int32_t* high) {
-        *low = static_cast<int32_t>(std::max<LONGLONG>(start, 0));
-        *high = static_cast<int32_t>(std::min<LONGLONG>(LONGLONG{start} + length, limit));
-      };
-      cut(x, width, surface.Width(), &single_.x1, &single_.x2);
-      cut(y, height, surface.Height(), &single_.y1, &single_.y2);
-      count_ = single_.x1 < single_.x2 && single_.y1 < single_.y2 ? 1 : 0;
+  VisibleBoxes(DeviceContext& dc, const Surface& surface, LONG x, LONG y, LONG width, LONG height, bool region) {
+    pixman_region32_t* clip = dc.state.clip ? &dc.state.clip->region : nullptr;
+    const int clipBoxes = clip ? pixman_region32_n_rects(clip) : 1;
+    if (!region && clipBoxes <= 1) {
+      LONGLONG left = 0, top = 0, right = surface.Width(), bottom = surface.Height();
+      if (clip) {
+        const pixman_box32_t* only = pixman_region32_extents(clip);
+        left = std::max<LONGLONG>(left, only->x1), top = std::max<LONGLONG>(top, only->y1);
+        right = std::min<LONGLONG>(right, only->x2), bottom = std::min<LONGLONG>(bottom, only->y2);
+      }
+      left = std::max<LONGLONG>(left, x), top = std::max<LONGLONG>(top, y);
+      right = std::min<LONGLONG>(right, LONGLONG{x} + width), bottom = std::min<LONGLONG>(bottom, LONGLONG{y} + height);
+      count_ = clipBoxes == 1 && left < right && top < bottom ? 1 : 0;
+      if (count_ == 1)
+        single_ = pixman_box32_t{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                                 static_cast<int32_t>(bottom)};
       boxes_ = &single_;
       return;
     }
@@ -496,7 +562,8 @@ BOOL Run(const BlitRequest& r, bool perPixel) {
   if (sh < 0) sy += sh, sh = -sh, mirrorY = !mirrorY;
   if (w == 0 || h == 0 || (r.source && (sw == 0 || sh == 0))) return TRUE;
 
-  const VisibleBoxes visible(dc, *surface, x, y, w, h);
+  // The per-pixel rule finds its boxes through a region: tests compare.
+  const VisibleBoxes visible(dc, *surface, x, y, w, h, perPixel);
   const int count = visible.Count();
   const pixman_box32_t* rects = visible.Boxes();
   if (count == 0) return TRUE;

@@ -272,6 +272,7 @@ void SetClips(HDC dc, const Clips& clips) {
   if (clips.empty()) return;
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   for (const RECT& clip : clips) {
+    if (clip.left == clip.right) continue;  // a clip of nothing
     HRGN part = CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
     CombineRgn(region, region, part, RGN_OR);
     DeleteObject(part);
@@ -284,9 +285,10 @@ TEST_F(BlitRowsTest, OneBitRowsAtEveryBitOffsetWidthAndEdge) {
   // Glyph-like transfers, one source pixel a pixel: a one-bit DIB's rows
   // from every bit offset of a byte, over widths on either side of whole
   // bytes, placed inside the surface, across each of its edges and cut by
-  // clip edges that fall inside the source's bytes; both row orders of the
-  // destination, the ROPs glyphs are drawn with; each against the
-  // per-pixel compositor.
+  // clip edges that fall inside the source's bytes (one rectangle, two,
+  // none left); both row orders of the destination, the ROPs glyphs are
+  // drawn with; each against the per-pixel compositor, which finds the
+  // visible boxes through a region.
   constexpr int kWidth = 40, kHeight = 12;
   std::vector<BYTE> bits(8 * 9);
   for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<BYTE>(Noise(static_cast<int>(i), 3, 9));
@@ -313,6 +315,8 @@ TEST_F(BlitRowsTest, OneBitRowsAtEveryBitOffsetWidthAndEdge) {
               {"across the right and bottom edges", kWidth - width + 2, kHeight - 7, {}},
               {"clipped inside its bytes", 5, 1, {{6, 2, 5 + width - 1, 8}}},
               {"between two clip rectangles", 1, 2, {{0, 0, 9, kHeight}, {12, 4, kWidth, 7}}},
+              {"in a clip reaching outside the surface", -1, 4, {{-5, 3, 4 + width / 2, kHeight + 9}}},
+              {"clipped to nothing", 3, 2, {{7, 3, 7, 3}}},
           };
           for (const Placement& at : placements) {
             NoiseSection fast(kWidth, kHeight, topDown), slow(kWidth, kHeight, topDown);
@@ -376,6 +380,43 @@ TEST_F(BlitRowsTest, FillsSetTheirBoxOnEitherRowOrder) {
         SelectObject(slow.dc(), GetStockObject(WHITE_BRUSH));
       }
   DeleteObject(brush);
+}
+
+TEST_F(BlitRowsTest, DeviceRectanglesOfWholeShiftsAreTheMappedOnes) {
+  // Text mapping without a world transform shifts by whole pixels, which
+  // is worked out in integers; the same DC with an identity world
+  // transform goes through the matrix. Both give the same rectangle,
+  // including rectangles cut to the far-off limit.
+  struct Origins {
+    int windowX, windowY, viewportX, viewportY;
+  };
+  struct Rectangle {
+    int x, y, width, height;
+  };
+  const Origins origins[] = {{0, 0, 0, 0}, {10, -7, 3, 40}, {-300000, 5, 200000, -9}, {0, 0, 1 << 29, -(1 << 29)}};
+  const Rectangle rectangles[] = {{0, 0, 1, 1},
+                                  {-12, 33, 17, 9},
+                                  {5, 6, -4, -3},
+                                  {(1 << 29) - 5, 0, 20, 20},
+                                  {-(1 << 30), -(1 << 30), 1 << 30, 3},
+                                  {0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFFF}};
+  Canvas canvas(4, 4);
+  for (const Origins& o : origins)
+    for (const Rectangle& r : rectangles) {
+      SetWindowOrgEx(canvas.dc(), o.windowX, o.windowY, nullptr);
+      SetViewportOrgEx(canvas.dc(), o.viewportX, o.viewportY, nullptr);
+      LONG shifted[4], mapped[4];
+      ASSERT_EQ(SetGraphicsMode(canvas.dc(), GM_COMPATIBLE), GM_COMPATIBLE);
+      platform::DeviceRectangle(*platform::LookupDc(canvas.dc()), r.x, r.y, r.width, r.height, &shifted[0], &shifted[1],
+                                &shifted[2], &shifted[3]);
+      SetGraphicsMode(canvas.dc(), GM_ADVANCED);
+      platform::DeviceRectangle(*platform::LookupDc(canvas.dc()), r.x, r.y, r.width, r.height, &mapped[0], &mapped[1],
+                                &mapped[2], &mapped[3]);
+      SetGraphicsMode(canvas.dc(), GM_COMPATIBLE);
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shifted[i], mapped[i]) << i << " of " << r.x << ", " << r.y << ", " << r.width << ", " << r.height
+                                         << " with origins " << o.windowX << ", " << o.viewportX;
+    }
 }
 
 TEST_F(BlitRowsTest, RleDibsWithUndefinedPixelsLeaveThemAlone) {
