@@ -132,8 +132,13 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
   platform::DeviceRectangle(*dc, x, y, width, height, &r.x, &r.y, &r.width, &r.height);
   // The format's colours and the pixels keep their storage from one call
   // to the next (glyphs come one call each).
-  thread_local platform::DibFormat format;
-  thread_local platform::DibPixels pixels;
+  struct Kept {
+    platform::DibFormat format;
+    platform::DibPixels pixels;
+  };
+  thread_local Kept kept;
+  platform::DibFormat& format = kept.format;
+  platform::DibPixels& pixels = kept.pixels;
   BlitSource source;
   platform::MonoDibRows mono;
   if (platform::Rop3UsesSource(r.rop)) {

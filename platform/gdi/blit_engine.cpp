@@ -37,7 +37,8 @@ void MapAxis(LONG length, double source, double sourceLength, bool mirror, LONG 
   map.size = to - from;
   // One source pixel per pixel from a whole pixel: what the sums below
   // give, without them.
-  if (sourceLength == length && source == std::floor(source) && std::fabs(source) < (1 << 30)) {
+  if (sourceLength == length && std::fabs(source) < (1 << 30) &&
+      source == static_cast<double>(static_cast<LONG>(source))) {
     const LONG start = static_cast<LONG>(source);
     map.base = start + (mirror ? length - 1 - from : from);
     map.step = mirror ? -1 : 1;
@@ -178,6 +179,7 @@ struct Transfer {
   LONG firstColumn = 0, firstRow = 0;
   const Converter& convert;
   int mode = 0;
+  std::vector<DWORD>* values = nullptr;  // room for a row of source values
 };
 
 // The per-pixel compositor: any mask, pattern, stretch mode and depth.
@@ -483,7 +485,6 @@ void CombineBox(const Transfer& t, const pixman_box32_t& box) {
   const MonoDibRows* mono = usesSource ? r.source->monoDib : nullptr;
   if (mono && CombineMonoBox(t, box, from, to)) return;
   const bool monoRows = mono && Consecutive(t.columns, from, to);
-  thread_local std::vector<DWORD> values;
   for (LONG py = box.y1; py < box.y2; ++py) {
     DWORD* d = reinterpret_cast<DWORD*>(t.surface.Row(py)) + x0;
     const DWORD* s = nullptr;
@@ -492,7 +493,7 @@ void CombineBox(const Transfer& t, const pixman_box32_t& box) {
       if (y < 0 || y >= r.source->Height()) continue;
       if (monoRows && CombineMonoRow(r.rop, mono->Row(y), t.columns.Centre(from), mono->colours, d, to - from))
         continue;
-      s = SourceRow(t, y, from, to, &values);
+      s = SourceRow(t, y, from, to, t.values);
     }
     CombineRow(r.rop, p, s, d, to - from);
   }
@@ -571,8 +572,15 @@ BOOL Run(const BlitRequest& r, bool perPixel) {
   const bool usesPattern = Rop3UsesPattern(r.rop) || (r.mask && Rop3UsesPattern(r.backgroundRop));
   const PaintSource pattern =
       usesPattern ? (r.brush ? BrushSourceOf(dc, *r.brush, *surface) : BrushSource(dc, *surface)) : PaintSource();
-  // The maps keep their storage from one transfer to the next.
-  thread_local AxisMap columns, rows;
+  // The maps and the row of values keep their storage from one transfer
+  // to the next.
+  struct Scratch {
+    AxisMap columns, rows;
+    std::vector<DWORD> values;
+  };
+  thread_local Scratch scratch;
+  AxisMap& columns = scratch.columns;
+  AxisMap& rows = scratch.rows;
   const pixman_box32_t& extents = visible.Extents();
   const LONG firstColumn = extents.x1 - x, firstRow = extents.y1 - y;
   if (usesSource && r.source) {
@@ -586,7 +594,8 @@ BOOL Run(const BlitRequest& r, bool perPixel) {
   convert.backPixel = PixelOfColor(convert.source.background & 0xFFFFFF);
   BlitRequest normal = r;
   normal.x = x, normal.y = y;
-  const Transfer t{normal, *surface, pattern, columns, rows, firstColumn, firstRow, convert, dc.state.stretchMode};
+  const Transfer t{
+      normal, *surface, pattern, columns, rows, firstColumn, firstRow, convert, dc.state.stretchMode, &scratch.values};
   const bool whole = !perPixel && RowsApply(t);
   for (int i = 0; i < count; ++i) (whole ? CombineBox : CompositeBox)(t, rects[i]);
   return TRUE;
