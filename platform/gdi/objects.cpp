@@ -1,6 +1,7 @@
 // GDI objects and their handle table; selecting, deleting, describing.
 #include "platform/gdi/objects.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -23,6 +24,17 @@ struct Table {
   std::mutex lock;
   std::unordered_map<uintptr_t, std::shared_ptr<GdiObject>> objects;
   uintptr_t next = kFirstHandle;
+  // Counts removals: a handle found before the last removal may name
+  // nothing now, or another object.
+  std::atomic<uint64_t> removals{0};
+};
+
+// The handle this thread found last (drawing calls ask for the same DC
+// over and over), valid while no object was removed since.
+struct LastFound {
+  uintptr_t handle = 0;
+  uint64_t removals = 0;
+  std::weak_ptr<GdiObject> object;
 };
 
 Table& Objects() {
@@ -49,12 +61,20 @@ HGDIOBJ InsertGdiObject(std::shared_ptr<GdiObject> object) {
 
 std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle) {
   Table& table = Objects();
+  const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+  thread_local LastFound last;
+  if (value != 0 && value == last.handle && last.removals == table.removals.load(std::memory_order_acquire)) {
+    if (std::shared_ptr<GdiObject> object = last.object.lock()) return object;
+  }
   std::lock_guard<std::mutex> guard(table.lock);
-  auto found = table.objects.find(reinterpret_cast<uintptr_t>(handle));
+  auto found = table.objects.find(value);
   if (found == table.objects.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  last.handle = value;
+  last.removals = table.removals.load(std::memory_order_relaxed);
+  last.object = found->second;
   return found->second;
 }
 
@@ -69,6 +89,7 @@ bool RemoveGdiObject(HGDIOBJ handle) {
   }
   doomed = std::move(found->second);
   table.objects.erase(found);
+  table.removals.fetch_add(1, std::memory_order_release);
   return true;
 }
 
