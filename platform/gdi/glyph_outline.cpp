@@ -37,6 +37,42 @@ int TopLevel(UINT format) {
   }
 }
 
+// What a DC's mapping and a caller's matrix make of glyphs: the device
+// scale of each axis, the matrix's scale across and along the baseline,
+// and its angle.
+struct GlyphTransform {
+  double scaleX, scaleY, across, along, angle, cosine, sine;
+};
+
+// The transform of a mapping and matrix; the last one worked out on this
+// thread is kept, since a run of glyphs asks with the same ones.
+const GlyphTransform& TransformOf(const MappingState& mapping, const MAT2& matrix) {
+  struct Last {
+    bool known;
+    double m11, m12, m21, m22;
+    MAT2 matrix;
+    GlyphTransform transform;
+  };
+  thread_local Last last{false, 0, 0, 0, 0, MAT2{}, GlyphTransform{0, 0, 0, 0, 0, 1, 0}};
+  const Matrix m = DeviceMatrix(mapping);
+  if (last.known && m.m11 == last.m11 && m.m12 == last.m12 && m.m21 == last.m21 && m.m22 == last.m22 &&
+      std::memcmp(&matrix, &last.matrix, sizeof matrix) == 0)
+    return last.transform;
+  // The em in device pixels under the DC's mapping, then the caller's matrix.
+  const double a = FixedValue(matrix.eM11), b = FixedValue(matrix.eM12);
+  const double c = FixedValue(matrix.eM21), d = FixedValue(matrix.eM22);
+  const double angle = std::atan2(b, a);
+  last = Last{true,
+              m.m11,
+              m.m12,
+              m.m21,
+              m.m22,
+              matrix,
+              GlyphTransform{std::hypot(m.m11, m.m12), std::hypot(m.m21, m.m22), std::hypot(c, d), std::hypot(a, b),
+                             angle, std::cos(angle), std::sin(angle)}};
+  return last.transform;
+}
+
 DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRICS* metrics, DWORD size, LPVOID buffer,
                    const MAT2* matrix) {
   std::shared_ptr<FontObject> font;
@@ -65,12 +101,9 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
     glyph = face->GlyphOf(code);
   }
 
-  // The em in device pixels under the DC's mapping, then the caller's matrix.
-  const Matrix m = DeviceMatrix(dc->state.mapping);
-  const double scaleX = std::hypot(m.m11, m.m12), scaleY = std::hypot(m.m21, m.m22);
-  const double a = FixedValue(matrix->eM11), b = FixedValue(matrix->eM12);
-  const double c = FixedValue(matrix->eM21), d = FixedValue(matrix->eM22);
-  const double across = std::hypot(c, d), along = std::hypot(a, b);
+  const GlyphTransform& transform = TransformOf(dc->state.mapping, *matrix);
+  const double scaleX = transform.scaleX, scaleY = transform.scaleY;
+  const double across = transform.across, along = transform.along;
   if (!(across > 0) || !(along > 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
@@ -88,7 +121,7 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
   const int em = font->EmHeight();
   const double emPixels = em * scaleY * across;
   const double xScale = fontXScale * (scaleX / scaleY) * along / across;
-  const double angle = std::atan2(b, a);
+  const double angle = transform.angle;
 
   const std::shared_ptr<const FontFace::GlyphImage> rendered =
       face->RenderedGlyph(glyph, emPixels, xScale, angle, topLevel > 1);
@@ -99,8 +132,8 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
   const FontFace::GlyphImage& image = *rendered;
   const int unitsPerEm = face->UnitsPerEm() > 0 ? face->UnitsPerEm() : 1;
   const double advance = MulDiv(face->Advance(glyph), em, unitsPerEm) * fontXScale * scaleX * along;
-  metrics->gmCellIncX = static_cast<SHORT>(std::lround(advance * std::cos(angle)));
-  metrics->gmCellIncY = static_cast<SHORT>(std::lround(advance * std::sin(angle)));
+  metrics->gmCellIncX = static_cast<SHORT>(std::lround(advance * transform.cosine));
+  metrics->gmCellIncY = static_cast<SHORT>(std::lround(advance * transform.sine));
   if (!image.ink || image.width <= 0 || image.height <= 0) {
     metrics->gmBlackBoxX = metrics->gmBlackBoxY = 1;
     metrics->gmptGlyphOrigin = POINT{0, 0};

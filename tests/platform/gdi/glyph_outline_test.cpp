@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/glyph_metrics.h"
@@ -152,6 +153,23 @@ TEST_F(GlyphOutlineTest, SpaceIsEmptyAndBadRequestsFail) {
   EXPECT_EQ(GetGlyphOutlineW(nullptr, u'H', GGO_BITMAP, &gm, 0, nullptr, &m), GDI_ERROR);
   EXPECT_EQ(GetGlyphOutlineW(canvas_.dc(), u'H', GGO_METRICS, &gm, 0, nullptr, &m), 0u);
   EXPECT_GT(gm.gmBlackBoxY, 1u);
+}
+
+TEST_F(GlyphOutlineTest, TheDcsMappingIsReadAtEveryCall) {
+  // The same matrix under another mapping asks for another size: twice
+  // the device units a logical unit gives twice the glyph, and going back
+  // gives the first glyph again.
+  GLYPHMETRICS plain{}, doubled{}, again{};
+  const std::vector<BYTE> first = Bitmap(u'H', GGO_BITMAP, &plain);
+  SetMapMode(canvas_.dc(), MM_ANISOTROPIC);
+  SetWindowExtEx(canvas_.dc(), 1, 1, nullptr);
+  SetViewportExtEx(canvas_.dc(), 2, 2, nullptr);
+  (void)Bitmap(u'H', GGO_BITMAP, &doubled);
+  SetMapMode(canvas_.dc(), MM_TEXT);
+  EXPECT_EQ(Bitmap(u'H', GGO_BITMAP, &again), first);
+  EXPECT_NEAR(static_cast<int>(doubled.gmBlackBoxY), 2 * static_cast<int>(plain.gmBlackBoxY), 2);
+  EXPECT_NEAR(doubled.gmCellIncX, 2 * plain.gmCellIncX, 2);
+  EXPECT_EQ(again.gmBlackBoxY, plain.gmBlackBoxY);
 }
 
 TEST_F(GlyphOutlineTest, GlyphsAskedAgainAcrossManyStrikesComeBackTheSame) {
