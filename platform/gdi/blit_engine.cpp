@@ -361,12 +361,27 @@ struct BitLanes {
 };
 constexpr BitLanes kBitLanes;
 
+// For each count n below 8, eight lanes: all ones from lane n on (the
+// pixels a partial group keeps).
+struct KeptLanes {
+  DWORD lanes[8][8];
+  constexpr KeptLanes() : lanes() {
+    for (int n = 0; n < 8; ++n)
+      for (int i = 0; i < 8; ++i) lanes[n][i] = i >= n ? 0xFFFFFFFF : 0;
+  }
+};
+constexpr KeptLanes kKeptLanes;
+
 // `n` pixels of one-bit source at bit `x` as colour values (`c` masked to
 // the colour bits), combined with `d` by `combine`, a source byte at a
 // time through its lanes: eight pixels where the compiler can use vector
-// lanes, fewer at either end of the row.
+// lanes, fewer at either end of the row. Where the eight values from the
+// last pixels on lie before `limit` (the end of the surface's memory) the
+// last group is done eight wide as well, the pixels beyond the row's end
+// written back as they were; null `limit`: never.
 template <typename Combine>
-inline void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD* d, LONG n, Combine combine) {
+inline void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD* d, LONG n, const DWORD* limit,
+                              Combine combine) {
   const BYTE* byte = bits + (x >> 3);
   if (const LONG skip = x & 7; skip != 0) {
     const DWORD* lane = kBitLanes.lanes[*byte++] + skip;
@@ -378,10 +393,17 @@ inline void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD*
     const DWORD* lane = kBitLanes.lanes[*byte++];
     for (int k = 0; k < 8; ++k) d[k] = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
   }
-  if (n > 0) {
-    const DWORD* lane = kBitLanes.lanes[*byte];
-    for (LONG k = 0; k < n; ++k) d[k] = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+  if (n <= 0) return;
+  const DWORD* lane = kBitLanes.lanes[*byte];
+  if (limit != nullptr && limit - d >= 8) {
+    const DWORD* kept = kKeptLanes.lanes[n];
+    for (int k = 0; k < 8; ++k) {
+      const DWORD value = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+      d[k] = (value & ~kept[k]) | (d[k] & kept[k]);
+    }
+    return;
   }
+  for (LONG k = 0; k < n; ++k) d[k] = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
 }
 
 // The glyph ROPs' combinations of a destination value and a source colour.
@@ -419,7 +441,7 @@ bool WithMonoCombine(BYTE rop, Draw draw) {
 // random to a branch predictor.
 bool CombineMonoRow(BYTE rop, const BYTE* bits, LONG x, const DWORD colours[2], DWORD* d, LONG n) {
   const DWORD c[2] = {colours[0] & kColourBits, colours[1] & kColourBits};
-  return WithMonoCombine(rop, [&](auto combine) { CombineMonoPixels(bits, x, c, d, n, combine); });
+  return WithMonoCombine(rop, [&](auto combine) { CombineMonoPixels(bits, x, c, d, n, nullptr, combine); });
 }
 
 // Columns [from, to) of a box drawn from a one-bit DIB's own rows one
@@ -441,10 +463,11 @@ bool CombineMonoBox(const Transfer& t, const pixman_box32_t& box, LONG from, LON
     const BYTE* firstBits = mono.Row(top - shift);
     const ptrdiff_t bitsStep = mono.topDown ? ptrdiff_t{mono.stride} : -ptrdiff_t{mono.stride};
     BYTE* firstRow = t.surface.Row(top);
+    const DWORD* end = reinterpret_cast<const DWORD*>(t.surface.Bits() + t.surface.ByteSize());
     const ptrdiff_t rowStep = t.surface.BottomUp() ? -ptrdiff_t{t.surface.Stride()} : ptrdiff_t{t.surface.Stride()};
     for (LONG i = 0; i < bottom - top; ++i)
       CombineMonoPixels(firstBits + i * bitsStep, column, c, reinterpret_cast<DWORD*>(firstRow + i * rowStep) + x0, n,
-                        combine);
+                        end, combine);
   });
 }
 
