@@ -29,13 +29,23 @@ struct Table {
   std::atomic<uint64_t> removals{0};
 };
 
-// The handle this thread found last (drawing calls ask for the same DC
-// over and over), valid while no object was removed since.
+// The handles this thread found last (drawing calls ask for the same few
+// DCs over and over), valid while no object was removed since; the
+// oldest gives way to a new one.
 struct LastFound {
-  uintptr_t handle = 0;
+  static constexpr int kKept = 4;
   uint64_t removals = 0;
-  std::weak_ptr<GdiObject> object;
+  uintptr_t handles[kKept] = {};
+  std::weak_ptr<GdiObject> objects[kKept];
+  int next = 0;
 };
+
+// Reached through a call, which the compiler cannot repeat at every use
+// (each finding of thread storage in a shared library is a call itself).
+[[gnu::noinline]] LastFound& ThreadLastFound() {
+  thread_local LastFound last;
+  return last;
+}
 
 Table& Objects() {
   static Table* table = new Table();
@@ -62,9 +72,12 @@ HGDIOBJ InsertGdiObject(std::shared_ptr<GdiObject> object) {
 std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle) {
   Table& table = Objects();
   const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-  thread_local LastFound last;
-  if (value != 0 && value == last.handle && last.removals == table.removals.load(std::memory_order_acquire)) {
-    if (std::shared_ptr<GdiObject> object = last.object.lock()) return object;
+  LastFound& last = ThreadLastFound();
+  if (value != 0 && last.removals == table.removals.load(std::memory_order_acquire)) {
+    for (int i = 0; i < LastFound::kKept; ++i)
+      if (last.handles[i] == value) {
+        if (std::shared_ptr<GdiObject> object = last.objects[i].lock()) return object;
+      }
   }
   std::lock_guard<std::mutex> guard(table.lock);
   auto found = table.objects.find(value);
@@ -72,9 +85,14 @@ std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  last.handle = value;
-  last.removals = table.removals.load(std::memory_order_relaxed);
-  last.object = found->second;
+  const uint64_t removals = table.removals.load(std::memory_order_relaxed);
+  if (last.removals != removals) {
+    last = LastFound();
+    last.removals = removals;
+  }
+  last.handles[last.next] = value;
+  last.objects[last.next] = found->second;
+  last.next = (last.next + 1) % LastFound::kKept;
   return found->second;
 }
 
