@@ -573,6 +573,19 @@ class VisibleBoxes {
   int count_ = 0;
 };
 
+// The maps and the row of values keep their storage from one transfer to
+// the next. Reached through a call, which the compiler cannot repeat at
+// every use (each finding of thread storage in a shared library is a call
+// itself).
+struct Scratch {
+  AxisMap columns, rows;
+  std::vector<DWORD> values;
+};
+[[gnu::noinline]] Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 BOOL Run(const BlitRequest& r, bool perPixel) {
   DeviceContext& dc = *r.dest;
   Surface* surface = dc.Target();
@@ -595,13 +608,7 @@ BOOL Run(const BlitRequest& r, bool perPixel) {
   const bool usesPattern = Rop3UsesPattern(r.rop) || (r.mask && Rop3UsesPattern(r.backgroundRop));
   const PaintSource pattern =
       usesPattern ? (r.brush ? BrushSourceOf(dc, *r.brush, *surface) : BrushSource(dc, *surface)) : PaintSource();
-  // The maps and the row of values keep their storage from one transfer
-  // to the next.
-  struct Scratch {
-    AxisMap columns, rows;
-    std::vector<DWORD> values;
-  };
-  thread_local Scratch scratch;
+  Scratch& scratch = ThreadScratch();
   AxisMap& columns = scratch.columns;
   AxisMap& rows = scratch.rows;
   const pixman_box32_t& extents = visible.Extents();

@@ -46,14 +46,20 @@ struct GlyphTransform {
 
 // The transform of a mapping and matrix; the last one worked out on this
 // thread is kept, since a run of glyphs asks with the same ones.
+struct LastTransform {
+  bool known;
+  double m11, m12, m21, m22;
+  MAT2 matrix;
+  GlyphTransform transform;
+};
+// Reached through a call, so that thread storage is found once a call.
+[[gnu::noinline]] LastTransform& ThreadLastTransform() {
+  thread_local LastTransform last{false, 0, 0, 0, 0, MAT2{}, GlyphTransform{0, 0, 0, 0, 0, 1, 0}};
+  return last;
+}
+
 const GlyphTransform& TransformOf(const MappingState& mapping, const MAT2& matrix) {
-  struct Last {
-    bool known;
-    double m11, m12, m21, m22;
-    MAT2 matrix;
-    GlyphTransform transform;
-  };
-  thread_local Last last{false, 0, 0, 0, 0, MAT2{}, GlyphTransform{0, 0, 0, 0, 0, 1, 0}};
+  LastTransform& last = ThreadLastTransform();
   const Matrix m = DeviceMatrix(mapping);
   if (last.known && m.m11 == last.m11 && m.m12 == last.m12 && m.m21 == last.m21 && m.m22 == last.m22 &&
       std::memcmp(&matrix, &last.matrix, sizeof matrix) == 0)
@@ -62,14 +68,14 @@ const GlyphTransform& TransformOf(const MappingState& mapping, const MAT2& matri
   const double a = FixedValue(matrix.eM11), b = FixedValue(matrix.eM12);
   const double c = FixedValue(matrix.eM21), d = FixedValue(matrix.eM22);
   const double angle = std::atan2(b, a);
-  last = Last{true,
-              m.m11,
-              m.m12,
-              m.m21,
-              m.m22,
-              matrix,
-              GlyphTransform{std::hypot(m.m11, m.m12), std::hypot(m.m21, m.m22), std::hypot(c, d), std::hypot(a, b),
-                             angle, std::cos(angle), std::sin(angle)}};
+  last = LastTransform{true,
+                       m.m11,
+                       m.m12,
+                       m.m21,
+                       m.m22,
+                       matrix,
+                       GlyphTransform{std::hypot(m.m11, m.m12), std::hypot(m.m21, m.m22), std::hypot(c, d),
+                                      std::hypot(a, b), angle, std::cos(angle), std::sin(angle)}};
   return last.transform;
 }
 
