@@ -71,7 +71,7 @@ std::shared_ptr<DeviceContext> LookupDc(HDC hdc) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  return std::static_pointer_cast<DeviceContext>(found);
+  return std::static_pointer_cast<DeviceContext>(std::move(found));
 }
 
 std::shared_ptr<FontFace> SelectedFace(HDC hdc, std::shared_ptr<FontObject>* font) {
