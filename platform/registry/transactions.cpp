@@ -90,8 +90,8 @@ LONG RegCreateKeyTransactedA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyC
   if (!subKey) return ERROR_INVALID_PARAMETER;
   std::u16string wideClass = Wide(keyClass);
   const std::u16string wideKey = Wide(subKey);
-  return RegCreateKeyTransactedW(key, wideKey.c_str(), reserved, keyClass ? wideClass.data() : nullptr, options,
-                                 access, security, result, disposition, transaction, extended);
+  return RegCreateKeyTransactedW(key, wideKey.c_str(), reserved, keyClass ? wideClass.data() : nullptr, options, access,
+                                 security, result, disposition, transaction, extended);
 }
 
 LONG RegOpenKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result, HANDLE transaction, void*) {
@@ -104,8 +104,7 @@ LONG RegOpenKeyTransactedW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY
 LONG RegOpenKeyTransactedA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result, HANDLE transaction,
                            void* extended) {
   const std::u16string wideKey = Wide(subKey);
-  return RegOpenKeyTransactedW(key, subKey ? wideKey.c_str() : nullptr, options, access, result, transaction,
-                               extended);
+  return RegOpenKeyTransactedW(key, subKey ? wideKey.c_str() : nullptr, options, access, result, transaction, extended);
 }
 
 LONG RegDeleteKeyTransactedW(HKEY key, LPCWSTR subKey, REGSAM, DWORD, HANDLE transaction, void*) {

@@ -78,8 +78,8 @@ TEST_F(RegistryTransactionsTest, ChangesAreSeenByOthersOnlyAfterTheCommit) {
 
   // The transaction's keys are finished with it; a second commit fails.
   EXPECT_EQ(ERROR_TRANSACTION_NOT_ACTIVE, RegQueryValueExW(inside, u"Third", nullptr, nullptr, nullptr, nullptr));
-  EXPECT_EQ(ERROR_TRANSACTION_NOT_ACTIVE, RegCreateKeyExW(root, u"SOFTWARE\\Late", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                          nullptr, &key, nullptr));
+  EXPECT_EQ(ERROR_TRANSACTION_NOT_ACTIVE,
+            RegCreateKeyExW(root, u"SOFTWARE\\Late", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
   EXPECT_FALSE(CommitTransaction(transaction));
   EXPECT_EQ(static_cast<DWORD>(ERROR_TRANSACTION_NOT_ACTIVE), GetLastError());
   RegCloseKey(inside);
@@ -102,8 +102,7 @@ TEST_F(RegistryTransactionsTest, AFailureMidwayRolledBackLeavesTheOldEntriesWhol
     platform::InjectRegistryFault(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Old\\Entries\\Last", platform::RegistryFault::Open,
                                   ERROR_CANTWRITE);
     HKEY last = nullptr;
-    EXPECT_EQ(ERROR_CANTWRITE,
-              RegCreateKeyExW(key, u"Last", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &last, nullptr));
+    EXPECT_EQ(ERROR_CANTWRITE, RegCreateKeyExW(key, u"Last", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &last, nullptr));
     platform::ClearRegistryFaults();
     RegCloseKey(key);
     if (closeOnly) {
