@@ -56,7 +56,9 @@ TEST_F(ShellFoldersTest, FoldersLieWhereEachFamilyPutsThemAndAreRecorded) {
       EXPECT_EQ(expected, path);
       EXPECT_EQ(expected, ShellFoldersValue(c.root, c.value));
       // (Windows 9x's common folders are the user's, made a step before.)
-      if (c.root == HKEY_CURRENT_USER) EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path)) << "not made";
+      if (c.root == HKEY_CURRENT_USER) {
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path)) << "not made";
+      }
       char ansi[MAX_PATH];
       ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, ansi, c.csidl, TRUE));
       EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(ansi));
