@@ -86,6 +86,9 @@ LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM access, PHKEY result,
              std::shared_ptr<StoreTransaction> transaction) {
   if (!result) return ERROR_INVALID_PARAMETER;
   LONG error;
+  // A predefined key asked for in a transaction is resolved in it (its
+  // user's key may be made on the way).
+  const StoreTransaction::Use early(transaction.get());
   const auto parent = KeyTable::Instance().Lookup(key, &error);
   if (!parent) return error;
   const StoreTransaction::Use use(InheritTransaction(*parent, &transaction));
@@ -105,6 +108,9 @@ LONG CreateKey(HKEY key, std::u16string_view subKey, std::u16string_view keyClas
                LPDWORD disposition, std::shared_ptr<StoreTransaction> transaction) {
   if (!result) return ERROR_INVALID_PARAMETER;
   LONG error;
+  // A predefined key asked for in a transaction is resolved in it (its
+  // user's key may be made on the way).
+  const StoreTransaction::Use early(transaction.get());
   const auto parent = KeyTable::Instance().Lookup(key, &error);
   if (!parent) return error;
   const StoreTransaction::Use use(InheritTransaction(*parent, &transaction));
@@ -184,6 +190,9 @@ LONG RemoveValue(HKEY key, std::u16string_view name) {
 
 LONG RemoveKey(HKEY key, std::u16string_view subKey, std::shared_ptr<StoreTransaction> transaction) {
   LONG error;
+  // A predefined key asked for in a transaction is resolved in it (its
+  // user's key may be made on the way).
+  const StoreTransaction::Use early(transaction.get());
   const auto parent = KeyTable::Instance().Lookup(key, &error);
   if (!parent) return error;
   const StoreTransaction::Use use(InheritTransaction(*parent, &transaction));

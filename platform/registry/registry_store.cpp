@@ -393,6 +393,11 @@ StoreTransaction::StoreTransaction() : impl_(std::make_unique<RegistryStore::Imp
 StoreTransaction::~StoreTransaction() { (void)Rollback(); }
 
 LONG StoreTransaction::Begin() {
+  // The process's connection is opened first: opening it later (its schema
+  // check writes) would wait for this transaction.
+  KeyId root = 0;
+  const LONG opened = RegistryStore::Instance().RootKey(StoredRoot::LocalMachine, &root);
+  if (opened != ERROR_SUCCESS) return opened;
   std::lock_guard<std::mutex> lock(impl_->mutex);
   LONG result = impl_->Ensure();
   if (result == ERROR_SUCCESS) result = Query(*impl_, Sql::kBeginWrite).Run();

@@ -61,6 +61,7 @@ int ChangeMatchingSubkeys(LPCTSTR listKey, LPCTSTR valueName, LPCTSTR text, LPCT
   CRegistryKey list;
   if (!machine || !list.OpenForWrite(machine, TEXT("%s"), listKey)) return 0;
   int count = 0;
+  bool failed = false;
   // From the last subkey to the first, so that a deleted or renamed one
   // does not move those still to come.
   for (LPCTSTR name = list.GetLastSubKey(); name; name = list.GetPrevSubKey()) {
@@ -72,7 +73,11 @@ int ChangeMatchingSubkeys(LPCTSTR listKey, LPCTSTR valueName, LPCTSTR text, LPCT
     if (!data || !ContainsLowered(data, lowered)) continue;
     if (!suffix) {
       entry.Close();
-      if (DeleteRegKeyTree(list.GetHandle(), subkey)) ++count;
+      if (DeleteRegKeyTree(list.GetHandle(), subkey)) {
+        ++count;
+      } else {
+        failed = true;
+      }
       continue;
     }
     LPCTSTR display = entry.GetString(TEXT("DisplayName"));
@@ -80,18 +85,27 @@ int ChangeMatchingSubkeys(LPCTSTR listKey, LPCTSTR valueName, LPCTSTR text, LPCT
       TCHAR renamed[MAX_PATH];
       if (lstrlen(display) + 1 + lstrlen(suffix) < MAX_PATH) {
         wsprintf(renamed, TEXT("%s %s"), display, suffix);
-        count += entry.SetString(TEXT("DisplayName"), renamed);
+        if (entry.SetString(TEXT("DisplayName"), renamed)) {
+          ++count;
+        } else {
+          failed = true;
+        }
       }
     }
     entry.Close();
     if (!_tcsstr(subkey, suffix) && lstrlen(subkey) + 1 + lstrlen(suffix) < MAX_PATH) {
       TCHAR renamed[MAX_PATH];
       wsprintf(renamed, TEXT("%s %s"), subkey, suffix);
-      count += RenameRegistryKey(list.GetHandle(), subkey, renamed);
+      if (RenameRegistryKey(list.GetHandle(), subkey, renamed)) {
+        ++count;
+      } else {
+        failed = true;
+      }
     }
   }
   list.Close();
-  return transaction.Commit() ? count : 0;
+  // All of it or nothing: a step that failed leaves every entry as it was.
+  return !failed && transaction.Commit() ? count : 0;
 }
 
 }  // namespace
@@ -154,7 +168,12 @@ int CVqInstallation::AddUninstallEntry() {
 int CVqInstallation::SetUserFolders(HKEY root) {
   if (!root) return 0;
   // The folders first, outside the transaction (finding them creates
-  // them); a folder that is named but could not be made fails.
+  // them); a folder that is named but could not be made fails. The
+  // auto-save folder has its default only where the product key exists.
+  {
+    CRegistryKey product;
+    if (!product.Create(root, TEXT("%s"), kProductKeyPath)) return 0;
+  }
   TCHAR jobs[MAX_PATH], autoSave[MAX_PATH];
   (void)GetJobsDirOf(root, jobs);
   (void)GetAutoSaveDirOf(root, nullptr, autoSave);
@@ -227,7 +246,10 @@ int CVqInstallation::RemoveRunEntries(HKEY root, LPCTSTR program) {
   if (!transacted || !key.OpenForWrite(transacted, TEXT("%s"), kRunKey)) return 0;
   int count = 0;
   TCHAR name[MAX_PATH];
-  while (FindExeInRegKey(key, program, name, MAX_PATH, nullptr, 0) && key.DeleteValue(name)) ++count;
+  while (FindExeInRegKey(key, program, name, MAX_PATH, nullptr, 0)) {
+    if (!key.DeleteValue(name)) return 0;  // nothing removed, as it was
+    ++count;
+  }
   key.Close();
   return transaction.Commit() ? count : 0;
 }
