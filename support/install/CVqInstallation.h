@@ -68,6 +68,7 @@ class CVqInstallation {
   // read with automatic base (0x hexadecimal, 0 octal). Empty data, and a
   // quote without its closing one, skip the entry. At most kMaxIniEntries
   // entries of a section and kMaxIniListItems integers of a list are taken.
+  // A key or value the registry refuses abandons the whole import.
   static void ImportIniFile(LPCTSTR path, HKEY root, LPCTSTR printer);
   // One section of an open INI file into `root`, in a transaction of its
   // own.

@@ -5,6 +5,7 @@
 
 #include "platform/base/format.h"
 #include "platform/kernel/files.h"
+#include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/base/tstring.h"
 #include "support/CMd5.h"
@@ -22,20 +23,26 @@ namespace {
 
 // An entry's key and data are at most this long.
 constexpr int kEntrySize = 1024;
+// A section is read in one buffer of this many characters.
+constexpr DWORD kIniSectionSize = 65536;
 
 bool IsRoot(LPCTSTR name, HKEY root) {
   return (lstrcmpi(name, TEXT("HKLM")) == 0 && root == HKEY_LOCAL_MACHINE) ||
          (lstrcmpi(name, TEXT("HKCU")) == 0 && root == HKEY_CURRENT_USER);
 }
 
-bool WriteData(CRegistryKey& key, LPCTSTR name, LPCTSTR data) {
+enum class WriteResult { kWritten, kSkipped, kRefused };
+
+WriteResult Written(int result) { return result ? WriteResult::kWritten : WriteResult::kRefused; }
+
+WriteResult WriteData(CRegistryKey& key, LPCTSTR name, LPCTSTR data) {
   const int length = lstrlen(data);
   if (data[0] == TEXT('"')) {
     // Both quotes must be there: a lone quote has no text between them.
-    if (length < 2 || data[length - 1] != TEXT('"')) return false;
+    if (length < 2 || data[length - 1] != TEXT('"')) return WriteResult::kSkipped;
     TCHAR text[kEntrySize];
     lstrcpyn(text, data + 1, length - 1);
-    return key.SetString(name, text) != 0;
+    return Written(key.SetString(name, text));
   }
   if (_tcschr(data, TEXT(','))) {
     std::vector<BYTE> bytes;
@@ -45,9 +52,9 @@ bool WriteData(CRegistryKey& key, LPCTSTR name, LPCTSTR data) {
       piece = _tcschr(piece, TEXT(','));
       if (piece) ++piece;
     }
-    return key.SetBinary(name, bytes.data(), static_cast<DWORD>(bytes.size())) != 0;
+    return Written(key.SetBinary(name, bytes.data(), static_cast<DWORD>(bytes.size())));
   }
-  return key.SetDword(name, static_cast<DWORD>(_tcstoul(data, nullptr, 0))) != 0;
+  return Written(key.SetDword(name, static_cast<DWORD>(_tcstoul(data, nullptr, 0))));
 }
 
 // The entry's key path for the import (`rest` is the path after ROOT\);
@@ -88,35 +95,42 @@ bool ResolvePrinterPath(LPCTSTR rest, LPCTSTR target, LPTSTR out) {
   return true;
 }
 
-void ImportEntry(HKEY root, HKEY target, LPCTSTR entry, LPCTSTR data, LPCTSTR printer) {
+// False only when the registry refused what the entry asked for; entries
+// that the rules skip are no failure.
+bool ImportEntry(HKEY root, HKEY target, LPCTSTR entry, LPCTSTR data, LPCTSTR printer) {
   LPCTSTR slash = _tcschr(entry, TEXT('\\'));
-  if (!slash || slash - entry >= 8) return;
+  if (!slash || slash - entry >= 8) return true;
   TCHAR rootName[8];
   lstrcpyn(rootName, entry, static_cast<int>(slash - entry) + 1);
-  if (!IsRoot(rootName, root)) return;
+  if (!IsRoot(rootName, root)) return true;
   TCHAR path[kEntrySize];
-  if (!ResolvePrinterPath(slash + 1, printer, path)) return;
+  if (!ResolvePrinterPath(slash + 1, printer, path)) return true;
   LPTSTR last = _tcsrchr(path, TEXT('\\'));
-  if (!last) return;
+  if (!last) return true;
   *last = 0;
   CRegistryKey key;
-  if (!key.Create(target, TEXT("%s"), path)) return;
-  (void)WriteData(key, last + 1, data);
+  if (!key.Create(target, TEXT("%s"), path)) return false;
+  return WriteData(key, last + 1, data) != WriteResult::kRefused;
 }
 
-void ImportSectionInto(CPrivateIni& ini, LPCTSTR section, HKEY root, HKEY target, LPCTSTR printer) {
+// False when the registry refused a write (the import is then abandoned).
+bool ImportSectionInto(CPrivateIni& ini, LPCTSTR section, HKEY root, HKEY target, LPCTSTR printer) {
   TCHAR commaName[MAX_PATH] = {};
-  if (printer && printer[0] && BackslashesToCommas(commaName, MAX_PATH, printer) <= 0) return;
-  // The keys first: reading a value moves the key enumeration.
-  std::vector<std::basic_string<TCHAR>> entries;
-  for (LPCTSTR key = ini.GetFirstKey(section); key && entries.size() < kMaxIniEntries; key = ini.GetNextKey()) {
-    entries.emplace_back(key);
+  if (printer && printer[0] && BackslashesToCommas(commaName, MAX_PATH, printer) <= 0) return true;
+  // The section's lines as they stand: a value read by its key would lose
+  // its quotes.
+  std::vector<TCHAR> lines(kIniSectionSize);
+  const DWORD length = GetPrivateProfileSection(section, lines.data(), kIniSectionSize, ini.GetPath());
+  int entries = 0;
+  for (LPCTSTR line = lines.data(); *line && line < lines.data() + length && entries < kMaxIniEntries;
+       line += lstrlen(line) + 1, ++entries) {
+    LPCTSTR equals = _tcschr(line, TEXT('='));
+    if (!equals || equals == line || !equals[1] || equals - line >= kEntrySize) continue;
+    TCHAR entry[kEntrySize];
+    lstrcpyn(entry, line, static_cast<int>(equals - line) + 1);
+    if (!ImportEntry(root, target, entry, equals + 1, commaName)) return false;
   }
-  for (const auto& entry : entries) {
-    TCHAR data[kEntrySize];
-    if (ini.GetStringInto(section, entry.c_str(), data, kEntrySize) <= 0) continue;
-    ImportEntry(root, target, entry.c_str(), data, commaName);
-  }
+  return true;
 }
 
 // The INI path in lower case, and also with its backslashes as commas.
@@ -154,9 +168,11 @@ void CVqInstallation::ImportIniFile(LPCTSTR path, HKEY root, LPCTSTR printer) {
     file.Close();
     hashes.Close();
     CPrivateIni ini(path);
-    ImportSectionInto(ini, TEXT("Registry"), root, target, printer);
-    ImportSectionInto(ini, ProductInfo.Win9xLevel > 0 ? TEXT("Registry-9x") : TEXT("Registry-NT"), root, target,
-                      printer);
+    const bool imported =
+        ImportSectionInto(ini, TEXT("Registry"), root, target, printer) &&
+        ImportSectionInto(ini, ProductInfo.Win9xLevel > 0 ? TEXT("Registry-9x") : TEXT("Registry-NT"), root, target,
+                          printer);
+    if (!imported) return;  // the settings stay as they were, the old hash too
   }
   hashes.Close();
   (void)transaction.Commit();
@@ -165,7 +181,5 @@ void CVqInstallation::ImportIniFile(LPCTSTR path, HKEY root, LPCTSTR printer) {
 void CVqInstallation::ImportIniSection(CPrivateIni& ini, LPCTSTR section, HKEY root, LPCTSTR printer) {
   CRegistryTransaction transaction;
   const HKEY target = transaction.Root(root);
-  if (!target) return;
-  ImportSectionInto(ini, section, root, target, printer);
-  (void)transaction.Commit();
+  if (target && ImportSectionInto(ini, section, root, target, printer)) (void)transaction.Commit();
 }
