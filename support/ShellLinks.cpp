@@ -133,8 +133,8 @@ int GetPrinterOfLink(LPCTSTR linkFile, LPTSTR printer, int size) {
     result = 1;
     if (printer && size > 0) {
       if (shell.BindPrinters()) {
-        const LPCITEMIDLIST relative = reinterpret_cast<LPCITEMIDLIST>(reinterpret_cast<const BYTE*>(list) +
-                                                                       GetIdListSize(shell.printers_));
+        const LPCITEMIDLIST relative =
+            reinterpret_cast<LPCITEMIDLIST>(reinterpret_cast<const BYTE*>(list) + GetIdListSize(shell.printers_));
         DisplayNameOf(shell.malloc_, shell.folder_, relative, printer, size);
       }
     }

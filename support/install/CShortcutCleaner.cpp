@@ -19,18 +19,18 @@
 
 namespace {
 
-const LPCTSTR kVersion1Files[] = {TEXT("vqx1.chm"),     TEXT("vqx1.hlp"),  TEXT("vqxdis1.exe"),  TEXT("vqxdis1a.exe"),
-                                  TEXT("vqxe1.doc"),    TEXT("vqxinst1.exe"), TEXT("vqxread1.txt"), nullptr};
-const LPCTSTR kVersion2Files[] = {TEXT("vqx2.chm"),     TEXT("vqx2.hlp"),     TEXT("vqxdis2a.exe"), TEXT("vqxe2.doc"),
-                                  TEXT("vqxinst2.exe"), TEXT("vqxread2.txt"), nullptr};
+const LPCTSTR kVersion1Files[] = {TEXT("vqx1.chm"),  TEXT("vqx1.hlp"),     TEXT("vqxdis1.exe"),  TEXT("vqxdis1a.exe"),
+                                  TEXT("vqxe1.doc"), TEXT("vqxinst1.exe"), TEXT("vqxread1.txt"), nullptr};
+const LPCTSTR kVersion2Files[] = {
+    TEXT("vqx2.chm"),     TEXT("vqx2.hlp"), TEXT("vqxdis2a.exe"), TEXT("vqxe2.doc"), TEXT("vqxinst2.exe"),
+    TEXT("vqxread2.txt"), nullptr};
 
 // The NT driver folder of "Windows NT x86" joined with `subfolder`.
 bool NtDriverFolder(LPCTSTR subfolder, LPTSTR out) {
   TCHAR environment[] = TEXT("Windows NT x86");
   TCHAR folder[MAX_PATH];
   DWORD needed = 0;
-  if (!GetPrinterDriverDirectory(nullptr, environment, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder,
-                                 &needed)) {
+  if (!GetPrinterDriverDirectory(nullptr, environment, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed)) {
     return false;
   }
   return JoinPath(folder, subfolder, out)[0] != 0;
@@ -46,7 +46,8 @@ bool IsLinkName(LPCTSTR name) {
 CShortcutCleaner::CShortcutCleaner() {
   foldersKnown_ = GetSystemDirectory(systemFolder_, MAX_PATH) > 0;
   if (ProductInfo.NtLevel > 0) {
-    foldersKnown_ = foldersKnown_ && NtDriverFolder(TEXT("2"), driverFolder2_) && NtDriverFolder(TEXT("3"), driverFolder3_);
+    foldersKnown_ =
+        foldersKnown_ && NtDriverFolder(TEXT("2"), driverFolder2_) && NtDriverFolder(TEXT("3"), driverFolder3_);
   }
   if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLink,
                                  reinterpret_cast<void**>(&link_))) &&

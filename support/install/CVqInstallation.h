@@ -78,8 +78,7 @@ class CVqInstallation {
   // The first string value of `key` whose data contains `text`: its name
   // and its lower-cased data into the outputs (bounded, may be null). 1
   // when found.
-  static int FindExeInRegKey(CRegistryKey& key, LPCTSTR text, LPTSTR name, int nameSize, LPTSTR data,
-                             int dataSize);
+  static int FindExeInRegKey(CRegistryKey& key, LPCTSTR text, LPTSTR name, int nameSize, LPTSTR data, int dataSize);
   static int FindRunEntry(HKEY root, LPCTSTR text, LPTSTR name, int nameSize, LPTSTR data, int dataSize);
   // The number of root's Run values whose data contains `program`, deleted.
   static int RemoveRunEntries(HKEY root, LPCTSTR program);

@@ -5,9 +5,10 @@
 #include <memory>
 
 #include "platform/base/format.h"
+#include "platform/base/tstring.h"
 #include "platform/kernel/files.h"
 #include "platform/registry/registry.h"
-#include "platform/base/tstring.h"
+#include "resources/vqxr132_ids.h"
 #include "support/DispatcherClient.h"
 #include "support/ErrorReporter.h"
 #include "support/ProductInfo.h"
@@ -18,7 +19,6 @@
 #include "support/settings/RegistryTree.h"
 #include "support/settings/SettingsStore.h"
 #include "support/text/BoundedText.h"
-#include "resources/vqxr132_ids.h"
 
 namespace {
 
@@ -147,7 +147,8 @@ int CVqInstallation::AddRunEntry(HKEY root, bool runOnce, bool report) {
     key.Close();
     written = written && transaction.Commit() ? 1 : 0;
   }
-  if (!written && report) (void)ShowMessageById(kStrRunEntryFailed, {ProductInfo.AppTitle, ProductInfo.DispatcherTitle});
+  if (!written && report)
+    (void)ShowMessageById(kStrRunEntryFailed, {ProductInfo.AppTitle, ProductInfo.DispatcherTitle});
   return written;
 }
 
@@ -254,7 +255,9 @@ int CVqInstallation::RemoveRunEntries(HKEY root, LPCTSTR program) {
   return transaction.Commit() ? count : 0;
 }
 
-int CVqInstallation::RemoveAppPaths(LPCTSTR text) { return ChangeMatchingSubkeys(kAppPathsKey, nullptr, text, nullptr); }
+int CVqInstallation::RemoveAppPaths(LPCTSTR text) {
+  return ChangeMatchingSubkeys(kAppPathsKey, nullptr, text, nullptr);
+}
 
 int CVqInstallation::RemoveUninstall(LPCTSTR text) {
   return ChangeMatchingSubkeys(kUninstallKey, TEXT("UninstallString"), text, nullptr);

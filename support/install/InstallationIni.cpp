@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/base/format.h"
+#include "platform/base/tstring.h"
 #include "platform/kernel/files.h"
 #include "platform/registry/profile.h"
 #include "platform/registry/registry.h"
-#include "platform/base/tstring.h"
 #include "support/CMd5.h"
 #include "support/ProductInfo.h"
 #include "support/files/CMappedFile.h"
@@ -168,10 +168,9 @@ void CVqInstallation::ImportIniFile(LPCTSTR path, HKEY root, LPCTSTR printer) {
     file.Close();
     hashes.Close();
     CPrivateIni ini(path);
-    const bool imported =
-        ImportSectionInto(ini, TEXT("Registry"), root, target, printer) &&
-        ImportSectionInto(ini, ProductInfo.Win9xLevel > 0 ? TEXT("Registry-9x") : TEXT("Registry-NT"), root, target,
-                          printer);
+    const bool imported = ImportSectionInto(ini, TEXT("Registry"), root, target, printer) &&
+                          ImportSectionInto(ini, ProductInfo.Win9xLevel > 0 ? TEXT("Registry-9x") : TEXT("Registry-NT"),
+                                            root, target, printer);
     if (!imported) return;  // the settings stay as they were, the old hash too
   }
   hashes.Close();

@@ -3,12 +3,13 @@
 
 #include <string>
 
-#include "platform/base/format.h"
+#include <vector>
 #include "platform/base/codepage.h"
+#include "platform/base/format.h"
 #include "platform/kernel/files.h"
 #include "platform/registry/registry.h"
-#include <vector>
 
+#include "resources/vqxr132_ids.h"
 #include "support/ErrorReporter.h"
 #include "support/ProductInfo.h"
 #include "support/files/CRestartFileOps.h"
@@ -21,7 +22,6 @@
 #include "support/settings/CSharedDllsKey.h"
 #include "support/settings/SettingsStore.h"
 #include "support/text/NameMatching.h"
-#include "resources/vqxr132_ids.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/base/clock.h"
 #include "platform/base/codepage.h"
 #include "platform/kernel/environment.h"
-#include "platform/registry/registry.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
+#include "platform/registry/registry.h"
 #include "platform/spooler/winspool.h"
 #include "platform/user/window.h"
 #include "support/ErrorReporter.h"
@@ -131,8 +131,9 @@ int ShowUserContext(LPCTSTR heading) {
   TCHAR group[MAX_PATH];
   (void)CVqInstallation::GetProgramGroup(group);
   const bool exists = group[0] && GetFileAttributes(group) != INVALID_FILE_ATTRIBUTES;
-  return ShowInfoFmt(TEXT("%s\n\ncurrent SID = %s\nTEMP = %s\nTEMP (expanded) = %s\nGetTempPath = %s\n%s program group = "
-                          "%s\nthe program group %s\n\nsummary: the current context is %s."),
-                     heading, hiveShown, temp, expandedShort, tempShort, ProductInfo.AppTitle, group,
-                     exists ? TEXT("DOES exist") : TEXT("DOES NOT exist"), ok ? TEXT("OK") : TEXT("NOT OK"));
+  return ShowInfoFmt(
+      TEXT("%s\n\ncurrent SID = %s\nTEMP = %s\nTEMP (expanded) = %s\nGetTempPath = %s\n%s program group = "
+           "%s\nthe program group %s\n\nsummary: the current context is %s."),
+      heading, hiveShown, temp, expandedShort, tempShort, ProductInfo.AppTitle, group,
+      exists ? TEXT("DOES exist") : TEXT("DOES NOT exist"), ok ? TEXT("OK") : TEXT("NOT OK"));
 }

@@ -30,8 +30,8 @@ class ShortcutCleanerTest : public InstallTest {
   void Link(const std::string& link, const std::string& target, const std::string& folder = "") const {
     const std::string path = programs_ + "\\" + link;
     PutFolder(path.substr(0, path.rfind('\\')));
-    ASSERT_EQ(1, CreateShellLink(T(target).c_str(), T(path).c_str(), nullptr, folder.empty() ? nullptr : T(folder).c_str(),
-                                 1, nullptr, nullptr, 0))
+    ASSERT_EQ(1, CreateShellLink(T(target).c_str(), T(path).c_str(), nullptr,
+                                 folder.empty() ? nullptr : T(folder).c_str(), 1, nullptr, nullptr, 0))
         << link;
   }
   bool Has(const std::string& below) const { return Exists(programs_ + "\\" + below); }

@@ -39,7 +39,8 @@ TEST_F(InstallationEntriesTest, AppPathsOnceOnNtAndTwiceForTheEightBitDispatcher
 // The second key cannot be made: the first one is not left behind.
 TEST_F(InstallationEntriesTest, AFailureMidwayLeavesNoAppPathsKey) {
   UseInstallWindows("win98");
-  platform::InjectRegistryFault(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\vqxdis1.exe",
+  platform::InjectRegistryFault(HKEY_LOCAL_MACHINE,
+                                u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\vqxdis1.exe",
                                 platform::RegistryFault::Open);
   EXPECT_EQ(0, CVqInstallation::AddAppPaths());
   platform::ClearRegistryFaults();

@@ -50,8 +50,7 @@ TEST_F(ShellLinksTest, ItemListSizesConcatenationAndPrefixes) {
     bool expected;
   };
   const Case cases[] = {
-      {&two, &one, true}, {&one, &one, true},   {&two, &empty, true},
-      {&one, &two, false},  // shorter than the prefix
+      {&two, &one, true},    {&one, &one, true}, {&two, &empty, true}, {&one, &two, false},  // shorter than the prefix
       {&other, &one, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, IsIdListPrefix(Pidl(*c.list), Pidl(*c.prefix)));
@@ -171,8 +170,8 @@ TEST_F(ShellLinksTest, APrinterShortcutLeadsBackToItsPrinter) {
 
   // A link to a document, a missing link, a file that is no link.
   PutFile("C:\\Doc.txt", "text");
-  ASSERT_EQ(1, CreateShellLink(TEXT("C:\\Doc.txt"), TEXT("C:\\Links\\Doc.lnk"), nullptr, nullptr, 1, nullptr, nullptr,
-                               0));
+  ASSERT_EQ(1,
+            CreateShellLink(TEXT("C:\\Doc.txt"), TEXT("C:\\Links\\Doc.lnk"), nullptr, nullptr, 1, nullptr, nullptr, 0));
   PutFile("C:\\Links\\Junk.lnk", "not a link");
   for (const char* link : {"C:\\Links\\Doc.lnk", "C:\\Links\\Missing.lnk", "C:\\Links\\Junk.lnk"}) {
     lstrcpy(name, TEXT("old"));
