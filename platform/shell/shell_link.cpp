@@ -12,7 +12,6 @@ namespace {
 constexpr char kSignature[8] = {'V', 'Q', 'X', 'L', 'I', 'N', 'K', '1'};
 constexpr DWORD kHasItemList = 0x1;
 constexpr size_t kMaxItemList = 4096;
-constexpr size_t kFixedSize = sizeof kSignature + 4 + 4 + 4 + 2;
 
 struct LinkData {
   std::u16string path, arguments, folder, description, iconFile;
