@@ -260,9 +260,13 @@ LONG RegistryStore::Impl::Exec(const char* sql) {
 }
 
 LONG RegistryStore::Impl::Ensure() {
-  // A transaction's connection ends with it: what still comes for it must
-  // not reach the database on a connection of its own.
-  if (transactionState == TransactionState::kEnded) return ERROR_TRANSACTION_NOT_ACTIVE;
+  // A transaction's connection ends with it (and is the parent's after a
+  // fork): what still comes for it must not reach the database on a
+  // connection of its own.
+  if (transactionState == TransactionState::kEnded ||
+      (transactionState == TransactionState::kActive && owner_ != getpid())) {
+    return ERROR_TRANSACTION_NOT_ACTIVE;
+  }
   if (db_ && owner_ != getpid()) Abandon();
   if (db_) return ERROR_SUCCESS;
   const std::string path = MachineRoot() + "/registry.db";

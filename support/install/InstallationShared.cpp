@@ -42,6 +42,22 @@ int CountDriverFiles(CRegistryKey& productKey, CRegistryKey& systemKey, LPCTSTR 
   return count;
 }
 
+// Runs `count` on the product's count key (HKLM keyPath\SharedDlls) and
+// the system's, in one transaction; its result once committed, else 0.
+template <class Count>
+int CountInTransaction(LPCTSTR keyPath, Count count) {
+  CRegistryTransaction transaction;
+  const HKEY machine = transaction.Root(HKEY_LOCAL_MACHINE);
+  if (!machine) return 0;
+  CRegistryKey productKey;
+  CSharedDllsKey systemKey(machine);
+  if (!productKey.Create(machine, TEXT("%s\\SharedDlls"), keyPath) || !systemKey.GetHandle()) return 0;
+  const int counted = count(productKey, systemKey);
+  productKey.Close();
+  systemKey.Close();
+  return counted && transaction.Commit() ? counted : 0;
+}
+
 void ReportDeleteFailed(LPCTSTR path) { (void)ShowMessageById(kStrFileDeleteFailed, {path, TEXT("")}); }
 
 }  // namespace
@@ -56,40 +72,30 @@ int CVqInstallation::AddSharedDlls() {
 }
 
 int CVqInstallation::AddSharedDllsForEnvironment(LPCTSTR environment, LPCTSTR folder) {
-  CRegistryTransaction transaction;
-  const HKEY machine = transaction.Root(HKEY_LOCAL_MACHINE);
-  if (!machine) return 0;
-  CRegistryKey productKey;
-  CSharedDllsKey systemKey(machine);
-  if (!productKey.Create(machine, TEXT("%s\\SharedDlls"), kProductKeyPath) || !systemKey.GetHandle()) return 0;
-  int count = CountDriverFiles(productKey, systemKey, environment, folder);
-  TCHAR resources[MAX_PATH];
-  if (ProductInfo.NtLevel > 0 && MakeSystemDirPath(TEXT("vqxr132.dll"), resources)[0]) {
-    count += AddSharedDllRef(productKey, systemKey, resources);
-  }
-  productKey.Close();
-  systemKey.Close();
-  return transaction.Commit() ? count : 0;
+  return CountInTransaction(kProductKeyPath, [&](CRegistryKey& productKey, CRegistryKey& systemKey) {
+    int count = CountDriverFiles(productKey, systemKey, environment, folder);
+    TCHAR resources[MAX_PATH];
+    if (ProductInfo.NtLevel > 0 && MakeSystemDirPath(TEXT("vqxr132.dll"), resources)[0]) {
+      count += AddSharedDllRef(productKey, systemKey, resources);
+    }
+    return count;
+  });
 }
 
 int CVqInstallation::AddSharedDll(LPCTSTR keyPath, LPCTSTR path) {
-  CRegistryTransaction transaction;
-  const HKEY machine = transaction.Root(HKEY_LOCAL_MACHINE);
-  if (!machine) return 0;
-  CRegistryKey productKey;
-  CSharedDllsKey systemKey(machine);
-  if (!productKey.Create(machine, TEXT("%s\\SharedDlls"), keyPath) || !systemKey.GetHandle()) return 0;
-  const int counted = AddSharedDllRef(productKey, systemKey, path);
-  productKey.Close();
-  systemKey.Close();
-  return counted && transaction.Commit() ? 1 : 0;
+  return CountInTransaction(keyPath, [&](CRegistryKey& productKey, CRegistryKey& systemKey) {
+    return AddSharedDllRef(productKey, systemKey, path);
+  });
 }
 
 int CVqInstallation::AddSharedDllRef(CRegistryKey& productKey, CRegistryKey& systemKey, LPCTSTR path) {
   if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES || productKey.HasValue(path)) return 0;
   if (!productKey.SetDword(path, 1)) return 0;
   const DWORD count = systemKey.GetDword(path, 0);
-  return systemKey.SetDword(path, count + 1) ? 1 : 0;
+  if (systemKey.SetDword(path, count + 1)) return 1;
+  // Counted by the product but not by the system would drop another's count.
+  (void)productKey.DeleteValue(path);
+  return 0;
 }
 
 int CVqInstallation::RemoveSharedDlls(LPCTSTR keyPath, int mode) {
