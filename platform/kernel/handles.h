@@ -60,7 +60,8 @@ enum class ObjectKind {
   ChangeNotification,
   Token,
   Snapshot,
-  Printer
+  Printer,
+  Transaction
 };
 
 class KernelObject {

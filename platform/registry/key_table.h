@@ -29,6 +29,9 @@ struct KeyObject {
   REGSAM access = 0;
   // Set when the handle is closed, before its watches are ended.
   std::atomic<bool> closed{false};
+  // The transaction the key was opened in (RegOpenKeyTransacted and keys
+  // opened below such a key), else null: its operations run on it.
+  std::shared_ptr<StoreTransaction> transaction;
 };
 
 class KeyTable {

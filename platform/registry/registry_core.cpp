@@ -49,6 +49,13 @@ bool IsHiveLevelPath(const std::u16string& path) {
   return slash != std::u16string::npos && path.find(u'\\', slash + 1) == std::u16string::npos;
 }
 
+// The transaction a key opened below `parent` belongs to: the parent's,
+// else the one asked for (kept in *asked for the new key).
+StoreTransaction* InheritTransaction(const KeyObject& parent, std::shared_ptr<StoreTransaction>* asked) {
+  if (parent.transaction) *asked = parent.transaction;
+  return asked->get();
+}
+
 LONG Enter(std::shared_ptr<KeyObject> key, PHKEY result) {
   const HKEY handle = KeyTable::Instance().Insert(std::move(key));
   if (!handle) return ERROR_TOO_MANY_OPEN_FILES;
@@ -75,34 +82,45 @@ LONG ResolvePath(const std::u16string& path, KeyId* id) {
 
 }  // namespace
 
-LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM access, PHKEY result) {
+LONG OpenKey(HKEY key, std::u16string_view subKey, REGSAM access, PHKEY result,
+             std::shared_ptr<StoreTransaction> transaction) {
   if (!result) return ERROR_INVALID_PARAMETER;
   LONG error;
+  // A predefined key asked for in a transaction is resolved in it (its
+  // user's key may be made on the way).
+  const StoreTransaction::Use early(transaction.get());
   const auto parent = KeyTable::Instance().Lookup(key, &error);
   if (!parent) return error;
+  const StoreTransaction::Use use(InheritTransaction(*parent, &transaction));
   std::vector<std::u16string> names;
   error = SplitKeyPath(subKey, &names);
   if (error != ERROR_SUCCESS) return error;
   auto opened = std::make_shared<KeyObject>();
   opened->path = ChildPath(parent->path, names, names.size());
   opened->access = Granted(access);
+  opened->transaction = transaction;
   error = RegistryFaults::Instance().Check(opened->path, RegistryFault::Open);
   if (error == ERROR_SUCCESS) error = RegistryStore::Instance().OpenPath(parent->id, names, &opened->id);
   return error == ERROR_SUCCESS ? Enter(std::move(opened), result) : error;
 }
 
 LONG CreateKey(HKEY key, std::u16string_view subKey, std::u16string_view keyClass, REGSAM access, PHKEY result,
-               LPDWORD disposition) {
+               LPDWORD disposition, std::shared_ptr<StoreTransaction> transaction) {
   if (!result) return ERROR_INVALID_PARAMETER;
   LONG error;
+  // A predefined key asked for in a transaction is resolved in it (its
+  // user's key may be made on the way).
+  const StoreTransaction::Use early(transaction.get());
   const auto parent = KeyTable::Instance().Lookup(key, &error);
   if (!parent) return error;
+  const StoreTransaction::Use use(InheritTransaction(*parent, &transaction));
   std::vector<std::u16string> names;
   error = SplitKeyPath(subKey, &names);
   if (error != ERROR_SUCCESS) return error;
   auto opened = std::make_shared<KeyObject>();
   opened->path = ChildPath(parent->path, names, names.size());
   opened->access = Granted(access);
+  opened->transaction = transaction;
   error = RegistryFaults::Instance().Check(opened->path, RegistryFault::Open);
   if (error != ERROR_SUCCESS) return error;
   // Asked once, before the first key is made below the deepest one that
@@ -136,6 +154,7 @@ LONG ReadValue(HKEY key, std::u16string_view name, DWORD* type, std::string* dat
   LONG error;
   const auto opened = KeyTable::Instance().Lookup(key, &error);
   if (!opened) return error;
+  const StoreTransaction::Use use(opened->transaction.get());
   error = Require(*opened, KEY_QUERY_VALUE);
   if (error != ERROR_SUCCESS) return error;
   if (name.size() > kMaxValueNameLength) return ERROR_FILE_NOT_FOUND;
@@ -146,6 +165,7 @@ LONG WriteValue(HKEY key, std::u16string_view name, DWORD type, const void* data
   LONG error;
   const auto opened = KeyTable::Instance().Lookup(key, &error);
   if (!opened) return error;
+  const StoreTransaction::Use use(opened->transaction.get());
   error = Require(*opened, KEY_SET_VALUE);
   if (error != ERROR_SUCCESS) return error;
   if (name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
@@ -159,6 +179,7 @@ LONG RemoveValue(HKEY key, std::u16string_view name) {
   LONG error;
   const auto opened = KeyTable::Instance().Lookup(key, &error);
   if (!opened) return error;
+  const StoreTransaction::Use use(opened->transaction.get());
   error = Require(*opened, KEY_SET_VALUE);
   if (error != ERROR_SUCCESS) return error;
   error = RegistryFaults::Instance().Check(opened->path, RegistryFault::Write);
@@ -167,10 +188,14 @@ LONG RemoveValue(HKEY key, std::u16string_view name) {
   return error;
 }
 
-LONG RemoveKey(HKEY key, std::u16string_view subKey) {
+LONG RemoveKey(HKEY key, std::u16string_view subKey, std::shared_ptr<StoreTransaction> transaction) {
   LONG error;
+  // A predefined key asked for in a transaction is resolved in it (its
+  // user's key may be made on the way).
+  const StoreTransaction::Use early(transaction.get());
   const auto parent = KeyTable::Instance().Lookup(key, &error);
   if (!parent) return error;
+  const StoreTransaction::Use use(InheritTransaction(*parent, &transaction));
   std::vector<std::u16string> names;
   error = SplitKeyPath(subKey, &names);
   if (error != ERROR_SUCCESS) return error;
@@ -197,6 +222,7 @@ LONG ValueAt(HKEY key, DWORD index, StoredValue* value) {
   LONG error;
   const auto opened = KeyTable::Instance().Lookup(key, &error);
   if (!opened) return error;
+  const StoreTransaction::Use use(opened->transaction.get());
   error = Require(*opened, KEY_QUERY_VALUE);
   return error == ERROR_SUCCESS ? RegistryStore::Instance().EnumValue(opened->id, index, value) : error;
 }
@@ -205,6 +231,7 @@ LONG SubKeyAt(HKEY key, DWORD index, std::u16string* name, std::u16string* keyCl
   LONG error;
   const auto opened = KeyTable::Instance().Lookup(key, &error);
   if (!opened) return error;
+  const StoreTransaction::Use use(opened->transaction.get());
   error = Require(*opened, KEY_ENUMERATE_SUB_KEYS);
   return error == ERROR_SUCCESS ? RegistryStore::Instance().EnumKey(opened->id, index, name, keyClass, lastWrite)
                                 : error;
@@ -214,6 +241,7 @@ LONG InfoOf(HKEY key, KeyInfo* info) {
   LONG error;
   const auto opened = KeyTable::Instance().Lookup(key, &error);
   if (!opened) return error;
+  const StoreTransaction::Use use(opened->transaction.get());
   error = Require(*opened, KEY_QUERY_VALUE);
   return error == ERROR_SUCCESS ? RegistryStore::Instance().QueryInfo(opened->id, info) : error;
 }
@@ -238,6 +266,7 @@ LONG UpdateValueAt(HKEY root, std::u16string_view subKey, std::u16string_view na
   LONG lookup;
   const auto opened = KeyTable::Instance().Lookup(key, &lookup);
   error = opened ? RegistryFaults::Instance().Check(opened->path, RegistryFault::Write) : lookup;
+  const StoreTransaction::Use use(opened ? opened->transaction.get() : nullptr);
   if (error == ERROR_SUCCESS) error = RegistryStore::Instance().UpdateValue(opened->id, name, update);
   if (error == ERROR_SUCCESS) ChangeNotifier::Instance().Changed();
   CloseKey(key);

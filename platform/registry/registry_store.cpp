@@ -100,6 +100,9 @@ const char* const kSql[] = {
     /* kAddHive */ "INSERT INTO hives(key, file) VALUES(?1, ?2)",
     /* kDropHive */ "DELETE FROM hives WHERE key = ?1",
     /* kCheckpoint */ "PRAGMA wal_checkpoint(PASSIVE)",
+    /* kSavepoint */ "SAVEPOINT operation",
+    /* kReleaseSavepoint */ "RELEASE operation",
+    /* kRollbackToSavepoint */ "ROLLBACK TO operation",
 };
 static_assert(sizeof(kSql) / sizeof(kSql[0]) == static_cast<size_t>(Sql::kCount), "one text per statement");
 
@@ -202,22 +205,38 @@ int Query::Changes() const { return sqlite3_changes(sqlite3_db_handle(stmt_)); }
 
 // --- Transaction --------------------------------------------------------
 
-Transaction::Transaction(RegistryStore::Impl& store, bool write) : store_(store) {
-  result_ = Query(store, write ? Sql::kBeginWrite : Sql::kBeginRead).Run();
+// Inside a caller's transaction each operation is a savepoint, so that an
+// operation that fails halfway still leaves nothing of itself behind.
+Transaction::Transaction(RegistryStore::Impl& store, bool write)
+    : store_(store), nested_(store.transactionState == RegistryStore::Impl::TransactionState::kActive) {
+  if (nested_) {
+    result_ = Query(store, Sql::kSavepoint).Run();
+  } else {
+    result_ = Query(store, write ? Sql::kBeginWrite : Sql::kBeginRead).Run();
+  }
   open_ = result_ == ERROR_SUCCESS;
 }
 
 Transaction::~Transaction() {
   // An abandoned transaction: nothing is left to do when the rollback fails.
-  if (open_) (void)Query(store_, Sql::kRollback).Run();
+  if (open_) Undo();
+}
+
+void Transaction::Undo() {
+  if (nested_) {
+    (void)Query(store_, Sql::kRollbackToSavepoint).Run();
+    (void)Query(store_, Sql::kReleaseSavepoint).Run();
+  } else {
+    (void)Query(store_, Sql::kRollback).Run();
+  }
 }
 
 LONG Transaction::Commit() {
   if (!open_) return result_;
   open_ = false;
-  const LONG result = Query(store_, Sql::kCommit).Run();
+  const LONG result = Query(store_, nested_ ? Sql::kReleaseSavepoint : Sql::kCommit).Run();
   // The commit's error is the one reported.
-  if (result != ERROR_SUCCESS) (void)Query(store_, Sql::kRollback).Run();
+  if (result != ERROR_SUCCESS) Undo();
   return result;
 }
 
@@ -241,6 +260,13 @@ LONG RegistryStore::Impl::Exec(const char* sql) {
 }
 
 LONG RegistryStore::Impl::Ensure() {
+  // A transaction's connection ends with it (and is the parent's after a
+  // fork): what still comes for it must not reach the database on a
+  // connection of its own.
+  if (transactionState == TransactionState::kEnded ||
+      (transactionState == TransactionState::kActive && owner_ != getpid())) {
+    return ERROR_TRANSACTION_NOT_ACTIVE;
+  }
   if (db_ && owner_ != getpid()) Abandon();
   if (db_) return ERROR_SUCCESS;
   const std::string path = MachineRoot() + "/registry.db";
@@ -342,17 +368,71 @@ void RegistryStore::Close() {
 }
 
 LONG RegistryStore::RootKey(StoredRoot root, KeyId* id) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  const LONG result = impl_->Ensure();
-  if (result == ERROR_SUCCESS) *id = impl_->Root(root);
+  Impl& impl = Current();
+  std::lock_guard<std::mutex> lock(impl.mutex);
+  const LONG result = impl.Ensure();
+  if (result == ERROR_SUCCESS) *id = impl.Root(root);
   return result;
 }
 
 LONG RegistryStore::Flush() {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
-  if (result == ERROR_SUCCESS) result = Query(*impl_, Sql::kCheckpoint).Run();
+  Impl& impl = Current();
+  std::lock_guard<std::mutex> lock(impl.mutex);
+  LONG result = impl.Ensure();
+  if (result == ERROR_SUCCESS) result = Query(impl, Sql::kCheckpoint).Run();
   return result;
 }
+
+// --- Transactions ---------------------------------------------------------
+
+namespace {
+// The connection of the transaction this thread's store calls run on.
+thread_local RegistryStore::Impl* tTransactionImpl = nullptr;
+}  // namespace
+
+RegistryStore::Impl& RegistryStore::Current() { return tTransactionImpl ? *tTransactionImpl : *impl_; }
+
+StoreTransaction::StoreTransaction() : impl_(std::make_unique<RegistryStore::Impl>()) {}
+
+StoreTransaction::~StoreTransaction() { (void)Rollback(); }
+
+LONG StoreTransaction::Begin() {
+  // The process's connection is opened first: opening it later (its schema
+  // check writes) would wait for this transaction.
+  KeyId root = 0;
+  const LONG opened = RegistryStore::Instance().RootKey(StoredRoot::LocalMachine, &root);
+  if (opened != ERROR_SUCCESS) return opened;
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  LONG result = impl_->Ensure();
+  if (result == ERROR_SUCCESS) result = Query(*impl_, Sql::kBeginWrite).Run();
+  if (result != ERROR_SUCCESS) {
+    impl_->Close();
+    impl_->transactionState = RegistryStore::Impl::TransactionState::kEnded;
+    return result;
+  }
+  impl_->transactionState = RegistryStore::Impl::TransactionState::kActive;
+  return ERROR_SUCCESS;
+}
+
+LONG StoreTransaction::End(bool commit) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  if (impl_->transactionState != RegistryStore::Impl::TransactionState::kActive) return ERROR_TRANSACTION_NOT_ACTIVE;
+  LONG result = commit ? Query(*impl_, Sql::kCommit).Run() : ERROR_SUCCESS;
+  // A commit that fails leaves nothing behind either.
+  if (!commit || result != ERROR_SUCCESS) (void)Query(*impl_, Sql::kRollback).Run();
+  impl_->Close();
+  impl_->transactionState = RegistryStore::Impl::TransactionState::kEnded;
+  return result;
+}
+
+LONG StoreTransaction::Commit() { return End(true); }
+
+LONG StoreTransaction::Rollback() { return End(false); }
+
+StoreTransaction::Use::Use(StoreTransaction* transaction) : previous_(tTransactionImpl) {
+  if (transaction) tTransactionImpl = transaction->impl_.get();
+}
+
+StoreTransaction::Use::~Use() { tTransactionImpl = previous_; }
 
 }  // namespace platform::registry

@@ -133,9 +133,52 @@ class RegistryStore {
   class Impl;
 
  private:
+  friend class StoreTransaction;
+  // The connection of the calling thread's store calls: a transaction's
+  // while a StoreTransaction::Use lives, else the process's.
+  Impl& Current();
+
   RegistryStore();
   ~RegistryStore() = delete;
   std::unique_ptr<Impl> impl_;
+};
+
+// A registry transaction (CreateTransaction): a connection of its own that
+// holds the database's write lock from Begin to Commit or Rollback. What it
+// writes is seen by no other connection, in this process or another, until
+// it commits; a rollback (also by destruction) leaves no trace of it. While
+// it is open every other writer of the machine waits for it (up to the
+// busy time-out of 30 s, then ERROR_BUSY); readers see the state before it.
+// After its end every call made on it fails with
+// ERROR_TRANSACTION_NOT_ACTIVE. Thread-safe.
+class StoreTransaction {
+ public:
+  StoreTransaction();
+  ~StoreTransaction();
+  StoreTransaction(const StoreTransaction&) = delete;
+  StoreTransaction& operator=(const StoreTransaction&) = delete;
+
+  [[nodiscard]] LONG Begin();
+  // ERROR_TRANSACTION_NOT_ACTIVE when it has ended already.
+  [[nodiscard]] LONG Commit();
+  LONG Rollback();
+
+  // While a Use lives, the store calls of its thread run on the
+  // transaction (null: on the process's connection). Uses nest.
+  class Use {
+   public:
+    explicit Use(StoreTransaction* transaction);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+   private:
+    RegistryStore::Impl* previous_;
+  };
+
+ private:
+  [[nodiscard]] LONG End(bool commit);
+  std::unique_ptr<RegistryStore::Impl> impl_;
 };
 
 }  // namespace platform::registry

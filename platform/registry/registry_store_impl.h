@@ -52,6 +52,9 @@ enum class Sql {
   kAddHive,
   kDropHive,
   kCheckpoint,
+  kSavepoint,
+  kReleaseSavepoint,
+  kRollbackToSavepoint,
   kCount
 };
 
@@ -86,6 +89,10 @@ class RegistryStore::Impl {
   [[nodiscard]] LONG InsertTree(KeyId parent, const KeyTree& tree, KeyId* id);
 
   std::mutex mutex;
+  // A connection of the process is kNone; a transaction's (StoreTransaction)
+  // is kActive from its begin to its commit or rollback, then kEnded.
+  enum class TransactionState { kNone, kActive, kEnded };
+  TransactionState transactionState = TransactionState::kNone;
 
  private:
   [[nodiscard]] LONG CreateSchema();
@@ -135,7 +142,10 @@ class Transaction {
   [[nodiscard]] LONG Commit();
 
  private:
+  void Undo();
+
   RegistryStore::Impl& store_;
+  bool nested_;
   LONG result_;
   bool open_;
 };

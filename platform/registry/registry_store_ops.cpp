@@ -177,17 +177,17 @@ LONG RegistryStore::Impl::InsertTree(KeyId parent, const KeyTree& tree, KeyId* i
 // --- RegistryStore: keys --------------------------------------------------
 
 LONG RegistryStore::OpenPath(KeyId start, const std::vector<std::u16string>& names, KeyId* id) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
   KeyId current = start;
   for (const std::u16string& name : names) {
-    result = impl_->FindChild(current, name, &current);
+    result = Current().FindChild(current, name, &current);
     if (result != ERROR_SUCCESS) break;
   }
   if (result == ERROR_FILE_NOT_FOUND || names.empty()) {
     // A handle whose key was deleted answers for that first.
-    const LONG exists = impl_->KeyExists(start);
+    const LONG exists = Current().KeyExists(start);
     if (exists != ERROR_SUCCESS) return exists;
   }
   if (result == ERROR_SUCCESS) *id = current;
@@ -196,35 +196,35 @@ LONG RegistryStore::OpenPath(KeyId start, const std::vector<std::u16string>& nam
 
 LONG RegistryStore::CreatePath(KeyId start, const std::vector<std::u16string>& names, std::u16string_view keyClass,
                                const std::function<LONG(size_t existing)>& beforeCreate, KeyId* id, bool* created) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  Transaction tx(*impl_, true);
+  Transaction tx(Current(), true);
   if (tx.Result() != ERROR_SUCCESS) return tx.Result();
-  result = impl_->CreatePathLocked(start, names, keyClass, &beforeCreate, id, created);
+  result = Current().CreatePathLocked(start, names, keyClass, &beforeCreate, id, created);
   return result == ERROR_SUCCESS ? tx.Commit() : result;
 }
 
 LONG RegistryStore::DeleteKey(KeyId key, bool tree, const std::vector<std::pair<KeyId, LONG>>& refused) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  Transaction tx(*impl_, true);
+  Transaction tx(Current(), true);
   if (tx.Result() != ERROR_SUCCESS) return tx.Result();
   KeyId parent = 0;
   {
-    Query row(*impl_, Sql::kKeyRow);
+    Query row(Current(), Sql::kKeyRow);
     const int rc = row.Bind(1, key).Step();
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Win32FromSqlite(rc);
     parent = row.Int(6);
   }
   if (parent == 0) return ERROR_ACCESS_DENIED;
-  if (Query(*impl_, Sql::kHiveFile).Bind(1, key).Step() == SQLITE_ROW) return ERROR_ACCESS_DENIED;
-  if (!tree && Query(*impl_, Sql::kHasChildren).Bind(1, key).Step() == SQLITE_ROW) return ERROR_ACCESS_DENIED;
+  if (Query(Current(), Sql::kHiveFile).Bind(1, key).Step() == SQLITE_ROW) return ERROR_ACCESS_DENIED;
+  if (!tree && Query(Current(), Sql::kHasChildren).Bind(1, key).Step() == SQLITE_ROW) return ERROR_ACCESS_DENIED;
   if (!refused.empty()) {
     std::vector<KeyId> doomed{key};
     if (tree) {
-      Query q(*impl_, Sql::kStampTree);
+      Query q(Current(), Sql::kStampTree);
       q.Bind(1, key);
       while (q.Step() == SQLITE_ROW) doomed.push_back(q.Int(0));
     }
@@ -232,19 +232,19 @@ LONG RegistryStore::DeleteKey(KeyId key, bool tree, const std::vector<std::pair<
       if (std::find(doomed.begin(), doomed.end(), id) != doomed.end()) return error;
     }
   }
-  result = impl_->RemoveTree(key);
+  result = Current().RemoveTree(key);
   if (result == ERROR_SUCCESS) {
-    result = Query(*impl_, Sql::kChildRemoved).Bind(1, parent).Bind(2, static_cast<int64_t>(NowFileTime())).Run();
+    result = Query(Current(), Sql::kChildRemoved).Bind(1, parent).Bind(2, static_cast<int64_t>(NowFileTime())).Run();
   }
   return result == ERROR_SUCCESS ? tx.Commit() : result;
 }
 
 LONG RegistryStore::EnumKey(KeyId key, DWORD index, std::u16string* name, std::u16string* keyClass,
                             FILETIME* lastWrite) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  Query q(*impl_, Sql::kEnumKey);
+  Query q(Current(), Sql::kEnumKey);
   const int rc = q.Bind(1, key).Bind(2, static_cast<int64_t>(index)).Step();
   if (rc == SQLITE_ROW) {
     *name = q.Text16(0);
@@ -253,19 +253,19 @@ LONG RegistryStore::EnumKey(KeyId key, DWORD index, std::u16string* name, std::u
     return ERROR_SUCCESS;
   }
   if (rc != SQLITE_DONE) return Win32FromSqlite(rc);
-  result = impl_->KeyExists(key);
+  result = Current().KeyExists(key);
   return result == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : result;
 }
 
 LONG RegistryStore::QueryInfo(KeyId key, KeyInfo* info) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
   // One snapshot, so that counts and maxima agree.
-  Transaction tx(*impl_, false);
+  Transaction tx(Current(), false);
   if (tx.Result() != ERROR_SUCCESS) return tx.Result();
   {
-    Query row(*impl_, Sql::kKeyRow);
+    Query row(Current(), Sql::kKeyRow);
     const int rc = row.Bind(1, key).Step();
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Win32FromSqlite(rc);
     info->keyClass = row.Text16(0);
@@ -276,10 +276,10 @@ LONG RegistryStore::QueryInfo(KeyId key, KeyInfo* info) {
     info->maxValueLength = static_cast<DWORD>(row.Int(5));
   }
   {
-    Query keys(*impl_, Sql::kCountKeys);
+    Query keys(Current(), Sql::kCountKeys);
     if (keys.Bind(1, key).Step() != SQLITE_ROW) return ERROR_CANTREAD;
     info->subKeys = static_cast<DWORD>(keys.Int(0));
-    Query values(*impl_, Sql::kCountValues);
+    Query values(Current(), Sql::kCountValues);
     if (values.Bind(1, key).Step() != SQLITE_ROW) return ERROR_CANTREAD;
     info->values = static_cast<DWORD>(values.Int(0));
   }
@@ -289,13 +289,13 @@ LONG RegistryStore::QueryInfo(KeyId key, KeyInfo* info) {
 // --- RegistryStore: values ------------------------------------------------
 
 LONG RegistryStore::GetValue(KeyId key, std::u16string_view name, DWORD* type, std::string* data, size_t* size) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
   thread_local std::string folded;
   folded.clear();
   AppendFoldedName(name, &folded);
-  Query q(*impl_, data ? Sql::kGetValue : Sql::kGetValueSize);
+  Query q(Current(), data ? Sql::kGetValue : Sql::kGetValueSize);
   const int rc = q.Bind(1, key).Bind(2, folded).Step();
   if (rc == SQLITE_ROW) {
     if (!PlausibleType(q.Int(0))) return ERROR_REGISTRY_CORRUPT;
@@ -310,53 +310,53 @@ LONG RegistryStore::GetValue(KeyId key, std::u16string_view name, DWORD* type, s
     return ERROR_SUCCESS;
   }
   if (rc != SQLITE_DONE) return Win32FromSqlite(rc);
-  result = impl_->KeyExists(key);
+  result = Current().KeyExists(key);
   return result == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : result;
 }
 
 LONG RegistryStore::SetValue(KeyId key, std::u16string_view name, DWORD type, const void* data, size_t size) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  Transaction tx(*impl_, true);
+  Transaction tx(Current(), true);
   if (tx.Result() != ERROR_SUCCESS) return tx.Result();
-  result = impl_->PutValue(key, name, type, std::string_view(static_cast<const char*>(data), data ? size : 0));
+  result = Current().PutValue(key, name, type, std::string_view(static_cast<const char*>(data), data ? size : 0));
   return result == ERROR_SUCCESS ? tx.Commit() : result;
 }
 
 LONG RegistryStore::DeleteValue(KeyId key, std::u16string_view name) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  Transaction tx(*impl_, true);
+  Transaction tx(Current(), true);
   if (tx.Result() != ERROR_SUCCESS) return tx.Result();
   const std::string folded = FoldedName(name);
-  Query del(*impl_, Sql::kDeleteValue);
+  Query del(Current(), Sql::kDeleteValue);
   result = del.Bind(1, key).Bind(2, folded).Run();
   if (result != ERROR_SUCCESS) return result;
   if (del.Changes() == 0) {
-    result = impl_->KeyExists(key);
+    result = Current().KeyExists(key);
     return result == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : result;
   }
-  result = Query(*impl_, Sql::kValueRemoved).Bind(1, key).Bind(2, static_cast<int64_t>(NowFileTime())).Run();
+  result = Query(Current(), Sql::kValueRemoved).Bind(1, key).Bind(2, static_cast<int64_t>(NowFileTime())).Run();
   return result == ERROR_SUCCESS ? tx.Commit() : result;
 }
 
 LONG RegistryStore::UpdateValue(KeyId key, std::u16string_view name,
                                 const std::function<bool(bool exists, DWORD* type, std::string* data)>& update) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  Transaction tx(*impl_, true);
+  Transaction tx(Current(), true);
   if (tx.Result() != ERROR_SUCCESS) return tx.Result();
-  result = impl_->KeyExists(key);
+  result = Current().KeyExists(key);
   if (result != ERROR_SUCCESS) return result;
   bool exists = false;
   DWORD type = REG_NONE;
   std::string data;
   {
     const std::string folded = FoldedName(name);
-    Query q(*impl_, Sql::kGetValue);
+    Query q(Current(), Sql::kGetValue);
     const int rc = q.Bind(1, key).Bind(2, folded).Step();
     if (rc == SQLITE_ROW) {
       exists = true;
@@ -367,15 +367,15 @@ LONG RegistryStore::UpdateValue(KeyId key, std::u16string_view name,
     }
   }
   if (!update(exists, &type, &data)) return ERROR_SUCCESS;
-  result = impl_->PutValue(key, name, type, data);
+  result = Current().PutValue(key, name, type, data);
   return result == ERROR_SUCCESS ? tx.Commit() : result;
 }
 
 LONG RegistryStore::EnumValue(KeyId key, DWORD index, StoredValue* value) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  Query q(*impl_, Sql::kEnumValue);
+  Query q(Current(), Sql::kEnumValue);
   const int rc = q.Bind(1, key).Bind(2, static_cast<int64_t>(index)).Step();
   if (rc == SQLITE_ROW) {
     if (!PlausibleType(q.Int(1))) return ERROR_REGISTRY_CORRUPT;
@@ -385,18 +385,18 @@ LONG RegistryStore::EnumValue(KeyId key, DWORD index, StoredValue* value) {
     return ERROR_SUCCESS;
   }
   if (rc != SQLITE_DONE) return Win32FromSqlite(rc);
-  result = impl_->KeyExists(key);
+  result = Current().KeyExists(key);
   return result == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : result;
 }
 
 // --- RegistryStore: change counters and hives -------------------------------
 
 LONG RegistryStore::Stamps(KeyId key, bool subtree, std::vector<KeyStamp>* stamps) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
   stamps->clear();
-  Query q(*impl_, subtree ? Sql::kStampTree : Sql::kStampOne);
+  Query q(Current(), subtree ? Sql::kStampTree : Sql::kStampOne);
   q.Bind(1, key);
   int rc;
   while ((rc = q.Step()) == SQLITE_ROW) stamps->push_back({q.Int(0), q.Int(1), q.Int(2)});
@@ -405,56 +405,56 @@ LONG RegistryStore::Stamps(KeyId key, bool subtree, std::vector<KeyStamp>* stamp
 }
 
 LONG RegistryStore::ReadTree(KeyId key, KeyTree* tree) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  Transaction tx(*impl_, false);
+  Transaction tx(Current(), false);
   if (tx.Result() != ERROR_SUCCESS) return tx.Result();
   {
-    Query row(*impl_, Sql::kKeyRow);
+    Query row(Current(), Sql::kKeyRow);
     const int rc = row.Bind(1, key).Step();
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Win32FromSqlite(rc);
     tree->keyClass = row.Text16(0);
     tree->lastWrite = static_cast<uint64_t>(row.Int(1));
   }
-  result = impl_->ReadTreeLocked(key, 0, tree);
+  result = Current().ReadTreeLocked(key, 0, tree);
   return result == ERROR_SUCCESS ? tx.Commit() : result;
 }
 
 LONG RegistryStore::MountHive(KeyId root, std::u16string_view name, const KeyTree& tree, const std::string& file) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  Transaction tx(*impl_, true);
+  Transaction tx(Current(), true);
   if (tx.Result() != ERROR_SUCCESS) return tx.Result();
   KeyId existing = 0;
-  result = impl_->FindChild(root, name, &existing);
+  result = Current().FindChild(root, name, &existing);
   if (result == ERROR_SUCCESS) return ERROR_ALREADY_EXISTS;
   if (result != ERROR_FILE_NOT_FOUND) return result;
-  if (Query(*impl_, Sql::kHiveByFile).BindText(1, file).Step() == SQLITE_ROW) return ERROR_SHARING_VIOLATION;
+  if (Query(Current(), Sql::kHiveByFile).BindText(1, file).Step() == SQLITE_ROW) return ERROR_SHARING_VIOLATION;
   KeyTree named = tree;
   named.name = std::u16string(name);
   KeyId mount = 0;
-  result = impl_->InsertTree(root, named, &mount);
-  if (result == ERROR_SUCCESS) result = Query(*impl_, Sql::kAddHive).Bind(1, mount).BindText(2, file).Run();
+  result = Current().InsertTree(root, named, &mount);
+  if (result == ERROR_SUCCESS) result = Query(Current(), Sql::kAddHive).Bind(1, mount).BindText(2, file).Run();
   return result == ERROR_SUCCESS ? tx.Commit() : result;
 }
 
 LONG RegistryStore::HiveOf(KeyId key, KeyId* mount, std::string* file) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  Transaction tx(*impl_, false);
+  Transaction tx(Current(), false);
   if (tx.Result() != ERROR_SUCCESS) return tx.Result();
   KeyId current = key;
   for (size_t depth = 0; current != 0 && depth <= kMaxKeyDepth + 1; ++depth) {
-    Query hive(*impl_, Sql::kHiveFile);
+    Query hive(Current(), Sql::kHiveFile);
     if (hive.Bind(1, current).Step() == SQLITE_ROW) {
       *mount = current;
       *file = std::string(hive.Bytes(0));
       return ERROR_SUCCESS;
     }
-    Query row(*impl_, Sql::kKeyRow);
+    Query row(Current(), Sql::kKeyRow);
     const int rc = row.Bind(1, current).Step();
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Win32FromSqlite(rc);
     current = row.Int(6);
@@ -464,43 +464,43 @@ LONG RegistryStore::HiveOf(KeyId key, KeyId* mount, std::string* file) {
 
 LONG RegistryStore::UnmountHive(KeyId mount,
                                 const std::function<LONG(const KeyTree& tree, const std::string& file)>& save) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
   // The write transaction keeps other writers out from the read of the tree
   // to its removal, so no change is lost between the two.
-  Transaction tx(*impl_, true);
+  Transaction tx(Current(), true);
   if (tx.Result() != ERROR_SUCCESS) return tx.Result();
   std::string file;
   {
-    Query hive(*impl_, Sql::kHiveFile);
+    Query hive(Current(), Sql::kHiveFile);
     if (hive.Bind(1, mount).Step() != SQLITE_ROW) return ERROR_INVALID_PARAMETER;
     file = std::string(hive.Bytes(0));
   }
   KeyTree tree;
   KeyId parent = 0;
   {
-    Query row(*impl_, Sql::kKeyRow);
+    Query row(Current(), Sql::kKeyRow);
     if (row.Bind(1, mount).Step() != SQLITE_ROW) return ERROR_INVALID_PARAMETER;
     tree.keyClass = row.Text16(0);
     tree.lastWrite = static_cast<uint64_t>(row.Int(1));
     parent = row.Int(6);
   }
-  result = impl_->ReadTreeLocked(mount, 0, &tree);
+  result = Current().ReadTreeLocked(mount, 0, &tree);
   if (result == ERROR_SUCCESS) result = save(tree, file);
-  if (result == ERROR_SUCCESS) result = impl_->RemoveTree(mount);
-  if (result == ERROR_SUCCESS) result = Query(*impl_, Sql::kDropHive).Bind(1, mount).Run();
+  if (result == ERROR_SUCCESS) result = Current().RemoveTree(mount);
+  if (result == ERROR_SUCCESS) result = Query(Current(), Sql::kDropHive).Bind(1, mount).Run();
   if (result == ERROR_SUCCESS) {
-    result = Query(*impl_, Sql::kChildRemoved).Bind(1, parent).Bind(2, static_cast<int64_t>(NowFileTime())).Run();
+    result = Query(Current(), Sql::kChildRemoved).Bind(1, parent).Bind(2, static_cast<int64_t>(NowFileTime())).Run();
   }
   return result == ERROR_SUCCESS ? tx.Commit() : result;
 }
 
 LONG RegistryStore::IsHiveFileLoaded(const std::string& file, bool* loaded) {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  const LONG result = impl_->Ensure();
+  std::lock_guard<std::mutex> lock(Current().mutex);
+  const LONG result = Current().Ensure();
   if (result != ERROR_SUCCESS) return result;
-  *loaded = Query(*impl_, Sql::kHiveByFile).BindText(1, file).Step() == SQLITE_ROW;
+  *loaded = Query(Current(), Sql::kHiveByFile).BindText(1, file).Step() == SQLITE_ROW;
   return ERROR_SUCCESS;
 }
 

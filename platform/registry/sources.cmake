@@ -13,6 +13,7 @@ target_sources(platform PRIVATE
   registry/registry_store_ops.cpp
   registry/registry_w.cpp
   registry/reboot.cpp
+  registry/transactions.cpp
   registry/win_ini_mapping.cpp
 )
 

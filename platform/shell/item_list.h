@@ -1,9 +1,10 @@
 // Item lists (the shell's names of folders and other items), the task
 // allocator that hands them out, and the file-system path of an item.
 //
-// An item list here names one item: a file-system folder by its path, or
-// an item that has no file-system path (such as the Printers folder). It
-// is a block of the task allocator: the caller of the function that gave it
+// An item list names a file-system folder by its path in one item, or an
+// item that has no file-system path (the Printers folder, and a printer in
+// it as a second item: platform/shell/shell_folders.h). It is a block of
+// the task allocator: the caller of the function that gave it
 // frees it with CoTaskMemFree (or ILFree). Thread-safe.
 #pragma once
 

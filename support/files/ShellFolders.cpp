@@ -63,9 +63,11 @@ int GetWindowsVersionKeyValue(LPCTSTR name, LPTSTR out, bool expand) {
   return ReadString(HKEY_LOCAL_MACHINE, kWindowsVersionKey, name, out, expand);
 }
 
-bool IsShellFolder(LPCTSTR path) {
+bool IsShellFolder(LPCTSTR path) { return IsShellFolderOf(HKEY_LOCAL_MACHINE, path); }
+
+bool IsShellFolderOf(HKEY root, LPCTSTR path) {
   HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kShellFoldersKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyEx(root, kShellFoldersKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   bool found = false;
   for (DWORD index = 0; !found && index < kMaxValuesScanned; ++index) {
     TCHAR name[kValueNameSize];

@@ -4,8 +4,10 @@
 #include "platform/registry/registry.h"
 
 // A key that cannot be created reads as counts of 0 and keeps no write.
-CSharedDllsKey::CSharedDllsKey() {
-  (void)Create(HKEY_LOCAL_MACHINE, TEXT("%s"), TEXT("Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"));
+CSharedDllsKey::CSharedDllsKey() : CSharedDllsKey(HKEY_LOCAL_MACHINE) {}
+
+CSharedDllsKey::CSharedDllsKey(HKEY machine) {
+  (void)Create(machine, TEXT("%s"), TEXT("Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"));
 }
 
 CSharedDllsKey::~CSharedDllsKey() = default;

@@ -8,6 +8,9 @@
 class CSharedDllsKey : public CRegistryKey {
  public:
   CSharedDllsKey();
+  // The same key below `machine`, a handle of HKEY_LOCAL_MACHINE (one of a
+  // registry transaction).
+  explicit CSharedDllsKey(HKEY machine);
   ~CSharedDllsKey() override;
 
   // The count; 0 when absent or not a REG_DWORD.

@@ -7,6 +7,7 @@ vqx_add_test(test_platform_registry SOURCES
   registry/registry_faults_test.cpp
   registry/registry_keys_test.cpp
   registry/registry_notify_test.cpp
+  registry/registry_transactions_test.cpp
   registry/registry_process_test.cpp
   registry/registry_values_test.cpp
   LINK PkgConfig::VQX_TEST_SQLITE
