@@ -1,5 +1,7 @@
 target_sources(platform PRIVATE
+  mfc/carchive.cpp
   mfc/cdc.cpp
+  mfc/cobject.cpp
   mfc/cstring.cpp
   mfc/cstringarray.cpp
   mfc/cwinapp.cpp
