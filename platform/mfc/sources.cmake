@@ -7,5 +7,6 @@ target_sources(platform PRIVATE
   mfc/cwinapp.cpp
   mfc/cwinthread.cpp
   mfc/module_state.cpp
+  mfc/thread_state.cpp
   mfc/usage_fault.cpp
 )

@@ -114,6 +114,15 @@
 #define LB_OKAY 0
 #define LB_ERR (-1)
 
+// The messages of list views ("SysListView32"), which programs send to
+// such controls; the class itself is not stood in for.
+#define LVM_FIRST 0x1000
+#define LVM_GETNEXTITEM (LVM_FIRST + 12)  // wParam: after this item (-1: from the start); lParam: LVNI_
+#define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+#define LVNI_ALL 0x0000
+#define LVNI_FOCUSED 0x0001
+#define LVNI_SELECTED 0x0002
+
 // Dialog codes (WM_GETDLGCODE).
 #define DLGC_WANTARROWS 0x0001
 #define DLGC_WANTTAB 0x0002
