@@ -105,6 +105,7 @@ BOOL Append(HMENU menu, UINT flags, UINT_PTR id, std::u16string text) {
   if (flags & MF_POPUP) {
     item.submenu = reinterpret_cast<HMENU>(id);
     if (item.submenu == menu || !FindMenu(item.submenu)) return Fail(ERROR_INVALID_MENU_HANDLE);
+    item.text = std::move(text);  // the pop-up's title
   } else if (!(flags & MF_SEPARATOR)) {
     item.id = static_cast<UINT>(id);
     item.text = std::move(text);

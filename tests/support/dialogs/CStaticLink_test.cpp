@@ -97,7 +97,8 @@ TEST_F(LinkTest, AClickOpensOnlyWhatTheShellMayOpen) {
       {TEXT("C:\\missing.txt"), false},
       {TEXT("readme.txt & rm -rf /"), false},
   };
-  for (const auto& c : cases) {
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
     platform::ClearShellExecuteLog();
     const HWND control = Static(TEXT("Link"), SS_LEFT);
     CStaticLink link(c.target);
@@ -107,10 +108,10 @@ TEST_F(LinkTest, AClickOpensOnlyWhatTheShellMayOpen) {
     SendMessage(control, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(GetCursor(), before) << "the hourglass is gone again";
     RECT update{};
-    EXPECT_EQ(link.colour, c.opens ? kVisitedLinkColour : kLinkColour) << c.target;
+    EXPECT_EQ(link.colour, c.opens ? kVisitedLinkColour : kLinkColour) << "case " << i;
     EXPECT_EQ(GetUpdateRect(control, &update, FALSE) != FALSE, c.opens) << "redrawn in the visited colour";
     const auto log = platform::ShellExecuteLog();
-    ASSERT_EQ(log.size(), c.opens ? 1u : 0u) << c.target;
+    ASSERT_EQ(log.size(), c.opens ? 1u : 0u) << "case " << i;
     if (c.opens) {
       EXPECT_EQ(log[0].verb, "open");
       EXPECT_EQ(log[0].parameters, "");
