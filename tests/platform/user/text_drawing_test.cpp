@@ -119,12 +119,14 @@ TEST_F(TextDrawingTest, AWindowsDcDrawsOnItsClientArea) {
   const HWND child =
       CreateWindowExA(0, "canvas", "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 20, top, nullptr, Module(), nullptr);
   const RECT all{0, 0, 100, 100};
-  const HDC whole = GetWindowDC(top);
-  FillRect(whole, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const HDC white = GetWindowDC(top);
+  FillRect(white, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ReleaseWindowDC(top, white);
   const HDC dc = GetDC(child);
   ASSERT_NE(dc, nullptr);
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   EXPECT_EQ(ReleaseDC(child, dc), 1);
+  const HDC whole = GetWindowDC(top);
   EXPECT_EQ(GetPixel(whole, 20, 30), RGB(0, 0, 0)) << "the child's corner";
   EXPECT_EQ(GetPixel(whole, 59, 49), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(whole, 60, 50), RGB(255, 255, 255)) << "clipped to the child";
