@@ -65,8 +65,8 @@ CTipWnd::~CTipWnd() {
 
 BOOL CTipWnd::CreateWindowAt(const RECT& rect) {
   window_ = CreateWindowEx(WS_EX_TOOLWINDOW, kTipClassName, TEXT(""), WS_POPUP | WS_BORDER, rect.left, rect.top,
-                           rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                           ProductInfo.ModuleInstance, nullptr);
+                           rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, ProductInfo.ModuleInstance,
+                           nullptr);
   if (!window_) return FALSE;
   SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   return TRUE;

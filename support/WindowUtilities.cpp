@@ -1,5 +1,6 @@
 #include "support/WindowUtilities.h"
 
+#include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/painting.h"
 #include "platform/user/resources.h"
@@ -11,7 +12,7 @@
 namespace {
 
 // The style bits a page's template gives up and takes on as a popup.
-constexpr DWORD kPopupKeptStyle = 0xB7FFFFFF;  // all but WS_CHILD and WS_DISABLED
+constexpr DWORD kPopupKeptStyle = 0xB7FFFFFF;   // all but WS_CHILD and WS_DISABLED
 constexpr DWORD kPopupAddedStyle = 0x90C80080;  // WS_POPUP WS_VISIBLE WS_CAPTION WS_SYSMENU DS_MODALFRAME
 
 constexpr UINT kNoZOrder = SWP_NOZORDER;
@@ -65,6 +66,16 @@ HDWP ResizeDlgItemBy(HWND dialog, int id, int dx, int dy, HDWP batch) {
 
 HDWP SetWindowSize(HWND window, int width, int height, HDWP batch) {
   return Position(window, 0, 0, width, height, SWP_NOMOVE | kNoZOrder, batch);
+}
+
+void ResizeSheetPagesBy(HWND sheet, int dx, int dy) {
+  const HWND tabs = sheet ? reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETTABCONTROL, 0, 0)) : nullptr;
+  if (!tabs) return;
+  const LRESULT pages = SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0);
+  for (LRESULT i = 0; i < pages; ++i) {
+    const HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0));
+    if (page) ResizeWindowBy(page, dx, dy, nullptr);
+  }
 }
 
 void MoveWindowOffScreen(HWND window) {

@@ -33,6 +33,10 @@ HDWP SetWindowSize(HWND window, int width, int height, HDWP batch);
 inline HDWP SetWindowSizeAlias(HWND window, int width, int height, HDWP batch) {
   return SetWindowSize(window, width, height, batch);
 }
+// When the property sheet has its tab control (PSM_GETTABCONTROL), every
+// page (one a tab, PSM_INDEXTOHWND) that has a window is resized by
+// (dx, dy) at once.
+void ResizeSheetPagesBy(HWND sheet, int dx, int dy);
 // To x = -width - 1, y = -height - 1 (out of sight), size kept, no
 // activation.
 void MoveWindowOffScreen(HWND window);

@@ -41,17 +41,17 @@ class CObject {
 };
 
 // In the class: the run-time class record, its getter and dynamic creation.
-#define DECLARE_SERIAL(class_name)                              \
- public:                                                        \
-  static const CRuntimeClass class##class_name;                 \
-  const CRuntimeClass* GetRuntimeClass() const override;        \
+#define DECLARE_SERIAL(class_name)                       \
+ public:                                                 \
+  static const CRuntimeClass class##class_name;          \
+  const CRuntimeClass* GetRuntimeClass() const override; \
   [[nodiscard]] static CObject* CreateObject();
 
 // In the class's source file.
-#define IMPLEMENT_SERIAL(class_name, schema)                                                               \
-  const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
-                                                       (schema), &class_name::CreateObject};             \
-  const CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }                \
+#define IMPLEMENT_SERIAL(class_name, schema)                                                                        \
+  const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), (schema), \
+                                                       &class_name::CreateObject};                                  \
+  const CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }                           \
   CObject* class_name::CreateObject() { return new class_name; }
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)

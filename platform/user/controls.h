@@ -123,6 +123,13 @@
 #define LVNI_FOCUSED 0x0001
 #define LVNI_SELECTED 0x0002
 
+// The messages of property sheets and tab controls that programs send to
+// them; the classes themselves are not stood in for yet.
+#define PSM_GETTABCONTROL (WM_USER + 116)
+#define PSM_INDEXTOHWND (WM_USER + 130)  // wParam: the page's index; its window, null when none
+#define TCM_FIRST 0x1300
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+
 // Dialog codes (WM_GETDLGCODE).
 #define DLGC_WANTARROWS 0x0001
 #define DLGC_WANTTAB 0x0002

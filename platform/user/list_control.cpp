@@ -52,9 +52,10 @@ LRESULT Insert(ListState* state, size_t at, std::u16string text) {
 LRESULT Add(HWND window, ListState* state, std::u16string text) {
   size_t at = state->items.size();
   if (Style(window) & LBS_SORT) {
-    at = static_cast<size_t>(std::find_if(state->items.begin(), state->items.end(),
-                                          [&text](const ListItem& item) { return CompareNoCase(text, item.text) < 0; }) -
-                             state->items.begin());
+    at =
+        static_cast<size_t>(std::find_if(state->items.begin(), state->items.end(),
+                                         [&text](const ListItem& item) { return CompareNoCase(text, item.text) < 0; }) -
+                            state->items.begin());
   }
   return Insert(state, at, std::move(text));
 }

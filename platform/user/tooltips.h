@@ -19,7 +19,7 @@
 #define TTF_CENTERTIP 0x0002
 #define TTF_SUBCLASS 0x0010
 
-#define TTM_ACTIVATE (WM_USER + 1)        // wParam: show tips (TRUE) or not
+#define TTM_ACTIVATE (WM_USER + 1)         // wParam: show tips (TRUE) or not
 #define TTM_SETMAXTIPWIDTH (WM_USER + 24)  // lParam: pixels, -1 for none; the old width
 #define TTM_GETMAXTIPWIDTH (WM_USER + 25)
 

@@ -145,12 +145,9 @@ TEST_F(LogFontTest, EarlierVersionsLoadWithTheirOwnFaceFormsAndDegrees) {
     int charset;
   } cases[] = {
       {2, Join({stringForm, words6}), 450, 77},  // the charset keeps its value
-      {3, Join({stringForm, words7}), 450, 2},
-      {3, Join({wideStringForm, words7}), 450, 2},
-      {4, Join({counted, words7}), 450, 2},
-      {5, Join({counted, words7}), 450, 2},
-      {6, Join({counted, words7}), 45, 2},
-      {1, Join({counted, words7}), 45, 2},
+      {3, Join({stringForm, words7}), 450, 2},  {3, Join({wideStringForm, words7}), 450, 2},
+      {4, Join({counted, words7}), 450, 2},     {5, Join({counted, words7}), 450, 2},
+      {6, Join({counted, words7}), 45, 2},      {1, Join({counted, words7}), 45, 2},
   };
   for (const Case& c : cases) {
     CLogFont font;
@@ -184,8 +181,8 @@ TEST_F(LogFontTest, AShortRecordIsRefusedAndKeepsWhatWasRead) {
 
 TEST_F(LogFontTest, LengthsBeyondTheRecordAreRefusedBeforeAnythingIsRead) {
   const Bytes cases[] = {
-      Join({Word(0xFFFF), {'A', 'b', 'c'}}),                     // a counted face
-      {0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF, 'A'},           // a string form asking 4 GB
+      Join({Word(0xFFFF), {'A', 'b', 'c'}}),                                 // a counted face
+      {0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF, 'A'},                       // a string form asking 4 GB
       {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'A', 0},  // a wide one asking 2 G units
   };
   const int versions[] = {9, 3, 3};
@@ -229,7 +226,8 @@ TEST_F(LogFontTest, OnAJapaneseSystemTheCountIsOfCharacters) {
 #ifdef UNICODE
   EXPECT_EQ(face, CString(u"\u30A2B"));
 #else
-  EXPECT_EQ(face, CString("\x83\x41" "B"));
+  EXPECT_EQ(face, CString("\x83\x41"
+                          "B"));
 #endif
   WORD next = 0;
   archive >> next;

@@ -106,8 +106,8 @@ TEST_F(MenuTest, AMenuOpensBelowAButtonUnlessTheScreenEndsFirst) {
       {screenHeight - 30, false},
   };
   for (const auto& c : cases) {
-    const HWND button = CreateWindowEx(0, TEXT("button"), TEXT("Menu"), WS_POPUP, 40, c.top, 80, 20, nullptr,
-                                       nullptr, nullptr, nullptr);
+    const HWND button = CreateWindowEx(0, TEXT("button"), TEXT("Menu"), WS_POPUP, 40, c.top, 80, 20, nullptr, nullptr,
+                                       nullptr, nullptr);
     POINT point{};
     UINT flags = TPM_RIGHTBUTTON;
     GetMenuPositionBelow(button, menu_, &point, &flags);
@@ -136,8 +136,8 @@ TEST_F(MenuTest, OpenMenusAreCountedWhileTheyShow) {
 
 TEST_F(MenuTest, TheThreadsToolTipsAreSwitched) {
   ActivateThreadToolTips(FALSE);  // none yet: nothing happens
-  const HWND tips = CreateWindowEx(0, TEXT("tooltips_class32"), TEXT(""), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                   nullptr, nullptr);
+  const HWND tips =
+      CreateWindowEx(0, TEXT("tooltips_class32"), TEXT(""), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(platform::ToolTipIsActive(tips));
   AfxSetThreadToolTip(tips);
   std::thread other([] { ActivateThreadToolTips(FALSE); });

@@ -96,12 +96,12 @@ TEST(PlaneGeometry, FitRectInRectTakesTheLargestCentredRectangleOfTheSameShape) 
   const struct {
     RECT bounds, rect, expected;
   } cases[] = {
-      {{0, 0, 100, 100}, {0, 0, 200, 100}, {0, 25, 100, 75}},     // wide: the width decides
-      {{0, 0, 100, 100}, {0, 0, 100, 200}, {25, 0, 75, 100}},     // tall: the height decides
-      {{0, 0, 100, 40}, {0, 0, 200, 100}, {10, 0, 90, 40}},       // wide, but too high at full width
-      {{0, 0, 40, 100}, {0, 0, 100, 200}, {0, 10, 40, 90}},  // tall, but too wide at full height
-      {{10, 20, 110, 70}, {5, 5, 15, 15}, {35, 20, 85, 70}},      // a square into an offset band
-      {{0, 0, 100, 100}, {0, 0, 0, 50}, {50, 0, 50, 100}},        // no width: a centred line
+      {{0, 0, 100, 100}, {0, 0, 200, 100}, {0, 25, 100, 75}},  // wide: the width decides
+      {{0, 0, 100, 100}, {0, 0, 100, 200}, {25, 0, 75, 100}},  // tall: the height decides
+      {{0, 0, 100, 40}, {0, 0, 200, 100}, {10, 0, 90, 40}},    // wide, but too high at full width
+      {{0, 0, 40, 100}, {0, 0, 100, 200}, {0, 10, 40, 90}},    // tall, but too wide at full height
+      {{10, 20, 110, 70}, {5, 5, 15, 15}, {35, 20, 85, 70}},   // a square into an offset band
+      {{0, 0, 100, 100}, {0, 0, 0, 50}, {50, 0, 50, 100}},     // no width: a centred line
   };
   for (const auto& c : cases) {
     RECT rect = c.rect;
@@ -124,11 +124,8 @@ TEST(PlaneGeometry, RotatePointTurnsAboutTheCentre) {
     int cx, cy;
     POINT expected;
   } cases[] = {
-      {{10, 0}, 0.0, 0, 0, {10, 0}},
-      {{10, 0}, M_PI / 2, 0, 0, {0, -10}},
-      {{15, 5}, M_PI / 2, 5, 5, {5, -5}},
-      {{7, 3}, M_PI, 2, 2, {-3, 1}},
-      {{10, 0}, M_PI / 4, 0, 0, {7, -7}},  // 7.07 truncated toward zero
+      {{10, 0}, 0.0, 0, 0, {10, 0}}, {{10, 0}, M_PI / 2, 0, 0, {0, -10}}, {{15, 5}, M_PI / 2, 5, 5, {5, -5}},
+      {{7, 3}, M_PI, 2, 2, {-3, 1}}, {{10, 0}, M_PI / 4, 0, 0, {7, -7}},  // 7.07 truncated toward zero
   };
   for (const auto& c : cases) {
     POINT out{};

@@ -70,7 +70,11 @@ TEST_F(WindowUtilitiesTest, MovesAndSizesAtOnceOrDeferred) {
       {"by", [](HWND, HWND w, HDWP* b) { *b = MoveWindowBy(w, 5, 7, *b); }, {15, 17, 65, 37}},
       {"dialog item by", [](HWND d, HWND, HDWP* b) { *b = MoveDlgItemBy(d, 5, -5, 0, *b); }, {5, 10, 55, 30}},
       {"to", [](HWND, HWND w, HDWP* b) { *b = MoveWindowTo(w, 30, 40, *b); }, {30, 40, 80, 60}},
-      {"to rect", [](HWND, HWND w, HDWP* b) { *b = MoveWindowToRect(w, RECT{1, 2, 11, 22}, *b); }, {1, 2, 11, 22}},
+      {"to rect",
+       [](HWND, HWND w, HDWP* b) {
+         *b = MoveWindowToRect(w, RECT{1, 2, 11, 22}, *b);
+       },
+       {1, 2, 11, 22}},
       {"place", [](HWND, HWND w, HDWP* b) { *b = PlaceWindow(w, 3, 4, 100, 50, *b); }, {3, 4, 103, 54}},
       {"resize by", [](HWND, HWND w, HDWP* b) { *b = ResizeWindowBy(w, 10, -5, *b); }, {10, 10, 70, 25}},
       {"dialog item resize", [](HWND d, HWND, HDWP* b) { *b = ResizeDlgItemBy(d, 5, 1, 1, *b); }, {10, 10, 61, 31}},
@@ -91,8 +95,8 @@ TEST_F(WindowUtilitiesTest, MovesAndSizesAtOnceOrDeferred) {
         EXPECT_EQ(batch, nullptr) << c.name;
       }
       const RECT rect = InParent(child);
-      EXPECT_TRUE(Same(rect, c.expected)) << c.name << (deferred ? " deferred: " : ": ") << rect.left << ","
-                                          << rect.top << "," << rect.right << "," << rect.bottom;
+      EXPECT_TRUE(Same(rect, c.expected)) << c.name << (deferred ? " deferred: " : ": ") << rect.left << "," << rect.top
+                                          << "," << rect.right << "," << rect.bottom;
       RECT update{};
       EXPECT_TRUE(GetUpdateRect(child, &update, FALSE)) << c.name << ": invalidated";
     }
@@ -105,8 +109,8 @@ TEST_F(WindowUtilitiesTest, MovesAndSizesAtOnceOrDeferred) {
 }
 
 TEST_F(WindowUtilitiesTest, OffScreenShiftsAndChildRectangles) {
-  const HWND lone = CreateWindowEx(0, TEXT("plainwindow"), TEXT(""), WS_POPUP, 20, 30, 100, 50, nullptr, nullptr,
-                                   Module(), nullptr);
+  const HWND lone =
+      CreateWindowEx(0, TEXT("plainwindow"), TEXT(""), WS_POPUP, 20, 30, 100, 50, nullptr, nullptr, Module(), nullptr);
   MoveWindowOffScreen(lone);
   RECT rect{};
   EXPECT_FALSE(GetChildWindowRect(lone, &rect)) << "no parent: screen coordinates";
@@ -212,6 +216,42 @@ TEST_F(WindowUtilitiesTest, APagesTemplateRunsAsAPopupFromACopy) {
 
   EXPECT_FALSE(PatchTemplateAsPopup(MAKEINTRESOURCE(221), &popup));
   EXPECT_TRUE(popup.empty());
+}
+
+// A property sheet as far as its pages go: a tab control of three tabs,
+// pages 0 and 2 made (page 1 not yet), answered by the sheet's procedure.
+HWND g_tabs = nullptr;
+HWND g_pages[3] = {};
+LRESULT Sheet(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == PSM_GETTABCONTROL) return reinterpret_cast<LRESULT>(g_tabs);
+  if (message == PSM_INDEXTOHWND) return wParam < 3 ? reinterpret_cast<LRESULT>(g_pages[wParam]) : 0;
+  if (message == TCM_GETITEMCOUNT) return 3;
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(WindowUtilitiesTest, EveryPageOfASheetIsResized) {
+  WNDCLASS cls{};
+  cls.lpfnWndProc = Sheet;
+  cls.hInstance = Module();
+  cls.lpszClassName = TEXT("sheet");
+  ASSERT_NE(RegisterClass(&cls), 0);
+  const HWND sheet =
+      CreateWindowEx(0, TEXT("sheet"), TEXT(""), WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, Module(), nullptr);
+  ResizeSheetPagesBy(sheet, 10, 10);  // no tab control yet: nothing
+  g_tabs = CreateWindowEx(0, TEXT("sheet"), TEXT(""), WS_CHILD, 0, 0, 300, 20, sheet, nullptr, Module(), nullptr);
+  g_pages[0] =
+      CreateWindowEx(0, TEXT("plainwindow"), TEXT(""), WS_CHILD, 5, 25, 100, 80, sheet, nullptr, Module(), nullptr);
+  g_pages[2] =
+      CreateWindowEx(0, TEXT("plainwindow"), TEXT(""), WS_CHILD, 5, 25, 100, 80, sheet, nullptr, Module(), nullptr);
+  ResizeSheetPagesBy(sheet, 20, -10);
+  for (const HWND page : {g_pages[0], g_pages[2]}) {
+    EXPECT_TRUE(Same(InParent(page), RECT{5, 25, 125, 95}));
+  }
+  ResizeSheetPagesBy(nullptr, 1, 1);
+  DestroyWindow(sheet);
+  g_tabs = nullptr;
+  g_pages[0] = g_pages[2] = nullptr;
+  UnregisterClass(TEXT("sheet"), Module());
 }
 
 }  // namespace

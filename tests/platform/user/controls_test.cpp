@@ -66,7 +66,8 @@ TEST_F(ControlsTest, ListBoxItemsKeepTheirValuesInTheOrderAdded) {
 
 TEST_F(ControlsTest, ListBoxSelectionsFollowTheirKindAndTheItems) {
   const HWND single = Make("listbox", LBS_SORT);
-  for (const char* text : {"pear", "Apple", "fig"}) SendMessageA(single, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  for (const char* text : {"pear", "Apple", "fig"})
+    SendMessageA(single, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   char text[16] = {};
   EXPECT_EQ(SendMessageA(single, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text)), 5);
   EXPECT_STREQ(text, "Apple") << "sorted without case";

@@ -46,8 +46,8 @@ class LinkTest : public SupportTest {
     cls.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     cls.lpszClassName = TEXT("linkparent");
     ASSERT_NE(RegisterClass(&cls), 0);
-    parent_ = CreateWindowEx(0, TEXT("linkparent"), TEXT("About"), WS_POPUP, 0, 0, 400, 120, nullptr, nullptr,
-                             Module(), nullptr);
+    parent_ = CreateWindowEx(0, TEXT("linkparent"), TEXT("About"), WS_POPUP, 0, 0, 400, 120, nullptr, nullptr, Module(),
+                             nullptr);
     LOGFONTA description{};
     description.lfHeight = -20;
     std::strcpy(description.lfFaceName, "DejaVu Sans");
@@ -87,14 +87,10 @@ TEST_F(LinkTest, AClickOpensOnlyWhatTheShellMayOpen) {
     const TCHAR* target;
     bool opens;
   } cases[] = {
-      {TEXT("https://example.org/vellum"), true},
-      {TEXT("http://example.org"), true},
-      {TEXT("mailto:support@example.org"), true},
-      {TEXT("C:\\readme.txt"), true},
-      {TEXT("ftp://example.org"), false},
-      {TEXT("javascript:alert(1)"), false},
-      {TEXT("file:///etc/passwd"), false},
-      {TEXT("C:\\missing.txt"), false},
+      {TEXT("https://example.org/vellum"), true}, {TEXT("http://example.org"), true},
+      {TEXT("mailto:support@example.org"), true}, {TEXT("C:\\readme.txt"), true},
+      {TEXT("ftp://example.org"), false},         {TEXT("javascript:alert(1)"), false},
+      {TEXT("file:///etc/passwd"), false},        {TEXT("C:\\missing.txt"), false},
       {TEXT("readme.txt & rm -rf /"), false},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {

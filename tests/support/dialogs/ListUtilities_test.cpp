@@ -23,8 +23,8 @@ struct Item {
 };
 
 HWND MakeList(DWORD style, const std::vector<Item>& items) {
-  const HWND list =
-      CreateWindowEx(0, TEXT("listbox"), TEXT(""), WS_POPUP | style, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  const HWND list = CreateWindowEx(0, TEXT("listbox"), TEXT(""), WS_POPUP | style, 0, 0, 100, 100, nullptr, nullptr,
+                                   nullptr, nullptr);
   for (const Item& item : items) {
     const LRESULT index = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
     SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(index), item.data);
@@ -76,7 +76,14 @@ TEST_F(ListTest, SelectedItemsMoveWithTheirValues) {
        {{TEXT("A"), 1}, {TEXT("C"), 3}, {TEXT("E"), 5}},
        {{TEXT("B"), 2}, {TEXT("D"), 4}},
        {1}},
-      {"extended, the last item", LBS_EXTENDEDSEL, {4}, FALSE, 1, {kFive.begin(), kFive.end() - 1}, {{TEXT("E"), 5}}, {}},
+      {"extended, the last item",
+       LBS_EXTENDEDSEL,
+       {4},
+       FALSE,
+       1,
+       {kFive.begin(), kFive.end() - 1},
+       {{TEXT("E"), 5}},
+       {}},
       {"all", LBS_MULTIPLESEL, {2}, TRUE, 5, {}, kFive, {}},
   };
   for (const auto& c : cases) {
@@ -163,7 +170,8 @@ TEST_F(ListTest, AListViewsSelectionIsReadInOrder) {
   cls.lpfnWndProc = StuckListView;
   cls.lpszClassName = TEXT("stuckview");
   ASSERT_NE(RegisterClass(&cls), 0);
-  const HWND good = CreateWindowEx(0, TEXT("goodview"), TEXT(""), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, module, nullptr);
+  const HWND good =
+      CreateWindowEx(0, TEXT("goodview"), TEXT(""), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, module, nullptr);
   const HWND stuck =
       CreateWindowEx(0, TEXT("stuckview"), TEXT(""), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, module, nullptr);
   std::vector<int> indexes = {99};
