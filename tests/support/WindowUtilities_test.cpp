@@ -35,11 +35,7 @@ class WindowUtilitiesTest : public SupportTest {
  protected:
   void SetUp() override {
     SupportTest::SetUp();
-    WNDCLASS cls{};
-    cls.lpfnWndProc = Plain;
-    cls.hInstance = Module();
-    cls.lpszClassName = TEXT("plainwindow");
-    ASSERT_NE(RegisterClass(&cls), 0);
+    ASSERT_NE(RegisterTestClass(TEXT("plainwindow"), Plain, Module()), 0);
     parent_ = CreateWindowEx(0, TEXT("plainwindow"), TEXT("Sheet"), WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
                              nullptr, Module(), nullptr);
   }
@@ -230,11 +226,7 @@ LRESULT Sheet(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(WindowUtilitiesTest, EveryPageOfASheetIsResized) {
-  WNDCLASS cls{};
-  cls.lpfnWndProc = Sheet;
-  cls.hInstance = Module();
-  cls.lpszClassName = TEXT("sheet");
-  ASSERT_NE(RegisterClass(&cls), 0);
+  ASSERT_NE(RegisterTestClass(TEXT("sheet"), Sheet, Module()), 0);
   const HWND sheet =
       CreateWindowEx(0, TEXT("sheet"), TEXT(""), WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, Module(), nullptr);
   ResizeSheetPagesBy(sheet, 10, 10);  // no tab control yet: nothing

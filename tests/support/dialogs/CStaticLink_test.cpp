@@ -40,12 +40,9 @@ class LinkTest : public SupportTest {
  protected:
   void SetUp() override {
     SupportTest::SetUp();
-    WNDCLASS cls{};
-    cls.lpfnWndProc = Plain;
-    cls.hInstance = Module();
-    cls.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    cls.lpszClassName = TEXT("linkparent");
-    ASSERT_NE(RegisterClass(&cls), 0);
+    ASSERT_NE(RegisterTestClass(TEXT("linkparent"), Plain, Module(),
+                                reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1))),
+              0);
     parent_ = CreateWindowEx(0, TEXT("linkparent"), TEXT("About"), WS_POPUP, 0, 0, 400, 120, nullptr, nullptr, Module(),
                              nullptr);
     LOGFONTA description{};

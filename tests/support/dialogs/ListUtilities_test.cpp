@@ -162,14 +162,8 @@ LRESULT StuckListView(HWND w, UINT m, WPARAM wp, LPARAM lp) { return ListView(w,
 
 TEST_F(ListTest, AListViewsSelectionIsReadInOrder) {
   HINSTANCE module = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x7400));
-  WNDCLASS cls{};
-  cls.hInstance = module;
-  cls.lpfnWndProc = GoodListView;
-  cls.lpszClassName = TEXT("goodview");
-  ASSERT_NE(RegisterClass(&cls), 0);
-  cls.lpfnWndProc = StuckListView;
-  cls.lpszClassName = TEXT("stuckview");
-  ASSERT_NE(RegisterClass(&cls), 0);
+  ASSERT_NE(RegisterTestClass(TEXT("goodview"), GoodListView, module), 0);
+  ASSERT_NE(RegisterTestClass(TEXT("stuckview"), StuckListView, module), 0);
   const HWND good =
       CreateWindowEx(0, TEXT("goodview"), TEXT(""), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, module, nullptr);
   const HWND stuck =
