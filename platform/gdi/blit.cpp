@@ -142,6 +142,8 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
       source.monoDib = &mono;
     else
       source.dib = &pixels;
+    source.packedFormat = &format;
+    source.packedBits = bits;
     r.source = &source;
     r.xSource = xs;
     // Rows of a bottom-up DIB are counted from its bottom edge.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/ddi/printer_device.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/raster_ops.h"
 
@@ -376,6 +377,7 @@ void CombineBox(const Transfer& t, const pixman_box32_t& box) {
 
 BOOL Run(const BlitRequest& r, bool perPixel) {
   DeviceContext& dc = *r.dest;
+  if (ddi::PrinterDevice* device = dc.Device()) return device->Blit(r);
   Surface* surface = dc.Target();
   if (surface == nullptr) return FALSE;
   LONG x = r.x, y = r.y, w = r.width, h = r.height;
@@ -429,6 +431,7 @@ BOOL RunBlit(const BlitRequest& request) { return Run(request, false); }
 BOOL RunBlitPerPixel(const BlitRequest& request) { return Run(request, true); }
 
 BOOL PatternFill(DeviceContext& dc, const pixman_region32_t& area, const BrushObject* brush, BYTE rop3) {
+  if (ddi::PrinterDevice* device = dc.Device()) return device->FillArea(dc, area, brush, rop3);
   Surface* surface = dc.Target();
   if (surface == nullptr) return FALSE;
   pixman_region32_t visible;
