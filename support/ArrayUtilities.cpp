@@ -96,3 +96,29 @@ void SwapMemory(void* a, void* b, size_t length) {
   }
   for (; length > 0; --length, ++x, ++y) std::swap(*x, *y);
 }
+
+namespace {
+
+template <typename T>
+int CountOf(const std::vector<T>& array, int count) {
+  const int size = static_cast<int>(array.size());
+  return count < 0 || count > size ? size : count;
+}
+
+}  // namespace
+
+int FindInPtrArray(const std::vector<void*>& array, const void* value, int count) {
+  return FindPointerIndex(array.data(), CountOf(array, count), value) + 1;
+}
+
+int FindPtrIndexInArray(const std::vector<void*>& array, const void* value) {
+  return FindPointerIndex(array.data(), CountOf(array, -1), value);
+}
+
+int FindInWordArray(const std::vector<WORD>& array, WORD value, int count) {
+  return FindShortIndex(array.data(), CountOf(array, count), value) + 1;
+}
+
+void SortDWordArray(std::vector<DWORD>* array, int count) { SortDwords(array->data(), CountOf(*array, count)); }
+
+void SortWordArray(std::vector<WORD>* array, int count) { SortWords(array->data(), CountOf(*array, count)); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "platform/base/types.h"
 #include "platform/gdi/logfont.h"
@@ -49,3 +50,16 @@ inline void SwapShortValues(WORD* a, WORD* b) { SwapValues(a, b); }
 inline void SwapIntValues(int* a, int* b) { SwapValues(a, b); }
 inline void SwapLong(LONG* a, LONG* b) { SwapValues(a, b); }
 inline void SwapDword(DWORD* a, DWORD* b) { SwapValues(a, b); }
+
+// The class library's arrays, as the settings pages search and sort them.
+// A count of -1 (or one beyond the size) means the whole array.
+
+// The 1-based position of the first element equal to `value` among the
+// first `count`; 0 when none.
+int FindInPtrArray(const std::vector<void*>& array, const void* value, int count = -1);
+// The 0-based index over the whole array; -1 when none.
+int FindPtrIndexInArray(const std::vector<void*>& array, const void* value);
+int FindInWordArray(const std::vector<WORD>& array, WORD value, int count = -1);
+// The first `count` elements ascending (as unsigned values).
+void SortDWordArray(std::vector<DWORD>* array, int count = -1);
+void SortWordArray(std::vector<WORD>* array, int count = -1);

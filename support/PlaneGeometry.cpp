@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/base/muldiv.h"
+
 namespace {
 
 constexpr double kSnapTolerance = 1e-6;
@@ -86,4 +88,51 @@ RECT RotatedRectBounds(const RECT& rect, double sine, double cosine) {
     bounds.bottom = std::max(bounds.bottom, p.y);
   }
   return bounds;
+}
+
+POINT* RotatePoint(POINT* out, POINT point, double angle, int cx, int cy) {
+  const POINT turned = RotatePoint(POINT{point.x - cx, point.y - cy}, std::sin(angle), std::cos(angle));
+  *out = POINT{turned.x + cx, turned.y + cy};
+  return out;
+}
+
+void AddRectComponents(RECT* rect, const RECT& add) {
+  rect->left += add.left;
+  rect->top += add.top;
+  rect->right += add.right;
+  rect->bottom += add.bottom;
+}
+
+// A rectangle without width (or height) has no aspect to keep: MulDiv by
+// its zero size would give -1 and an upside-down result.
+void FitRectToWidth(const RECT& bounds, RECT* rect) {
+  const int width = rect->right - rect->left;
+  if (width == 0) return;
+  const int height = MulDiv(bounds.right - bounds.left, rect->bottom - rect->top, width);
+  rect->left = bounds.left;
+  rect->right = bounds.right;
+  rect->top = bounds.top + (bounds.bottom - bounds.top - height) / 2;
+  rect->bottom = rect->top + height;
+}
+
+void FitRectToHeight(const RECT& bounds, RECT* rect) {
+  const int height = rect->bottom - rect->top;
+  if (height == 0) return;
+  const int width = MulDiv(rect->right - rect->left, bounds.bottom - bounds.top, height);
+  rect->top = bounds.top;
+  rect->bottom = bounds.bottom;
+  rect->left = bounds.left + (bounds.right - bounds.left - width) / 2;
+  rect->right = rect->left + width;
+}
+
+void FitRectInRect(const RECT& bounds, RECT* rect) {
+  RECT fitted = *rect;
+  if (fitted.right - fitted.left > fitted.bottom - fitted.top) {
+    FitRectToWidth(bounds, &fitted);
+    if (fitted.bottom - fitted.top > bounds.bottom - bounds.top) FitRectToHeight(bounds, &fitted);
+  } else {
+    FitRectToHeight(bounds, &fitted);
+    if (fitted.right - fitted.left > bounds.right - bounds.left) FitRectToWidth(bounds, &fitted);
+  }
+  *rect = fitted;
 }

@@ -30,3 +30,20 @@ POINT RotatePoint(POINT point, double sine, double cosine);
 void RotateRectCorners(const RECT& rect, double sine, double cosine, POINT corners[4]);
 // The smallest rectangle that holds the four turned corners.
 RECT RotatedRectBounds(const RECT& rect, double sine, double cosine);
+
+// Turns `point` by `angle` (radians, plain sine and cosine) about
+// (cx, cy): each offset sum truncated toward zero before the centre is
+// added. Stores the result in *out and returns out.
+POINT* RotatePoint(POINT* out, POINT point, double angle, int cx, int cy);
+// Adds the second rectangle's left, top, right and bottom to the first's.
+void AddRectComponents(RECT* rect, const RECT& add);
+// The rectangle scaled to span the bound's width, its aspect kept, centred
+// vertically in the bounds. A rectangle without width is left as it is.
+void FitRectToWidth(const RECT& bounds, RECT* rect);
+// The same spanning the bound's height, centred horizontally; a rectangle
+// without height is left as it is.
+void FitRectToHeight(const RECT& bounds, RECT* rect);
+// The largest rectangle of the same aspect centred in the bounds: a wide
+// one fitted to the width (to the height when that leaves it too high), a
+// tall one the other way round.
+void FitRectInRect(const RECT& bounds, RECT* rect);

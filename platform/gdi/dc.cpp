@@ -14,6 +14,7 @@
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/printer_dc.h"
+#include "platform/user/painting.h"
 
 namespace platform {
 
@@ -124,15 +125,20 @@ HDC CreateCompatibleDC(HDC hdc) {
 
 HDC GetDC(HWND window) {
   if (window != nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
+    const HDC client = platform::ClientDcOfWindow(window);
+    if (!client) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return client;
   }
   return static_cast<HDC>(platform::InsertGdiObject(std::make_shared<DeviceContext>(false)));
 }
 
-int ReleaseDC(HWND, HDC hdc) {
+int ReleaseDC(HWND window, HDC hdc) {
   auto found = platform::LookupGdiObject(hdc);
-  if (!found || found->Kind() != platform::GdiKind::ScreenDc) return 0;
+  if (!found) return 0;
+  // A window's DC is a memory DC on its top-level window's surface.
+  const bool ours = found->Kind() == platform::GdiKind::ScreenDc ||
+                    (window != nullptr && found->Kind() == platform::GdiKind::MemoryDc);
+  if (!ours) return 0;
   return platform::RemoveGdiObject(hdc) ? 1 : 0;
 }
 

@@ -17,7 +17,10 @@
 // A memory DC compatible with `hdc` (null: with the screen); null with
 // ERROR_INVALID_HANDLE when `hdc` is not a DC.
 [[nodiscard]] HDC CreateCompatibleDC(HDC hdc);
-// The screen's DC for a null window (the only kind there is so far).
+// The screen's DC for a null window; for a window, a DC on its client area
+// (drawing on its top-level window's surface, clipped to the client area;
+// platform/user/painting.h), null with ERROR_INVALID_WINDOW_HANDLE when the
+// window does not exist.
 [[nodiscard]] HDC GetDC(HWND window);
 // Releases a DC from GetDC: 1; 0 for anything else.
 int ReleaseDC(HWND window, HDC hdc);

@@ -50,6 +50,11 @@ BOOL DeleteObject(HGDIOBJ object);
 // copied (at most `size`). 0 with ERROR_INVALID_HANDLE for an unknown handle.
 [[nodiscard]] int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 [[nodiscard]] int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
+#ifdef UNICODE
+[[nodiscard]] inline int GetObject(HGDIOBJ o, int s, LPVOID b) { return GetObjectW(o, s, b); }
+#else
+[[nodiscard]] inline int GetObject(HGDIOBJ o, int s, LPVOID b) { return GetObjectA(o, s, b); }
+#endif
 
 // The object of a kind (OBJ_FONT, OBJ_PEN, OBJ_BRUSH, OBJ_BITMAP,
 // OBJ_PAL) selected into the DC; null otherwise.

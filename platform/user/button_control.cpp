@@ -3,6 +3,7 @@
 #include "platform/gdi/text_extent.h"
 #include "platform/user/control_drawing.h"
 #include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "platform/user/painting.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/window_object.h"
@@ -115,3 +116,11 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace platform
+
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
+  for (int id = first; id <= last; ++id) {
+    const HWND button = GetDlgItem(dialog, id);
+    if (button) SendMessageW(button, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  return TRUE;
+}

@@ -81,14 +81,54 @@
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
 
-// List boxes: items with their values, kept in the order added.
+// List boxes: items with their values, kept in the order added (LBS_SORT:
+// LB_ADDSTRING places a text in order without case), with one selected
+// item, or any number of them in a multiple-selection box
+// (LBS_MULTIPLESEL, LBS_EXTENDEDSEL), and the index of the first item
+// shown. Nothing is shown or clicked: the selection changes through the
+// messages.
 #define LBS_NOTIFY 0x0001L
+#define LBS_SORT 0x0002L
+#define LBS_MULTIPLESEL 0x0008L
+#define LBS_HASSTRINGS 0x0040L
+#define LBS_EXTENDEDSEL 0x0800L
 #define LB_ADDSTRING 0x0180
+#define LB_INSERTSTRING 0x0181
+#define LB_DELETESTRING 0x0182
+#define LB_RESETCONTENT 0x0184
+#define LB_SETSEL 0x0185  // wParam: select; lParam: the item, -1 all
+#define LB_SETCURSEL 0x0186
+#define LB_GETSEL 0x0187
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189
+#define LB_GETTEXTLEN 0x018A
 #define LB_GETCOUNT 0x018B
+#define LB_GETTOPINDEX 0x018E
+#define LB_GETSELCOUNT 0x0190
+#define LB_GETSELITEMS 0x0191  // wParam: room; lParam: int array
+#define LB_SETTOPINDEX 0x0197
 #define LB_GETITEMDATA 0x0199
 #define LB_SETITEMDATA 0x019A
+#define LB_SETITEMHEIGHT 0x01A0
+#define LB_GETITEMHEIGHT 0x01A1
 #define LB_OKAY 0
 #define LB_ERR (-1)
+
+// The messages of list views ("SysListView32"), which programs send to
+// such controls; the class itself is not stood in for.
+#define LVM_FIRST 0x1000
+#define LVM_GETNEXTITEM (LVM_FIRST + 12)  // wParam: after this item (-1: from the start); lParam: LVNI_
+#define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+#define LVNI_ALL 0x0000
+#define LVNI_FOCUSED 0x0001
+#define LVNI_SELECTED 0x0002
+
+// The messages of property sheets and tab controls that programs send to
+// them; the classes themselves are not stood in for yet.
+#define PSM_GETTABCONTROL (WM_USER + 116)
+#define PSM_INDEXTOHWND (WM_USER + 130)  // wParam: the page's index; its window, null when none
+#define TCM_FIRST 0x1300
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
 
 // Dialog codes (WM_GETDLGCODE).
 #define DLGC_WANTARROWS 0x0001

@@ -104,6 +104,9 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 // Dialog units of the dialog into pixels; FALSE for a window that is not a
 // dialog.
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
+// Checks the button `check` and unchecks the other buttons with the ids
+// first to last that the dialog has (BM_SETCHECK). TRUE.
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 // The system font's base units: width in the low word, height in the high.
 LONG GetDialogBaseUnits();
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

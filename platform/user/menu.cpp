@@ -9,6 +9,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
+#include "platform/user/scripted_answers.h"
 
 #define ERROR_INVALID_MENU_HANDLE 1401L
 #define ERROR_MENU_ITEM_NOT_FOUND 1456L
@@ -104,6 +105,7 @@ BOOL Append(HMENU menu, UINT flags, UINT_PTR id, std::u16string text) {
   if (flags & MF_POPUP) {
     item.submenu = reinterpret_cast<HMENU>(id);
     if (item.submenu == menu || !FindMenu(item.submenu)) return Fail(ERROR_INVALID_MENU_HANDLE);
+    item.text = std::move(text);  // the pop-up's title
   } else if (!(flags & MF_SEPARATOR)) {
     item.id = static_cast<UINT>(id);
     item.text = std::move(text);
@@ -162,7 +164,41 @@ int CopyText(const std::basic_string<Char>& text, Char* buffer, int size) {
   return static_cast<int>(count);
 }
 
+template <typename Char>
+BOOL ItemInfo(HMENU menu, UINT item, BOOL byPosition, MenuItemInfoT<Char>* info) {
+  if (!info) return Fail(ERROR_INVALID_PARAMETER);
+  MenuTables& t = Tables();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  HMENU owner = nullptr;
+  size_t index = 0;
+  if (!Locate(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, &owner, &index)) return FALSE;
+  const MenuItem& it = t.menus[owner].items[index];
+  if (info->fMask & MIIM_TYPE) {
+    info->fType = it.flags & MF_SEPARATOR;
+    if (!(it.flags & MF_SEPARATOR)) {
+      std::basic_string<Char> text;
+      if constexpr (sizeof(Char) == 1) {
+        text = AnsiFromUtf16(it.text);
+      } else {
+        text.assign(it.text.begin(), it.text.end());
+      }
+      info->cch = static_cast<UINT>(info->dwTypeData ? CopyText(text, info->dwTypeData, static_cast<int>(info->cch))
+                                                     : static_cast<int>(text.size()));
+    }
+  }
+  if (info->fMask & MIIM_STATE) info->fState = it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+  if (info->fMask & MIIM_ID) info->wID = it.id;
+  if (info->fMask & MIIM_SUBMENU) info->hSubMenu = it.submenu;
+  return TRUE;
+}
+
+using PopupMenuScript = ScriptedAnswers<PopupMenuAnswer, PopupMenuRecord>;
+
 }  // namespace
+
+void ScriptPopupMenus(std::initializer_list<PopupMenuAnswer> answers) { PopupMenuScript::Instance().Script(answers); }
+
+std::vector<PopupMenuRecord> PopupMenuLog() { return PopupMenuScript::Instance().LogCopy(); }
 
 void ForgetSystemMenu(HWND window) {
   MenuTables& t = Tables();
@@ -275,4 +311,23 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
   HMENU& menu = t.systemMenus[window];
   if (!menu) menu = StandardSystemMenu();
   return menu;
+}
+
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info) {
+  return ItemInfo(menu, item, byPosition, info);
+}
+
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info) {
+  return ItemInfo(menu, item, byPosition, info);
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  if (!IsMenu(menu)) return Fail(ERROR_INVALID_MENU_HANDLE);
+  PopupMenuScript& script = PopupMenuScript::Instance();
+  script.Log({menu, flags, x, y, owner});
+  const PopupMenuAnswer answer = script.Next();
+  if (answer.meanwhile) answer.meanwhile();
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(answer.command);
+  if (answer.command && !(flags & TPM_NONOTIFY) && owner) PostMessageW(owner, WM_COMMAND, answer.command, 0);
+  return TRUE;
 }

@@ -14,6 +14,10 @@
 // fresh one) and the result is null. Thread-safe.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
 #include "platform/base/types.h"
 #include "platform/user/window.h"
 
@@ -46,6 +50,46 @@
 #define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
+
+// What GetMenuItemInfo reads (fMask).
+#define MIIM_STATE 0x00000001
+#define MIIM_ID 0x00000002
+#define MIIM_SUBMENU 0x00000004
+#define MIIM_TYPE 0x00000010
+
+template <typename Char>
+struct MenuItemInfoT {
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  Char* dwTypeData;
+  UINT cch;
+};
+typedef MenuItemInfoT<CHAR> MENUITEMINFOA;
+typedef MenuItemInfoT<WCHAR> MENUITEMINFOW;
+#ifdef UNICODE
+typedef MENUITEMINFOW MENUITEMINFO;
+#else
+typedef MENUITEMINFOA MENUITEMINFO;
+#endif
+
+// TrackPopupMenu's flags.
+#define TPM_LEFTBUTTON 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_CENTERALIGN 0x0004L
+#define TPM_RIGHTALIGN 0x0008L
+#define TPM_TOPALIGN 0x0000L
+#define TPM_VCENTERALIGN 0x0010L
+#define TPM_BOTTOMALIGN 0x0020L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RETURNCMD 0x0100L
 
 [[nodiscard]] HMENU CreateMenu();
 [[nodiscard]] HMENU CreatePopupMenu();
@@ -83,8 +127,43 @@ inline int GetMenuString(HMENU m, UINT i, LPWSTR b, int n, UINT f) { return GetM
 // there is no such item.
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
 HMENU GetSystemMenu(HWND window, BOOL revert);
+// The item's facts that fMask asks for, by position or by command: its
+// type (MFT_SEPARATOR, or MFT_STRING with the text copied into dwTypeData
+// when given, cch characters of room, cch set to the length), state, id and
+// submenu. FALSE when there is no such item.
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info);
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info);
+inline BOOL GetMenuItemInfo(HMENU m, UINT i, BOOL p, MENUITEMINFOA* info) { return GetMenuItemInfoA(m, i, p, info); }
+inline BOOL GetMenuItemInfo(HMENU m, UINT i, BOOL p, MENUITEMINFOW* info) { return GetMenuItemInfoW(m, i, p, info); }
+
+// Shows the pop-up menu at (x, y) of the screen for `owner` until the user
+// picks an item or dismisses it. Headless, the pick is a test's script
+// (platform::ScriptPopupMenus): with TPM_RETURNCMD the result is the
+// command picked (0 for none); otherwise the pick is posted to the owner as
+// WM_COMMAND (unless TPM_NONOTIFY) and the result is TRUE. FALSE, with
+// ERROR_INVALID_MENU_HANDLE, for a menu that does not exist.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 
 namespace platform {
 // The window is gone: its system menu goes with it.
 void ForgetSystemMenu(HWND window);
+
+// What the user does with the next pop-up menu: the command picked (0:
+// dismissed), and what else happens while it is open.
+struct PopupMenuAnswer {
+  UINT command = 0;
+  std::function<void()> meanwhile;
+};
+// The answers of the pop-up menus to come, one a menu in order; without one
+// a menu is dismissed.
+void ScriptPopupMenus(std::initializer_list<PopupMenuAnswer> answers);
+struct PopupMenuRecord {
+  HMENU menu;
+  UINT flags;
+  int x;
+  int y;
+  HWND owner;
+};
+// The pop-up menus shown since the machine changed, oldest first.
+std::vector<PopupMenuRecord> PopupMenuLog();
 }  // namespace platform

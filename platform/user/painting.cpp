@@ -231,4 +231,8 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
 }
 
 HDC GetWindowDC(HWND window) { return WindowDc(window, false); }
+
+namespace platform {
+HDC ClientDcOfWindow(HWND window) { return WindowDc(window, true); }
+}  // namespace platform
 int ReleaseWindowDC(HWND, HDC hdc) { return hdc && DeleteDC(hdc) ? 1 : 0; }

@@ -65,6 +65,9 @@ HDC GetWindowDC(HWND window);
 int ReleaseWindowDC(HWND window, HDC hdc);
 
 namespace platform {
+// The DC that GetDC gives for a window: its client area, as BeginPaint's
+// but without validating; null when the window does not exist.
+HDC ClientDcOfWindow(HWND window);
 // Paints the window and its visible children as they are now (frame, then
 // background and content, through their procedures) and writes its
 // picture as PNG to `hostPath`. The window need not be visible. FALSE with

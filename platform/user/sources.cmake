@@ -25,6 +25,7 @@ target_sources(platform PRIVATE
   user/resources.cpp
   user/shutdown.cpp
   user/static_control.cpp
+  user/text_drawing.cpp
   user/system_parameters.cpp
   user/thread_queue.cpp
   user/tooltip_control.cpp

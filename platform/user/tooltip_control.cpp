@@ -1,4 +1,5 @@
-// The "tooltips_class32" control: its maximum tip width.
+// The "tooltips_class32" control: its maximum tip width and whether it is
+// active.
 #include "platform/user/controls.h"
 #include "platform/user/tooltips.h"
 #include "platform/user/window_object.h"
@@ -6,7 +7,7 @@
 namespace platform {
 namespace {
 
-enum Slot { kMaxTipWidth };
+enum Slot { kMaxTipWidth, kInactive };
 
 }  // namespace
 
@@ -19,9 +20,14 @@ LRESULT ToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return SetControlState(window, kMaxTipWidth, static_cast<int>(lParam));
     case TTM_GETMAXTIPWIDTH:
       return ControlState(window, kMaxTipWidth);
+    case TTM_ACTIVATE:
+      SetControlState(window, kInactive, wParam ? 0 : 1);
+      return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
 }
+
+bool ToolTipIsActive(HWND toolTip) { return IsWindow(toolTip) && ControlState(toolTip, kInactive) == 0; }
 
 }  // namespace platform

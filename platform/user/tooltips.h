@@ -19,6 +19,7 @@
 #define TTF_CENTERTIP 0x0002
 #define TTF_SUBCLASS 0x0010
 
+#define TTM_ACTIVATE (WM_USER + 1)         // wParam: show tips (TRUE) or not
 #define TTM_SETMAXTIPWIDTH (WM_USER + 24)  // lParam: pixels, -1 for none; the old width
 #define TTM_GETMAXTIPWIDTH (WM_USER + 25)
 
@@ -90,3 +91,9 @@ typedef TOOLTIPTEXTW TOOLTIPTEXT;
 typedef TOOLINFOA TOOLINFO;
 typedef TOOLTIPTEXTA TOOLTIPTEXT;
 #endif
+
+namespace platform {
+// Whether the tool-tip control shows its tips (TTM_ACTIVATE; a new one
+// does). False for a window that does not exist.
+bool ToolTipIsActive(HWND toolTip);
+}  // namespace platform

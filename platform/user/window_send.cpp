@@ -73,33 +73,36 @@ std::u16string TextThroughProcedure(HWND window, const Target& target) {
   return Utf16FromAnsi(text);
 }
 
-// An item's text of a combo box, read through the procedure in its form,
-// in the sender's: its length, or copied into the sender's buffer, which
-// holds that length and the NUL.
-LRESULT ComboItemText(HWND window, const Target& target, UINT message, WPARAM index, LPARAM buffer,
-                      bool unicodeSender) {
-  const LRESULT length = target.proc(window, CB_GETLBTEXTLEN, index, 0);
+// An item's text of a combo box or a list box, read through the procedure
+// in its form, in the sender's: its length, or copied into the sender's
+// buffer, which holds that length and the NUL.
+LRESULT ItemText(HWND window, const Target& target, UINT message, WPARAM index, LPARAM buffer, bool unicodeSender) {
+  const bool list = message == LB_GETTEXT || message == LB_GETTEXTLEN;
+  const UINT lengthMessage = list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN;
+  const UINT textMessage = list ? LB_GETTEXT : CB_GETLBTEXT;
+  const bool wantsText = message == textMessage;
+  const LRESULT length = target.proc(window, lengthMessage, index, 0);
   if (length < 0) return length;
   std::u16string text;
   if (target.unicode) {
     text.resize(static_cast<size_t>(length) + 1);
-    const LRESULT got = target.proc(window, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT got = target.proc(window, textMessage, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
   } else {
     std::string ansi(static_cast<size_t>(length) + 1, '\0');
-    const LRESULT got = target.proc(window, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(ansi.data()));
+    const LRESULT got = target.proc(window, textMessage, index, reinterpret_cast<LPARAM>(ansi.data()));
     ansi.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
     text = Utf16FromAnsi(ansi);
   }
   if (unicodeSender) {
-    if (message == CB_GETLBTEXT && buffer) {
+    if (wantsText && buffer) {
       std::copy(text.begin(), text.end(), reinterpret_cast<char16_t*>(buffer));
       reinterpret_cast<char16_t*>(buffer)[text.size()] = 0;
     }
     return static_cast<LRESULT>(text.size());
   }
   const std::string ansi = AnsiFromUtf16(text);
-  if (message == CB_GETLBTEXT && buffer) {
+  if (wantsText && buffer) {
     std::copy(ansi.begin(), ansi.end(), reinterpret_cast<char*>(buffer));
     reinterpret_cast<char*>(buffer)[ansi.size()] = 0;
   }
@@ -112,11 +115,14 @@ LRESULT CallConverted(HWND window, const Target& target, UINT message, WPARAM wP
   switch (message) {
     case CB_GETLBTEXT:
     case CB_GETLBTEXTLEN:
-      return ComboItemText(window, target, message, wParam, lParam, unicodeSender);
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN:
+      return ItemText(window, target, message, wParam, lParam, unicodeSender);
     case CB_ADDSTRING:
     case CB_INSERTSTRING:
     case CB_FINDSTRINGEXACT:
     case LB_ADDSTRING:
+    case LB_INSERTSTRING:
     case WM_SETTEXT: {
       if (!lParam) return target.proc(window, message, wParam, 0);
       if (unicodeSender) {

@@ -85,3 +85,57 @@ TEST(PlaneGeometry, SinCosSnappedGivesExactAxes) {
   EXPECT_GT(s, 0) << "just above the limit stays";
   EXPECT_LT(c, 1);
 }
+
+namespace {
+
+bool Same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST(PlaneGeometry, FitRectInRectTakesTheLargestCentredRectangleOfTheSameShape) {
+  const struct {
+    RECT bounds, rect, expected;
+  } cases[] = {
+      {{0, 0, 100, 100}, {0, 0, 200, 100}, {0, 25, 100, 75}},  // wide: the width decides
+      {{0, 0, 100, 100}, {0, 0, 100, 200}, {25, 0, 75, 100}},  // tall: the height decides
+      {{0, 0, 100, 40}, {0, 0, 200, 100}, {10, 0, 90, 40}},    // wide, but too high at full width
+      {{0, 0, 40, 100}, {0, 0, 100, 200}, {0, 10, 40, 90}},    // tall, but too wide at full height
+      {{10, 20, 110, 70}, {5, 5, 15, 15}, {35, 20, 85, 70}},   // a square into an offset band
+      {{0, 0, 100, 100}, {0, 0, 0, 50}, {50, 0, 50, 100}},     // no width: a centred line
+  };
+  for (const auto& c : cases) {
+    RECT rect = c.rect;
+    FitRectInRect(c.bounds, &rect);
+    EXPECT_TRUE(Same(rect, c.expected)) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
+  }
+  // The one-sided fits on a rectangle without the size they divide by.
+  RECT flat{0, 0, 50, 0};
+  FitRectToHeight(RECT{0, 0, 100, 100}, &flat);
+  EXPECT_TRUE(Same(flat, RECT{0, 0, 50, 0}));
+  RECT thin{0, 0, 0, 50};
+  FitRectToWidth(RECT{0, 0, 100, 100}, &thin);
+  EXPECT_TRUE(Same(thin, RECT{0, 0, 0, 50}));
+}
+
+TEST(PlaneGeometry, RotatePointTurnsAboutTheCentre) {
+  const struct {
+    POINT point;
+    double angle;
+    int cx, cy;
+    POINT expected;
+  } cases[] = {
+      {{10, 0}, 0.0, 0, 0, {10, 0}}, {{10, 0}, M_PI / 2, 0, 0, {0, -10}}, {{15, 5}, M_PI / 2, 5, 5, {5, -5}},
+      {{7, 3}, M_PI, 2, 2, {-3, 1}}, {{10, 0}, M_PI / 4, 0, 0, {7, -7}},  // 7.07 truncated toward zero
+  };
+  for (const auto& c : cases) {
+    POINT out{};
+    EXPECT_EQ(RotatePoint(&out, c.point, c.angle, c.cx, c.cy), &out);
+    EXPECT_EQ(out.x, c.expected.x) << c.angle;
+    EXPECT_EQ(out.y, c.expected.y) << c.angle;
+  }
+  RECT rect{1, 2, 3, 4};
+  AddRectComponents(&rect, RECT{10, 20, 30, -40});
+  EXPECT_TRUE(Same(rect, RECT{11, 22, 33, -36}));
+}
+
+}  // namespace

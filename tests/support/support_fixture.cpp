@@ -8,6 +8,15 @@
 
 namespace vqxtest {
 
+ATOM RegisterTestClass(LPCTSTR name, WNDPROC procedure, HINSTANCE module, HBRUSH background) {
+  WNDCLASS cls{};
+  cls.lpfnWndProc = procedure;
+  cls.hInstance = module;
+  cls.hbrBackground = background;
+  cls.lpszClassName = name;
+  return RegisterClass(&cls);
+}
+
 void SupportTest::SetUp() {
   MachineTest::SetUp();
   ResetProductInfo();

@@ -3,9 +3,14 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/user/window.h"
 #include "tests/common/machine_fixture.h"
 
 namespace vqxtest {
+
+// Registers a window class of `procedure` under `module` (a number standing
+// for a test's module); its atom.
+ATOM RegisterTestClass(LPCTSTR name, WNDPROC procedure, HINSTANCE module, HBRUSH background = nullptr);
 
 class SupportTest : public MachineTest {
  protected:

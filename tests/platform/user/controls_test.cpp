@@ -64,12 +64,60 @@ TEST_F(ControlsTest, ListBoxItemsKeepTheirValuesInTheOrderAdded) {
   EXPECT_TRUE(DestroyWindow(list));
 }
 
+TEST_F(ControlsTest, ListBoxSelectionsFollowTheirKindAndTheItems) {
+  const HWND single = Make("listbox", LBS_SORT);
+  for (const char* text : {"pear", "Apple", "fig"})
+    SendMessageA(single, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  char text[16] = {};
+  EXPECT_EQ(SendMessageA(single, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text)), 5);
+  EXPECT_STREQ(text, "Apple") << "sorted without case";
+  char16_t wide[16] = {};
+  EXPECT_EQ(SendMessageW(single, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(wide)), 4);
+  EXPECT_EQ(std::u16string(wide), u"pear");
+  EXPECT_EQ(SendMessageW(single, LB_GETTEXTLEN, 1, 0), 3);
+  EXPECT_EQ(SendMessageA(single, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(text)), LB_ERR);
+  EXPECT_EQ(SendMessageA(single, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(SendMessageA(single, LB_SETCURSEL, 2, 0), 2);
+  EXPECT_EQ(SendMessageA(single, LB_SETSEL, TRUE, 1), LB_ERR) << "only for multiple selections";
+  EXPECT_EQ(SendMessageA(single, LB_GETSELCOUNT, 0, 0), LB_ERR);
+  SendMessageA(single, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("banana"));
+  EXPECT_EQ(SendMessageA(single, LB_GETCURSEL, 0, 0), 3) << "the selection moves with its item";
+  EXPECT_EQ(SendMessageA(single, LB_DELETESTRING, 3, 0), 3);
+  EXPECT_EQ(SendMessageA(single, LB_GETCURSEL, 0, 0), LB_ERR) << "gone with its item";
+
+  const HWND multiple = Make("listbox", LBS_EXTENDEDSEL);
+  for (const char* item : {"a", "b", "c", "d"}) SendMessageA(multiple, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  EXPECT_EQ(SendMessageA(multiple, LB_SETCURSEL, 1, 0), LB_ERR);
+  SendMessageA(multiple, LB_SETSEL, TRUE, 3);
+  SendMessageA(multiple, LB_SETSEL, TRUE, 1);
+  EXPECT_EQ(SendMessageA(multiple, LB_GETSELCOUNT, 0, 0), 2);
+  int items[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(SendMessageA(multiple, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(items)), 1) << "no more than the room";
+  EXPECT_EQ(SendMessageA(multiple, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(items)), 2);
+  EXPECT_EQ(items[0], 1);
+  EXPECT_EQ(items[1], 3);
+  EXPECT_EQ(items[2], -1);
+  SendMessageA(multiple, LB_SETSEL, FALSE, -1);
+  EXPECT_EQ(SendMessageA(multiple, LB_GETSELCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(multiple, LB_SETTOPINDEX, 2, 0), 0);
+  EXPECT_EQ(SendMessageA(multiple, LB_GETTOPINDEX, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(multiple, LB_SETTOPINDEX, 9, 0), LB_ERR);
+  SendMessageA(multiple, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessageA(multiple, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(multiple, LB_GETTOPINDEX, 0, 0), 0);
+}
+
 TEST_F(ControlsTest, TheTipWindowKeepsItsMaximumWidth) {
   const HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, "", WS_POPUP, 0, 0, 0, 0, parent_, nullptr, Module(), nullptr);
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0), -1) << "no limit at first";
   EXPECT_EQ(SendMessageA(tip, TTM_SETMAXTIPWIDTH, 0, 640), -1) << "the old width";
   EXPECT_EQ(SendMessageA(tip, TTM_GETMAXTIPWIDTH, 0, 0), 640);
+  EXPECT_TRUE(platform::ToolTipIsActive(tip));
+  SendMessageA(tip, TTM_ACTIVATE, FALSE, 0);
+  EXPECT_FALSE(platform::ToolTipIsActive(tip));
+  SendMessageA(tip, TTM_ACTIVATE, TRUE, 0);
+  EXPECT_TRUE(platform::ToolTipIsActive(tip));
 }
 
 TEST_F(ControlsTest, GroupBoxesAndLabelsAnswerAsStaticsButtonsAsButtons) {

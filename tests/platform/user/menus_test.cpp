@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/user/message_queue.h"
 #include "tests/platform/user/window_fixture.h"
 
 namespace vqxtest {
@@ -75,6 +78,68 @@ TEST_F(WindowTest, TheSystemMenuIsTheWindowsOwnUntilRevertedOrTheWindowGoes) {
   DestroyWindow(window);
   EXPECT_FALSE(IsMenu(fresh)) << "the system menu goes with its window";
   EXPECT_EQ(GetSystemMenu(window, FALSE), nullptr);
+}
+
+TEST_F(WindowTest, ItemFactsAreReadByPositionOrCommand) {
+  const HMENU menu = CreatePopupMenu();
+  const HMENU sub = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING | MF_CHECKED, 10, "Open");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "More");
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_TYPE | MIIM_STATE | MIIM_ID;
+  char text[3] = {};
+  info.dwTypeData = text;
+  info.cch = sizeof(text);
+  ASSERT_TRUE(GetMenuItemInfoA(menu, 10, FALSE, &info));
+  EXPECT_EQ(info.fType, static_cast<UINT>(MFT_STRING));
+  EXPECT_EQ(info.fState, static_cast<UINT>(MFS_CHECKED));
+  EXPECT_EQ(info.wID, 10u);
+  EXPECT_STREQ(text, "Op") << "cut to the room";
+  EXPECT_EQ(info.cch, 2u);
+  info.dwTypeData = nullptr;
+  ASSERT_TRUE(GetMenuItemInfoA(menu, 0, TRUE, &info));
+  EXPECT_EQ(info.cch, 4u) << "the length without a buffer";
+  ASSERT_TRUE(GetMenuItemInfoA(menu, 1, TRUE, &info));
+  EXPECT_EQ(info.fType, static_cast<UINT>(MFT_SEPARATOR));
+  MENUITEMINFOW wide{};
+  wide.cbSize = sizeof(wide);
+  wide.fMask = MIIM_TYPE | MIIM_SUBMENU;
+  char16_t title[8] = {};
+  wide.dwTypeData = title;
+  wide.cch = 8;
+  ASSERT_TRUE(GetMenuItemInfoW(menu, 2, TRUE, &wide));
+  EXPECT_EQ(std::u16string(title), u"More") << "a pop-up keeps its title";
+  EXPECT_EQ(wide.hSubMenu, sub);
+  EXPECT_FALSE(GetMenuItemInfoA(menu, 3, TRUE, &info));
+  EXPECT_FALSE(GetMenuItemInfoA(menu, 10, FALSE, nullptr));
+  DestroyMenu(menu);
+}
+
+TEST_F(WindowTest, PopUpMenusAnswerFromTheScript) {
+  ASSERT_NE(RecordingClass("menuowner"), 0);
+  const HWND owner = CreateWindowExA(0, "menuowner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, Module(), nullptr);
+  const HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 7, "Seven");
+  bool shown = false;
+  platform::ScriptPopupMenus({{7, [&shown] { shown = true; }}, {7, {}}, {7, {}}});
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 5, 6, 0, owner, nullptr), 7);
+  EXPECT_TRUE(shown);
+  LastCommand() = 0;
+  EXPECT_TRUE(TrackPopupMenu(menu, TPM_RIGHTBUTTON, 5, 6, 0, owner, nullptr));
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  EXPECT_EQ(LastCommand(), 7u) << "the pick posted to the owner";
+  LastCommand() = 0;
+  EXPECT_TRUE(TrackPopupMenu(menu, TPM_NONOTIFY, 5, 6, 0, owner, nullptr));
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  EXPECT_EQ(LastCommand(), 0u);
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr), 0) << "no answer left: dismissed";
+  EXPECT_EQ(platform::PopupMenuLog().size(), 4u);
+  EXPECT_FALSE(TrackPopupMenu(reinterpret_cast<HMENU>(1), 0, 0, 0, 0, owner, nullptr));
+  DestroyMenu(menu);
+  DestroyWindow(owner);
 }
 
 }  // namespace
