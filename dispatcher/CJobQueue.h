@@ -118,7 +118,8 @@ class CJobQueue {
   int EndJobInHandler(CJob* job, int callNow);
   int AbortJobInHandler(CJob* job);
   void DeleteHandlerObject(CHandler* handler);
-  // Whether IsHandlerActive of any handler answers non-zero.
+  // Whether IsHandlerActive of any handler answers non-zero, or a deleted
+  // handler waits for its call to return.
   bool AnyHandlerActive();
 
   // What tests and the application look at.

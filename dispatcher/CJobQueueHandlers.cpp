@@ -148,7 +148,9 @@ bool CJobQueue::AnyHandlerActive() {
   for (const auto& handler : handlers_) {
     if (handler->IsActive()) return true;
   }
-  return false;
+  // A deleted handler whose call has not returned yet may still show its
+  // window.
+  return !doomed_.empty();
 }
 
 int CallDispatcherStartup(int machineHousekeeping, int userHousekeeping, int isDispatcher) {

@@ -208,6 +208,10 @@ TEST_F(DispatcherTest, OneHandlerPerPrinterAndLibraryWhateverTheCase) {
   EXPECT_EQ(ends[1].substr(0, 14), "OnEndDocA h1 2");
   EXPECT_EQ(ends[2].substr(0, 14), "OnEndDocA h2 3");
   EXPECT_EQ(queue_->Handlers().size(), 2u);
+  // The second handler holds jobs it has still to finish.
+  EXPECT_FALSE(queue_->AnyHandlerActive());
+  handler.active[2] = 3;
+  EXPECT_TRUE(queue_->AnyHandlerActive());
 }
 
 TEST_F(DispatcherTest, AnEndAnsweredWithNewHandlerGoesToAFreshHandlerAndTheRenewalsAreBounded) {
@@ -256,6 +260,8 @@ TEST_F(DispatcherTest, AHandlerWhoseWindowIsOpenIsNotDeletedUnderItsOwnCall) {
     handler.callback(kHandlerCallbackDeleteHandler, 1);
     Pump();
     EXPECT_TRUE(CallsStartingWith(handler, "DeleteHandler").empty()) << "deleted under its own call";
+    EXPECT_TRUE(queue_->Handlers().empty());
+    EXPECT_TRUE(queue_->AnyHandlerActive()) << "its window is still open";
   };
   Send({Start(1, "First"), End(1, a)});
   Pump();
@@ -276,6 +282,7 @@ TEST_F(DispatcherTest, AHandlerWhoseWindowIsOpenIsNotDeletedUnderItsOwnCall) {
   };
   EXPECT_EQ(handler.calls, expected);
   EXPECT_TRUE(queue_->Handlers().empty());
+  EXPECT_FALSE(queue_->AnyHandlerActive());
   EXPECT_TRUE(queue_->ActiveJobs().empty());
   EXPECT_TRUE(queue_->PendingJobs().empty());
 }
