@@ -98,6 +98,18 @@ bool LoadDib(const void* bits, const BITMAPINFO* info, UINT usage, platform::Dib
   return true;
 }
 
+// The DIB format's colours and decoded pixels, which keep their storage
+// from one call to the next (glyphs come one call each). Reached through a
+// call, so that thread storage is found once a call.
+struct KeptDib {
+  platform::DibFormat format;
+  platform::DibPixels pixels;
+};
+[[gnu::noinline]] KeptDib& ThreadKeptDib() {
+  thread_local KeptDib kept;
+  return kept;
+}
+
 }  // namespace
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
@@ -130,10 +142,9 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
   r.dest = dc.get();
   r.rop = platform::Rop3Index(rop);
   platform::DeviceRectangle(*dc, x, y, width, height, &r.x, &r.y, &r.width, &r.height);
-  // The format's colours and the pixels keep their storage from one call
-  // to the next (glyphs come one call each).
-  thread_local platform::DibFormat format;
-  thread_local platform::DibPixels pixels;
+  KeptDib& kept = ThreadKeptDib();
+  platform::DibFormat& format = kept.format;
+  platform::DibPixels& pixels = kept.pixels;
   BlitSource source;
   platform::MonoDibRows mono;
   if (platform::Rop3UsesSource(r.rop)) {
@@ -142,6 +153,8 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xs, int ys, 
       source.monoDib = &mono;
     else
       source.dib = &pixels;
+    source.packedFormat = &format;
+    source.packedBits = bits;
     r.source = &source;
     r.xSource = xs;
     // Rows of a bottom-up DIB are counted from its bottom edge.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/ddi/printer_device.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/raster_ops.h"
 
@@ -12,31 +13,52 @@ namespace platform {
 namespace {
 
 // One axis of a transfer: for each destination index, the source range.
+// An axis that takes one whole source pixel per pixel is kept as its
+// first source index and direction alone (no tables to build per call).
 struct AxisMap {
+  bool unit = false;
+  LONG base = 0, step = 1;  // unit: entry i maps to base + i * step
+  LONG size = 0;
   std::vector<LONG> first;
   std::vector<LONG> end;
   std::vector<LONG> centre;
+
+  LONG First(LONG i) const { return unit ? base + i * step : first[i]; }
+  LONG End(LONG i) const { return unit ? base + i * step + 1 : end[i]; }
+  LONG Centre(LONG i) const { return unit ? base + i * step : centre[i]; }
 };
 
 // Only the destination indexes [from, to) are mapped, stored from 0: a
-// huge destination rectangle costs only its visible part.
-void MapAxis(LONG length, double source, double sourceLength, bool mirror, LONG from, LONG to, AxisMap* out) {
+// huge destination rectangle costs only its visible part. `tables` asks
+// for the tables even where the axis is one-to-one.
+void MapAxis(LONG length, double source, double sourceLength, bool mirror, LONG from, LONG to, bool tables,
+             AxisMap* out) {
   AxisMap& map = *out;
+  map.unit = false;
+  map.size = to - from;
+  // One source pixel per pixel from a whole pixel: what the sums below
+  // give, without them.
+  if (sourceLength == length && std::fabs(source) < (1 << 30) &&
+      source == static_cast<double>(static_cast<LONG>(source))) {
+    const LONG start = static_cast<LONG>(source);
+    map.base = start + (mirror ? length - 1 - from : from);
+    map.step = mirror ? -1 : 1;
+    map.unit = true;
+    if (!tables) return;
+    map.first.resize(to - from);
+    map.end.resize(to - from);
+    map.centre.resize(to - from);
+    for (LONG i = 0; i < to - from; ++i) {
+      map.first[i] = map.centre[i] = map.base + i * map.step;
+      map.end[i] = map.first[i] + 1;
+    }
+    map.unit = false;
+    return;
+  }
   map.first.resize(to - from);
   map.end.resize(to - from);
   map.centre.resize(to - from);
   const double scale = sourceLength / length;
-  // One source pixel per pixel from a whole pixel: what the sums below
-  // give, without them.
-  if (sourceLength == length && source == std::floor(source) && std::fabs(source) < (1 << 30)) {
-    const LONG start = static_cast<LONG>(source);
-    for (LONG i = from; i < to; ++i) {
-      const LONG a = start + (mirror ? length - 1 - i : i);
-      map.first[i - from] = map.centre[i - from] = a;
-      map.end[i - from] = a + 1;
-    }
-    return;
-  }
   for (LONG i = from; i < to; ++i) {
     const LONG j = mirror ? length - 1 - i : i;
     LONG a = static_cast<LONG>(std::floor(source + j * scale + 1e-9));
@@ -120,12 +142,25 @@ bool SourceValue(const Converter& c, int mode, LONG x0, LONG x1, LONG xc, LONG y
 
 void DeviceRectangle(const DeviceContext& dc, int x, int y, int width, int height, LONG* dx, LONG* dy, LONG* dw,
                      LONG* dh) {
-  const Matrix m = DeviceMatrix(dc.state.mapping);
+  // Far-off rectangles are cut to a range whose sizes cannot overflow.
+  constexpr double kLimit = 1 << 29;
+  const MappingState& mapping = dc.state.mapping;
+  if (mapping.mapMode == MM_TEXT && mapping.graphicsMode != GM_ADVANCED) {
+    // Whole units shifted by whole pixels: what the map below gives, in integers.
+    const LONGLONG shiftX = LONGLONG{mapping.viewportOrg.x} - mapping.windowOrg.x;
+    const LONGLONG shiftY = LONGLONG{mapping.viewportOrg.y} - mapping.windowOrg.y;
+    const LONGLONG x0 = x + shiftX, y0 = y + shiftY, x1 = x0 + width, y1 = y0 + height;
+    const auto within = [&](LONGLONG v) { return v >= -kLimit && v <= kLimit; };
+    if (within(x0) && within(y0) && within(x1) && within(y1)) {
+      *dx = static_cast<LONG>(x0), *dy = static_cast<LONG>(y0);
+      *dw = static_cast<LONG>(x1 - x0), *dh = static_cast<LONG>(y1 - y0);
+      return;
+    }
+  }
+  const Matrix m = DeviceMatrix(mapping);
   double x0, y0, x1, y1;
   m.Apply(x, y, &x0, &y0);
   m.Apply(static_cast<double>(x) + width, static_cast<double>(y) + height, &x1, &y1);
-  // Far-off rectangles are cut to a range whose sizes cannot overflow.
-  constexpr double kLimit = 1 << 29;
   const auto device = [&](double v) { return static_cast<LONG>(std::lround(std::clamp(v, -kLimit, kLimit))); };
   *dx = device(x0);
   *dy = device(y0);
@@ -145,6 +180,7 @@ struct Transfer {
   LONG firstColumn = 0, firstRow = 0;
   const Converter& convert;
   int mode = 0;
+  std::vector<DWORD>* values = nullptr;  // room for a row of source values
 };
 
 // The per-pixel compositor: any mask, pattern, stretch mode and depth.
@@ -167,8 +203,8 @@ void CompositeBox(const Transfer& t, const pixman_box32_t& box) {
       if (Rop3UsesSource(rop)) {
         if (!r.source) continue;
         const LONG col = px - r.x - t.firstColumn, line = row - t.firstRow;
-        if (!SourceValue(t.convert, t.mode, t.columns.first[col], t.columns.end[col], t.columns.centre[col],
-                         t.rows.first[line], t.rows.end[line], t.rows.centre[line], &s))
+        if (!SourceValue(t.convert, t.mode, t.columns.First(col), t.columns.End(col), t.columns.Centre(col),
+                         t.rows.First(line), t.rows.End(line), t.rows.Centre(line), &s))
           continue;
       }
       if (Rop3UsesPattern(rop)) {
@@ -213,14 +249,23 @@ void CombineRow(BYTE rop, DWORD p, const DWORD* s, DWORD* d, LONG n) {
     default:
       break;
   }
-  if (!Rop3UsesDest(rop) && !Rop3UsesSource(rop)) {
-    // pixman's fill uses the widest stores the machine has.
-    const DWORD value = ApplyRop3(rop, p, 0, 0) & kColourBits;
-    if (!pixman_fill(reinterpret_cast<uint32_t*>(d), static_cast<int>(n), 32, 0, 0, static_cast<int>(n), 1, value))
-      std::fill(d, d + n, value);
-    return;
-  }
   for (LONG i = 0; i < n; ++i) d[i] = ApplyRop3(rop, p, s ? s[i] : 0, d[i]) & kColourBits;
+}
+
+// A box of a 32-bit surface set to one value in one call: pixman's fill
+// uses the widest stores the machine has, and a page is cleared without a
+// call a row.
+void FillBox(Surface& surface, const pixman_box32_t& box, DWORD value) {
+  const int rows = box.y2 - box.y1;
+  // The box's top row in memory (the bottom one of a bottom-up surface).
+  const int top = surface.BottomUp() ? surface.Height() - box.y2 : box.y1;
+  if (pixman_fill(reinterpret_cast<uint32_t*>(surface.Bits()), static_cast<int>(surface.Stride() / 4), 32, box.x1, top,
+                  box.x2 - box.x1, rows, value))
+    return;
+  for (LONG py = box.y1; py < box.y2; ++py) {
+    DWORD* d = reinterpret_cast<DWORD*>(surface.Row(py));
+    std::fill(d + box.x1, d + box.x2, value);
+  }
 }
 
 // Whether the rows of a transfer can be done whole: no mask, a 32-bit
@@ -234,6 +279,7 @@ bool RowsApply(const Transfer& t) {
   if (r.source->dib && !r.source->dib->defined.empty()) return false;
   if (t.mode == COLORONCOLOR) return true;
   const auto single = [](const AxisMap& map) {
+    if (map.unit) return true;
     for (size_t i = 0; i < map.first.size(); ++i)
       if (map.end[i] - map.first[i] > 1) return false;
     return true;
@@ -245,14 +291,24 @@ bool RowsApply(const Transfer& t) {
 // whose source column lies inside the source; the centres are monotonic,
 // so they form one run.
 void SourceColumns(const Transfer& t, LONG* from, LONG* to) {
-  const std::vector<LONG>& centre = t.columns.centre;
+  const AxisMap& columns = t.columns;
   const LONG width = t.request.source->Width();
-  const auto inside = [&](size_t i) { return centre[i] >= 0 && centre[i] < width; };
-  size_t a = 0, b = centre.size();
+  const auto inside = [&](LONG i) { return columns.Centre(i) >= 0 && columns.Centre(i) < width; };
+  LONG a = 0, b = columns.size;
+  if (columns.unit && columns.step == 1) {
+    a = std::clamp(-columns.base, LONG{0}, b);
+    b = std::clamp(width - columns.base, a, b);
+  }
   while (a < b && !inside(a)) ++a;
   while (b > a && !inside(b - 1)) --b;
-  *from = static_cast<LONG>(a);
-  *to = static_cast<LONG>(b);
+  *from = a;
+  *to = b;
+}
+
+// Whether columns [from, to) map to consecutive source columns.
+bool Consecutive(const AxisMap& columns, LONG from, LONG to) {
+  if (columns.unit) return columns.step == 1;
+  return to > from && columns.centre[to - 1] - columns.centre[from] == to - from - 1;
 }
 
 // The source values of columns [from, to) of source row `y`, as the
@@ -260,7 +316,7 @@ void SourceColumns(const Transfer& t, LONG* from, LONG* to) {
 // when its pixels are already the values.
 const DWORD* SourceRow(const Transfer& t, LONG y, LONG from, LONG to, std::vector<DWORD>* out) {
   const BlitSource& source = *t.request.source;
-  const LONG* centre = t.columns.centre.data();
+  const AxisMap& columns = t.columns;
   const LONG n = to - from;
   out->resize(static_cast<size_t>(n));
   DWORD* values = out->data();
@@ -268,15 +324,15 @@ const DWORD* SourceRow(const Transfer& t, LONG y, LONG from, LONG to, std::vecto
     const DWORD* line = source.dib->pixels.data() + static_cast<size_t>(y) * source.dib->width;
     // Centres step by the floor or the ceiling of one scale, so a run
     // that rises by n - 1 over n columns is the identity.
-    if (n > 0 && centre[to - 1] - centre[from] == n - 1) return line + centre[from];
-    for (LONG i = 0; i < n; ++i) values[i] = line[centre[from + i]];
+    if (n > 0 && Consecutive(columns, from, to)) return line + columns.Centre(from);
+    for (LONG i = 0; i < n; ++i) values[i] = line[columns.Centre(from + i)];
     return values;
   }
   if (source.monoDib) {
     const MonoDibRows& mono = *source.monoDib;
     const BYTE* bits = mono.Row(y);
     for (LONG i = 0; i < n; ++i) {
-      const LONG x = centre[from + i];
+      const LONG x = columns.Centre(from + i);
       values[i] = mono.colours[(bits[x >> 3] >> (7 - (x & 7))) & 1] & kColourBits;
     }
     return values;
@@ -284,12 +340,12 @@ const DWORD* SourceRow(const Transfer& t, LONG y, LONG from, LONG to, std::vecto
   const Surface& from32 = *source.surface;
   if (from32.BitsPerPixel() == 32) {
     const DWORD* line = reinterpret_cast<const DWORD*>(from32.Row(y));
-    for (LONG i = 0; i < n; ++i) values[i] = line[centre[from + i]] & kColourBits;
+    for (LONG i = 0; i < n; ++i) values[i] = line[columns.Centre(from + i)] & kColourBits;
     return values;
   }
   const BYTE* bits = from32.Row(y);
   for (LONG i = 0; i < n; ++i) {
-    const LONG x = centre[from + i];
+    const LONG x = columns.Centre(from + i);
     values[i] = (bits[x >> 3] & (0x80 >> (x & 7))) ? t.convert.back : t.convert.text;
   }
   return values;
@@ -306,18 +362,78 @@ struct BitLanes {
 };
 constexpr BitLanes kBitLanes;
 
-// `n` pixels of one-bit source at bit `x` as colour values (`c` masked to
-// the colour bits), combined with `d` by `combine`: eight at a time from a
-// whole source byte, where the compiler can use vector lanes.
-template <typename Combine>
-void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD* d, LONG n, Combine combine) {
-  LONG i = 0;
-  for (; i < n && (x & 7) != 0; ++i, ++x) d[i] = combine(d[i], c[(bits[x >> 3] >> (7 - (x & 7))) & 1]);
-  for (; i + 8 <= n; i += 8, x += 8) {
-    const DWORD* lane = kBitLanes.lanes[bits[x >> 3]];
-    for (int k = 0; k < 8; ++k) d[i + k] = combine(d[i + k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+// For each count n below 8, eight lanes: all ones from lane n on (the
+// pixels a partial group keeps).
+struct KeptLanes {
+  DWORD lanes[8][8];
+  constexpr KeptLanes() : lanes() {
+    for (int n = 0; n < 8; ++n)
+      for (int i = 0; i < 8; ++i) lanes[n][i] = i >= n ? 0xFFFFFFFF : 0;
   }
-  for (; i < n; ++i, ++x) d[i] = combine(d[i], c[(bits[x >> 3] >> (7 - (x & 7))) & 1]);
+};
+constexpr KeptLanes kKeptLanes;
+
+// `n` pixels of one-bit source at bit `x` as colour values (`c` masked to
+// the colour bits), combined with `d` by `combine`, a source byte at a
+// time through its lanes: eight pixels where the compiler can use vector
+// lanes, fewer at either end of the row. Where the eight values from the
+// last pixels on lie before `limit` (the end of the surface's memory) the
+// last group is done eight wide as well, the pixels beyond the row's end
+// written back as they were; null `limit`: never.
+template <typename Combine>
+inline void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD* d, LONG n, const DWORD* limit,
+                              Combine combine) {
+  const BYTE* byte = bits + (x >> 3);
+  if (const LONG skip = x & 7; skip != 0) {
+    const DWORD* lane = kBitLanes.lanes[*byte++] + skip;
+    const LONG take = std::min<LONG>(8 - skip, n);
+    for (LONG k = 0; k < take; ++k) d[k] = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+    d += take, n -= take;
+  }
+  for (; n >= 8; d += 8, n -= 8) {
+    const DWORD* lane = kBitLanes.lanes[*byte++];
+    for (int k = 0; k < 8; ++k) d[k] = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+  }
+  if (n <= 0) return;
+  const DWORD* lane = kBitLanes.lanes[*byte];
+  if (limit != nullptr && limit - d >= 8) {
+    const DWORD* kept = kKeptLanes.lanes[n];
+    for (int k = 0; k < 8; ++k) {
+      const DWORD value = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+      d[k] = (value & ~kept[k]) | (d[k] & kept[k]);
+    }
+    return;
+  }
+  for (LONG k = 0; k < n; ++k) d[k] = combine(d[k], (c[1] & lane[k]) | (c[0] & ~lane[k]));
+}
+
+// The glyph ROPs' combinations of a destination value and a source colour.
+struct CopySource {
+  DWORD operator()(DWORD, DWORD s) const { return s; }
+};
+struct AndSource {
+  DWORD operator()(DWORD d, DWORD s) const { return d & s; }
+};
+struct OrSource {
+  DWORD operator()(DWORD d, DWORD s) const { return (d | s) & kColourBits; }
+};
+
+// Runs `draw` with the combination of a glyph ROP; false for other ROPs.
+template <typename Draw>
+bool WithMonoCombine(BYTE rop, Draw draw) {
+  switch (rop) {
+    case 0xCC:  // SRCCOPY
+      draw(CopySource());
+      return true;
+    case 0x88:  // SRCAND
+      draw(AndSource());
+      return true;
+    case 0xEE:  // SRCPAINT
+      draw(OrSource());
+      return true;
+    default:
+      return false;
+  }
 }
 
 // One row of a 32-bit surface combined with `n` pixels of a one-bit row
@@ -326,18 +442,47 @@ void CombineMonoPixels(const BYTE* bits, LONG x, const DWORD c[2], DWORD* d, LON
 // random to a branch predictor.
 bool CombineMonoRow(BYTE rop, const BYTE* bits, LONG x, const DWORD colours[2], DWORD* d, LONG n) {
   const DWORD c[2] = {colours[0] & kColourBits, colours[1] & kColourBits};
-  switch (rop) {
-    case 0xCC:  // SRCCOPY
-      CombineMonoPixels(bits, x, c, d, n, [](DWORD, DWORD s) { return s; });
-      return true;
-    case 0x88:  // SRCAND
-      CombineMonoPixels(bits, x, c, d, n, [](DWORD dest, DWORD s) { return dest & s; });
-      return true;
-    case 0xEE:  // SRCPAINT
-      CombineMonoPixels(bits, x, c, d, n, [](DWORD dest, DWORD s) { return (dest | s) & kColourBits; });
-      return true;
-    default:
-      return false;
+  return WithMonoCombine(rop, [&](auto combine) { CombineMonoPixels(bits, x, c, d, n, nullptr, combine); });
+}
+
+// Columns [from, to) of a box drawn from a one-bit DIB's own rows one
+// source pixel a pixel both ways (glyphs): the rows of source and surface
+// walked by their strides, the ROP chosen once for the box. False when
+// the transfer is not of that kind or its ROP has no loop here.
+bool CombineMonoBox(const Transfer& t, const pixman_box32_t& box, LONG from, LONG to) {
+  const BlitRequest& r = t.request;
+  const MonoDibRows& mono = *r.source->monoDib;
+  const AxisMap& rows = t.rows;
+  if (!rows.unit || rows.step != 1 || !t.columns.unit || t.columns.step != 1) return false;
+  // Surface row py takes source row py - shift; only those inside the DIB.
+  const LONG shift = r.y + t.firstRow - rows.base;
+  const LONG top = std::max<LONG>(box.y1, shift), bottom = std::min<LONG>(box.y2, shift + mono.height);
+  const LONG x0 = r.x + t.firstColumn + from, column = t.columns.Centre(from), n = to - from;
+  const DWORD c[2] = {mono.colours[0] & kColourBits, mono.colours[1] & kColourBits};
+  return WithMonoCombine(r.rop, [&](auto combine) {
+    if (top >= bottom) return;
+    const BYTE* firstBits = mono.Row(top - shift);
+    const ptrdiff_t bitsStep = mono.topDown ? ptrdiff_t{mono.stride} : -ptrdiff_t{mono.stride};
+    BYTE* firstRow = t.surface.Row(top);
+    const DWORD* end = reinterpret_cast<const DWORD*>(t.surface.Bits() + t.surface.ByteSize());
+    const ptrdiff_t rowStep = t.surface.BottomUp() ? -ptrdiff_t{t.surface.Stride()} : ptrdiff_t{t.surface.Stride()};
+    for (LONG i = 0; i < bottom - top; ++i)
+      CombineMonoPixels(firstBits + i * bitsStep, column, c, reinterpret_cast<DWORD*>(firstRow + i * rowStep) + x0, n,
+                        end, combine);
+  });
+}
+
+// The boxes of small transfers (a glyph's) lie on rows that are seldom in
+// the cache (the page is far larger); asking for all of them first lets
+// the misses overlap instead of stalling row after row.
+constexpr LONG kPrefetchedRows = 128;
+
+void PrefetchRows(Surface& surface, const pixman_box32_t& box, LONG x0, LONG n) {
+  if (box.y2 - box.y1 > kPrefetchedRows) return;
+  for (LONG py = box.y1; py < box.y2; ++py) {
+    const DWORD* d = reinterpret_cast<const DWORD*>(surface.Row(py)) + x0;
+    __builtin_prefetch(d, 1);
+    __builtin_prefetch(d + n - 1, 1);
   }
 }
 
@@ -348,6 +493,10 @@ void CombineBox(const Transfer& t, const pixman_box32_t& box) {
   if (usesSource && !r.source) return;
   if (Rop3UsesPattern(r.rop) && t.pattern.none) return;
   const DWORD p = Rop3UsesPattern(r.rop) ? t.pattern.value : 0;
+  if (!usesSource && !Rop3UsesDest(r.rop)) {
+    FillBox(t.surface, box, ApplyRop3(r.rop, p, 0, 0) & kColourBits);
+    return;
+  }
   LONG from = box.x1 - r.x - t.firstColumn, to = box.x2 - r.x - t.firstColumn;
   if (usesSource) {
     LONG inFrom, inTo;
@@ -356,26 +505,91 @@ void CombineBox(const Transfer& t, const pixman_box32_t& box) {
     if (to <= from) return;
   }
   const LONG x0 = r.x + t.firstColumn + from;
-  thread_local std::vector<DWORD> values;
+  PrefetchRows(t.surface, box, x0, to - from);
+  const MonoDibRows* mono = usesSource ? r.source->monoDib : nullptr;
+  if (mono && CombineMonoBox(t, box, from, to)) return;
+  const bool monoRows = mono && Consecutive(t.columns, from, to);
   for (LONG py = box.y1; py < box.y2; ++py) {
     DWORD* d = reinterpret_cast<DWORD*>(t.surface.Row(py)) + x0;
     const DWORD* s = nullptr;
     if (usesSource) {
-      const LONG y = t.rows.centre[py - r.y - t.firstRow];
+      const LONG y = t.rows.Centre(py - r.y - t.firstRow);
       if (y < 0 || y >= r.source->Height()) continue;
-      const MonoDibRows* mono = r.source->monoDib;
-      const LONG* centre = t.columns.centre.data();
-      if (mono && centre[to - 1] - centre[from] == to - from - 1 &&
-          CombineMonoRow(r.rop, mono->Row(y), centre[from], mono->colours, d, to - from))
+      if (monoRows && CombineMonoRow(r.rop, mono->Row(y), t.columns.Centre(from), mono->colours, d, to - from))
         continue;
-      s = SourceRow(t, y, from, to, &values);
+      s = SourceRow(t, y, from, to, t.values);
     }
     CombineRow(r.rop, p, s, d, to - from);
   }
 }
 
+// The boxes of a device rectangle that a DC lets a transfer draw: when
+// the DC has no clip region, or one of a single rectangle, the rectangle
+// cut to the surface and the clip, found without building a region
+// (unless `region` asks for one); else the clip region's boxes inside it.
+class VisibleBoxes {
+ public:
+  VisibleBoxes(DeviceContext& dc, const Surface& surface, LONG x, LONG y, LONG width, LONG height, bool region) {
+    pixman_region32_t* clip = dc.state.clip ? &dc.state.clip->region : nullptr;
+    const int clipBoxes = clip ? pixman_region32_n_rects(clip) : 1;
+    if (!region && clipBoxes <= 1) {
+      LONGLONG left = 0, top = 0, right = surface.Width(), bottom = surface.Height();
+      if (clip) {
+        const pixman_box32_t* only = pixman_region32_extents(clip);
+        left = std::max<LONGLONG>(left, only->x1), top = std::max<LONGLONG>(top, only->y1);
+        right = std::min<LONGLONG>(right, only->x2), bottom = std::min<LONGLONG>(bottom, only->y2);
+      }
+      left = std::max<LONGLONG>(left, x), top = std::max<LONGLONG>(top, y);
+      right = std::min<LONGLONG>(right, LONGLONG{x} + width), bottom = std::min<LONGLONG>(bottom, LONGLONG{y} + height);
+      count_ = clipBoxes == 1 && left < right && top < bottom ? 1 : 0;
+      if (count_ == 1)
+        single_ = pixman_box32_t{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                                 static_cast<int32_t>(bottom)};
+      boxes_ = &single_;
+      return;
+    }
+    region_ = true;
+    dc.VisibleRegion(&visible_);
+    pixman_region32_intersect_rect(&visible_, &visible_, x, y, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height));
+    boxes_ = pixman_region32_rectangles(&visible_, &count_);
+    single_ = *pixman_region32_extents(&visible_);
+  }
+  ~VisibleBoxes() {
+    if (region_) pixman_region32_fini(&visible_);
+  }
+  VisibleBoxes(const VisibleBoxes&) = delete;
+  VisibleBoxes& operator=(const VisibleBoxes&) = delete;
+
+  int Count() const { return count_; }
+  const pixman_box32_t* Boxes() const { return boxes_; }
+  // The box around them all.
+  const pixman_box32_t& Extents() const { return single_; }
+
+ private:
+  bool region_ = false;
+  pixman_region32_t visible_;
+  pixman_box32_t single_{0, 0, 0, 0};
+  const pixman_box32_t* boxes_ = nullptr;
+  int count_ = 0;
+};
+
+// The maps and the row of values keep their storage from one transfer to
+// the next. Reached through a call, which the compiler cannot repeat at
+// every use (each finding of thread storage in a shared library is a call
+// itself).
+struct Scratch {
+  AxisMap columns, rows;
+  std::vector<DWORD> values;
+};
+[[gnu::noinline]] Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 BOOL Run(const BlitRequest& r, bool perPixel) {
   DeviceContext& dc = *r.dest;
+  if (ddi::PrinterDevice* device = dc.Device()) return device->Blit(r);
   Surface* surface = dc.Target();
   if (surface == nullptr) return FALSE;
   LONG x = r.x, y = r.y, w = r.width, h = r.height;
@@ -387,26 +601,23 @@ BOOL Run(const BlitRequest& r, bool perPixel) {
   if (sh < 0) sy += sh, sh = -sh, mirrorY = !mirrorY;
   if (w == 0 || h == 0 || (r.source && (sw == 0 || sh == 0))) return TRUE;
 
-  pixman_region32_t visible;
-  dc.VisibleRegion(&visible);
-  pixman_region32_intersect_rect(&visible, &visible, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
-  int count = 0;
-  const pixman_box32_t* rects = pixman_region32_rectangles(&visible, &count);
-  if (count == 0) {
-    pixman_region32_fini(&visible);
-    return TRUE;
-  }
+  // The per-pixel rule finds its boxes through a region: tests compare.
+  const VisibleBoxes visible(dc, *surface, x, y, w, h, perPixel);
+  const int count = visible.Count();
+  const pixman_box32_t* rects = visible.Boxes();
+  if (count == 0) return TRUE;
   const bool usesSource = Rop3UsesSource(r.rop) || (r.mask && Rop3UsesSource(r.backgroundRop));
   const bool usesPattern = Rop3UsesPattern(r.rop) || (r.mask && Rop3UsesPattern(r.backgroundRop));
   const PaintSource pattern =
       usesPattern ? (r.brush ? BrushSourceOf(dc, *r.brush, *surface) : BrushSource(dc, *surface)) : PaintSource();
-  // The maps keep their storage from one transfer to the next.
-  thread_local AxisMap columns, rows;
-  const pixman_box32_t* extents = pixman_region32_extents(&visible);
-  const LONG firstColumn = extents->x1 - x, firstRow = extents->y1 - y;
+  Scratch& scratch = ThreadScratch();
+  AxisMap& columns = scratch.columns;
+  AxisMap& rows = scratch.rows;
+  const pixman_box32_t& extents = visible.Extents();
+  const LONG firstColumn = extents.x1 - x, firstRow = extents.y1 - y;
   if (usesSource && r.source) {
-    MapAxis(w, sx, sw, mirrorX, firstColumn, extents->x2 - x, &columns);
-    MapAxis(h, sy, sh, mirrorY, firstRow, extents->y2 - y, &rows);
+    MapAxis(w, sx, sw, mirrorX, firstColumn, extents.x2 - x, perPixel, &columns);
+    MapAxis(h, sy, sh, mirrorY, firstRow, extents.y2 - y, perPixel, &rows);
   }
   static const BlitSource kNoSource;
   Converter convert{r.source ? *r.source : kNoSource, *surface};
@@ -415,10 +626,10 @@ BOOL Run(const BlitRequest& r, bool perPixel) {
   convert.backPixel = PixelOfColor(convert.source.background & 0xFFFFFF);
   BlitRequest normal = r;
   normal.x = x, normal.y = y;
-  const Transfer t{normal, *surface, pattern, columns, rows, firstColumn, firstRow, convert, dc.state.stretchMode};
+  const Transfer t{
+      normal, *surface, pattern, columns, rows, firstColumn, firstRow, convert, dc.state.stretchMode, &scratch.values};
   const bool whole = !perPixel && RowsApply(t);
   for (int i = 0; i < count; ++i) (whole ? CombineBox : CompositeBox)(t, rects[i]);
-  pixman_region32_fini(&visible);
   return TRUE;
 }
 
@@ -429,6 +640,7 @@ BOOL RunBlit(const BlitRequest& request) { return Run(request, false); }
 BOOL RunBlitPerPixel(const BlitRequest& request) { return Run(request, true); }
 
 BOOL PatternFill(DeviceContext& dc, const pixman_region32_t& area, const BrushObject* brush, BYTE rop3) {
+  if (ddi::PrinterDevice* device = dc.Device()) return device->FillArea(dc, area, brush, rop3);
   Surface* surface = dc.Target();
   if (surface == nullptr) return FALSE;
   pixman_region32_t visible;

@@ -36,6 +36,10 @@ struct BlitSource {
   const DibPixels* dib = nullptr;
   // ... or a one-bit DIB's own rows.
   const MonoDibRows* monoDib = nullptr;
+  // A DIB as the caller gave it (its checked format and its bits), beside
+  // the pixels above: a printer's driver takes it in its own depth.
+  const DibFormat* packedFormat = nullptr;
+  const void* packedBits = nullptr;
   // The source DC's background colour: a colour surface drawn on a 1-bit
   // one gives 1 where it has this colour.
   COLORREF background = 0xFFFFFF;

@@ -2,12 +2,14 @@
 // escapes.
 #include "platform/gdi/dc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
 #include "platform/base/muldiv.h"
+#include "platform/ddi/printer_device.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
@@ -46,11 +48,20 @@ Surface* DeviceContext::Target() {
 }
 
 void DeviceContext::VisibleRegion(pixman_region32_t* out) {
-  Surface* surface = Target();
-  const int width = surface ? surface->Width() : 0;
-  const int height = surface ? surface->Height() : 0;
+  LONG width = 0, height = 0;
+  Extent(&width, &height);
   pixman_region32_init_rect(out, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (state.clip) pixman_region32_intersect(out, out, &state.clip->region);
+}
+
+void DeviceContext::Extent(LONG* width, LONG* height) {
+  if (Surface* surface = Target()) {
+    *width = surface->Width(), *height = surface->Height();
+  } else if (printer && printer->device) {
+    *width = printer->page.printableWidth, *height = printer->page.printableHeight;
+  } else {
+    *width = 0, *height = 0;
+  }
 }
 
 std::shared_ptr<DeviceContext> LookupDc(HDC hdc) {
@@ -60,7 +71,7 @@ std::shared_ptr<DeviceContext> LookupDc(HDC hdc) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  return std::static_pointer_cast<DeviceContext>(found);
+  return std::static_pointer_cast<DeviceContext>(std::move(found));
 }
 
 std::shared_ptr<FontFace> SelectedFace(HDC hdc, std::shared_ptr<FontObject>* font) {
@@ -219,12 +230,33 @@ BOOL RestoreDC(HDC hdc, int level) {
   return TRUE;
 }
 
-int Escape(HDC hdc, int escape, int inputSize, LPCSTR input, LPVOID) {
-  if (!LookupDc(hdc)) return -1;
+namespace {
+
+// The escape through a printer's driver; false when the DC has no driver
+// or the driver takes no escapes.
+bool DriverEscape(const DeviceContext& dc, int escape, int inputSize, LPCSTR input, int outputSize, LPVOID output,
+                  int* result) {
+  platform::ddi::PrinterDevice* device = dc.Device();
+  return device &&
+         device->Escape(static_cast<ULONG>(escape), static_cast<ULONG>(std::max(inputSize, 0)),
+                        const_cast<char*>(input), static_cast<ULONG>(std::max(outputSize, 0)), output, result);
+}
+
+}  // namespace
+
+// The old form knows no output size: the driver is told of none.
+int Escape(HDC hdc, int escape, int inputSize, LPCSTR input, LPVOID output) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return -1;
+  int result = 0;
+  if (DriverEscape(*dc, escape, inputSize, input, 0, output, &result)) return result;
   return QueryEscapeSupport(hdc, escape, inputSize, input);
 }
 
-int ExtEscape(HDC hdc, int escape, int inputSize, LPCSTR input, int, LPSTR) {
-  if (!LookupDc(hdc)) return -1;
+int ExtEscape(HDC hdc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return -1;
+  int result = 0;
+  if (DriverEscape(*dc, escape, inputSize, input, outputSize, output, &result)) return result;
   return QueryEscapeSupport(hdc, escape, inputSize, input);
 }

@@ -103,10 +103,13 @@ COLORREF GetDCBrushColor(HDC hdc);
 COLORREF SetDCPenColor(HDC hdc, COLORREF colour);
 COLORREF GetDCPenColor(HDC hdc);
 
-// Escapes: only QUERYESCSUPPORT is answered (the escape number asked
-// after as an int in `input`): 1 for QUERYESCSUPPORT itself and for the
-// escapes a printer DC's driver lists, else 0, as for a short or missing
-// input. Every other escape does nothing and gives 0; a bad DC gives -1.
+// Escapes. On a printer DC whose driver takes escapes (DrvEscape) every
+// escape, QUERYESCSUPPORT included, goes to the driver and gives its
+// answer. Otherwise only QUERYESCSUPPORT is answered (the escape number
+// asked after as an int in `input`): 1 for QUERYESCSUPPORT itself and for
+// the escapes a printer DC's driver description lists, else 0, as for a
+// short or missing input; every other escape does nothing and gives 0. A
+// bad DC gives -1.
 #define QUERYESCSUPPORT 8
 #define CLIP_TO_PATH 4097
 #define POSTSCRIPT_PASSTHROUGH 4115

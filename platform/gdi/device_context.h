@@ -17,6 +17,10 @@
 #include "platform/gdi/transform.h"
 #include "platform/spooler/spooler_model.h"
 
+namespace platform::ddi {
+class PrinterDevice;
+}
+
 namespace platform {
 
 enum class PathState { None, Open, Closed };
@@ -66,11 +70,13 @@ struct DcState {
 };
 
 // What a printer DC knows of its printer: the driver's description and the
-// page its DEVMODE gives.
+// page its DEVMODE gives, and the driver's device when the printer's driver
+// module could be loaded (its page is then the driver's).
 struct PrinterDcState {
   std::u16string printer;
   DriverModel model;
   PageGeometry page;
+  std::shared_ptr<ddi::PrinterDevice> device;
 };
 
 // The deepest SaveDC nesting.
@@ -83,16 +89,23 @@ class DeviceContext : public GdiObject {
   ~DeviceContext() override;
 
   // The surface drawn on: the selected bitmap's, or the screen's; null for
-  // a printer DC, which draws nothing (every drawing call fails).
+  // a printer DC, whose drawing goes to its driver (platform/ddi), or
+  // fails when it has none.
   Surface* Target();
   // The clip region and surface bounds together, in device pixels.
   void VisibleRegion(pixman_region32_t* out);
+  // The size of the surface in device pixels: a printer's printable area
+  // when it has a driver's device, 0 x 0 without a surface.
+  void Extent(LONG* width, LONG* height);
 
   DcState state;
   std::vector<DcState> saved;
   // The screen a memory DC is compatible with reports its device caps.
   bool memory;
   std::unique_ptr<PrinterDcState> printer;  // printer DCs only
+  // The driver's device of a printer DC; null for other DCs and printers
+  // without a driver module.
+  ddi::PrinterDevice* Device() const { return printer ? printer->device.get() : nullptr; }
 
  private:
   explicit DeviceContext(GdiKind kind);

@@ -109,6 +109,17 @@ struct POINTL {
   LONG x;
   LONG y;
 };
+// The 32-bit size and rectangle of printer forms and the graphics engine.
+struct SIZEL {
+  LONG cx;
+  LONG cy;
+};
+struct RECTL {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
 
 // The printer fields and the display fields share their place.
 #define VQX_DEVMODE_BODY(Char)      \

@@ -17,6 +17,7 @@
 
 #include "platform/base/error.h"
 #include "platform/gdi/drawing.h"
+#include "platform/gdi/glyph_metrics.h"
 #include "platform/gdi/objects.h"
 
 namespace platform {
@@ -388,10 +389,29 @@ bool FontFace::RenderGlyph(WORD glyph, double emPixels, double xScale, double an
   return true;
 }
 
+uint32_t FontFace::StrikeKey(double emPixels, double xScale, double angle, bool grey) const {
+  const auto same = [&](const Strike& s) {
+    return s.emPixels == emPixels && s.xScale == xScale && s.angle == angle && s.grey == grey;
+  };
+  if (lastStrike_ < strikes_.size() && same(strikes_[lastStrike_])) return static_cast<uint32_t>(lastStrike_) << 16;
+  size_t found = 0;
+  while (found < strikes_.size() && !same(strikes_[found])) ++found;
+  if (found == strikes_.size()) {
+    if (strikes_.size() >= kCachedStrikes) {
+      strikes_.clear();
+      glyphCache_.clear();
+      found = 0;
+    }
+    strikes_.push_back(Strike{emPixels, xScale, angle, grey});
+  }
+  lastStrike_ = found;
+  return static_cast<uint32_t>(found) << 16;
+}
+
 std::shared_ptr<const FontFace::GlyphImage> FontFace::RenderedGlyph(WORD glyph, double emPixels, double xScale,
                                                                     double angle, bool grey) const {
   std::lock_guard<std::mutex> guard(FreeTypeLock());
-  const GlyphKey key{glyph, emPixels, xScale, angle, grey};
+  uint32_t key = StrikeKey(emPixels, xScale, angle, grey) | glyph;
   const auto cached = glyphCache_.find(key);
   if (cached != glyphCache_.end()) return cached->second;
   FT_Face face = Face(face_);
@@ -416,7 +436,16 @@ std::shared_ptr<const FontFace::GlyphImage> FontFace::RenderedGlyph(WORD glyph, 
     }
   }
   out->ink = std::any_of(out->coverage.begin(), out->coverage.end(), [](BYTE value) { return value != 0; });
-  if (glyphCache_.size() >= kGlyphCacheSize) glyphCache_.clear();
+  if (!grey) {
+    out->bits.resize(GlyphRowBytes(out->width, 1) * static_cast<size_t>(out->height));
+    PackGlyphRows(out->coverage.data(), out->width, out->height, 1, out->bits.data());
+  }
+  if (glyphCache_.size() >= kGlyphCacheSize) {
+    // The strikes go with the glyphs, and this glyph's strike comes back.
+    glyphCache_.clear();
+    strikes_.clear();
+    key = StrikeKey(emPixels, xScale, angle, grey) | glyph;
+  }
   glyphCache_.emplace(key, out);
   return out;
 }

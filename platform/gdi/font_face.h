@@ -5,10 +5,9 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -60,15 +59,20 @@ class FontFace {
   // `emPixels` device pixels, widened by `xScale` and turned by `angle`
   // radians counter-clockwise; `grey` asks for grey levels, else every
   // pixel is 0 or 255. The image's top-left pixel is `left` right of and
-  // `top` above the origin. False for an unknown glyph. The face keeps the
-  // last kGlyphCacheSize images it rendered (hinting a glyph at a size runs
-  // the font's programs, which costs far more than a copy).
+  // `top` above the origin. False for an unknown glyph. The face keeps up
+  // to kGlyphCacheSize images it rendered (hinting a glyph at a size runs
+  // the font's programs, which costs far more than a copy), at up to
+  // kCachedStrikes sizes and transforms, and forgets them all when either
+  // is full.
   struct GlyphImage {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
     std::vector<BYTE> coverage;
+    // Images that are not grey also as one-bit rows (PackGlyphRows), which
+    // is how GetGlyphOutline hands them out.
+    std::vector<BYTE> bits;
     bool ink = false;  // some coverage is not 0
   };
   [[nodiscard]] bool RenderGlyph(WORD glyph, double emPixels, double xScale, double angle, bool grey,
@@ -78,6 +82,7 @@ class FontFace {
   [[nodiscard]] std::shared_ptr<const GlyphImage> RenderedGlyph(WORD glyph, double emPixels, double xScale,
                                                                 double angle, bool grey) const;
   static constexpr size_t kGlyphCacheSize = 2048;
+  static constexpr size_t kCachedStrikes = 64;
   // The glyph's outline under the same transform, appended to `path` in
   // device pixels (y down) from the origin (originX, originY).
   [[nodiscard]] bool AppendGlyphOutline(WORD glyph, double emPixels, double xScale, double angle, double originX,
@@ -109,10 +114,18 @@ class FontFace {
   std::unique_ptr<std::atomic<int32_t>[]> knownGlyphs_;
   std::unique_ptr<std::atomic<int32_t>[]> knownAdvances_;
   long glyphCount_ = 0;
-  // Rendered glyphs by glyph, em, widening, angle and greyness; emptied
-  // when full. Guarded by the FreeType lock.
-  using GlyphKey = std::tuple<WORD, double, double, double, bool>;
-  mutable std::map<GlyphKey, std::shared_ptr<const GlyphImage>> glyphCache_;
+  // Rendered glyphs: the em, widening, angle and greyness they were
+  // rendered at (a strike) are found once a call among the few in use,
+  // then the glyph by an integer key of the strike's index and the glyph.
+  // Guarded by the FreeType lock.
+  struct Strike {
+    double emPixels, xScale, angle;
+    bool grey;
+  };
+  [[nodiscard]] uint32_t StrikeKey(double emPixels, double xScale, double angle, bool grey) const;
+  mutable std::vector<Strike> strikes_;
+  mutable size_t lastStrike_ = 0;
+  mutable std::unordered_map<uint32_t, std::shared_ptr<const GlyphImage>> glyphCache_;
 };
 
 // The family names (name ID 1 of every platform; FreeType's family name

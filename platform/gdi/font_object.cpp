@@ -13,10 +13,11 @@ namespace platform {
 constexpr int kDefaultEmHeight = 16;
 
 std::shared_ptr<FontFace> FontObject::Realize() {
+  if (realized_.load(std::memory_order_acquire)) return face_;
   std::lock_guard<std::mutex> guard(lock_);
-  if (!realized_) {
+  if (!realized_.load(std::memory_order_relaxed)) {
     face_ = RealizeFontFace(logFont_);
-    realized_ = true;
+    realized_.store(true, std::memory_order_release);
   }
   return face_;
 }

@@ -2,6 +2,7 @@
 // it stands for.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,7 +28,8 @@ class FontObject : public GdiObject {
  private:
   LOGFONTW logFont_;
   std::mutex lock_;
-  bool realized_ = false;
+  // Set once face_ is final; read without the lock (every glyph asks).
+  std::atomic<bool> realized_{false};
   std::shared_ptr<FontFace> face_;
 };
 

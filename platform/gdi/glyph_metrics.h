@@ -78,4 +78,13 @@ namespace platform {
 // (width + 7) / 8 bytes, the unused low bits of the last one clear.
 void PackCoverageBits(const BYTE* coverage, int width, BYTE* out);
 
+// The bytes of one row of a glyph bitmap `width` pixels wide whose top
+// level is `topLevel` (1 for one-bit bitmaps): padded to a DWORD.
+DWORD GlyphRowBytes(int width, int topLevel);
+
+// `height` rows of `width` coverage values (0-255) as the rows of a glyph
+// bitmap: one bit a pixel for `topLevel` 1, else a byte a pixel at levels
+// 0 to `topLevel`; GlyphRowBytes each, the padding zero.
+void PackGlyphRows(const BYTE* coverage, int width, int height, int topLevel, BYTE* out);
+
 }  // namespace platform

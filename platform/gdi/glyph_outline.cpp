@@ -37,24 +37,46 @@ int TopLevel(UINT format) {
   }
 }
 
-DWORD RowBytes(int width, int topLevel) {
-  const DWORD bits = static_cast<DWORD>(width) * (topLevel == 1 ? 1u : 8u);
-  return (bits + 31) / 32 * 4;
+// What a DC's mapping and a caller's matrix make of glyphs: the device
+// scale of each axis, the matrix's scale across and along the baseline,
+// and its angle.
+struct GlyphTransform {
+  double scaleX, scaleY, across, along, angle, cosine, sine;
+};
+
+// The transform of a mapping and matrix; the last one worked out on this
+// thread is kept, since a run of glyphs asks with the same ones.
+struct LastTransform {
+  bool known;
+  double m11, m12, m21, m22;
+  MAT2 matrix;
+  GlyphTransform transform;
+};
+// Reached through a call, so that thread storage is found once a call.
+[[gnu::noinline]] LastTransform& ThreadLastTransform() {
+  thread_local LastTransform last{false, 0, 0, 0, 0, MAT2{}, GlyphTransform{0, 0, 0, 0, 0, 1, 0}};
+  return last;
 }
 
-// Packs the coverage (0-255) as rows of the format.
-void Pack(const FontFace::GlyphImage& image, int topLevel, BYTE* out) {
-  const DWORD stride = RowBytes(image.width, topLevel);
-  std::memset(out, 0, stride * static_cast<DWORD>(image.height));
-  for (int y = 0; y < image.height; ++y) {
-    const BYTE* source = image.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
-    BYTE* row = out + static_cast<size_t>(y) * stride;
-    if (topLevel == 1) {
-      PackCoverageBits(source, image.width, row);
-      continue;
-    }
-    for (int x = 0; x < image.width; ++x) row[x] = static_cast<BYTE>((source[x] * topLevel + 127) / 255);
-  }
+const GlyphTransform& TransformOf(const MappingState& mapping, const MAT2& matrix) {
+  LastTransform& last = ThreadLastTransform();
+  const Matrix m = DeviceMatrix(mapping);
+  if (last.known && m.m11 == last.m11 && m.m12 == last.m12 && m.m21 == last.m21 && m.m22 == last.m22 &&
+      std::memcmp(&matrix, &last.matrix, sizeof matrix) == 0)
+    return last.transform;
+  // The em in device pixels under the DC's mapping, then the caller's matrix.
+  const double a = FixedValue(matrix.eM11), b = FixedValue(matrix.eM12);
+  const double c = FixedValue(matrix.eM21), d = FixedValue(matrix.eM22);
+  const double angle = std::atan2(b, a);
+  last = LastTransform{true,
+                       m.m11,
+                       m.m12,
+                       m.m21,
+                       m.m22,
+                       matrix,
+                       GlyphTransform{std::hypot(m.m11, m.m12), std::hypot(m.m21, m.m22), std::hypot(c, d),
+                                      std::hypot(a, b), angle, std::cos(angle), std::sin(angle)}};
+  return last.transform;
 }
 
 DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRICS* metrics, DWORD size, LPVOID buffer,
@@ -85,12 +107,9 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
     glyph = face->GlyphOf(code);
   }
 
-  // The em in device pixels under the DC's mapping, then the caller's matrix.
-  const Matrix m = DeviceMatrix(dc->state.mapping);
-  const double scaleX = std::hypot(m.m11, m.m12), scaleY = std::hypot(m.m21, m.m22);
-  const double a = FixedValue(matrix->eM11), b = FixedValue(matrix->eM12);
-  const double c = FixedValue(matrix->eM21), d = FixedValue(matrix->eM22);
-  const double across = std::hypot(c, d), along = std::hypot(a, b);
+  const GlyphTransform& transform = TransformOf(dc->state.mapping, *matrix);
+  const double scaleX = transform.scaleX, scaleY = transform.scaleY;
+  const double across = transform.across, along = transform.along;
   if (!(across > 0) || !(along > 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
@@ -108,7 +127,7 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
   const int em = font->EmHeight();
   const double emPixels = em * scaleY * across;
   const double xScale = fontXScale * (scaleX / scaleY) * along / across;
-  const double angle = std::atan2(b, a);
+  const double angle = transform.angle;
 
   const std::shared_ptr<const FontFace::GlyphImage> rendered =
       face->RenderedGlyph(glyph, emPixels, xScale, angle, topLevel > 1);
@@ -119,8 +138,8 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
   const FontFace::GlyphImage& image = *rendered;
   const int unitsPerEm = face->UnitsPerEm() > 0 ? face->UnitsPerEm() : 1;
   const double advance = MulDiv(face->Advance(glyph), em, unitsPerEm) * fontXScale * scaleX * along;
-  metrics->gmCellIncX = static_cast<SHORT>(std::lround(advance * std::cos(angle)));
-  metrics->gmCellIncY = static_cast<SHORT>(std::lround(advance * std::sin(angle)));
+  metrics->gmCellIncX = static_cast<SHORT>(std::lround(advance * transform.cosine));
+  metrics->gmCellIncY = static_cast<SHORT>(std::lround(advance * transform.sine));
   if (!image.ink || image.width <= 0 || image.height <= 0) {
     metrics->gmBlackBoxX = metrics->gmBlackBoxY = 1;
     metrics->gmptGlyphOrigin = POINT{0, 0};
@@ -130,17 +149,39 @@ DWORD GlyphOutline(HDC hdc, UINT character, bool narrow, UINT format, GLYPHMETRI
   metrics->gmBlackBoxY = static_cast<UINT>(image.height);
   metrics->gmptGlyphOrigin = POINT{image.left, image.top};
   if (kind == GGO_METRICS) return 0;
-  const DWORD needed = RowBytes(image.width, topLevel) * static_cast<DWORD>(image.height);
+  const DWORD needed = GlyphRowBytes(image.width, topLevel) * static_cast<DWORD>(image.height);
   if (buffer == nullptr || size == 0) return needed;
   if (size < needed) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
-  Pack(image, topLevel, static_cast<BYTE*>(buffer));
+  if (topLevel == 1 && image.bits.size() == needed)
+    std::memcpy(buffer, image.bits.data(), needed);
+  else
+    PackGlyphRows(image.coverage.data(), image.width, image.height, topLevel, static_cast<BYTE*>(buffer));
   return needed;
 }
 
 }  // namespace
+
+DWORD GlyphRowBytes(int width, int topLevel) {
+  const DWORD bits = static_cast<DWORD>(width) * (topLevel == 1 ? 1u : 8u);
+  return (bits + 31) / 32 * 4;
+}
+
+void PackGlyphRows(const BYTE* coverage, int width, int height, int topLevel, BYTE* out) {
+  const DWORD stride = GlyphRowBytes(width, topLevel);
+  std::memset(out, 0, stride * static_cast<DWORD>(height));
+  for (int y = 0; y < height; ++y) {
+    const BYTE* source = coverage + static_cast<size_t>(y) * static_cast<size_t>(width);
+    BYTE* row = out + static_cast<size_t>(y) * stride;
+    if (topLevel == 1) {
+      PackCoverageBits(source, width, row);
+      continue;
+    }
+    for (int x = 0; x < width; ++x) row[x] = static_cast<BYTE>((source[x] * topLevel + 127) / 255);
+  }
+}
 
 void PackCoverageBits(const BYTE* coverage, int width, BYTE* out) {
   int x = 0;

@@ -1,6 +1,7 @@
 // GDI objects and their handle table; selecting, deleting, describing.
 #include "platform/gdi/objects.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -23,7 +24,28 @@ struct Table {
   std::mutex lock;
   std::unordered_map<uintptr_t, std::shared_ptr<GdiObject>> objects;
   uintptr_t next = kFirstHandle;
+  // Counts removals: a handle found before the last removal may name
+  // nothing now, or another object.
+  std::atomic<uint64_t> removals{0};
 };
+
+// The handles this thread found last (drawing calls ask for the same few
+// DCs over and over), valid while no object was removed since; the
+// oldest gives way to a new one.
+struct LastFound {
+  static constexpr int kKept = 4;
+  uint64_t removals = 0;
+  uintptr_t handles[kKept] = {};
+  std::weak_ptr<GdiObject> objects[kKept];
+  int next = 0;
+};
+
+// Reached through a call, which the compiler cannot repeat at every use
+// (each finding of thread storage in a shared library is a call itself).
+[[gnu::noinline]] LastFound& ThreadLastFound() {
+  thread_local LastFound last;
+  return last;
+}
 
 Table& Objects() {
   static Table* table = new Table();
@@ -49,12 +71,28 @@ HGDIOBJ InsertGdiObject(std::shared_ptr<GdiObject> object) {
 
 std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle) {
   Table& table = Objects();
+  const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+  LastFound& last = ThreadLastFound();
+  if (value != 0 && last.removals == table.removals.load(std::memory_order_acquire)) {
+    for (int i = 0; i < LastFound::kKept; ++i)
+      if (last.handles[i] == value) {
+        if (std::shared_ptr<GdiObject> object = last.objects[i].lock()) return object;
+      }
+  }
   std::lock_guard<std::mutex> guard(table.lock);
-  auto found = table.objects.find(reinterpret_cast<uintptr_t>(handle));
+  auto found = table.objects.find(value);
   if (found == table.objects.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  const uint64_t removals = table.removals.load(std::memory_order_relaxed);
+  if (last.removals != removals) {
+    last = LastFound();
+    last.removals = removals;
+  }
+  last.handles[last.next] = value;
+  last.objects[last.next] = found->second;
+  last.next = (last.next + 1) % LastFound::kKept;
   return found->second;
 }
 
@@ -69,6 +107,7 @@ bool RemoveGdiObject(HGDIOBJ handle) {
   }
   doomed = std::move(found->second);
   table.objects.erase(found);
+  table.removals.fetch_add(1, std::memory_order_release);
   return true;
 }
 

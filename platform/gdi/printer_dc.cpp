@@ -5,8 +5,10 @@
 
 #include "platform/base/error.h"
 #include "platform/base/muldiv.h"
+#include "platform/ddi/printer_device.h"
 #include "platform/gdi/device_context.h"
 #include "platform/spooler/spooler_store.h"
+#include "platform/spooler/winspool.h"
 
 namespace platform {
 
@@ -28,6 +30,49 @@ bool WideDevMode(const DEVMODEW* devMode, Bytes* out) {
   return true;
 }
 
+// The path of a printer's driver module, as the spooler has it; empty when
+// it cannot say.
+std::u16string DriverModulePath(const spooler::Text& printer) {
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(printer.c_str(), &handle, nullptr)) return {};
+  DWORD needed = 0;
+  std::vector<BYTE> buffer;
+  (void)GetPrinterDriverW(handle, nullptr, 3, nullptr, 0, &needed);
+  buffer.resize(needed);
+  std::u16string path;
+  if (needed > 0 && GetPrinterDriverW(handle, nullptr, 3, buffer.data(), needed, &needed)) {
+    const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+    if (info->pDriverPath) path = info->pDriverPath;
+  }
+  ClosePrinter(handle);
+  return path;
+}
+
+// The page of the driver's device, which the DC reports from then on.
+void TakeDriverPage(PrinterDcState& state) {
+  const GDIINFO& info = state.device->Info();
+  PageGeometry& page = state.page;
+  page.dpiX = static_cast<int>(info.ulLogPixelsX), page.dpiY = static_cast<int>(info.ulLogPixelsY);
+  page.physicalWidth = info.szlPhysSize.cx, page.physicalHeight = info.szlPhysSize.cy;
+  page.offsetX = info.ptlPhysOffset.x, page.offsetY = info.ptlPhysOffset.y;
+  page.printableWidth = static_cast<int>(info.ulHorzRes), page.printableHeight = static_cast<int>(info.ulVertRes);
+}
+
+// Enables the printer's driver for the DC when its module can be loaded: a
+// printer whose module is not there keeps a DC without a device; a module
+// that is there but refuses fails the DC.
+bool EnableDriver(PrinterDcState& state, const Bytes& devMode) {
+  const std::u16string path = DriverModulePath(state.printer);
+  if (path.empty()) return true;
+  std::shared_ptr<ddi::DriverModule> driver = ddi::DriverModule::Load(path);
+  if (!driver) return GetLastError() == ERROR_MOD_NOT_FOUND;
+  std::unique_ptr<ddi::PrinterDevice> device = ddi::PrinterDevice::Enable(std::move(driver), state.printer, devMode);
+  if (!device) return false;
+  state.device = std::move(device);
+  TakeDriverPage(state);
+  return true;
+}
+
 template <class DevMode>
 HDC CreatePrinterDc(const spooler::Text& device, const DevMode* devMode) {
   spooler::CountCall(SpoolerCall::CreateDc);
@@ -39,6 +84,7 @@ HDC CreatePrinterDc(const spooler::Text& device, const DevMode* devMode) {
   if (!devMode) wide = spooler::CurrentDevMode(device);
   state->page =
       ComputePageGeometry(state->model, wide.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(wide.data()));
+  if (!EnableDriver(*state, wide)) return nullptr;
   return static_cast<HDC>(InsertGdiObject(std::make_shared<DeviceContext>(std::move(state))));
 }
 
@@ -50,6 +96,11 @@ HDC ResetPrinterDc(HDC hdc, const DevMode* devMode) {
   Bytes wide;
   if (!dc->printer || !devMode || !WideDevMode(devMode, &wide)) return Fail(ERROR_INVALID_PARAMETER), nullptr;
   if (spooler::TakeResetDcFailure()) return Fail(ERROR_INVALID_PARAMETER), nullptr;
+  if (ddi::PrinterDevice* device = dc->Device()) {
+    if (!device->Reset(wide)) return nullptr;
+    TakeDriverPage(*dc->printer);
+    return hdc;
+  }
   dc->printer->page = ComputePageGeometry(dc->printer->model, reinterpret_cast<const DEVMODEW*>(wide.data()));
   return hdc;
 }
@@ -109,7 +160,60 @@ bool PrinterEscapeSupported(HDC hdc, int escape, bool* supported) {
   return true;
 }
 
+// The driver's device of a printer DC; null with ERROR_INVALID_HANDLE for
+// anything else, ERROR_NOT_SUPPORTED for a printer without a driver module.
+ddi::PrinterDevice* DeviceOf(HDC hdc) {
+  auto found = LookupGdiObject(hdc);
+  if (!found || found->Kind() != GdiKind::PrinterDc) return Fail(ERROR_INVALID_HANDLE), nullptr;
+  ddi::PrinterDevice* device = std::static_pointer_cast<DeviceContext>(found)->Device();
+  if (device == nullptr) return Fail(ERROR_NOT_SUPPORTED), nullptr;
+  return device;
+}
+
+int StartDocOf(HDC hdc, const std::u16string& name) {
+  ddi::PrinterDevice* device = DeviceOf(hdc);
+  if (device == nullptr) return SP_ERROR;
+  const DWORD job = device->StartDoc(name);
+  return job == 0 ? SP_ERROR : static_cast<int>(job);
+}
+
 }  // namespace platform
+
+int StartDocW(HDC hdc, const DOCINFOW* info) {
+  if (info == nullptr || info->cbSize < static_cast<int>(sizeof(DOCINFOW))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  return platform::StartDocOf(hdc, info->lpszDocName ? std::u16string(info->lpszDocName) : std::u16string());
+}
+
+int StartDocA(HDC hdc, const DOCINFOA* info) {
+  if (info == nullptr || info->cbSize < static_cast<int>(sizeof(DOCINFOA))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  return platform::StartDocOf(hdc, info->lpszDocName ? platform::spooler::ToText(info->lpszDocName) : std::u16string());
+}
+
+int StartPage(HDC hdc) {
+  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc);
+  return device && device->StartPage() ? 1 : SP_ERROR;
+}
+
+int EndPage(HDC hdc) {
+  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc);
+  return device && device->EndPage() ? 1 : SP_ERROR;
+}
+
+int EndDoc(HDC hdc) {
+  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc);
+  return device && device->EndDoc(false) ? 1 : SP_ERROR;
+}
+
+int AbortDoc(HDC hdc) {
+  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc);
+  return device && device->EndDoc(true) ? 1 : SP_ERROR;
+}
 
 HDC CreateDCA(LPCSTR, LPCSTR device, LPCSTR, const DEVMODEA* devMode) {
   return platform::CreatePrinterDc(platform::spooler::ToText(device), devMode);

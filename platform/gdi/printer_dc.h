@@ -5,7 +5,12 @@
 // the DEVMODE it was made or reset with (ComputePageGeometry): resolution,
 // sheet size, the unprintable margins as physical offset and printable
 // area. It has the whole state of any other DC (objects, modes, mapping,
-// SaveDC) but no surface: drawing calls on it fail and draw nothing.
+// SaveDC) and no pixels. When the spooler's driver path names a module
+// that the module loader finds, the DC enables that printer driver
+// (platform/ddi): its page is then the driver's, and documents, pages and
+// drawing go to the driver. Without a module, drawing calls fail and draw
+// nothing; a module that refuses the device fails CreateDC (and ResetDC)
+// with the driver's error.
 // GetDeviceCaps and the escape queries of dc.h answer for it through
 // PrinterDeviceCaps and PrinterEscapeSupported; DeleteDC deletes it.
 #pragma once
@@ -21,6 +26,34 @@
 // for a DEVMODE that is not a whole record of the width.
 [[nodiscard]] HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODEA* devMode);
 [[nodiscard]] HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devMode);
+// Documents and pages on a printer DC, through the printer's driver:
+// StartDoc answers the spooler's job id, the others a positive value;
+// SP_ERROR with the driver's last error when it fails, ERROR_NOT_SUPPORTED
+// on a printer without a driver module, ERROR_INVALID_PARAMETER out of
+// order (a page outside a document, a second document). EndDoc sends a
+// page still open; AbortDoc drops it and ends the document as aborted.
+#define SP_ERROR (-1)
+struct DOCINFOA {
+  int cbSize;
+  LPCSTR lpszDocName;
+  LPCSTR lpszOutput;
+  LPCSTR lpszDatatype;
+  DWORD fwType;
+};
+struct DOCINFOW {
+  int cbSize;
+  LPCWSTR lpszDocName;
+  LPCWSTR lpszOutput;
+  LPCWSTR lpszDatatype;
+  DWORD fwType;
+};
+int StartDocA(HDC hdc, const DOCINFOA* info);
+int StartDocW(HDC hdc, const DOCINFOW* info);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+int EndDoc(HDC hdc);
+int AbortDoc(HDC hdc);
+
 // Re-reads a printer DC's page from `devMode`: the DC, or null (the DC as
 // it was) for anything but a printer DC or a DEVMODE that is not whole.
 HDC ResetDCA(HDC hdc, const DEVMODEA* devMode);
@@ -35,6 +68,8 @@ bool PrinterEscapeSupported(HDC hdc, int escape, bool* supported);
 
 }  // namespace platform
 
+inline int StartDoc(HDC h, const DOCINFOA* i) { return StartDocA(h, i); }
+inline int StartDoc(HDC h, const DOCINFOW* i) { return StartDocW(h, i); }
 inline HDC CreateDC(LPCSTR d, LPCSTR n, LPCSTR p, const DEVMODEA* m) { return CreateDCA(d, n, p, m); }
 inline HDC CreateDC(LPCWSTR d, LPCWSTR n, LPCWSTR p, const DEVMODEW* m) { return CreateDCW(d, n, p, m); }
 inline HDC ResetDC(HDC h, const DEVMODEA* m) { return ResetDCA(h, m); }

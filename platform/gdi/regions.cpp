@@ -67,8 +67,9 @@ void DeviceRegion(const DeviceContext& dc, const pixman_region32_t& logical, pix
 int SetClip(DeviceContext& dc, const pixman_region32_t* region) {
   if (region == nullptr) {
     dc.state.clip.reset();
-    Surface* surface = dc.Target();
-    return surface ? SIMPLEREGION : NULLREGION;
+    LONG width, height;
+    dc.Extent(&width, &height);
+    return width > 0 && height > 0 ? SIMPLEREGION : NULLREGION;
   }
   auto clip = std::make_shared<ClipRegion>();
   pixman_region32_copy(&clip->region, const_cast<pixman_region32_t*>(region));
@@ -83,8 +84,9 @@ void ClipOrSurface(DeviceContext& dc, pixman_region32_t* out) {
     pixman_region32_copy(out, &dc.state.clip->region);
     return;
   }
-  Surface* surface = dc.Target();
-  InitRect(out, 0, 0, surface ? surface->Width() : 0, surface ? surface->Height() : 0);
+  LONG width, height;
+  dc.Extent(&width, &height);
+  InitRect(out, 0, 0, width, height);
 }
 
 int Combine(pixman_region32_t* dest, pixman_region32_t* a, pixman_region32_t* b, int mode) {

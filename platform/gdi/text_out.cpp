@@ -11,6 +11,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/muldiv.h"
+#include "platform/ddi/printer_device.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/font_object.h"
@@ -124,13 +125,21 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, const std::
   const Matrix m = DeviceMatrix(state.mapping);
   Surface* surface = dc->Target();
   const bool inPath = state.pathState == PathState::Open;
-  if (surface == nullptr && !inPath) return FALSE;
+  ddi::PrinterDevice* device = dc->Device();
+  if (surface == nullptr && !inPath && device == nullptr) return FALSE;
 
-  // The opaque rectangle is filled whether or not there is text.
+  // The opaque rectangle is filled whether or not there is text; a
+  // printer's driver is handed it with the text.
   pixman_region32_t clipRect;
   const bool haveRect = rect != nullptr && (options & (ETO_OPAQUE | ETO_CLIPPED));
   if (haveRect) DeviceRect(m, *rect, &clipRect);
-  if (haveRect && (options & ETO_OPAQUE) && !inPath) {
+  RECTL opaqueRect{};
+  const bool driverOpaque = device && haveRect && (options & ETO_OPAQUE) && !inPath && !text.empty();
+  if (driverOpaque) {
+    const pixman_box32_t* box = pixman_region32_extents(&clipRect);
+    opaqueRect = RECTL{box->x1, box->y1, box->x2, box->y2};
+  }
+  if (haveRect && (options & ETO_OPAQUE) && !inPath && !driverOpaque) {
     auto brush = std::make_shared<BrushObject>(LOGBRUSH{BS_SOLID, state.bkColor, 0});
     PatternFill(*dc, clipRect, brush.get(), 0xF0);
   }
@@ -197,6 +206,33 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, const std::
       py += uy * run.advances[i] + vy * -run.rises[i];
     }
     return TRUE;
+  }
+  if (device) {
+    ddi::TextCall call;
+    call.text = text;
+    call.glyphIndexes = glyphIndexes;
+    call.glyphs = run.glyphs;
+    call.face = face;
+    call.emPixels = emPixels, call.xScale = xScale, call.angle = angle;
+    call.defaultPlacement = dx == nullptr;
+    double px = ox, py = oy;
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+      call.positions.push_back(POINTL{static_cast<LONG>(std::lround(px)), static_cast<LONG>(std::lround(py))});
+      px += ux * run.advances[i] + vx * -run.rises[i];
+      py += uy * run.advances[i] + vy * -run.rises[i];
+    }
+    const double ax = ox - vx * ascent, ay = oy - vy * ascent, bx = ox + vx * descent, by = oy + vy * descent;
+    const double xs[4] = {ax, ax + ux * total, bx + ux * total, bx};
+    const double ys[4] = {ay, ay + uy * total, by + uy * total, by};
+    call.background = RECTL{static_cast<LONG>(std::floor(*std::min_element(xs, xs + 4))),
+                            static_cast<LONG>(std::floor(*std::min_element(ys, ys + 4))),
+                            static_cast<LONG>(std::ceil(*std::max_element(xs, xs + 4))),
+                            static_cast<LONG>(std::ceil(*std::max_element(ys, ys + 4)))};
+    if (driverOpaque)
+      call.opaque = &opaqueRect;
+    else if (state.bkMode == OPAQUE)
+      call.opaque = &call.background;
+    return device->Text(*dc, call);
   }
 
   // The cell behind the text in the OPAQUE mode.

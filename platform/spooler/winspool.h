@@ -132,20 +132,6 @@ typedef DWORD ACCESS_MASK;
 #define FORM_BUILTIN 0x00000001
 #define FORM_PRINTER 0x00000002
 
-struct SIZEL {
-  LONG cx;
-  LONG cy;
-};
-#ifndef VQX_RECTL_DEFINED
-#define VQX_RECTL_DEFINED
-struct RECTL {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-};
-#endif
-
 // The records, in both character widths. Strings and DEVMODEs a call
 // returns lie in the caller's buffer after the records.
 #define VQX_SPOOLER_RECORDS(S, Char)           \

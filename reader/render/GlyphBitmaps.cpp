@@ -46,6 +46,22 @@ namespace {
 
 void ReverseRows(BYTE* bits, DWORD stride, int height, bool invert) {
   const int pairs = invert ? (height + 1) / 2 : height / 2;
+  if (stride == sizeof(DWORD)) {
+    // Rows of one DWORD (glyphs up to 32 pixels wide): SwapRows's work
+    // done on words, the middle row of an odd count inverted once.
+    const DWORD flip = invert ? 0xFFFFFFFF : 0;
+    for (int i = 0; i < pairs; ++i) {
+      BYTE* a = bits + static_cast<size_t>(i) * stride;
+      BYTE* b = bits + static_cast<size_t>(height - 1 - i) * stride;
+      DWORD x, y;
+      std::memcpy(&x, a, sizeof x);
+      std::memcpy(&y, b, sizeof y);
+      x ^= flip, y ^= flip;
+      std::memcpy(a, &y, sizeof y);
+      std::memcpy(b, &x, sizeof x);
+    }
+    return;
+  }
   for (int i = 0; i < pairs; ++i)
     SwapRows(bits + static_cast<size_t>(i) * stride, bits + static_cast<size_t>(height - 1 - i) * stride, stride,
              invert ? TRUE : FALSE);

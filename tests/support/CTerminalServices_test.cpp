@@ -46,6 +46,10 @@ class TerminalServicesTest : public vqxtest::RegistryTest {
     EXPECT_GT(GetModuleFileName(nullptr, path, MAX_PATH), 0u);
     return path;
   }
+  static std::string FileNameOf(const TCHAR* path) {
+    const std::string text = vqxtest::Utf8(path);
+    return text.substr(text.find_last_of('\\') + 1);
+  }
   static std::basic_string<TCHAR> ProgramBaseName() {
     const std::basic_string<TCHAR> path = ProgramPath();
     std::basic_string<TCHAR> name = path.substr(path.find_last_of(TEXT('\\')) + 1);
@@ -182,14 +186,17 @@ TEST_F(TerminalServicesTest, AProcessIsFoundByItsProgramsBaseName) {
       TCHAR found[MAX_PATH] = {};
       EXPECT_TRUE(FindProcessByModuleName(pattern.c_str(), found, MAX_PATH))
           << profile << " " << vqxtest::Utf8(pattern.c_str());
-      EXPECT_EQ(vqxtest::Utf8(found), vqxtest::Utf8(own.c_str())) << profile;
+      // Another copy of this program may be running (a parallel test run of
+      // another build), so only the file name is sure to be ours.
+      EXPECT_EQ(FileNameOf(found), FileNameOf(own.c_str())) << profile;
     }
     TCHAR found[MAX_PATH] = {};
     EXPECT_FALSE(FindProcessByModuleName(TEXT("no-such-program*"), found, MAX_PATH)) << profile;
   }
   TCHAR cut[8];
   ASSERT_TRUE(FindProcessByModuleName(star.c_str(), cut, 8));
-  EXPECT_EQ(vqxtest::Utf8(cut), vqxtest::Utf8(own.substr(0, 7).c_str())) << "cut to the buffer";
+  EXPECT_EQ(std::basic_string<TCHAR>(cut).size(), 7u) << "cut to the buffer";
+  EXPECT_EQ(vqxtest::Utf8(cut).substr(0, 3), vqxtest::Utf8(own.substr(0, 3).c_str())) << "the same drive";
 }
 
 }  // namespace

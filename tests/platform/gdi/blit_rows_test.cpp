@@ -231,6 +231,194 @@ TEST_F(BlitRowsTest, OneBitDibRowsDrawAsTheirDecodedPixels) {
     }
 }
 
+// A memory DC holding a 32-bit DIB section of noise, top-down or
+// bottom-up, whose pixels have their unused byte set (what an application
+// may leave there).
+class NoiseSection {
+ public:
+  NoiseSection(int width, int height, bool topDown) : dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{40, width, topDown ? -height : height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    auto* pixels = static_cast<DWORD*>(bits);
+    for (int i = 0; i < width * height; ++i) pixels[i] = Noise(i, 11, 12) | static_cast<DWORD>(i % 3) << 24;
+  }
+  ~NoiseSection() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  NoiseSection(const NoiseSection&) = delete;
+  NoiseSection& operator=(const NoiseSection&) = delete;
+  HDC dc() const { return dc_; }
+  std::vector<BYTE> Bytes() const {
+    const platform::Surface& s = *platform::LookupDc(dc_)->Target();
+    return std::vector<BYTE>(s.Bits(), s.Bits() + s.ByteSize());
+  }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+// Clip rectangles (left, top, right, bottom) of a transfer at (x, y) of
+// `width` columns; none for an empty list.
+using Clips = std::vector<RECT>;
+
+void SetClips(HDC dc, const Clips& clips) {
+  if (clips.empty()) return;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& clip : clips) {
+    if (clip.left == clip.right) continue;  // a clip of nothing
+    HRGN part = CreateRectRgn(clip.left, clip.top, clip.right, clip.bottom);
+    CombineRgn(region, region, part, RGN_OR);
+    DeleteObject(part);
+  }
+  SelectClipRgn(dc, region);
+  DeleteObject(region);
+}
+
+TEST_F(BlitRowsTest, OneBitRowsAtEveryBitOffsetWidthAndEdge) {
+  // Glyph-like transfers, one source pixel a pixel: a one-bit DIB's rows
+  // from every bit offset of a byte, over widths on either side of whole
+  // bytes, placed inside the surface, across each of its edges and cut by
+  // clip edges that fall inside the source's bytes (one rectangle, two,
+  // none left); both row orders of the destination, the ROPs glyphs are
+  // drawn with; each against the per-pixel compositor, which finds the
+  // visible boxes through a region.
+  constexpr int kWidth = 40, kHeight = 12;
+  std::vector<BYTE> bits(8 * 9);
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<BYTE>(Noise(static_cast<int>(i), 3, 9));
+  platform::MonoDibRows mono;
+  mono.bits = bits.data();
+  mono.stride = 8;
+  mono.width = 64, mono.height = 9;
+  mono.colours[0] = platform::PixelOfColor(RGB(0, 0, 0)) | 0x11000000;
+  mono.colours[1] = platform::PixelOfColor(RGB(0xFF, 0xFF, 0xFF)) | 0x22000000;
+  platform::BlitSource source;
+  source.monoDib = &mono;
+  for (bool topDown : {true, false})
+    for (BYTE rop : {BYTE{0xCC}, BYTE{0x88}, BYTE{0xEE}})
+      for (LONG offset = 0; offset < 16; ++offset)
+        for (LONG width : {1, 2, 3, 7, 8, 9, 15, 16, 17, 23, 24, 25}) {
+          struct Placement {
+            const char* name;
+            LONG x, y;
+            Clips clips;
+          };
+          const Placement placements[] = {
+              {"inside", 3, 2, {}},
+              {"across the left and top edges", -2, -1, {}},
+              {"across the right and bottom edges", kWidth - width + 2, kHeight - 7, {}},
+              {"clipped inside its bytes", 5, 1, {{6, 2, 5 + width - 1, 8}}},
+              {"between two clip rectangles", 1, 2, {{0, 0, 9, kHeight}, {12, 4, kWidth, 7}}},
+              {"in a clip reaching outside the surface", -1, 4, {{-5, 3, 4 + width / 2, kHeight + 9}}},
+              {"clipped to nothing", 3, 2, {{7, 3, 7, 3}}},
+          };
+          for (const Placement& at : placements) {
+            NoiseSection fast(kWidth, kHeight, topDown), slow(kWidth, kHeight, topDown);
+            const auto run = [&](const NoiseSection& section, bool perPixel) {
+              SetClips(section.dc(), at.clips);
+              const auto dc = platform::LookupDc(section.dc());
+              platform::BlitRequest r;
+              r.dest = dc.get();
+              r.x = at.x, r.y = at.y, r.width = width, r.height = 9;
+              r.rop = rop;
+              r.source = &source;
+              r.xSource = offset, r.ySource = 0, r.widthSource = width, r.heightSource = 9;
+              return perPixel ? platform::RunBlitPerPixel(r) : platform::RunBlit(r);
+            };
+            ASSERT_TRUE(run(fast, false));
+            ASSERT_TRUE(run(slow, true));
+            ASSERT_EQ(fast.Bytes(), slow.Bytes())
+                << (topDown ? "top-down" : "bottom-up") << ", ROP " << int{rop} << ", bit offset " << offset
+                << ", width " << width << ", " << at.name;
+          }
+        }
+}
+
+TEST_F(BlitRowsTest, FillsSetTheirBoxOnEitherRowOrder) {
+  // Operations that take neither source nor destination fill each visible
+  // box in one go: on both row orders, inside, across the edges and
+  // between clip rectangles, the bytes are the per-pixel compositor's.
+  constexpr int kWidth = 23, kHeight = 11;
+  HBRUSH brush = CreateSolidBrush(RGB(0x3C, 0x99, 0xD2));
+  struct Fill {
+    const char* name;
+    LONG x, y, width, height;
+    Clips clips;
+  };
+  const Fill fills[] = {
+      {"the whole surface", 0, 0, kWidth, kHeight, {}},
+      {"inside", 3, 2, 9, 5, {}},
+      {"beyond every edge", -4, -3, kWidth + 9, kHeight + 7, {}},
+      {"one row", 0, 10, kWidth, 1, {}},
+      {"two clip rectangles", 0, 0, kWidth, kHeight, {{1, 1, 8, 4}, {5, 6, 20, 10}}},
+  };
+  for (bool topDown : {true, false})
+    for (BYTE rop : {BYTE{0x00}, BYTE{0xFF}, BYTE{0xF0}, BYTE{0x0F}})
+      for (const Fill& fill : fills) {
+        NoiseSection fast(kWidth, kHeight, topDown), slow(kWidth, kHeight, topDown);
+        const auto run = [&](const NoiseSection& section, bool perPixel) {
+          SetClips(section.dc(), fill.clips);
+          SelectObject(section.dc(), brush);
+          const auto dc = platform::LookupDc(section.dc());
+          platform::BlitRequest r;
+          r.dest = dc.get();
+          r.x = fill.x, r.y = fill.y, r.width = fill.width, r.height = fill.height;
+          r.rop = rop;
+          return perPixel ? platform::RunBlitPerPixel(r) : platform::RunBlit(r);
+        };
+        ASSERT_TRUE(run(fast, false));
+        ASSERT_TRUE(run(slow, true));
+        EXPECT_EQ(fast.Bytes(), slow.Bytes())
+            << (topDown ? "top-down" : "bottom-up") << ", ROP " << int{rop} << ", " << fill.name;
+        SelectObject(fast.dc(), GetStockObject(WHITE_BRUSH));
+        SelectObject(slow.dc(), GetStockObject(WHITE_BRUSH));
+      }
+  DeleteObject(brush);
+}
+
+TEST_F(BlitRowsTest, DeviceRectanglesOfWholeShiftsAreTheMappedOnes) {
+  // Text mapping without a world transform shifts by whole pixels, which
+  // is worked out in integers; the same DC with an identity world
+  // transform goes through the matrix. Both give the same rectangle,
+  // including rectangles cut to the far-off limit.
+  struct Origins {
+    int windowX, windowY, viewportX, viewportY;
+  };
+  struct Rectangle {
+    int x, y, width, height;
+  };
+  const Origins origins[] = {{0, 0, 0, 0}, {10, -7, 3, 40}, {-300000, 5, 200000, -9}, {0, 0, 1 << 29, -(1 << 29)}};
+  const Rectangle rectangles[] = {{0, 0, 1, 1},
+                                  {-12, 33, 17, 9},
+                                  {5, 6, -4, -3},
+                                  {(1 << 29) - 5, 0, 20, 20},
+                                  {-(1 << 30), -(1 << 30), 1 << 30, 3},
+                                  {0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFFF}};
+  Canvas canvas(4, 4);
+  for (const Origins& o : origins)
+    for (const Rectangle& r : rectangles) {
+      SetWindowOrgEx(canvas.dc(), o.windowX, o.windowY, nullptr);
+      SetViewportOrgEx(canvas.dc(), o.viewportX, o.viewportY, nullptr);
+      LONG shifted[4], mapped[4];
+      ASSERT_EQ(SetGraphicsMode(canvas.dc(), GM_COMPATIBLE), GM_COMPATIBLE);
+      platform::DeviceRectangle(*platform::LookupDc(canvas.dc()), r.x, r.y, r.width, r.height, &shifted[0], &shifted[1],
+                                &shifted[2], &shifted[3]);
+      SetGraphicsMode(canvas.dc(), GM_ADVANCED);
+      platform::DeviceRectangle(*platform::LookupDc(canvas.dc()), r.x, r.y, r.width, r.height, &mapped[0], &mapped[1],
+                                &mapped[2], &mapped[3]);
+      SetGraphicsMode(canvas.dc(), GM_COMPATIBLE);
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shifted[i], mapped[i]) << i << " of " << r.x << ", " << r.y << ", " << r.width << ", " << r.height
+                                         << " with origins " << o.windowX << ", " << o.viewportX;
+    }
+}
+
 TEST_F(BlitRowsTest, RleDibsWithUndefinedPixelsLeaveThemAlone) {
   // An RLE DIB's skipped pixels are not drawn; such a source goes the
   // per-pixel way, and the result must be the same either way.

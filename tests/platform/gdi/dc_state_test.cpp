@@ -2,6 +2,8 @@
 // device caps from the machine profile, the screen DC.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/base/error.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
@@ -136,6 +138,27 @@ TEST_F(DcStateTest, ScreenDcFollowsTheMachineProfile) {
   EXPECT_NEAR(corner.x, 47, 1);
   EXPECT_NEAR(corner.y, 47, 1);
   ReleaseDC(nullptr, screen);
+}
+
+TEST_F(DcStateTest, AHandleLookedUpOverAndOverIsForgottenWithItsObject) {
+  // Each thread keeps the object it found last; a deletion anywhere ends
+  // that, and the kept entry does not keep a deleted DC alive.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 4, 4);
+  ASSERT_NE(SelectObject(dc, bitmap), nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_MEMDC));
+  HBRUSH other = CreateSolidBrush(RGB(1, 2, 3));
+  EXPECT_TRUE(DeleteObject(other));
+  EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_MEMDC)) << "another object's deletion";
+  std::thread([dc] { EXPECT_TRUE(DeleteDC(dc)); }).join();
+  SetLastError(0);
+  EXPECT_EQ(GetObjectType(dc), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  // The deleted DC let its bitmap go: another DC can select it.
+  HDC next = CreateCompatibleDC(nullptr);
+  EXPECT_NE(SelectObject(next, bitmap), nullptr);
+  DeleteDC(next);
+  DeleteObject(bitmap);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/font_face.h"
 #include "platform/gdi/glyph_metrics.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_metrics.h"
@@ -151,6 +153,61 @@ TEST_F(GlyphOutlineTest, SpaceIsEmptyAndBadRequestsFail) {
   EXPECT_EQ(GetGlyphOutlineW(nullptr, u'H', GGO_BITMAP, &gm, 0, nullptr, &m), GDI_ERROR);
   EXPECT_EQ(GetGlyphOutlineW(canvas_.dc(), u'H', GGO_METRICS, &gm, 0, nullptr, &m), 0u);
   EXPECT_GT(gm.gmBlackBoxY, 1u);
+}
+
+TEST_F(GlyphOutlineTest, TheDcsMappingIsReadAtEveryCall) {
+  // The same matrix under another mapping asks for another size: twice
+  // the device units a logical unit gives twice the glyph, and going back
+  // gives the first glyph again.
+  GLYPHMETRICS plain{}, doubled{}, again{};
+  const std::vector<BYTE> first = Bitmap(u'H', GGO_BITMAP, &plain);
+  SetMapMode(canvas_.dc(), MM_ANISOTROPIC);
+  SetWindowExtEx(canvas_.dc(), 1, 1, nullptr);
+  SetViewportExtEx(canvas_.dc(), 2, 2, nullptr);
+  (void)Bitmap(u'H', GGO_BITMAP, &doubled);
+  SetMapMode(canvas_.dc(), MM_TEXT);
+  EXPECT_EQ(Bitmap(u'H', GGO_BITMAP, &again), first);
+  EXPECT_NEAR(static_cast<int>(doubled.gmBlackBoxY), 2 * static_cast<int>(plain.gmBlackBoxY), 2);
+  EXPECT_NEAR(doubled.gmCellIncX, 2 * plain.gmCellIncX, 2);
+  EXPECT_EQ(again.gmBlackBoxY, plain.gmBlackBoxY);
+}
+
+TEST_F(GlyphOutlineTest, GlyphsAskedAgainAcrossManyStrikesComeBackTheSame) {
+  // Glyphs are cached by strike (size and transform) and glyph. Asked at
+  // more strikes than are kept, first in one order and then again in
+  // another (so that the cache is emptied and refilled between), every
+  // bitmap and its metrics come back as first given, and a bigger strike
+  // gives a taller glyph (no strike is served another's glyphs).
+  struct Request {
+    LONG scale;  // 16.16
+    UINT character;
+    UINT format;
+  };
+  std::vector<Request> requests;
+  for (int i = 0; i < 2 * static_cast<int>(platform::FontFace::kCachedStrikes); ++i)
+    for (UINT character : {u'H', u'g'})
+      for (UINT format : {GGO_BITMAP, GGO_GRAY8_BITMAP})
+        requests.push_back(Request{0x10000 + i * 0x1000, character, format});
+  const auto ask = [&](const Request& r, GLYPHMETRICS* gm) {
+    MAT2 m{};
+    m.eM11 = m.eM22 = FixedFromLong(r.scale);
+    return Bitmap(r.character, r.format, gm, m);
+  };
+  struct Answer {
+    GLYPHMETRICS metrics;
+    std::vector<BYTE> bits;
+  };
+  std::vector<Answer> first(requests.size());
+  for (size_t i = 0; i < requests.size(); ++i) first[i].bits = ask(requests[i], &first[i].metrics);
+  for (size_t k = 0; k < requests.size(); ++k) {
+    const size_t i = (k * 7) % requests.size();  // 7 is prime to the count: every request once
+    GLYPHMETRICS gm{};
+    EXPECT_EQ(ask(requests[i], &gm), first[i].bits) << i;
+    EXPECT_EQ(std::memcmp(&gm, &first[i].metrics, sizeof gm), 0) << i;
+  }
+  // Four requests a strike: 32 back is half the em smaller.
+  for (size_t i = 32; i < requests.size(); ++i)
+    EXPECT_GT(first[i].metrics.gmBlackBoxY, first[i - 32].metrics.gmBlackBoxY) << i;
 }
 
 }  // namespace

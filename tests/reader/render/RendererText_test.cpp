@@ -110,6 +110,41 @@ TEST(DrawGlyphBitmapTest, OneBitGlyphsAreAndedOrOredInTheirRowOrder) {
   }
 }
 
+TEST(DrawGlyphBitmapTest, OneBitGlyphsOfEveryHeightLandRowForRow) {
+  // Glyphs of one-DWORD and two-DWORD rows, odd and even heights, dark and
+  // white text: each pixel is ink exactly where its bit of the top-down
+  // row from GetGlyphOutline is set.
+  struct Colours {
+    COLORREF background, text;
+  };
+  unsigned seed = 7;
+  for (UINT width : {5u, 32u, 33u})
+    for (UINT height = 1; height <= 6; ++height)
+      for (const Colours colours : {Colours{kBlue, kRed}, Colours{kBlack, kWhite}}) {
+        const UINT stride = (width + 31) / 32 * 4;
+        std::vector<BYTE> bits(stride * height);
+        for (BYTE& b : bits) seed = seed * 1103515245u + 12345u, b = static_cast<BYTE>(seed >> 16);
+        const std::vector<BYTE> original = bits;
+        Canvas canvas(40, 8);
+        canvas.Fill(colours.background);
+        GlyphBitmapInfo info{};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biPlanes = 1;
+        info.header.biBitCount = 1;
+        GLYPHMETRICS gm = Box(width, height);
+        gm.gmptGlyphOrigin = POINT{0, static_cast<LONG>(height)};
+        DrawGlyphBitmap(canvas.dc(), POINT{0, static_cast<LONG>(height)}, bits.data(), gm,
+                        reinterpret_cast<BITMAPINFO*>(&info), colours.text);
+        const COLORREF ink = colours.text == kWhite ? kWhite : RGB(0, 0, 0);
+        for (UINT y = 0; y < height; ++y)
+          for (UINT x = 0; x < width; ++x) {
+            const bool set = (original[y * stride + x / 8] >> (7 - x % 8)) & 1;
+            ASSERT_EQ(canvas.Pixel(static_cast<int>(x), static_cast<int>(y)), set ? ink : colours.background)
+                << width << " x " << height << " at " << x << ", " << y << ", text " << colours.text;
+          }
+      }
+}
+
 TEST(DrawGlyphBitmapTest, GreyGlyphsBlendIntoTheBackgroundWithoutABox) {
   Canvas canvas(8, 8);
   canvas.Fill(kBlue);

@@ -1,0 +1,14 @@
+// The entry point of the driver module vqxgraf1: its loading runs the
+// product's start-up (the product record, with the default paper and font
+// the device's DEVMODE starts from, and the resource library); its
+// unloading frees the resource library.
+#include "platform/kernel/module.h"
+#include "platform/kernel/threads.h"
+#include "support/ProductStartup.h"
+#include "support/ResourceLibrary.h"
+
+extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) return InitProductInfo(instance) != nullptr ? TRUE : FALSE;
+  if (reason == DLL_PROCESS_DETACH) FreeResourceLibrary();
+  return TRUE;
+}

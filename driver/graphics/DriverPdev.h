@@ -1,0 +1,124 @@
+// The printer graphics driver's device: one DriverPdev per device context
+// the engine creates (DrvEnablePDEV), handed back to every hook through the
+// device surface. It holds the job DEVMODE, the engine handles and the
+// document being recorded.
+//
+// Everything a document needs from its start to its end (the job file, the
+// record writer with its error flag and statistics, the page list, the
+// bounds, the dispatcher connection, the names) lives in one
+// DocumentState, so that DrvResetPDEV hands an open document to the new
+// device by moving one pointer; the job DEVMODE, the palette and the engine
+// handles stay with their device.
+//
+// Ownership: the device owns its document state, its work buffers and its
+// palette (EngDeletePalette in ReleasePdevResources). The engine owns the surface
+// handle's object; the device deletes the surface in DrvDisableSurface.
+// Threads: the engine calls a device's hooks one at a time; nothing here is
+// locked.
+#pragma once
+
+#include <memory>
+
+#include "driver/graphics/CPageList.h"
+#include "driver/graphics/CRecordWriter.h"
+#include "driver/interface/CDispatcherConnection.h"
+#include "platform/base/error.h"
+#include "platform/ddi/winddi.h"
+#include "reader/spool/SpoolFormat.h"
+#include "support/files/File.h"
+#include "support/paper/Xdm.h"
+
+constexpr WORD kPdevSignature = 0x5156;
+// Sizes of the work buffers made with the device.
+constexpr DWORD kPathBufferSize = 0xFFFF;
+constexpr DWORD kClipEnumBufferSize = 128004;
+constexpr DWORD kFontTableNodeSize = 5208;
+constexpr int kDocumentNameSize = 256;
+
+// The drawing-state fields a page has written (the bits of OpDrawState).
+constexpr WORD kDrawStateBrushColor = 0x0008;
+// The last clip written: the whole page, or a list of rectangles.
+enum class ClipKind : DWORD { WholePage = 1, Path = 2, Rectangles = 3 };
+
+struct DocumentState {
+  bool started = false;
+  DWORD pageFirstRecord = 0;  // stream offset after the open page's start record; 0: no page open
+  DWORD jobId = 0;
+  DWORD pagesEnded = 0;
+  SRect pageRect = {};
+  SRect pageBounds = kEmptyContentRect;
+  SRect portraitBounds = kEmptyContentRect;
+  SRect landscapeBounds = kEmptyContentRect;
+  CRecordWriter writer;  // stream offset, last record, statistics, the error flag
+  // The last rectangle fill written (to drop a repeat).
+  bool lastFillValid = false;
+  SRect lastFillRect = {};
+  BYTE lastFillRop = 0;
+  // Drawing-state fields written on the open page, and their values.
+  WORD drawStateValid = 0;
+  DWORD drawStateBrushColor = 0;
+  // The last clip written, as its record's body.
+  ClipKind lastClipKind = ClipKind::WholePage;
+  std::vector<BYTE> lastClip;
+  CPageList pages;
+  TocPageEntry* openPage = nullptr;
+  std::unique_ptr<File> file;
+  CDispatcherConnection dispatcher;
+  WCHAR documentName[kDocumentNameSize] = {};
+  WCHAR printToFile[MAX_PATH] = {};
+};
+
+struct DriverPdev {
+  WORD signature = kPdevSignature;
+  std::unique_ptr<DocumentState> document;
+  // Work buffers for paths, clips and fonts.
+  DWORD pathCapacity = 0;
+  std::unique_ptr<BYTE[]> pathBuffers[2];
+  std::unique_ptr<BYTE[]> clipEnumBuffer;
+  std::unique_ptr<BYTE[]> fontTableNode;
+  HPALETTE palette = nullptr;
+  WCHAR printerName[MAX_PATH] = {};
+  XDM devMode = {};
+  HANDLE printer = nullptr;
+  HDEV engineDevice = nullptr;
+  HSURF surface = nullptr;
+
+  CRecordWriter& Writer() { return document->writer; }
+  bool Failed() const { return document->writer.Failed(); }
+  void SetFailed() { document->writer.SetFailed(); }
+};
+
+// Allocates a device's document state and work buffers; false when memory
+// is short (last error ERROR_NOT_ENOUGH_MEMORY; what was made is freed).
+[[nodiscard]] bool AllocatePdevResources(DriverPdev& pdev);
+// Ends an open document as failed (file deleted, dispatcher job aborted)
+// and frees the document state, the work buffers and the palette; the
+// record itself and its signature stay.
+void ReleasePdevResources(DriverPdev& pdev);
+
+// The device behind a surface, or null: no surface, not the device surface
+// (iType not STYPE_DEVICE), no device record or a record without the
+// signature; also null when the error flag is set and errors are not
+// tolerated, and when a page is required and none is open.
+[[nodiscard]] DriverPdev* ValidatePdev(SURFOBJ* surface, bool pageNotRequired, bool errorTolerated);
+
+// The resolution and geometry of the job DEVMODE, in dots.
+int PdevResolution(const DriverPdev& pdev);
+
+// Runs a hook's body as every working hook runs: a C++ exception that
+// escapes it (the engine's objects may throw) sets last error
+// ERROR_GEN_FAILURE and gives `failure`; a hook whose result is a failure
+// sets the device's error flag when `marksDocument` (drawing, page and
+// document-start hooks).
+template <class Result, class Body>
+Result RunHook(DriverPdev* pdev, Result failure, bool marksDocument, Body body) {
+  Result result = failure;
+  try {
+    result = body();
+  } catch (...) {
+    SetLastError(ERROR_GEN_FAILURE);
+    result = failure;
+  }
+  if (result == failure && marksDocument && pdev != nullptr && pdev->document) pdev->SetFailed();
+  return result;
+}
