@@ -8,7 +8,10 @@
 // length) and 16 in version 2 (DWORD offset, DWORD codec id, DWORD stored
 // length, DWORD uncompressed length); then the members, each followed by
 // DWORD k and k DWORD page indices of its deleted pages, or by the DWORD
-// 0xFFFFFFFF when the writer had no page list. The viewer writes them.
+// 0xFFFFFFFF, which the viewer (their writer) reads as "every page of the
+// member deleted". The stored length of a compressed member is all of its
+// bytes: for codec 1 (gzip) the 10-byte header and the 8-byte trailer
+// included, since exactly that many bytes are inflated.
 //
 // Both functions read through the caller's handle, move its file pointer and
 // leave it open. Failures of the file access are reported by File (messages
@@ -23,7 +26,8 @@ class CProgressWnd;
 constexpr DWORD kCollectionLocationSize = 8;    // version 1
 constexpr DWORD kCollectionLocation2Size = 16;  // version 2
 constexpr DWORD kCollectionTableOffset = 12;
-constexpr DWORD kNoDeletedPageList = 0xFFFFFFFF;
+// The list value of a member whose every page is deleted.
+constexpr DWORD kCollectionAllPagesDeleted = 0xFFFFFFFF;
 
 // The member count when the version is 1 or 2, else 0 (also when the
 // header cannot be read).

@@ -18,59 +18,14 @@
 #include "support/ProductInfo.h"
 #include "support/SystemInfo.h"
 #include "support/files/DriverPaths.h"
-#include "tests/common/machine_fixture.h"
 #include "tests/fixtures/SpoolJobs.h"
+#include "tests/viewer/reader_fixture.h"
 
 namespace {
 
 constexpr char kProductKey[] = "Software\\Quillmark Software\\Vellumpage";
 
-class ReaderTableTest : public vqxtest::MachineTest {
- protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    ProductInfoRecord& info = MutableProductInfo();
-    GetOsVersion(&info.Win9xLevel, &info.NtLevel, &info.OsMajor, &info.OsMinor);
-    SelectInstalledFileNames(info);
-    // The messages' texts.
-    strings_ = LoadLibraryA("vqxr132.dll");
-    ASSERT_NE(strings_, nullptr);
-    info.ResourceInstance = strings_;
-    char folder[MAX_PATH] = {};
-    ASSERT_GT(GetDriverPath(nullptr, folder), 0);
-    driverFolder_ = HostPath(folder);
-    ASSERT_EQ(std::system(("mkdir -p '" + driverFolder_ + "'").c_str()), 0);
-    platform::ClearMessageBoxLog();
-  }
-
-  void TearDown() override {
-    while (GetReaderTable()) ReleaseReaderLibrary();
-    ResetProductInfo();
-    if (strings_) FreeLibrary(strings_);
-    MachineTest::TearDown();
-  }
-
-  // Puts the library file `built` into the driver folder as `name`.
-  void Install(const char* built, const std::string& name) {
-    ASSERT_EQ(symlink(built, (driverFolder_ + "/" + name).c_str()), 0) << name;
-  }
-  // The real reader library with the resource library it reads.
-  void InstallReader() {
-    Install(VQX_READER_LIBRARY, "vqxdes1a.so");
-    Install(VQX_RESOURCE_LIBRARY, "vqxr132.so");
-  }
-
-  static std::string Reports() {
-    std::string texts;
-    for (const auto& box : platform::MessageBoxLog()) texts += box.text + "\n";
-    return texts;
-  }
-
-  static bool ReaderModuleLoaded() { return GetModuleHandle(kNtFileNames.ReaderLibrary) != nullptr; }
-
-  std::string driverFolder_;
-  HMODULE strings_ = nullptr;
-};
+using ReaderTableTest = vqxtest::ReaderLibraryTest;
 
 TEST_F(ReaderTableTest, BindsEveryEntryByItsNameFromTheDriverFolder) {
   InstallReader();
@@ -115,9 +70,7 @@ TEST_F(ReaderTableTest, OneLoadServesEveryUserAndTheLastReleaseFreesIt) {
 
 TEST_F(ReaderTableTest, CallsReachTheLibraryOnAJob) {
   InstallReader();
-  const fixtures::Bytes job = fixtures::TextPagesJob(3);
-  std::ofstream(HostPath("C:\\job.spl"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
+  WriteMachineFile("C:\\job.spl", fixtures::TextPagesJob(3));
   ASSERT_EQ(AcquireReaderLibrary(), 1);
 
   HVQFILE file = vq::VqOpenFile("C:\\job.spl", 1, 0);
