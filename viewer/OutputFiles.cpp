@@ -42,12 +42,13 @@ BOOL GetDefaultPdfPath(LPCSTR docName, LPSTR out) {
   char folder[MAX_PATH];
   if (GetAutoSaveDir(folder) == 0 && GetTempPathA(MAX_PATH, folder) == 0) return FALSE;
 
+  // The name is cut to the room the folder, a '\\' and ".pdf" leave: a
+  // name too long for it becomes the default name, as an unusable one does.
+  const int room = MAX_PATH - static_cast<int>(std::strlen(folder)) - static_cast<int>(sizeof kPdfExtension);
   char name[MAX_PATH];
-  const int room = MAX_PATH - static_cast<int>(sizeof kPdfExtension) + 1;
-  if (!TitleToFileName(docName ? docName : "", name, room)) {
-    // The default name is what TitleToFileName leaves for an unusable one.
-    if (name[0] == '\0') return FALSE;
-  }
+  if (room <= 1) return FALSE;
+  (void)TitleToFileName(docName ? docName : "", name, room);
+  if (name[0] == '\0') return FALSE;
   std::strcat(name, kPdfExtension);
   JoinPath(folder, name, out);
   if (out[0] == '\0') return FALSE;

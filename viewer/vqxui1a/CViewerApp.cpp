@@ -30,8 +30,7 @@ namespace {
 constexpr char kCallbackDllValue[] = "CallbackDll";
 constexpr char kProgressWindowClass[] = "Za2Doz_ProgressWndClass";
 
-// Built while the library loads, before InitInstance registers them; the
-// callback library is freed when it is destroyed, after ExitInstance.
+// Built while the library loads, before InitInstance registers them.
 GzipCodec gzipCodec;
 RawDeflateCodec rawDeflateCodec;
 ZlibCodec zlibCodec;
@@ -87,6 +86,9 @@ int CViewerApp::ExitInstance() {
   atmLoaded_ = 0;
   (void)UnregisterClassA(kProgressWindowClass, ProductInfo.ResourceInstance);
   FreeResourceLibrary();
+  // Freed with the viewer even where the module stays mapped after its
+  // last free.
+  callbackLibrary.Free();
   return CWinApp::ExitInstance();
 }
 
