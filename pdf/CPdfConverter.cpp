@@ -106,7 +106,6 @@ int CPdfConverter::ConvertFiles(const std::vector<CConvertInput>& inputs, LPCSTR
   EndStatus(result);
   inputBytesDone_ = bytesTotal_ = 0;
   if (!result) writer_.Abort();
-  status_.Close();
   thread_ = nullptr;
   return result;
 }
@@ -220,10 +219,21 @@ int CPdfConverter::HasSeveralJobs(const std::vector<CConvertInput>& inputs) {
 
 // --- Progress -------------------------------------------------------------------------
 
+// The record lives in the thread's shared block and is guarded by the
+// thread's lock, the one its sheet reads it under: a block of the same name
+// opened here would have a lock of its own, and the sheet could copy a
+// record half written.
+PdfStatusRecord* CPdfConverter::LockStatus() {
+  if (!thread_ || !thread_->GetSharedView()) return nullptr;
+  thread_->LockShared();
+  return static_cast<PdfStatusRecord*>(thread_->GetSharedView());
+}
+
+void CPdfConverter::UnlockStatus() { thread_->UnlockShared(); }
+
 void CPdfConverter::StartStatus() {
-  if (!thread_ || !thread_->GetSharedName() || !status_.Open(thread_->GetSharedName())) return;
-  auto* record = static_cast<PdfStatusRecord*>(status_.GetView());
-  status_.Lock();
+  PdfStatusRecord* record = LockStatus();
+  if (!record) return;
   std::memset(record, 0, sizeof *record);
   record->reportedLevel = writer_.GetPdfLevel();
   record->requiredLevel = writer_.GetRequiredLevel();
@@ -232,27 +242,25 @@ void CPdfConverter::StartStatus() {
   finishingReserve_ = bytesTotal_ / 4;
   bytesTotal_ += finishingReserve_;
   record->bytesTotal = bytesTotal_;
-  status_.Unlock();
+  UnlockStatus();
 }
 
 void CPdfConverter::UpdateStatus(DWORD bytesDone) {
-  auto* record = static_cast<PdfStatusRecord*>(status_.GetView());
+  PdfStatusRecord* record = LockStatus();
   if (!record) return;
-  status_.Lock();
   record->reportedLevel = writer_.GetPdfLevel();
   record->requiredLevel = writer_.GetRequiredLevel();
   record->bytesDone = bytesDone;
-  status_.Unlock();
+  UnlockStatus();
 }
 
 void CPdfConverter::EndStatus(int result) {
-  auto* record = static_cast<PdfStatusRecord*>(status_.GetView());
+  PdfStatusRecord* record = LockStatus();
   if (!record) return;
-  status_.Lock();
   record->state = result ? PdfStatusDone : PdfStatusFailed;
   record->bytesDone = bytesTotal_;
   std::memcpy(record->pages, pageCounters_, sizeof record->pages);
-  status_.Unlock();
+  UnlockStatus();
 }
 
 int CPdfConverter::FinishProgress(DWORD step, DWORD steps, void* context) {

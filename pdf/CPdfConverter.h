@@ -8,7 +8,9 @@
 //
 // One document at a time; the object may convert another afterwards. It
 // runs on one thread (the conversion thread or the caller's); the only data
-// another thread sees is the status record, written under the block's lock.
+// another thread sees is the status record in the thread's shared block,
+// written under the thread's lock (CWorkerThread::LockShared), the one its
+// owner reads it under.
 // Pause and stop are cooperative, checked before every record.
 //
 // A spool file is outside input: a record that cannot be converted is
@@ -24,7 +26,6 @@
 #include "platform/base/types.h"
 #include "reader/player/CVqClip.h"
 #include "reader/player/CVqPlayer.h"
-#include "support/CSharedMemory.h"
 #include "support/settings/CRegistryKey.h"
 #include "viewer/CInstalledFontList.h"
 #include "viewer/LinkStyle.h"
@@ -123,6 +124,9 @@ class CPdfConverter : public CVqPlayer, private IBookmarkOutput {
   [[nodiscard]] int ConvertEntry(int* pagesWritten);
   [[nodiscard]] int WriteEmptyPage();
   [[nodiscard]] int ApplyViewerSettings();
+  // The thread's status record, locked; null (nothing locked) without one.
+  PdfStatusRecord* LockStatus();
+  void UnlockStatus();
   void StartStatus();
   void EndStatus(int result);
   void UpdateStatus(DWORD bytesDone);
@@ -157,7 +161,6 @@ class CPdfConverter : public CVqPlayer, private IBookmarkOutput {
   CPdfFile writer_;
   DWORD bytesTotal_ = 0;
   CWorkerThread* thread_ = nullptr;
-  CSharedMemory status_;
   DWORD inputBytesDone_ = 0;
   DWORD finishingReserve_ = 0;
   DWORD pageCounters_[3] = {};

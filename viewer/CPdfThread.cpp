@@ -1,0 +1,87 @@
+// CPdfThread: one background conversion of the job document.
+#include "viewer/CPdfThread.h"
+
+#include <cstring>
+
+#include "platform/kernel/files.h"
+#include "reader/spool/SpoolToc.h"
+#include "resources/vqxr132_ids.h"
+#include "support/ErrorReporter.h"
+#include "support/files/File.h"
+#include "support/files/FileOperations.h"
+#include "support/files/FileQueries.h"
+#include "support/files/PathText.h"
+
+CPdfThread::CPdfThread(const std::vector<CConvertInput>& inputs, LPCSTR outputPath, const CConversionOptions& options,
+                       const LinkStyle* style)
+    : inputs_(inputs), outputPath_(outputPath ? outputPath : ""), target_(outputPath_), options_(options) {
+  tocs_.resize(inputs_.size());
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    const TocHeader* toc = inputs_[i].Toc;
+    const DWORD size = toc ? GetTocSize(toc->pageCount) : 0;
+    if (size == 0) {
+      inputs_[i].Toc = nullptr;
+      continue;
+    }
+    tocs_[i].assign(reinterpret_cast<const BYTE*>(toc), reinterpret_cast<const BYTE*>(toc) + size);
+    inputs_[i].Toc = reinterpret_cast<const TocHeader*>(tocs_[i].data());
+  }
+  if (style) {
+    styleGiven_ = 1;
+    style_ = *style;
+  }
+  if (!target_.IsEmpty() && !FileExists(target_.GetString(), false)) {
+    File reserve;
+    createdTarget_ = reserve.Create(target_.GetString());
+    reserve.Close();
+    if (!createdTarget_) outputPath_.Empty();  // reported by File
+  }
+}
+
+// Run reads the members: the loop must be over before they go.
+CPdfThread::~CPdfThread() { Stop(FALSE); }
+
+int CPdfThread::Run() {
+  result_ = 0;
+  const LinkStyle* style = styleGiven_ ? &style_ : nullptr;
+  if (createdTarget_) {
+    // The name is this conversion's own: written in place, and deleted by
+    // the converter when the conversion fails.
+    result_ = converter_.ConvertFiles(inputs_, target_, this, options_, style);
+  } else if (!outputPath_.IsEmpty()) {
+    result_ = ConvertBeside(style);
+  }
+  if (!result_) {
+    if (createdTarget_) (void)ForceDeleteFile(target_, true);
+    outputPath_.Empty();
+  }
+  return 0;
+}
+
+// An earlier file of the output's name stays until the new PDF is complete:
+// the conversion writes a temporary file in the same folder, which then
+// takes the name.
+int CPdfThread::ConvertBeside(const LinkStyle* style) {
+  TCHAR folder[MAX_PATH] = {};
+  TCHAR partial[MAX_PATH] = {};
+  if (!*GetPathFolder(target_, folder) || !CreateTempFileIn(folder, partial)) return 0;
+  int result = converter_.ConvertFiles(inputs_, partial, this, options_, style);
+  if (result && !MoveFileExA(partial, target_, MOVEFILE_REPLACE_EXISTING)) {
+    ShowMessageById(kStrFileCopyFailed, {partial, target_.GetString()});
+    result = 0;
+  }
+  // The converter removes what it gave up; a PDF that could not take the
+  // name is removed here.
+  if (!result) (void)ForceDeleteFile(partial, true);
+  return result;
+}
+
+UINT CPdfThread::OnExit() {
+  converter_.ReleasePageResources();
+  return CWorkerThread::OnExit();
+}
+
+void CPdfThread::DiscardOutput() {
+  if (target_.IsEmpty() || (!result_ && !createdTarget_)) return;
+  (void)ForceDeleteFile(target_.GetString(), true);
+}
