@@ -1,4 +1,5 @@
-// Sending messages with a time-out: SendMessageTimeout.
+// Sending messages with a time-out: SendMessageTimeout; registered
+// messages: RegisterWindowMessage.
 //
 // A broadcast reaches every top-level window of the process (it succeeds at
 // once when there is none); a message to a window that does not exist fails
@@ -37,3 +38,18 @@ inline LRESULT SendMessageTimeout(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT f, 
   return SendMessageTimeoutA(w, m, wp, lp, f, t, r);
 #endif
 }
+
+// The number of the message named `name` (compared without regard to
+// case), from 0xC000 to 0xFFFF; the same name gives the same number for the
+// life of the process. The number is found from the name itself (the next
+// free one after a clash), so processes that register the same names agree
+// on their numbers unless two names clash. 0 with ERROR_INVALID_PARAMETER
+// for a null or empty name, ERROR_NOT_ENOUGH_MEMORY when every number is
+// taken.
+UINT RegisterWindowMessageA(LPCSTR name);
+UINT RegisterWindowMessageW(LPCWSTR name);
+#ifdef UNICODE
+inline UINT RegisterWindowMessage(LPCWSTR n) { return RegisterWindowMessageW(n); }
+#else
+inline UINT RegisterWindowMessage(LPCSTR n) { return RegisterWindowMessageA(n); }
+#endif

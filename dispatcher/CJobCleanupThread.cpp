@@ -1,0 +1,30 @@
+// CJobCleanupThread: the clean-up after a print job.
+#include "dispatcher/CJobCleanupThread.h"
+
+#include <new>
+
+#include "platform/kernel/threads.h"
+#include "support/PrintJobWait.h"
+#include "support/files/TemporaryFonts.h"
+
+CJobCleanupThread::CJobCleanupThread(LPCSTR printer, DWORD jobId, const HGLOBAL* fontLists, int count)
+    : printer_(printer ? printer : ""), jobId_(jobId) {
+  if (fontLists && count > 0) fontLists_.assign(fontLists, fontLists + count);
+}
+
+int CJobCleanupThread::Run() {
+  WaitForPrintJob(printer_.c_str(), jobId_);
+  for (HGLOBAL list : fontLists_) RemoveTemporaryFonts(list);
+  fontLists_.clear();
+  return 0;
+}
+
+void* WINAPI CreateJobCleanupThread(LPCSTR printer, DWORD jobId, const HGLOBAL* fontLists, int count) {
+  auto* thread = new (std::nothrow) CJobCleanupThread(printer, jobId, fontLists, count);
+  if (!thread) return nullptr;
+  if (!thread->Start(1, THREAD_PRIORITY_IDLE)) {
+    delete thread;
+    return nullptr;
+  }
+  return thread;
+}

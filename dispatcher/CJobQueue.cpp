@@ -1,0 +1,152 @@
+// CJobQueue: the records of the protocol and the pending jobs.
+#include "dispatcher/CJobQueue.h"
+
+#include <algorithm>
+#include <new>
+
+#include "dispatcher/CHandler.h"
+#include "dispatcher/CJob.h"
+#include "dispatcher/DispatcherLog.h"
+#include "dispatcher/HandlerCallback.h"
+#include "dispatcher/JobRecords.h"
+#include "resources/vqxr132_ids.h"
+#include "support/DispatcherClient.h"
+#include "support/ErrorReporter.h"
+#include "support/ProductInfo.h"
+#include "support/ProductStartup.h"
+#include "support/VqStartDoc.h"
+
+CJobQueue::CJobQueue() = default;
+
+CJobQueue::~CJobQueue() {
+  if (window_) SetHandlerCallbackWindow(nullptr);
+  active_.clear();
+  pending_.clear();
+  // Newest first, as they were created last.
+  while (!handlers_.empty()) handlers_.pop_back();
+  doomed_.clear();
+}
+
+void CJobQueue::SetWindow(HWND window) {
+  window_ = window;
+  SetHandlerCallbackWindow(window);
+}
+
+LRESULT CJobQueue::OnCopyData(const COPYDATASTRUCT* data) {
+  if (!data) return 0;
+  const ULONG_PTR code = data->dwData;
+  if (code != DISPCMD_STARTDOC && code != DISPCMD_ENDDOC && code != DISPCMD_ABORTDOC) return 0;
+  // A change of the settings since the last job applies to this one.
+  ReadCompatibilitySettings();
+  const DWORD size = data->lpData ? data->cbData : 0;
+  if (code == DISPCMD_STARTDOC) return OnStartRecord(data->lpData, size);
+  if (code == DISPCMD_ENDDOC) return OnEndRecord(data->lpData, size);
+  return OnAbortRequest(data->lpData, size);
+}
+
+LRESULT CJobQueue::OnStartRecord(const void* data, DWORD size) {
+  StartRecordFields fields;
+  if (LPCSTR refused = ReadStartRecord(data, size, &fields)) {
+    LogDispatcherEventFmt("record refused: %s", refused);
+    return 0;
+  }
+  if (fields.Version != VqStartDoc::kVersion || fields.DriverVersion != VqStartDoc::kDriverVersion) {
+    ShowMessageById(kStrDriverVersionMismatch, {ProductInfo.AppTitle});
+    return 0;
+  }
+  std::unique_ptr<CJob> job(new (std::nothrow) CJob);
+  if (!job) {
+    ShowInternalError(TEXT("could not allocate a CJob"));
+    return 0;
+  }
+  job->JobId = fields.JobId;
+  job->JobType = fields.JobType;
+  job->ProductCode = fields.ProductCode;
+  job->ShowDlg = fields.ShowDlg;
+  job->ReadWrite = 1;
+  job->DeleteFile = 1;
+  job->DocName = std::move(fields.DocName);
+  job->PrinterName = std::move(fields.PrinterName);
+  job->HandlerName = std::move(fields.HandlerName);
+  if (!StartJob(job.get())) return 0;
+  active_.push_back(std::move(job));
+  return 1;
+}
+
+LRESULT CJobQueue::OnEndRecord(const void* data, DWORD size) {
+  EndRecordFields fields;
+  if (LPCSTR refused = ReadEndRecord(data, size, &fields)) {
+    // The job stays active: a stray record cannot end another sender's job.
+    LogDispatcherEventFmt("record refused: %s", refused);
+    return 0;
+  }
+  std::unique_ptr<CJob> job = TakeActiveJob(fields.JobId);
+  if (!job) return 1;
+  job->ReadWrite = fields.ReadWrite;
+  job->DeleteFile = fields.DeleteFile;
+  job->FileName = std::move(fields.FileName);
+  // The handler is called from the timer, so that the sender is free at once.
+  if (EndJob(job.get(), 0)) return 1;
+  AppendPending(std::move(job));
+  SetPendingTimer();
+  return 1;
+}
+
+LRESULT CJobQueue::OnAbortRequest(const void* data, DWORD size) {
+  DWORD jobId = 0;
+  if (LPCSTR refused = ReadAbortRequest(data, size, &jobId)) {
+    LogDispatcherEventFmt("record refused: %s", refused);
+    return 0;
+  }
+  // Out of the list before the call, which may re-enter the queue.
+  if (std::unique_ptr<CJob> job = TakeActiveJob(jobId)) (void)AbortJob(job.get());
+  return 1;
+}
+
+std::unique_ptr<CJob> CJobQueue::TakeActiveJob(DWORD jobId) {
+  auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& job) { return job->JobId == jobId; });
+  if (found == active_.end()) return nullptr;
+  std::unique_ptr<CJob> job = std::move(*found);
+  active_.erase(found);
+  return job;
+}
+
+void CJobQueue::AppendPending(std::unique_ptr<CJob> job) { pending_.push_back(std::move(job)); }
+
+void CJobQueue::SetPendingTimer() {
+  if (window_) SetTimer(window_, kPendingJobsTimer, 0, nullptr);
+}
+
+void CJobQueue::OnPendingTimer() {
+  if (window_) KillTimer(window_, kPendingJobsTimer);
+  ProcessPendingJobs();
+}
+
+void CJobQueue::ProcessPendingJobs() {
+  // The head is read again after every call: a call may have changed the
+  // list (its window's loop handles further records and timers).
+  while (!pending_.empty()) {
+    std::unique_ptr<CJob> job = std::move(pending_.front());
+    pending_.pop_front();
+    if (!EndJob(job.get(), 1)) {
+      pending_.push_back(std::move(job));
+      break;
+    }
+  }
+  if (!pending_.empty()) SetPendingTimer();
+}
+
+int CJobQueue::StartJob(CJob* job) {
+  if (job->HandlerName.empty()) return 0;
+  return StartJobInHandler(job, false);
+}
+
+int CJobQueue::EndJob(CJob* job, int callNow) {
+  if (job->HandlerName.empty()) return 1;
+  return EndJobInHandler(job, callNow);
+}
+
+int CJobQueue::AbortJob(CJob* job) {
+  if (job->HandlerName.empty() || !job->Handler) return 1;
+  return AbortJobInHandler(job);
+}

@@ -1,0 +1,103 @@
+// Reading the records of the dispatcher protocol.
+#include "dispatcher/JobRecords.h"
+
+#include <cstring>
+
+#include "platform/base/codepage.h"
+#include "platform/kernel/paths.h"
+#include "support/ProductInfo.h"
+#include "support/VqEndDoc.h"
+#include "support/VqStartDoc.h"
+#include "support/files/UserFolders.h"
+
+namespace {
+
+constexpr DWORD kHeadSize = 16;
+
+// A NUL-terminated string of at most `bound` bytes with its NUL, starting
+// at `*at` within `size` bytes; moves `*at` behind its NUL.
+bool ReadString(const BYTE* data, DWORD size, DWORD bound, DWORD* at, std::string* out) {
+  if (*at >= size) return false;
+  const DWORD available = size - *at < bound ? size - *at : bound;
+  const void* end = std::memchr(data + *at, 0, available);
+  if (!end) return false;
+  const DWORD length = static_cast<DWORD>(static_cast<const BYTE*>(end) - (data + *at));
+  out->assign(reinterpret_cast<const char*>(data + *at), length);
+  *at += length + 1;
+  return true;
+}
+
+template <typename T>
+T ReadAt(const BYTE* data, DWORD offset) {
+  T value;
+  std::memcpy(&value, data + offset, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+LPCSTR ReadStartRecord(const void* data, DWORD size, StartRecordFields* out) {
+  const auto* bytes = static_cast<const BYTE*>(data);
+  if (!bytes || size < kHeadSize) return "start record shorter than its head";
+  if (size > sizeof(VqStartDoc)) return "start record longer than its largest size";
+  out->Version = ReadAt<WORD>(bytes, 0);
+  out->DriverVersion = ReadAt<WORD>(bytes, 2);
+  out->JobId = ReadAt<DWORD>(bytes, 4);
+  out->JobType = ReadAt<WORD>(bytes, 8);
+  out->ProductCode = ReadAt<WORD>(bytes, 10);
+  out->ShowDlg = ReadAt<DWORD>(bytes, 12);
+  DWORD at = kHeadSize;
+  if (!ReadString(bytes, size, VqStartDoc::kDocNameSize, &at, &out->DocName)) {
+    return "start record's document name not terminated within its field";
+  }
+  if (!ReadString(bytes, size, VqStartDoc::kNameSize, &at, &out->PrinterName)) {
+    return "start record's printer name not terminated within its field";
+  }
+  if (!ReadString(bytes, size, VqStartDoc::kNameSize, &at, &out->HandlerName)) {
+    return "start record's handler name not terminated within its field";
+  }
+  if (!IsProductHandlerLibrary(out->HandlerName.c_str())) return "start record names another handler library";
+  return nullptr;
+}
+
+LPCSTR ReadEndRecord(const void* data, DWORD size, EndRecordFields* out) {
+  const auto* bytes = static_cast<const BYTE*>(data);
+  if (!bytes || size < kHeadSize) return "end record shorter than its head";
+  if (size > sizeof(VqEndDoc)) return "end record longer than its largest size";
+  out->JobId = ReadAt<DWORD>(bytes, 4);
+  out->ReadWrite = ReadAt<DWORD>(bytes, 8);
+  out->DeleteFile = ReadAt<DWORD>(bytes, 12);
+  DWORD at = kHeadSize;
+  if (!ReadString(bytes, size, VqEndDoc::kFileNameSize, &at, &out->FileName)) {
+    return "end record's file name not terminated within its field";
+  }
+  if (!IsInJobsFolder(out->FileName.c_str())) return "end record names a file outside the jobs folder";
+  return nullptr;
+}
+
+LPCSTR ReadAbortRequest(const void* data, DWORD size, DWORD* jobId) {
+  if (!data || size != sizeof(DWORD)) return "abort request is not one job id";
+  std::memcpy(jobId, data, sizeof *jobId);
+  return nullptr;
+}
+
+bool IsProductHandlerLibrary(LPCSTR name) {
+  LPCSTR own = ProductInfo.HandlerLibrary;
+  return name && own && own[0] && lstrcmpiA(name, own) == 0;
+}
+
+bool IsInJobsFolder(LPCSTR path) {
+  char folder[MAX_PATH] = {};
+  char full[MAX_PATH] = {};
+  if (!path || !GetJobsDir(folder)) return false;
+  const DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH || std::strcmp(full, path) != 0) return false;
+  // The folder as a prefix, a separator, then a name.
+  const int folderLength = lstrlenA(folder);
+  const bool separated = folderLength > 0 && folder[folderLength - 1] == '\\';
+  const int prefix = separated ? folderLength : folderLength + 1;
+  if (static_cast<int>(length) <= prefix) return false;
+  if (!separated && full[folderLength] != '\\') return false;
+  full[folderLength] = 0;
+  return lstrcmpiA(full, folder) == 0;
+}
