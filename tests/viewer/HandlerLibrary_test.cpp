@@ -359,6 +359,21 @@ TEST_F(HandlerLibraryTest, TheOutputFileSettingsChooseWhereThePdfGoes) {
   }
 }
 
+TEST_F(HandlerLibraryTest, WithoutAnAutoSaveFolderThePdfGoesToTheTemporaryFolder) {
+  {
+    CUserSettingsKey user(1);
+    ASSERT_TRUE(user.SetString("AutoSaveDir", "")) << "set empty: no auto-saving";
+  }
+  const std::string spool = PutJob("~VQXt.tmp", fixtures::OnePageJob());
+  HHANDLER handler = NewHandler();
+  EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_OPEN, spool, "Memo: draft?")), (EndResult{1, 1}));
+  h.DeleteHandler(handler);
+  const std::string pdf = tempFolder_ + "Memo_ draft_.pdf";
+  EXPECT_EQ(PdfPages(pdf), 1);
+  ASSERT_EQ(platform::ShellExecuteLog().size(), 1u);
+  EXPECT_EQ(platform::ShellExecuteLog()[0].file, pdf);
+}
+
 // CollectJobs 3: the first two jobs are collected and counted down, the third
 // converts all three into one PDF and asks for the handler's deletion.
 TEST_F(HandlerLibraryTest, CollectedJobsBecomeOnePdfWhenTheLastArrives) {
