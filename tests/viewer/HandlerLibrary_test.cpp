@@ -368,7 +368,7 @@ TEST_F(HandlerLibraryTest, WithoutAnAutoSaveFolderThePdfGoesToTheTemporaryFolder
   HHANDLER handler = NewHandler();
   EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_OPEN, spool, "Memo: draft?")), (EndResult{1, 1}));
   h.DeleteHandler(handler);
-  const std::string pdf = tempFolder_ + "Memo_ draft_.pdf";
+  const std::string pdf = tempFolder_ + "Memo_ draft.pdf";
   EXPECT_EQ(PdfPages(pdf), 1);
   ASSERT_EQ(platform::ShellExecuteLog().size(), 1u);
   EXPECT_EQ(platform::ShellExecuteLog()[0].file, pdf);
