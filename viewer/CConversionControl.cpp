@@ -50,7 +50,11 @@ int BarPosition(DWORD bytes, DWORD total) {
 CConversionControl::CConversionControl(IConversionSheet& sheet, CSpoolFileList& document)
     : sheet_(sheet), document_(document) {}
 
-CConversionControl::~CConversionControl() { StopConversion(FALSE); }
+// The sheet may be half gone already: the worker is stopped without a word
+// to it, and what it wrote stays.
+CConversionControl::~CConversionControl() {
+  if (thread_) thread_->Stop(FALSE);
+}
 
 void CConversionControl::AllowBackgroundConversion(bool allow) { backgroundAllowed = allow; }
 bool CConversionControl::IsBackgroundConversionAllowed() { return backgroundAllowed; }
@@ -83,7 +87,10 @@ int CConversionControl::StartConversion() {
   if (!backgroundAllowed) return 1;
   KillSheetTimer(kDelayedStartTimer);
   if (thread_) {
-    if (OutputExists()) {
+    // A conversion that failed beside an earlier file of its name left that
+    // file: it is over all the same, and starts again.
+    const bool failed = !thread_->IsRunning() && thread_->GetResult() == 0;
+    if (OutputExists() && !failed) {
       if (thread_->IsPaused()) thread_->Resume();
       SetStatusTimer();
       return 1;

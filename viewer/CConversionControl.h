@@ -46,7 +46,8 @@ class CConversionControl {
 
   // Both stay the caller's and must outlive the object.
   CConversionControl(IConversionSheet& sheet, CSpoolFileList& document);
-  // Stops a conversion without deleting its output.
+  // Stops a conversion without deleting its output (and without a call to
+  // the sheet, which may be going).
   ~CConversionControl();
   CConversionControl(const CConversionControl&) = delete;
   CConversionControl& operator=(const CConversionControl&) = delete;

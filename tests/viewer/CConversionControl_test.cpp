@@ -5,7 +5,6 @@
 // clock.
 #include "viewer/CConversionControl.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "platform/base/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/messagebox.h"
 #include "platform/user/window.h"
 #include "support/ProductInfo.h"
 #include "tests/fixtures/PdfStructureCheck.h"
@@ -154,17 +154,7 @@ class ConversionTest : public vqxtest::ReaderLibraryTest {
     return text;
   }
 
-  // The files of C:\out.
-  std::set<std::string> OutputFolder() const {
-    std::set<std::string> names;
-    if (DIR* folder = opendir(HostPath("C:\\out").c_str())) {
-      while (const dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] != '.') names.insert(entry->d_name);
-      }
-      closedir(folder);
-    }
-    return names;
-  }
+  std::set<std::string> OutputFolder() const { return FilesIn("C:\\out"); }
 
   HeadlessSheet sheet_;
   CSpoolFileList document_;
@@ -301,7 +291,17 @@ TEST_F(ConversionTest, AnEarlierFileOfTheSameNameOutlivesACancelledConversion) {
   EXPECT_EQ(ReadBytes(HostPath(kOutput)), "earlier");
   EXPECT_EQ(OutputFolder(), std::set<std::string>{"doc.pdf"});
 
-  ASSERT_EQ(control_->FinishConversion(), 1);
+  // A conversion that fails (its job is gone from the disk) keeps it too,
+  // and the next finish starts again.
+  const std::string job = ReadBytes(HostPath("C:\\a.spl"));
+  ASSERT_EQ(std::remove(HostPath("C:\\a.spl").c_str()), 0);
+  platform::ScriptMessageBoxAnswers({IDOK, IDOK, IDOK, IDOK});
+  EXPECT_EQ(control_->FinishConversion(), 0);
+  EXPECT_EQ(ReadBytes(HostPath(kOutput)), "earlier") << "failed";
+  EXPECT_EQ(OutputFolder(), std::set<std::string>{"doc.pdf"});
+  std::ofstream(HostPath("C:\\a.spl"), std::ios::binary) << job;
+
+  ASSERT_EQ(control_->FinishConversion(), 1) << Reports();
   EXPECT_EQ(ReadBytes(HostPath(kOutput)).rfind("%PDF-", 0), 0u) << "replaced once complete";
 }
 

@@ -3,7 +3,6 @@
 // deleted pages and files, fonts and embedded face names.
 #include "viewer/CSpoolFileList.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -79,7 +78,7 @@ class JobDocumentTest : public vqxtest::ReaderLibraryTest {
     ReaderLibraryTest::SetUp();
     char temp[MAX_PATH] = {};
     ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
-    tempFolder_ = HostPath(temp);
+    tempFolder_ = temp;
   }
 
   // Writes `bytes` as C:\<name> and opens it into `document`.
@@ -90,16 +89,7 @@ class JobDocumentTest : public vqxtest::ReaderLibraryTest {
   }
 
   // The files in the machine's temporary folder.
-  std::set<std::string> TempFiles() const {
-    std::set<std::string> names;
-    if (DIR* folder = opendir(tempFolder_.c_str())) {
-      while (const dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] != '.') names.insert(entry->d_name);
-      }
-      closedir(folder);
-    }
-    return names;
-  }
+  std::set<std::string> TempFiles() const { return FilesIn(tempFolder_); }
 
   std::string tempFolder_;
 };

@@ -1,6 +1,7 @@
 // The reader library in the test machine's driver folder.
 #include "tests/viewer/reader_fixture.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,17 @@ void ReaderLibraryTest::WriteMachineFile(const std::string& windowsPath, const f
 bool ReaderLibraryTest::MachineFileExists(const std::string& windowsPath) const {
   struct stat status;
   return stat(HostPath(windowsPath).c_str(), &status) == 0;
+}
+
+std::set<std::string> ReaderLibraryTest::FilesIn(const std::string& windowsFolder) const {
+  std::set<std::string> names;
+  if (DIR* folder = opendir(HostPath(windowsFolder).c_str())) {
+    while (const dirent* entry = readdir(folder)) {
+      if (entry->d_name[0] != '.') names.insert(entry->d_name);
+    }
+    closedir(folder);
+  }
+  return names;
 }
 
 std::string ReaderLibraryTest::Reports() {

@@ -4,6 +4,7 @@
 // texts, and the reader table is released whatever the test left.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "platform/base/types.h"
@@ -24,6 +25,8 @@ class ReaderLibraryTest : public MachineTest {
   // Writes `bytes` as the file `windowsPath` of the machine.
   void WriteMachineFile(const std::string& windowsPath, const fixtures::Bytes& bytes);
   bool MachineFileExists(const std::string& windowsPath) const;
+  // The names of the files in a folder of the machine.
+  std::set<std::string> FilesIn(const std::string& windowsFolder) const;
 
   // The texts of the message boxes shown so far, a line each.
   static std::string Reports();
