@@ -66,7 +66,7 @@ tsan: deps
 # of its seed makers (SEEDS_<target>). A crash fails the run and leaves its
 # input in build-fuzz/artifacts.
 FUZZ_SECONDS ?= 30
-FUZZERS := fuzz_ttf fuzz_pdf_font fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini fuzz_pdf_images fuzz_converter
+FUZZERS := fuzz_ttf fuzz_pdf_font fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini fuzz_pdf_images fuzz_converter fuzz_dispatcher_records
 SEEDS_fuzz_ttf := make_ttf_seeds
 SEEDS_fuzz_pdf_font := make_ttf_seeds
 SEEDS_fuzz_spool := make_spool_seeds
