@@ -1,0 +1,3 @@
+target_sources(platform PRIVATE
+  mapi/simple_mapi.cpp
+)

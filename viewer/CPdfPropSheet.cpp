@@ -1,0 +1,87 @@
+#include "viewer/CPdfPropSheet.h"
+
+#include <vector>
+
+#include "pdf/CConversionOptions.h"
+#include "pdf/CPdfConverter.h"
+#include "platform/mfc/module_state.h"
+#include "platform/user/dialog.h"
+#include "platform/user/messagebox.h"
+#include "platform/user/window.h"
+#include "support/DispatcherClient.h"
+#include "support/ProductInfo.h"
+#include "support/files/FileOperations.h"
+
+namespace {
+
+// The frame of the sheet: a captioned modal popup without controls, 300 x
+// 200 dialog units; its caption is set when it starts.
+constexpr DWORD kSheetStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+struct SheetTemplate {
+  DLGTEMPLATE header;
+  WORD menu;
+  WORD windowClass;
+  WCHAR caption;
+};
+alignas(4) const SheetTemplate kSheetTemplate = {{kSheetStyle, 0, 0, 0, 0, 300, 200}, 0, 0, 0};
+
+}  // namespace
+
+CPdfPropSheet::CPdfPropSheet(LPCSTR printer, HWND parent, int mode)
+    : printer_(printer ? printer : ""), parent_(parent), mode_(mode) {}
+
+CPdfPropSheet::~CPdfPropSheet() = default;
+
+INT_PTR CPdfPropSheet::DoModal() {
+  return DialogBoxIndirectParamA(AfxGetResourceHandle(), &kSheetTemplate.header, parent_, DialogProcedure,
+                                 reinterpret_cast<LPARAM>(this));
+}
+
+void CPdfPropSheet::OnInitDialog(HWND window) {
+  ++busy_;
+  window_ = window;
+  SetWindowTextA(window, ProductInfo.AppTitle);
+  // Jobs refused while the window was being built are delivered now.
+  if (--busy_ == 0) (void)WakeDispatcher();
+}
+
+INT_PTR CPdfPropSheet::DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* sheet = reinterpret_cast<CPdfPropSheet*>(GetWindowLongPtrA(window, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      sheet = reinterpret_cast<CPdfPropSheet*>(lParam);
+      SetWindowLongPtrA(window, DWLP_USER, lParam);
+      sheet->OnInitDialog(window);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(window, LOWORD(wParam));
+        return TRUE;
+      }
+      return FALSE;
+    case WM_NCDESTROY:
+      if (sheet) sheet->window_ = nullptr;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+int CPdfPropSheet::AddJobFile(LPCSTR path, int deleteFile) {
+  return document_.OpenFile(path, deleteFile, deleteFile, nullptr);
+}
+
+int CPdfPropSheet::ConvertCollectedJobs(LPCSTR output) {
+  std::vector<CConvertInput> inputs;
+  for (int i = 0; i < collected_.GetSize(); ++i) inputs.push_back({CString(collected_[i].FileName), nullptr});
+  int converted = 0;
+  {
+    CPdfConverter converter;
+    const CConversionOptions options;
+    converted = converter.ConvertFiles(inputs, output, nullptr, options, nullptr);
+  }
+  for (int i = 0; i < collected_.GetSize(); ++i) {
+    if (collected_[i].DeleteFile) (void)ForceDeleteFile(collected_[i].FileName, true);
+  }
+  return converted;
+}

@@ -1,0 +1,72 @@
+#include "viewer/MapiMail.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/registry/profile.h"
+#include "resources/vqxr132_ids.h"
+#include "support/ErrorReporter.h"
+#include "support/files/PathText.h"
+
+namespace {
+
+constexpr char kMapiLibrary[] = "mapi32.dll";
+constexpr ULONG kNotInText = 0xFFFFFFFF;
+
+}  // namespace
+
+CMapiLibrary::CMapiLibrary(bool quiet) {
+  if (!Load(kMapiLibrary, quiet)) return;
+  MAPIAddress = GetProcAddress("MAPIAddress");
+  MAPIDetails = GetProcAddress("MAPIDetails");
+  MAPIFreeBuffer = GetProcAddress("MAPIFreeBuffer");
+  MAPILogoff = GetProcAddress("MAPILogoff");
+  MAPILogon = GetProcAddress("MAPILogon");
+  MAPIResolveName = GetProcAddress("MAPIResolveName");
+  MAPISendMail = reinterpret_cast<LPMAPISENDMAIL>(GetProcAddress("MAPISendMail"));
+}
+
+int IsMapiAvailable() {
+  if (GetProfileIntA("Mail", "MAPI", 0) == 0) return 0;
+  const CMapiLibrary mapi(true);
+  return mapi.IsUsable() ? 1 : 0;
+}
+
+int SendFileByMail(LPCSTR path, HWND owner) {
+  CMapiLibrary mapi(false);
+  if (!mapi.IsUsable() || path == nullptr) return 0;
+
+  // The message's own copies of the path and the name, which the mail
+  // program may hold on to while its dialog runs.
+  struct Copies {
+    char* path = nullptr;
+    char* name = nullptr;
+    ~Copies() {
+      std::free(path);
+      std::free(name);
+    }
+  } copies;
+  copies.path = strdup(path);
+  if (copies.path != nullptr) copies.name = strdup(GetFileNamePart(copies.path));
+  if (copies.name == nullptr) {
+    ShowInternalError("_tcsdup failed");
+    return 0;
+  }
+
+  MapiFileDesc attachment{};
+  attachment.nPosition = kNotInText;
+  attachment.lpszPathName = copies.path;
+  attachment.lpszFileName = copies.name;
+  MapiMessage message{};
+  message.nFileCount = 1;
+  message.lpFiles = &attachment;
+
+  const ULONG result =
+      mapi.MAPISendMail(0, reinterpret_cast<ULONG_PTR>(owner), &message, MAPI_LOGON_UI | MAPI_DIALOG, 0);
+  if (result == SUCCESS_SUCCESS || result == MAPI_USER_ABORT) return 1;
+  char code[64];
+  std::snprintf(code, sizeof code, "\n\nreturn code %lu", static_cast<unsigned long>(result));
+  ShowMessageById(kStrSystemCallFailed, {"MAPISendMail", code});
+  return 0;
+}

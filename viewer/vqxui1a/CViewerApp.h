@@ -1,0 +1,34 @@
+// CViewerApp: the application object of the viewer library. Its start
+// fills the library's product record (and loads the resource library),
+// registers the record codecs of the reader classes and the PDF writer
+// (ids 1, 2 and 3) in the library's codec registry, binds Adobe Type
+// Manager and loads the optional callback library named by the machine's
+// CallbackDll setting; the library cannot be loaded when the start fails.
+// Its end undoes this.
+//
+// CallbackDll names a library that every process loading the viewer would
+// run, so only a library of the viewer's own folder is loaded: a bare file
+// name, or a full path into that folder. Any other value is refused with
+// the library's load-failure message, as an unloadable library is; the
+// viewer loads without it.
+#pragma once
+
+#include "platform/mfc/cwinapp.h"
+#include "support/CDll.h"
+
+class CViewerApp : public CWinApp {
+ public:
+  // InitProductInfo for the library (FALSE when it gives no resources),
+  // then the codecs, Type Manager and the callback library; TRUE.
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+ private:
+  void LoadCallbackLibrary();
+
+  int atmLoaded_ = 0;
+};
+
+// The callback library (empty when none is loaded), whose
+// "OnCreateWindowCallback" the handler window calls with its window.
+CDll& CallbackLibrary();

@@ -1,0 +1,66 @@
+// The viewer library's handler entry points (support/HandlerPlugin.h).
+// OnAbortDocA and OnDispatcherStartup are not exported: callers apply their
+// own defaults for them.
+#include <cstring>
+#include <new>
+
+#include "platform/base/codepage.h"
+#include "support/ErrorReporter.h"
+#include "support/HandlerPlugin.h"
+#include "support/ProductHelp.h"
+#include "viewer/CPdfPropSheet.h"
+#include "viewer/HandlerJobs.h"
+
+namespace {
+
+CPdfPropSheet* SheetOf(HHANDLER handler) { return reinterpret_cast<CPdfPropSheet*>(handler); }
+HHANDLER HandleOf(CPdfPropSheet* sheet) { return reinterpret_cast<HHANDLER>(sheet); }
+
+}  // namespace
+
+HANDLER_EXPORT HHANDLER WINAPI CreateHandlerA(LPCSTR printer, HandlerCallbackProc, int mode, void*, int* pageCount) {
+  if (pageCount) *pageCount = 0;
+  return HandleOf(new (std::nothrow) CPdfPropSheet(printer, nullptr, mode));
+}
+
+HANDLER_EXPORT HHANDLER WINAPI CreateHandlerW(LPCWSTR printer, HandlerCallbackProc, int mode, void* pages,
+                                              int* pageCount) {
+  if (pageCount) *pageCount = 0;
+  char name[MAX_PATH] = "";
+  if (printer && WideCharToMultiByte(CP_ACP, 0, printer, -1, name, MAX_PATH, nullptr, nullptr) == 0) name[0] = '\0';
+  CPdfPropSheet* sheet = new (std::nothrow) CPdfPropSheet(name, nullptr, mode);
+  if (!sheet) {
+    ShowInternalError("could not create CPdfPropSheet");
+    return nullptr;
+  }
+  // The sheet lends no pages of its own yet: the caller keeps its own, as
+  // it does when copying fails.
+  (void)pages;
+  return HandleOf(sheet);
+}
+
+HANDLER_EXPORT void WINAPI DeleteHandler(HHANDLER handler) { delete SheetOf(handler); }
+
+HANDLER_EXPORT int WINAPI IsHandlerActive(HHANDLER handler) { return handler ? SheetActivity(*SheetOf(handler)) : 0; }
+
+HANDLER_EXPORT void WINAPI OnStartDocA(HHANDLER, VqJob*, int*, int*) {
+  // The caller's presets stand.
+}
+
+HANDLER_EXPORT void WINAPI OnEndDocA(HHANDLER handler, VqJob* job, int* result, int* deleteHandler) {
+  if (!handler || !job || !result || !deleteHandler) return;
+  EndDocInSheet(*SheetOf(handler), *job, result, deleteHandler);
+}
+
+HANDLER_EXPORT void WINAPI PreUnload() { CloseProductHelp(); }
+
+HANDLER_EXPORT int WINAPI HandlerPropertiesA(HWND parent, LPCSTR printer) {
+  CPdfPropSheet* sheet = new (std::nothrow) CPdfPropSheet(printer, parent, HANDLER_MODE_PROPERTIES);
+  if (!sheet) {
+    ShowInternalError("could not create CPdfPropSheet");
+    return 2;
+  }
+  const auto result = static_cast<int>(sheet->DoModal());
+  delete sheet;
+  return result;
+}
