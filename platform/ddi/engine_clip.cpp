@@ -22,6 +22,18 @@ bool Inside(const RECTL& inner, const RECTL& outer) {
 
 EngineClip::EngineClip(std::vector<RECTL> rects, bool pageOnly, const RECTL& page, const RECTL& drawing)
     : CLIPOBJ{}, rects_(std::move(rects)) {
+  Describe(pageOnly, page, drawing);
+}
+
+void EngineClip::Assign(const RECTL* rects, size_t count, bool pageOnly, const RECTL& page, const RECTL& drawing) {
+  static_cast<CLIPOBJ&>(*this) = CLIPOBJ{};
+  rects_.assign(rects, rects + count);
+  order_.clear();
+  next_ = 0;
+  Describe(pageOnly, page, drawing);
+}
+
+void EngineClip::Describe(bool pageOnly, const RECTL& page, const RECTL& drawing) {
   iUniq = clipUniq++;
   iMode = TC_RECTANGLES;
   if (rects_.empty()) {
