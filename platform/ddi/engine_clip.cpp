@@ -22,6 +22,18 @@ bool Inside(const RECTL& inner, const RECTL& outer) {
 
 EngineClip::EngineClip(std::vector<RECTL> rects, bool pageOnly, const RECTL& page, const RECTL& drawing)
     : CLIPOBJ{}, rects_(std::move(rects)) {
+  Describe(pageOnly, page, drawing);
+}
+
+void EngineClip::Assign(const RECTL* rects, size_t count, bool pageOnly, const RECTL& page, const RECTL& drawing) {
+  static_cast<CLIPOBJ&>(*this) = CLIPOBJ{};
+  rects_.assign(rects, rects + count);
+  order_.clear();
+  next_ = 0;
+  Describe(pageOnly, page, drawing);
+}
+
+void EngineClip::Describe(bool pageOnly, const RECTL& page, const RECTL& drawing) {
   iUniq = clipUniq++;
   iMode = TC_RECTANGLES;
   if (rects_.empty()) {
@@ -54,10 +66,12 @@ ULONG EngineClip::EnumStart(BOOL all, ULONG direction, ULONG limit) {
   // bands, the rectangles within a band, or both.
   const bool up = direction == CD_RIGHTUP || direction == CD_LEFTUP;
   const bool left = direction == CD_LEFTDOWN || direction == CD_LEFTUP;
-  std::stable_sort(order_.begin(), order_.end(), [up, left](const RECTL& a, const RECTL& b) {
-    if (a.top != b.top) return up ? a.top > b.top : a.top < b.top;
-    return left ? a.left > b.left : a.left < b.left;
-  });
+  // One rectangle has no order; the sort would still take a buffer.
+  if (order_.size() > 1)
+    std::stable_sort(order_.begin(), order_.end(), [up, left](const RECTL& a, const RECTL& b) {
+      if (a.top != b.top) return up ? a.top > b.top : a.top < b.top;
+      return left ? a.left > b.left : a.left < b.left;
+    });
   next_ = 0;
   if (all && order_.size() <= limit) return static_cast<ULONG>(order_.size());
   return 0xFFFFFFFF;

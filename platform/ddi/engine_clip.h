@@ -19,6 +19,13 @@ class EngineClip : public CLIPOBJ {
   // `rects` the visible rectangles (banded, top to bottom and left to right);
   // `pageOnly` when only the page clips; `drawing` the bounds of the call.
   EngineClip(std::vector<RECTL> rects, bool pageOnly, const RECTL& page, const RECTL& drawing);
+  // An empty clip, to be given its rectangles by Assign.
+  EngineClip() : CLIPOBJ{} {}
+
+  // Makes this the clip of another call, as the constructor would (a new
+  // iUniq too), keeping the storage of the last one: a device reuses one
+  // clip object for all its calls.
+  void Assign(const RECTL* rects, size_t count, bool pageOnly, const RECTL& page, const RECTL& drawing);
 
   bool Empty() const { return rects_.empty(); }
   ULONG EnumStart(BOOL all, ULONG direction, ULONG limit);
@@ -29,6 +36,8 @@ class EngineClip : public CLIPOBJ {
   std::vector<RECTL> rects_;
   std::vector<RECTL> order_;  // in the order of the enumeration
   size_t next_ = 0;
+
+  void Describe(bool pageOnly, const RECTL& page, const RECTL& drawing);
 };
 
 inline EngineClip* ClipOf(CLIPOBJ* pco) { return static_cast<EngineClip*>(pco); }

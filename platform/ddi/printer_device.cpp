@@ -194,22 +194,49 @@ bool PrinterDevice::Hooked(FLONG hook, ULONG index) const {
   return (static_cast<EngineSurface*>(surface_)->hooks & hook) && driver_->Function(index) != nullptr;
 }
 
-std::unique_ptr<EngineClip> PrinterDevice::ClipFor(const DeviceContext& dc, const RECTL& drawing,
-                                                   const pixman_region32_t* extra) const {
+namespace {
+
+// Whether a region (null: none) is one rectangle or nothing.
+bool AtMostOneBox(const pixman_region32_t* region) {
+  return region == nullptr || pixman_region32_n_rects(const_cast<pixman_region32_t*>(region)) <= 1;
+}
+
+void IntersectBox(const pixman_region32_t* region, RECTL* r) {
+  if (region == nullptr) return;
+  const pixman_box32_t* e = pixman_region32_extents(const_cast<pixman_region32_t*>(region));
+  r->left = std::max<LONG>(r->left, e->x1), r->top = std::max<LONG>(r->top, e->y1);
+  r->right = std::min<LONG>(r->right, e->x2), r->bottom = std::min<LONG>(r->bottom, e->y2);
+}
+
+}  // namespace
+
+EngineClip* PrinterDevice::ClipFor(const DeviceContext& dc, const RECTL& drawing, const pixman_region32_t* extra) {
   const LONG width = static_cast<LONG>(gdiInfo_.ulHorzRes), height = static_cast<LONG>(gdiInfo_.ulVertRes);
+  const RECTL page{0, 0, width, height};
+  const pixman_region32_t* dcClip = dc.state.clip ? &dc.state.clip->region : nullptr;
+  const bool pageOnly = dcClip == nullptr && extra == nullptr;
+  // Most calls meet nothing but rectangles (the page, no clip or a
+  // rectangle, a rectangular area): their overlap needs no region.
+  if (AtMostOneBox(dcClip) && AtMostOneBox(extra)) {
+    RECTL visible{0, 0, std::max<LONG>(width, 0), std::max<LONG>(height, 0)};
+    IntersectBox(dcClip, &visible);
+    IntersectBox(extra, &visible);
+    const bool empty = visible.right <= visible.left || visible.bottom <= visible.top;
+    clip_.Assign(&visible, empty ? 0 : 1, pageOnly, page, drawing);
+    return &clip_;
+  }
   pixman_region32_t region;
   pixman_region32_init_rect(&region, 0, 0, static_cast<unsigned>(std::max<LONG>(width, 0)),
                             static_cast<unsigned>(std::max<LONG>(height, 0)));
-  if (dc.state.clip) pixman_region32_intersect(&region, &region, &dc.state.clip->region);
+  if (dcClip) pixman_region32_intersect(&region, &region, const_cast<pixman_region32_t*>(dcClip));
   if (extra) pixman_region32_intersect(&region, &region, const_cast<pixman_region32_t*>(extra));
   int count = 0;
   const pixman_box32_t* boxes = pixman_region32_rectangles(&region, &count);
-  std::vector<RECTL> rects;
-  rects.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) rects.push_back(RECTL{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+  clipRects_.clear();
+  for (int i = 0; i < count; ++i) clipRects_.push_back(RECTL{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
   pixman_region32_fini(&region);
-  const bool pageOnly = !dc.state.clip && extra == nullptr;
-  return std::make_unique<EngineClip>(std::move(rects), pageOnly, RECTL{0, 0, width, height}, drawing);
+  clip_.Assign(clipRects_.data(), clipRects_.size(), pageOnly, page, drawing);
+  return &clip_;
 }
 
 EngineFont* PrinterDevice::FontFor(const DeviceContext& dc, const TextCall& call) {

@@ -30,6 +30,7 @@
 
 #include "platform/ddi/driver_module.h"
 #include "platform/ddi/engine_brush.h"
+#include "platform/ddi/engine_clip.h"
 #include "platform/ddi/engine_font.h"
 #include "platform/ddi/winddi.h"
 #include "platform/gdi/path_data.h"
@@ -101,9 +102,9 @@ class PrinterDevice {
   [[nodiscard]] bool EnablePdev(std::vector<BYTE>& devMode, Pdev* out);
   void DisablePdev(Pdev& pdev);
   bool Hooked(FLONG hook, ULONG index) const;
-  // The visible part of the page for a call, in an engine clip.
-  std::unique_ptr<class EngineClip> ClipFor(const DeviceContext& dc, const RECTL& drawing,
-                                            const pixman_region32_t* extra = nullptr) const;
+  // The visible part of the page for a call, in the device's one engine
+  // clip, valid until the next call asks for it.
+  EngineClip* ClipFor(const DeviceContext& dc, const RECTL& drawing, const pixman_region32_t* extra = nullptr);
   EngineBrush* BrushFor(const DeviceContext& dc, const BrushObject* brush);
   EngineFont* FontFor(const DeviceContext& dc, const TextCall& call);
   void DestroyFonts();
@@ -132,6 +133,10 @@ class PrinterDevice {
   std::map<const void*, BrushEntry> brushes_;
   std::map<std::string, std::unique_ptr<EngineFont>> fonts_;
   std::vector<std::unique_ptr<EngineBrush>> scratchBrushes_;  // for one call
+  // The clip of the current call and its rectangles, kept so that a call
+  // allocates nothing for them.
+  EngineClip clip_;
+  std::vector<RECTL> clipRects_;
 };
 
 }  // namespace platform::ddi

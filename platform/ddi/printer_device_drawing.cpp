@@ -225,24 +225,22 @@ BOOL PrinterDevice::DrawPath(const DeviceContext& dc, const PathData& path, bool
   if (strokes && fillBrush && Hooked(HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath)) {
     enginePath.EnumStart();
     result = driver_->Get<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)(
-        surface_, &enginePath, clip.get(), &attributes.xform, penBrush, &attributes.attrs, fillBrush, &origin, mix,
-        options);
+        surface_, &enginePath, clip, &attributes.xform, penBrush, &attributes.attrs, fillBrush, &origin, mix, options);
   } else {
     if (fillBrush) {
       enginePath.EnumStart();
-      result = Hooked(HOOK_FILLPATH, INDEX_DrvFillPath)
-                   ? driver_->Get<PFN_DrvFillPath>(INDEX_DrvFillPath)(surface_, &enginePath, clip.get(), fillBrush,
-                                                                      &origin, mix, options)
-               : SurfaceOf(surface_)->IsBitmap()
-                   ? EngFillPath(surface_, &enginePath, clip.get(), fillBrush, &origin, mix, options)
-                   : NotSupported();
+      result =
+          Hooked(HOOK_FILLPATH, INDEX_DrvFillPath) ? driver_->Get<PFN_DrvFillPath>(INDEX_DrvFillPath)(
+                                                         surface_, &enginePath, clip, fillBrush, &origin, mix, options)
+          : SurfaceOf(surface_)->IsBitmap() ? EngFillPath(surface_, &enginePath, clip, fillBrush, &origin, mix, options)
+                                            : NotSupported();
     }
     if (Succeeded(result) && strokes) {
       enginePath.EnumStart();
-      result = Hooked(HOOK_STROKEPATH, INDEX_DrvStrokePath) ? driver_->Get<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(
-                                                                  surface_, &enginePath, clip.get(), &attributes.xform,
-                                                                  penBrush, &origin, &attributes.attrs, mix)
-               : SurfaceOf(surface_)->IsBitmap() ? EngStrokePath(surface_, &enginePath, clip.get(), &attributes.xform,
+      result = Hooked(HOOK_STROKEPATH, INDEX_DrvStrokePath)
+                   ? driver_->Get<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(
+                         surface_, &enginePath, clip, &attributes.xform, penBrush, &origin, &attributes.attrs, mix)
+               : SurfaceOf(surface_)->IsBitmap() ? EngStrokePath(surface_, &enginePath, clip, &attributes.xform,
                                                                  penBrush, &origin, &attributes.attrs, mix)
                                                  : NotSupported();
     }
@@ -269,11 +267,11 @@ BOOL PrinterDevice::FillArea(const DeviceContext& dc, const pixman_region32_t& a
   SetLastError(ERROR_SUCCESS);
   const BOOL result =
       Hooked(HOOK_BITBLT, INDEX_DrvBitBlt)
-          ? driver_->Get<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(surface_, nullptr, nullptr, clip.get(), nullptr, &target,
-                                                         nullptr, nullptr, engineBrush, &origin, rop4)
-      : SurfaceOf(surface_)->IsBitmap() ? EngBitBlt(surface_, nullptr, nullptr, clip.get(), nullptr, &target, nullptr,
-                                                    nullptr, engineBrush, &origin, rop4)
-                                        : NotSupported();
+          ? driver_->Get<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(surface_, nullptr, nullptr, clip, nullptr, &target, nullptr,
+                                                         nullptr, engineBrush, &origin, rop4)
+      : SurfaceOf(surface_)->IsBitmap()
+          ? EngBitBlt(surface_, nullptr, nullptr, clip, nullptr, &target, nullptr, nullptr, engineBrush, &origin, rop4)
+          : NotSupported();
   if (Succeeded(result)) return TRUE;
   if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_GEN_FAILURE);
   return FALSE;
@@ -311,15 +309,15 @@ BOOL PrinterDevice::Blit(const BlitRequest& r) {
   if (sameSize) {
     POINTL from{r.xSource, r.ySource};
     if (r.rop == 0xCC && Hooked(HOOK_COPYBITS, INDEX_DrvCopyBits))
-      result = driver_->Get<PFN_DrvCopyBits>(INDEX_DrvCopyBits)(surface_, source.surface, clip.get(),
-                                                                source.xlate.get(), &target, &from);
+      result = driver_->Get<PFN_DrvCopyBits>(INDEX_DrvCopyBits)(surface_, source.surface, clip, source.xlate.get(),
+                                                                &target, &from);
     else if (Hooked(HOOK_BITBLT, INDEX_DrvBitBlt))
-      result = driver_->Get<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(surface_, source.surface, nullptr, clip.get(),
-                                                            source.xlate.get(), &target, &from, nullptr, brush, &origin,
+      result = driver_->Get<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(surface_, source.surface, nullptr, clip, source.xlate.get(),
+                                                            &target, &from, nullptr, brush, &origin,
                                                             static_cast<ROP4>(r.rop | (r.rop << 8)));
     else if (SurfaceOf(surface_)->IsBitmap())
-      result = EngBitBlt(surface_, source.surface, nullptr, clip.get(), source.xlate.get(), &target, &from, nullptr,
-                         brush, &origin, static_cast<ROP4>(r.rop | (r.rop << 8)));
+      result = EngBitBlt(surface_, source.surface, nullptr, clip, source.xlate.get(), &target, &from, nullptr, brush,
+                         &origin, static_cast<ROP4>(r.rop | (r.rop << 8)));
     else
       result = NotSupported();
   } else {
@@ -329,11 +327,11 @@ BOOL PrinterDevice::Blit(const BlitRequest& r) {
     if (r.rop != 0xCC)
       result = NotSupported();  // stretching with another operation has no hook here
     else if (Hooked(HOOK_STRETCHBLT, INDEX_DrvStretchBlt))
-      result = driver_->Get<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(surface_, source.surface, nullptr, clip.get(),
+      result = driver_->Get<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(surface_, source.surface, nullptr, clip,
                                                                     source.xlate.get(), nullptr, &halftone, &to, &from,
                                                                     nullptr, static_cast<ULONG>(dc.state.stretchMode));
     else if (SurfaceOf(surface_)->IsBitmap())
-      result = EngStretchBlt(surface_, source.surface, nullptr, clip.get(), source.xlate.get(), nullptr, &halftone, &to,
+      result = EngStretchBlt(surface_, source.surface, nullptr, clip, source.xlate.get(), nullptr, &halftone, &to,
                              &from, nullptr, static_cast<ULONG>(dc.state.stretchMode));
     else
       result = NotSupported();
@@ -372,9 +370,9 @@ BOOL PrinterDevice::Text(const DeviceContext& dc, const TextCall& call) {
   SetLastError(ERROR_SUCCESS);
   const BOOL result =
       Hooked(HOOK_TEXTOUT, INDEX_DrvTextOut)
-          ? driver_->Get<PFN_DrvTextOut>(INDEX_DrvTextOut)(surface_, &string, font, clip.get(), nullptr,
+          ? driver_->Get<PFN_DrvTextOut>(INDEX_DrvTextOut)(surface_, &string, font, clip, nullptr,
                                                            call.opaque ? &opaque : nullptr, fore, back, &origin, mix)
-      : SurfaceOf(surface_)->IsBitmap() ? EngTextOut(surface_, &string, font, clip.get(), nullptr,
+      : SurfaceOf(surface_)->IsBitmap() ? EngTextOut(surface_, &string, font, clip, nullptr,
                                                      call.opaque ? &opaque : nullptr, fore, back, &origin, mix)
                                         : NotSupported();
   if (Succeeded(result)) return TRUE;

@@ -68,12 +68,13 @@ std::shared_ptr<BitmapObject> StockBitmap(HGDIOBJ* handle) {
 }
 
 const StockObjects& StockObjectTable() {
-  static StockObjects stock;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    auto add = [](int index, std::shared_ptr<GdiObject> object) {
-      stock.objects[index] = object;
-      stock.handles[index] = InsertGdiObject(std::move(object));
+  // Made on first use; afterwards finding it is one load (drawing calls ask
+  // for it on every brush).
+  static const StockObjects stock = [] {
+    StockObjects made;
+    auto add = [&made](int index, std::shared_ptr<GdiObject> object) {
+      made.objects[index] = object;
+      made.handles[index] = InsertGdiObject(std::move(object));
     };
     add(WHITE_BRUSH, MakeBrush(BS_SOLID, 0xFFFFFF, 0, true));
     add(LTGRAY_BRUSH, MakeBrush(BS_SOLID, 0xC0C0C0, 0, true));
@@ -92,10 +93,11 @@ const StockObjects& StockObjectTable() {
     auto system = StockSystemFont(&font);
     for (int index : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
                       SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
-      stock.objects[index] = system;
-      stock.handles[index] = font;
+      made.objects[index] = system;
+      made.handles[index] = font;
     }
-  });
+    return made;
+  }();
   return stock;
 }
 

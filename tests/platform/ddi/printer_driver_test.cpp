@@ -4,7 +4,9 @@
 // program drew.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/base/error.h"
@@ -426,6 +428,74 @@ TEST_F(PrinterDriverTest, ClipsAreEnumeratedAsRectangles) {
   }
 }
 
+// A device keeps its clip object from call to call: each call must see the
+// clip the DC has at that moment, however it changed since the last one.
+TEST_F(PrinterDriverTest, EachFillSeesTheClipOfItsMoment) {
+  const LONG w = 2400, h = 3150;  // the printable page
+  HRGN two = CreateRectRgn(0, 0, 40, 40);
+  HRGN second = CreateRectRgn(60, 0, 100, 40);
+  CombineRgn(two, two, second, RGN_OR);
+  DeleteObject(second);
+  HRGN beyond = CreateRectRgn(2380, 3100, 3000, 4000);
+  struct Step {
+    const char* name;
+    std::function<void(HDC)> change;
+    RECT fill;
+    BYTE complexity;
+    std::vector<RECTL> rects;
+  };
+  const std::vector<Step> steps = {
+      {"no clip", [](HDC) {}, {10, 10, 50, 50}, DC_RECT, {{10, 10, 50, 50}}},
+      {"one rectangle",
+       [](HDC dc) { IntersectClipRect(dc, 20, 20, 30, 200); },
+       {10, 10, 50, 50},
+       DC_RECT,
+       {{20, 20, 30, 50}}},
+      {"saved, then narrowed",
+       [](HDC dc) { SaveDC(dc), IntersectClipRect(dc, 0, 0, 25, 25); },
+       {10, 10, 50, 50},
+       DC_RECT,
+       {{20, 20, 25, 25}}},
+      {"restored", [](HDC dc) { RestoreDC(dc, -1); }, {10, 10, 50, 50}, DC_RECT, {{20, 20, 30, 50}}},
+      {"two rectangles",
+       [two](HDC dc) { SelectClipRgn(dc, two); },
+       {0, 0, 100, 40},
+       DC_COMPLEX,
+       {{0, 0, 40, 40}, {60, 0, 100, 40}}},
+      {"one rectangle again",
+       [beyond](HDC dc) { SelectClipRgn(dc, beyond); },
+       {2300, 3000, 2500, 3200},
+       DC_RECT,
+       {{2380, 3100, w, h}}},
+      {"clipped away", [](HDC dc) { IntersectClipRect(dc, 0, 0, 10, 10); }, {0, 0, 50, 50}, 0, {}},
+      {"clip removed", [](HDC dc) { SelectClipRgn(dc, nullptr); }, {-5, 10, 50, 50}, DC_RECT, {{0, 10, 50, 50}}},
+  };
+  HDC dc = OpenPage();
+  HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    driver_->calls.clear();
+    step.change(dc);
+    ASSERT_TRUE(FillRect(dc, &step.fill, black));
+    if (step.rects.empty()) {
+      EXPECT_TRUE(driver_->calls.empty());
+      continue;
+    }
+    const RecordedCall& fill = Only(INDEX_DrvBitBlt);
+    EXPECT_EQ(step.complexity, fill.clip.complexity);
+    EXPECT_EQ(step.rects, fill.clip.rects);
+    RECTL bounds = step.rects[0];
+    for (const RECTL& r : step.rects)
+      bounds = RECTL{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                     std::max(bounds.bottom, r.bottom)};
+    EXPECT_TRUE(fill.clip.bounds == bounds);
+  }
+  EXPECT_TRUE(DeleteDC(dc));
+  DeleteObject(black);
+  DeleteObject(two);
+  DeleteObject(beyond);
+}
+
 TEST_F(PrinterDriverTest, DrawingClippedAwayNeverReachesTheDriver) {
   HDC dc = OpenPage();
   IntersectClipRect(dc, 100, 100, 200, 200);
@@ -503,6 +573,53 @@ TEST_F(PrinterDriverTest, HatchAndPatternBrushesAreRealizedOncePerBrush) {
   EXPECT_TRUE(DeleteDC(dc));
   DeleteObject(hatch);
   DeleteObject(pattern);
+}
+
+// Realizations are kept per device: a brush made where a deleted one was,
+// or one that paints otherwise now, must not get the old realization, and
+// another device realizes a brush for itself.
+TEST_F(PrinterDriverTest, KeptBrushesNeverPaintWithAnOldRealization) {
+  HDC dc = OpenPage();
+  RECT rect{0, 0, 40, 40};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  ASSERT_TRUE(FillRect(dc, &rect, red));
+  DeleteObject(red);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  ASSERT_TRUE(FillRect(dc, &rect, blue));
+  DeleteObject(blue);
+  HBRUSH cross = CreateHatchBrush(HS_CROSS, RGB(255, 0, 0));
+  ASSERT_TRUE(FillRect(dc, &rect, cross));
+  DeleteObject(cross);
+  HBRUSH diagonal = CreateHatchBrush(HS_BDIAGONAL, RGB(255, 0, 0));
+  ASSERT_TRUE(FillRect(dc, &rect, diagonal));
+  SetBkColor(dc, RGB(0, 255, 0));
+  ASSERT_TRUE(FillRect(dc, &rect, diagonal));
+  auto fills = driver_->Of(INDEX_DrvBitBlt);
+  ASSERT_EQ(5u, fills.size());
+  EXPECT_EQ(RGB(255, 0, 0), fills[0].fill.solid);
+  EXPECT_EQ(RGB(0, 0, 255), fills[1].fill.solid);
+  ASSERT_TRUE(fills[2].fill.realized && fills[3].fill.realized && fills[4].fill.realized);
+  EXPECT_EQ(static_cast<ULONG>(HS_CROSS), fills[2].fill.realization.hatch);
+  EXPECT_EQ(static_cast<ULONG>(HS_BDIAGONAL), fills[3].fill.realization.hatch);
+  const auto paints = [](const RecordedCall& call, COLORREF colour) {
+    const std::vector<ULONG>& colours = call.fill.realization.colours;
+    return std::find(colours.begin(), colours.end(), colour) != colours.end();
+  };
+  EXPECT_TRUE(paints(fills[3], RGB(255, 255, 255)) && !paints(fills[3], RGB(0, 255, 0))) << "the background before";
+  EXPECT_TRUE(paints(fills[4], RGB(0, 255, 0)) && !paints(fills[4], RGB(255, 255, 255))) << "the background now";
+  EXPECT_EQ(3, driver_->brushRealizations);
+
+  HDC other = OpenPage();
+  ASSERT_TRUE(FillRect(other, &rect, diagonal));
+  ASSERT_TRUE(FillRect(dc, &rect, diagonal));
+  EXPECT_EQ(4, driver_->brushRealizations) << "once more, for the other device only";
+  fills = driver_->Of(INDEX_DrvBitBlt);
+  ASSERT_EQ(2u, fills.size());
+  ASSERT_TRUE(fills[0].fill.realized);
+  EXPECT_EQ(static_cast<ULONG>(HS_BDIAGONAL), fills[0].fill.realization.hatch);
+  EXPECT_TRUE(DeleteDC(other));
+  EXPECT_TRUE(DeleteDC(dc));
+  DeleteObject(diagonal);
 }
 
 TEST_F(PrinterDriverTest, ImagesComeAsEngineBitmapsWithTheirColours) {
