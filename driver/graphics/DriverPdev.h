@@ -37,12 +37,8 @@ constexpr int kDocumentNameSize = 256;
 
 // The drawing-state fields a page has written (the bits of OpDrawState).
 constexpr WORD kDrawStateBrushColor = 0x0008;
-// The text-state fields a page has written (the bits of OpTextState).
-constexpr BYTE kTextStateFontId = 0x80;
-constexpr BYTE kTextStateTextColor = 0x40;
-constexpr BYTE kTextStateBackColor = 0x20;
-constexpr BYTE kTextStateCodePage = 0x10;
-constexpr BYTE kTextStateBackMode = 0x08;
+// The text-state fields a page has written (their bits are those of
+// OpTextState, reader/spool/TextRecords.h).
 struct TextStateValues {
   DWORD fontId = 0;
   DWORD textColor = 0;

@@ -8,14 +8,10 @@
 #include "driver/graphics/DocumentLifecycle.h"
 #include "driver/graphics/RectFill.h"
 #include "platform/base/error.h"
+#include "reader/spool/TextRecords.h"
 
 namespace {
 
-constexpr BYTE kFlagWide = 0x40;
-constexpr BYTE kFlagGlyphs = 0x20;
-constexpr BYTE kFlagAnsi = 0x80;
-constexpr BYTE kBackTransparent = 1;
-constexpr BYTE kBackOpaque = 2;
 constexpr DWORD kWhite = 0xFFFFFF;
 constexpr BYTE kNearBlack = 9;
 constexpr BYTE kNearWhite = 246;
@@ -148,7 +144,7 @@ BOOL TextOutWorker(DriverPdev& pdev, STROBJ* string, FONTOBJ* font, CLIPOBJ* cli
   const FontRecord* record = RegisterFont(pdev, font);
   if (record == nullptr) return FALSE;
   TextRunState state{record->body.id, SolidOr(foreground, 0), opaqueBrush ? SolidOr(opaqueBrush, kWhite) : kWhite,
-                     STROBJ_dwGetCodePage(string), opaque != nullptr ? kBackOpaque : kBackTransparent};
+                     STROBJ_dwGetCodePage(string), opaque != nullptr ? kBackgroundOpaque : kBackgroundTransparent};
   BOOL result = TRUE;
   if (opaque != nullptr && !Inside(*opaque, string->rclBkGround)) {
     // The reader paints the glyphs' cells of an opaque run; an opaque
@@ -295,11 +291,11 @@ BOOL WriteColorState(DriverPdev& pdev, const TextRunState& state) {
   const BYTE valid = document.textStateValid;
   BYTE mask = 0;
   auto differs = [&](BYTE bit, DWORD current, DWORD wanted) { return (valid & bit) == 0 || current != wanted; };
-  if (differs(kTextStateFontId, page.fontId, state.fontId)) mask |= kTextStateFontId;
-  if (differs(kTextStateTextColor, page.textColor, textColor)) mask |= kTextStateTextColor;
-  if (differs(kTextStateBackColor, page.backColor, backColor)) mask |= kTextStateBackColor;
+  if (differs(kTextStateFont, page.fontId, state.fontId)) mask |= kTextStateFont;
+  if (differs(kTextStateColour, page.textColor, textColor)) mask |= kTextStateColour;
+  if (differs(kTextStateBackground, page.backColor, backColor)) mask |= kTextStateBackground;
   if (state.codePage != 0 && differs(kTextStateCodePage, page.codePage, state.codePage)) mask |= kTextStateCodePage;
-  if (differs(kTextStateBackMode, page.backMode, state.backMode)) mask |= kTextStateBackMode;
+  if (differs(kTextStateBackgroundMode, page.backMode, state.backMode)) mask |= kTextStateBackgroundMode;
   if (mask == 0) return TRUE;
   BYTE body[1 + 4 * sizeof(DWORD) + 1];
   DWORD size = 0;
@@ -309,11 +305,11 @@ BOOL WriteColorState(DriverPdev& pdev, const TextRunState& state) {
     std::memcpy(body + size, &value, sizeof value);
     size += sizeof value;
   };
-  put(kTextStateFontId, state.fontId);
-  put(kTextStateTextColor, textColor);
-  put(kTextStateBackColor, backColor);
+  put(kTextStateFont, state.fontId);
+  put(kTextStateColour, textColor);
+  put(kTextStateBackground, backColor);
   put(kTextStateCodePage, state.codePage);
-  if ((mask & kTextStateBackMode) != 0) body[size++] = state.backMode;
+  if ((mask & kTextStateBackgroundMode) != 0) body[size++] = state.backMode;
   if (!document.writer.RecordWrite(OpTextState, size, body)) return FALSE;
   page = {state.fontId, textColor, backColor, (mask & kTextStateCodePage) ? state.codePage : page.codePage,
           state.backMode};
@@ -323,10 +319,10 @@ BOOL WriteColorState(DriverPdev& pdev, const TextRunState& state) {
 
 DWORD TextRecordSize(BYTE flags, DWORD ansiCount, DWORD count) {
   DWORD size = 1;
-  if ((flags & kFlagAnsi) != 0) size += ansiCount + 2;
-  if ((flags & (kFlagWide | kFlagGlyphs)) != 0) size += 1;
-  if ((flags & kFlagWide) != 0) size += 2 * count + 2;
-  if ((flags & kFlagGlyphs) != 0) size += 2 * count;
+  if ((flags & kTextAnsi) != 0) size += ansiCount + 2;
+  if ((flags & (kTextWide | kTextGlyphs)) != 0) size += 1;
+  if ((flags & kTextWide) != 0) size += 2 * count + 2;
+  if ((flags & kTextGlyphs) != 0) size += 2 * count;
   return size + sizeof(SPoint) + 2 * count;
 }
 
@@ -339,12 +335,12 @@ BOOL WriteTextRecord(DriverPdev& pdev, CLIPOBJ* clip, const TextRunState& state,
   }
   const SRect bounds = ClampedRect(background);
   if (!SelectClip(pdev, clip, &bounds) || !WriteColorState(pdev, state)) return FALSE;
-  const BYTE flags = run.characters != nullptr ? kFlagWide : kFlagGlyphs;
+  const BYTE flags = run.characters != nullptr ? kTextWide : kTextGlyphs;
   CRecordWriter& writer = pdev.Writer();
   const void* codes = run.characters != nullptr ? static_cast<const void*>(run.characters) : run.glyphIndices;
   BOOL ok = writer.RecordBegin(OpTextEx, TextRecordSize(flags, 0, run.count), false) && writer.StreamWriteByte(flags) &&
             writer.StreamWriteByte(static_cast<BYTE>(run.count)) &&
-            writer.StreamWrite(codes, run.count * sizeof(WORD)) && (flags != kFlagWide || writer.StreamWriteWord(0));
+            writer.StreamWrite(codes, run.count * sizeof(WORD)) && (flags != kTextWide || writer.StreamWriteWord(0));
   const SPoint first = {Clamp16(run.positions[0].x), Clamp16(run.positions[0].y)};
   ok = ok && writer.StreamWritePoint(first.x, first.y);
   LONG previous = first.x;

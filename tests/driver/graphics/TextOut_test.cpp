@@ -23,13 +23,12 @@
 #include "platform/gdi/text_out.h"
 #include "platform/kernel/files.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/fixtures/SpoolerSetup.h"
 #include "tests/platform/gdi/canvas.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr char16_t kPrinter[] = u"Vellum PDF";
+constexpr const char16_t* kPrinter = vqxtest::kVirtualPrinter;
 constexpr char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 struct Record {
@@ -88,14 +87,7 @@ class TextOutTest : public vqxtest::DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    vqxtest::TestDriver driver;
-    driver.name = u"Vellum PDF Driver";
-    driver.driverPath = u"vqxgraf1.dll";
-    vqxtest::InstallDriver(driver);
-    vqxtest::TestPrinter printer;
-    printer.name = kPrinter;
-    printer.driver = driver.name;
-    vqxtest::InstallPrinter(printer);
+    InstallVirtualPrinter();
   }
   void TearDown() override {
     platform::ddi::EngineString::SetEnumBatch(0);
