@@ -31,7 +31,7 @@ constexpr LONG kNoFontData = -1;  // DDI_ERROR
 // The calls the engine makes on the device surface. Paths, text and images
 // are recorded by hooks of their own as they are built; until then the
 // engine keeps them (and draws nothing on a surface without pixels).
-constexpr FLONG kSurfaceHooks = HOOK_BITBLT;
+constexpr FLONG kSurfaceHooks = HOOK_BITBLT | HOOK_TEXTOUT;
 
 template <class F>
 PFN Hook(F function) {
@@ -50,6 +50,8 @@ const DRVFN kHookTable[] = {
     {INDEX_DrvStartDoc, Hook(DrvStartDoc)},
     {INDEX_DrvEndDoc, Hook(DrvEndDoc)},
     {INDEX_DrvBitBlt, Hook(DrvBitBlt)},
+    {INDEX_DrvTextOut, Hook(DrvTextOut)},
+    {INDEX_DrvDestroyFont, Hook(DrvDestroyFont)},
     {INDEX_DrvGetGlyphMode, Hook(DrvGetGlyphMode)},
     {INDEX_DrvQueryFont, Hook(DrvQueryFont)},
     {INDEX_DrvQueryFontTree, Hook(DrvQueryFontTree)},

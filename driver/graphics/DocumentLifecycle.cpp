@@ -1,6 +1,7 @@
 #include "driver/graphics/DocumentLifecycle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -115,7 +116,16 @@ void ResetDocument(DocumentState& document) {
   document.pagesEnded = 0;
   document.lastFillValid = false;
   document.drawStateValid = 0;
+  document.textStateValid = 0;
   document.printToFile[0] = 0;
+}
+
+// The next document serial of the process (never 0).
+DWORD NextDocumentSerial() {
+  static std::atomic<DWORD> counter{0};
+  DWORD serial = ++counter;
+  while (serial == 0) serial = ++counter;
+  return serial;
 }
 
 }  // namespace
@@ -128,6 +138,9 @@ BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
     return FailStart(pdev);
   }
   document.jobId = jobId;
+  document.serial = NextDocumentSerial();
+  // Whatever ended the last document, its embedded fonts are not in this one.
+  if (pdev.fontTableNode) ResetFontRecords(*pdev.fontTableNode);
   if (document.file) document.file->CloseAndDelete(true);
   document.file.reset();
   WCHAR path[MAX_PATH] = {};
@@ -188,6 +201,7 @@ BOOL StartPageWorker(DriverPdev& pdev) {
   document.lastClipKind = ClipKind::WholePage;
   document.lastClip.clear();
   document.drawStateValid = 0;
+  document.textStateValid = 0;
   return TRUE;
 }
 
@@ -230,6 +244,7 @@ BOOL EndDocWorker(DriverPdev& pdev) {
     document.file.reset();
   }
   ResetDocument(document);
+  if (pdev.fontTableNode) ResetFontRecords(*pdev.fontTableNode);
   BOOL result = FALSE;
   if (!started) {
     result = failedBefore ? FALSE : TRUE;

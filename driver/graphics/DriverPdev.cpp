@@ -9,7 +9,7 @@ bool AllocatePdevResources(DriverPdev& pdev) {
   pdev.document.reset(new (std::nothrow) DocumentState);
   for (auto& buffer : pdev.pathBuffers) buffer.reset(new (std::nothrow) BYTE[kPathBufferSize]);
   pdev.clipEnumBuffer.reset(new (std::nothrow) BYTE[kClipEnumBufferSize]);
-  pdev.fontTableNode.reset(new (std::nothrow) BYTE[kFontTableNodeSize]());
+  pdev.fontTableNode.reset(new (std::nothrow) FontTableNode);
   pdev.pathCapacity = kPathBufferSize;
   if (pdev.document && pdev.pathBuffers[0] && pdev.pathBuffers[1] && pdev.clipEnumBuffer && pdev.fontTableNode) {
     return true;

@@ -21,6 +21,7 @@
 
 #include "driver/graphics/CPageList.h"
 #include "driver/graphics/CRecordWriter.h"
+#include "driver/graphics/FontTable.h"
 #include "driver/interface/CDispatcherConnection.h"
 #include "platform/base/error.h"
 #include "platform/ddi/winddi.h"
@@ -32,11 +33,19 @@ constexpr WORD kPdevSignature = 0x5156;
 // Sizes of the work buffers made with the device.
 constexpr DWORD kPathBufferSize = 0xFFFF;
 constexpr DWORD kClipEnumBufferSize = 128004;
-constexpr DWORD kFontTableNodeSize = 5208;
 constexpr int kDocumentNameSize = 256;
 
 // The drawing-state fields a page has written (the bits of OpDrawState).
 constexpr WORD kDrawStateBrushColor = 0x0008;
+// The text-state fields a page has written (their bits are those of
+// OpTextState, reader/spool/TextRecords.h).
+struct TextStateValues {
+  DWORD fontId = 0;
+  DWORD textColor = 0;
+  DWORD backColor = 0;
+  DWORD codePage = 0;
+  BYTE backMode = 0;
+};
 // The last clip written: the whole page, or a list of rectangles.
 enum class ClipKind : DWORD { WholePage = 1, Path = 2, Rectangles = 3 };
 
@@ -44,6 +53,10 @@ struct DocumentState {
   bool started = false;
   DWORD pageFirstRecord = 0;  // stream offset after the open page's start record; 0: no page open
   DWORD jobId = 0;
+  // Names the document in the font records written in it: unlike the job
+  // id (which may be 0), never 0 and never the same for two documents of
+  // the process.
+  DWORD serial = 0;
   DWORD pagesEnded = 0;
   SRect pageRect = {};
   SRect pageBounds = kEmptyContentRect;
@@ -57,6 +70,9 @@ struct DocumentState {
   // Drawing-state fields written on the open page, and their values.
   WORD drawStateValid = 0;
   DWORD drawStateBrushColor = 0;
+  // Text-state fields written on the open page, and their values.
+  BYTE textStateValid = 0;
+  TextStateValues textState;
   // The last clip written, as its record's body.
   ClipKind lastClipKind = ClipKind::WholePage;
   std::vector<BYTE> lastClip;
@@ -75,7 +91,7 @@ struct DriverPdev {
   DWORD pathCapacity = 0;
   std::unique_ptr<BYTE[]> pathBuffers[2];
   std::unique_ptr<BYTE[]> clipEnumBuffer;
-  std::unique_ptr<BYTE[]> fontTableNode;
+  std::unique_ptr<FontTableNode> fontTableNode;
   HPALETTE palette = nullptr;
   WCHAR printerName[MAX_PATH] = {};
   XDM devMode = {};

@@ -46,7 +46,8 @@ ReaderLibrary::ReaderLibrary() {
     return function != nullptr;
   };
   if (!(bind(close_, "VqCloseFile") && bind(version_, "VqGetFileVer") && bind(pages_, "VqGetNumPages") &&
-        bind(jobName_, "VqGetJobName") && bind(moduleName_, "VqGetModuleName") && bind(toc_, "VqGetToc"))) {
+        bind(jobName_, "VqGetJobName") && bind(moduleName_, "VqGetModuleName") && bind(toc_, "VqGetToc") &&
+        bind(draw_, "VqDrawPage"))) {
     return;
   }
   bind(open_, "VqOpenFile");
@@ -70,6 +71,14 @@ ReadJob ReaderLibrary::Read(const std::string& path) {
   }
   close_(file);
   return job;
+}
+
+bool ReaderLibrary::DrawPage(const std::string& path, UINT page, HDC dc, const RECT& target) {
+  HVQFILE file = open_(path.c_str(), 0, 0);
+  if (file == nullptr) return false;
+  const bool drawn = draw_(file, page, dc, &target, 1, 0, nullptr) == 1;
+  close_(file);
+  return drawn;
 }
 
 }  // namespace vqxtest

@@ -48,6 +48,9 @@ class ReaderLibrary {
   bool Loaded() const { return open_ != nullptr; }
   // Opens `path` (a Windows path) read-only and reads what it says.
   ReadJob Read(const std::string& path);
+  // Plays page `page` of the job at `path` into `target` of `dc` by its
+  // paper (fit mode 1); false when it cannot be opened or played.
+  bool DrawPage(const std::string& path, UINT page, HDC dc, const RECT& target);
 
  private:
   CDll dll_;
@@ -58,6 +61,7 @@ class ReaderLibrary {
   decltype(&VqGetJobName) jobName_ = nullptr;
   decltype(&VqGetModuleName) moduleName_ = nullptr;
   decltype(&VqGetToc) toc_ = nullptr;
+  decltype(&VqDrawPage) draw_ = nullptr;
 };
 
 }  // namespace vqxtest

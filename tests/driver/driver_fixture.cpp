@@ -5,6 +5,7 @@
 
 #include "platform/kernel/files.h"
 #include "support/ProductInfo.h"
+#include "tests/fixtures/SpoolerSetup.h"
 
 namespace vqxtest {
 
@@ -91,6 +92,17 @@ ReaderLibrary& DriverTest::Reader() {
   if (!reader_) reader_ = std::make_unique<ReaderLibrary>();
   EXPECT_TRUE(reader_->Loaded());
   return *reader_;
+}
+
+void DriverTest::InstallVirtualPrinter() {
+  TestDriver driver;
+  driver.name = u"Vellum PDF Driver";
+  driver.driverPath = u"vqxgraf1.dll";
+  InstallDriver(driver);
+  TestPrinter printer;
+  printer.name = kVirtualPrinter;
+  printer.driver = driver.name;
+  InstallPrinter(printer);
 }
 
 }  // namespace vqxtest

@@ -16,6 +16,9 @@
 
 namespace vqxtest {
 
+// The printer InstallVirtualPrinter installs.
+constexpr char16_t kVirtualPrinter[] = u"Vellum PDF";
+
 class DriverTest : public SpoolTest {
  protected:
   struct Device {
@@ -40,6 +43,10 @@ class DriverTest : public SpoolTest {
   void DisableDevice(Device& device);
   // A solid rectangle fill through DrvBitBlt (colour 0x0000FF).
   BOOL FillRect(Device& device, RECTL rect);
+
+  // Installs the driver module vqxgraf1 and the printer "Vellum PDF" on it,
+  // for programs that print through a printer DC.
+  static void InstallVirtualPrinter();
 
   static std::string JobPath() { return "C:\\Jobs\\job1.vqx"; }
   bool FileExists(const std::string& windowsPath) const;

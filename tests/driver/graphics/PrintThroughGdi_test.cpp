@@ -19,20 +19,13 @@
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Vellum PDF";
+constexpr const char16_t* kPrinter = vqxtest::kVirtualPrinter;
 
 class PrintThroughGdiTest : public vqxtest::DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    vqxtest::TestDriver driver;
-    driver.name = u"Vellum PDF Driver";
-    driver.driverPath = u"vqxgraf1.dll";
-    vqxtest::InstallDriver(driver);
-    vqxtest::TestPrinter printer;
-    printer.name = kPrinter;
-    printer.driver = driver.name;
-    vqxtest::InstallPrinter(printer);
+    InstallVirtualPrinter();
   }
 
   // Whether the spooler still holds the job.
