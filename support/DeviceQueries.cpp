@@ -1,6 +1,7 @@
 // Questions about device contexts and fonts.
 #include "support/DeviceQueries.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/base/codepage.h"
@@ -14,6 +15,9 @@
 #include "support/ProductInfo.h"
 
 namespace {
+
+// The widest span of character codes measured in one GetCharWidthW call.
+constexpr int kWidthSpanLimit = 256;
 
 int BitsOfBitmap(HGDIOBJ bitmap) {
   BITMAP info{};
@@ -90,6 +94,19 @@ void GetTextCharWidths(HDC hdc, LPCSTR text, int length, int* widths, bool dbcs)
 }
 
 void GetTextCharWidthsW(HDC hdc, LPCWSTR text, int count, int* widths) {
+  // A run's characters mostly lie close together: one call for the span
+  // from the lowest to the highest costs one font look-up instead of one
+  // a character. A wide span, or a call that fails, goes a character at a
+  // time.
+  if (count > 1) {
+    WCHAR low = text[0], high = text[0];
+    for (int i = 1; i < count; ++i) low = std::min(low, text[i]), high = std::max(high, text[i]);
+    int span[kWidthSpanLimit];
+    if (high - low < kWidthSpanLimit && GetCharWidthW(hdc, low, high, span)) {
+      for (int i = 0; i < count; ++i) widths[i] = span[text[i] - low];
+      return;
+    }
+  }
   for (int i = 0; i < count; ++i) {
     if (!GetCharWidthW(hdc, text[i], text[i], &widths[i])) widths[i] = 0;
   }

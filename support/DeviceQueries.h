@@ -33,5 +33,6 @@ DWORD GetFontTypeOfFace(LPCTSTR face);
 // character: its width goes into the lead byte's slot and 0 into the trail
 // byte's.
 void GetTextCharWidths(HDC hdc, LPCSTR text, int length, int* widths, bool dbcs);
-// One GetCharWidthW per UTF-16 unit.
+// The GetCharWidthW width of each UTF-16 unit (0 where it cannot be
+// measured), as one call per unit gives them.
 void GetTextCharWidthsW(HDC hdc, LPCWSTR text, int count, int* widths);

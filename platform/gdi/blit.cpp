@@ -106,7 +106,7 @@ struct KeptDib {
   platform::DibPixels pixels;
 };
 [[gnu::noinline]] KeptDib& ThreadKeptDib() {
-  thread_local KeptDib kept;
+  __attribute__((tls_model("initial-exec"))) thread_local KeptDib kept;
   return kept;
 }
 

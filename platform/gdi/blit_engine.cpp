@@ -583,7 +583,7 @@ struct Scratch {
   std::vector<DWORD> values;
 };
 [[gnu::noinline]] Scratch& ThreadScratch() {
-  thread_local Scratch scratch;
+  __attribute__((tls_model("initial-exec"))) thread_local Scratch scratch;
   return scratch;
 }
 

@@ -54,7 +54,8 @@ struct LastTransform {
 };
 // Reached through a call, so that thread storage is found once a call.
 [[gnu::noinline]] LastTransform& ThreadLastTransform() {
-  thread_local LastTransform last{false, 0, 0, 0, 0, MAT2{}, GlyphTransform{0, 0, 0, 0, 0, 1, 0}};
+  __attribute__((tls_model("initial-exec"))) thread_local LastTransform last{
+      false, 0, 0, 0, 0, MAT2{}, GlyphTransform{0, 0, 0, 0, 0, 1, 0}};
   return last;
 }
 

@@ -40,10 +40,11 @@ struct LastFound {
   int next = 0;
 };
 
-// Reached through a call, which the compiler cannot repeat at every use
-// (each finding of thread storage in a shared library is a call itself).
+// Initial-exec storage: the library is loaded with the program (the
+// kernel's handle cache asks the same), so this thread's copy is found
+// from the thread pointer instead of through a call to the loader.
 [[gnu::noinline]] LastFound& ThreadLastFound() {
-  thread_local LastFound last;
+  __attribute__((tls_model("initial-exec"))) thread_local LastFound last;
   return last;
 }
 

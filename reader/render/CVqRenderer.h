@@ -23,6 +23,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -226,7 +227,7 @@ class CVqRenderer : public CVqPlayer {
   // The output mode's first rules: path mode, or black for coloured text
   // (*black set, the DC's colour changed).
   bool ColouredTextRule(bool* black);
-  bool IsJapaneseNt() const;
+  bool IsJapaneseNt();
 
   HDC targetDc_ = nullptr;
   HDC bitmapDc_ = nullptr;
@@ -242,6 +243,11 @@ class CVqRenderer : public CVqPlayer {
   GlyphBitmapInfo glyphInfo_{};
   std::vector<BYTE> glyphBits_;
   bool runFromTextEx_ = false;
+  // The system language IsJapaneseNt last compared and its answer: the
+  // comparison is a collation, too dear for every run.
+  std::string comparedLanguage_;
+  bool comparedIsJapanese_ = false;
+  bool languageCompared_ = false;
   HGDIOBJ brush_ = nullptr;
   HGDIOBJ font_ = nullptr;
   HGDIOBJ pen_ = nullptr;

@@ -87,8 +87,15 @@ void CVqRenderer::SelectDeviceFont() {
   SelectOwned(pageStartFont_, &font_, CreateFontIndirectA(&font));
 }
 
-bool CVqRenderer::IsJapaneseNt() const {
-  return lstrcmpiA(ProductInfo.SystemLanguageName, "Japanese") == 0 && ProductInfo.NtLevel != 0;
+bool CVqRenderer::IsJapaneseNt() {
+  if (ProductInfo.NtLevel == 0) return false;
+  const char* language = ProductInfo.SystemLanguageName;
+  if (!languageCompared_ || comparedLanguage_ != language) {
+    comparedLanguage_ = language;
+    comparedIsJapanese_ = lstrcmpiA(language, "Japanese") == 0;
+    languageCompared_ = true;
+  }
+  return comparedIsJapanese_;
 }
 
 bool CVqRenderer::UsesGlyphOutput() {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
@@ -60,6 +63,44 @@ TEST_F(SupportTest, FontsByPointsAndByFace) {
   GetTextCharWidthsW(screen, u"Wi", 2, wide);
   EXPECT_EQ(wide[0], w);
   SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+}
+
+// The widths of a run are measured in one call where its characters lie
+// close together: they must be those that one call per character gives,
+// for spans inside the limit, at it and beyond it, and on a DC with no
+// font that can measure.
+TEST_F(SupportTest, RunWidthsMatchOneCallPerCharacter) {
+  const HDC screen = GetDC(nullptr);
+  const HFONT font = CreateFontInPoints(screen, TEXT("Liberation Sans"), 20);
+  ASSERT_NE(font, nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HGDIOBJ old = SelectObject(screen, font);
+  using namespace std::literals;
+  const std::u16string_view runs[] = {u"W"sv,
+                                      u"iWi"sv,
+                                      u"the quick brown fox"sv,
+                                      u"aaaa"sv,
+                                      u"\u00e9t\u00e9 \u00e0 z"sv,
+                                      u"a\u0160"sv,
+                                      u"a\u0161"sv,
+                                      u"A\u4e00B"sv,
+                                      u"\0x\uffff"sv,
+                                      u"\xd83d\xde00 emoji"sv,
+                                      u"\u20ac\u2122\u2013"sv};
+  for (const HDC dc : {screen, memory, HDC{}}) {
+    for (const std::u16string_view run : runs) {
+      const int n = static_cast<int>(run.size());
+      std::vector<int> widths(run.size(), -1), expected(run.size(), 0);
+      GetTextCharWidthsW(dc, reinterpret_cast<LPCWSTR>(run.data()), n, widths.data());
+      for (int i = 0; i < n; ++i)
+        if (!GetCharWidthW(dc, run[i], run[i], &expected[i])) expected[i] = 0;
+      EXPECT_EQ(widths, expected) << "run of " << n << " units, first U+" << std::hex << static_cast<int>(run[0]);
+    }
+  }
+  SelectObject(screen, old);
+  DeleteDC(memory);
   DeleteObject(font);
   ReleaseDC(nullptr, screen);
 }

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/base/codepage.h"
 #include "platform/base/memory.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
@@ -18,6 +20,7 @@
 #include "platform/gdi/objects.h"
 #include "reader/render/CVqRenderer.h"
 #include "reader/render/GlyphBitmaps.h"
+#include "support/ProductInfo.h"
 #include "support/files/TempFontList.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/platform/gdi/canvas.h"
@@ -356,6 +359,28 @@ TEST_F(RendererTextTest, RunsOfBothRecordsLandOnTheirBaseline) {
       renderer_.Close();
     }
   }
+}
+
+// Glyph output on a memory DC is off on a Japanese NT system. The answer is
+// kept between runs: it must follow each change of the system's language
+// or level, as comparing afresh gives it.
+TEST_F(RendererTextTest, GlyphOutputFollowsTheSystemLanguage) {
+  Open([](SpoolBuilder&) {});
+  Canvas canvas(kRenderPageSize, kRenderPageSize, 32);
+  ASSERT_EQ(Draw(canvas, ""), 1);
+  const struct {
+    const char* language;
+    int ntLevel;
+  } systems[] = {{"English", 3},  {"Japanese", 3}, {"Japanese", 0}, {"JAPANESE", 4}, {"Japanese (Japan)", 3},
+                 {"Japanese", 3}, {"English", 3},  {"", 3},         {"japanese", 1}};
+  ProductInfoRecord& info = MutableProductInfo();
+  for (const auto& system : systems) {
+    std::snprintf(info.SystemLanguageName, sizeof info.SystemLanguageName, "%s", system.language);
+    info.NtLevel = system.ntLevel;
+    const bool japaneseNt = lstrcmpiA(system.language, "Japanese") == 0 && system.ntLevel != 0;
+    EXPECT_EQ(renderer_.UsesGlyphOutput(), !japaneseNt) << system.language << " NT " << system.ntLevel;
+  }
+  renderer_.Close();
 }
 
 // The red columns of the row just above the baseline, as text.
