@@ -36,6 +36,26 @@ bool ChooseProductPrinter(char (&printer)[MAX_PATH]) {
   return GetProductPrinterName(0, printer) > 0;
 }
 
+// The file a forwarded job names: the file itself when the receiver may take
+// it as it is (IsNormalJobFilePath), else a copy made in the jobs folder,
+// which the receiver is to delete after use. False when no copy could be
+// made.
+bool FileForForwarding(LPCSTR full, char (&out)[MAX_PATH], DWORD* deleteFile) {
+  *deleteFile = 0;
+  if (IsNormalJobFilePath(full)) {
+    CopyStringBounded(out, MAX_PATH, full);
+    return true;
+  }
+  char folder[MAX_PATH] = {};
+  if (!GetJobsDir(folder) || !GetTempFileNameA(folder, "VQX", 0, out)) return false;
+  if (!CopyFileA(full, out, FALSE)) {
+    (void)DeleteFileA(out);
+    return false;
+  }
+  *deleteFile = 1;
+  return true;
+}
+
 // A job of this process for `path`, or null (reported).
 std::unique_ptr<CJob> MakeLocalJob(DWORD number, LPCSTR printer, LPCSTR path) {
   char full[MAX_PATH] = {};
@@ -59,24 +79,25 @@ std::unique_ptr<CJob> MakeLocalJob(DWORD number, LPCSTR printer, LPCSTR path) {
   return job;
 }
 
-// The file a forwarded job names: the file itself when it lies in the jobs
-// folder, else a copy made there (the receiver takes files from nowhere
-// else), which the receiver is to delete after use. False when no copy
-// could be made.
-bool FileForForwarding(LPCSTR full, char (&out)[MAX_PATH], DWORD* deleteFile) {
-  *deleteFile = 0;
-  if (IsInJobsFolder(full)) {
-    CopyStringBounded(out, MAX_PATH, full);
-    return true;
+// A job for a file named on the command line. The handler takes job files
+// only from the jobs folder, so a file from elsewhere is shown as a copy made
+// there, which the handler deletes after use; the file itself is left as it
+// is. Null (logged) when no copy could be made.
+std::unique_ptr<CJob> MakeCommandLineJob(DWORD number, LPCSTR printer, LPCSTR typed) {
+  char full[MAX_PATH] = {};
+  char file[MAX_PATH] = {};
+  DWORD deleteFile = 0;
+  if (!GetFullPath(typed, full, MAX_PATH) || !FileForForwarding(full, file, &deleteFile)) {
+    LogDispatcherEventFmt("file not opened: %s", typed);
+    return nullptr;
   }
-  char folder[MAX_PATH] = {};
-  if (!GetJobsDir(folder) || !GetTempFileNameA(folder, "VQX", 0, out)) return false;
-  if (!CopyFileA(full, out, FALSE)) {
-    (void)DeleteFileA(out);
-    return false;
+  std::unique_ptr<CJob> job = MakeLocalJob(number, printer, file);
+  if (job) {
+    job->DeleteFile = deleteFile;
+  } else if (deleteFile) {
+    (void)DeleteFileA(file);
   }
-  *deleteFile = 1;
-  return true;
+  return job;
 }
 
 void ForwardFile(DWORD jobId, LPCSTR typed, LPCSTR printer, HWND window) {
@@ -128,7 +149,7 @@ int CJobQueue::OpenFilesAsJobs(const std::vector<std::string>& files, const std:
     (void)EndJob(job.get(), 0);
     AppendPending(std::move(job));
   };
-  for (const std::string& file : files) queue(MakeLocalJob(++number, printer, file.c_str()));
+  for (const std::string& file : files) queue(MakeCommandLineJob(++number, printer, file.c_str()));
   for (const LeftoverEntry& entry : leftovers) {
     std::unique_ptr<CJob> job = MakeLocalJob(++number, printer, entry.Path.c_str());
     if (job) {

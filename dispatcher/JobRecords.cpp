@@ -8,7 +8,7 @@
 #include "support/ProductInfo.h"
 #include "support/VqEndDoc.h"
 #include "support/VqStartDoc.h"
-#include "support/files/UserFolders.h"
+#include "support/files/JobFilePaths.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ LPCSTR ReadEndRecord(const void* data, DWORD size, EndRecordFields* out) {
   if (!ReadString(bytes, size, VqEndDoc::kFileNameSize, &at, &out->FileName)) {
     return "end record's file name not terminated within its field";
   }
-  if (!IsInJobsFolder(out->FileName.c_str())) return "end record names a file outside the jobs folder";
+  if (!IsNormalJobFilePath(out->FileName.c_str())) return "end record names a file outside the jobs folder";
   return nullptr;
 }
 
@@ -86,18 +86,9 @@ bool IsProductHandlerLibrary(LPCSTR name) {
   return name && own && own[0] && lstrcmpiA(name, own) == 0;
 }
 
-bool IsInJobsFolder(LPCSTR path) {
-  char folder[MAX_PATH] = {};
+bool IsNormalJobFilePath(LPCSTR path) {
   char full[MAX_PATH] = {};
-  if (!path || !GetJobsDir(folder)) return false;
+  if (!path) return false;
   const DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
-  if (length == 0 || length >= MAX_PATH || std::strcmp(full, path) != 0) return false;
-  // The folder as a prefix, a separator, then a name.
-  const int folderLength = lstrlenA(folder);
-  const bool separated = folderLength > 0 && folder[folderLength - 1] == '\\';
-  const int prefix = separated ? folderLength : folderLength + 1;
-  if (static_cast<int>(length) <= prefix) return false;
-  if (!separated && full[folderLength] != '\\') return false;
-  full[folderLength] = 0;
-  return lstrcmpiA(full, folder) == 0;
+  return length != 0 && length < MAX_PATH && std::strcmp(full, path) == 0 && IsJobFilePath(path);
 }

@@ -13,9 +13,9 @@
 //   the bytes received;
 // - a start record whose handler library is not the product's own
 //   (IsProductHandlerLibrary): a sender cannot choose which code is loaded;
-// - an end record whose file is not a full path inside the user's jobs
-//   folder (IsInJobsFolder): a sender cannot make the handler read or
-//   delete any other file.
+// - an end record whose file is not a full path of a job file, inside the
+//   user's jobs folder or the temporary folder (IsNormalJobFilePath): a sender
+//   cannot make the handler read or delete any other file.
 // Nothing is read beyond `size` bytes. A start record's version words are
 // returned as they are: the caller answers a wrong version itself.
 // Main thread (they read the settings of the product).
@@ -54,5 +54,7 @@ struct EndRecordFields {
 // name, never a path.
 [[nodiscard]] bool IsProductHandlerLibrary(LPCSTR name);
 // Whether `path` is a full path in normal form (GetFullPathName gives it
-// back unchanged) of a file inside the user's jobs folder or below it.
-[[nodiscard]] bool IsInJobsFolder(LPCSTR path);
+// back unchanged) of a job file the handler may read and delete
+// (IsJobFilePath: inside the user's jobs folder or the temporary folder,
+// not a symbolic link).
+[[nodiscard]] bool IsNormalJobFilePath(LPCSTR path);

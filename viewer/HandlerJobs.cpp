@@ -7,6 +7,7 @@
 #include "support/SystemServices.h"
 #include "support/files/FileOperations.h"
 #include "support/files/FileQueries.h"
+#include "support/files/JobFilePaths.h"
 #include "support/settings/CPrinterSettingsKey.h"
 #include "support/settings/CUserSettingsKey.h"
 #include "viewer/CPdfPropSheet.h"

@@ -15,26 +15,6 @@ namespace {
 
 constexpr char kPdfExtension[] = ".pdf";
 
-// `folder`'s full form ending in '\' into `out`; false when there is none.
-bool FullFolder(LPCSTR folder, LPSTR out) {
-  if (folder[0] == '\0' || GetFullPath(folder, out, MAX_PATH) == 0) return false;
-  const size_t length = std::strlen(out);
-  if (out[length - 1] == '\\') return true;
-  if (length + 1 >= MAX_PATH) return false;
-  out[length] = '\\';
-  out[length + 1] = '\0';
-  return true;
-}
-
-// Whether the full path lies below the folder (the folder itself is not a
-// file in it).
-bool IsInsideFolder(LPCSTR fullPath, LPCSTR folder) {
-  char fullFolder[MAX_PATH];
-  if (!FullFolder(folder, fullFolder)) return false;
-  const size_t length = std::strlen(fullFolder);
-  return std::strlen(fullPath) > length && EqualNoCase(fullPath, fullFolder, static_cast<int>(length));
-}
-
 }  // namespace
 
 BOOL GetDefaultPdfPath(LPCSTR docName, LPSTR out) {
@@ -66,13 +46,4 @@ BOOL ResolveOutputFile(LPCSTR configured, LPCSTR docName, LPSTR out) {
     return TRUE;
   }
   return GetDefaultPdfPath(docName, out);
-}
-
-bool IsJobFilePath(LPCSTR path) {
-  if (path == nullptr || path[0] == '\0') return false;
-  char full[MAX_PATH];
-  if (GetFullPath(path, full, MAX_PATH) == 0 || IsSymbolicLink(full)) return false;
-  char folder[MAX_PATH];
-  if (GetJobsDir(folder) != 0 && IsInsideFolder(full, folder)) return true;
-  return GetTempPathA(MAX_PATH, folder) != 0 && IsInsideFolder(full, folder);
 }

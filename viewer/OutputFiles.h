@@ -1,4 +1,4 @@
-// Where the viewer's files may come from and where its PDF files go.
+// Where the viewer's PDF files go.
 //
 // Paths are 8-bit (ANSI code page) buffers of MAX_PATH characters. Any
 // thread; folders are created on the way as the user-folder functions do.
@@ -17,9 +17,3 @@ BOOL GetDefaultPdfPath(LPCSTR docName, LPSTR out);
 // else GetDefaultPdfPath of the document name. FALSE with `out` empty when
 // neither gives a path.
 BOOL ResolveOutputFile(LPCSTR configured, LPCSTR docName, LPSTR out);
-
-// Whether a spool-file path handed over by another process names a file the
-// viewer may read and delete: a plain file (not a symbolic link) inside the
-// user's jobs folder or the system's temporary folder, where the system's
-// job files are made. Any other path is refused, whatever the sender says.
-bool IsJobFilePath(LPCSTR path);

@@ -12,6 +12,9 @@
 
 #include "dispatcher/CHandler.h"
 #include "dispatcher/CJob.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/paths.h"
 #include "platform/user/messagebox.h"
 #include "tests/dispatcher/dispatcher_fixture.h"
 
@@ -133,6 +136,13 @@ TEST_F(DispatcherTest, AMalformedRecordIsRefusedAndLoggedAndTheQueueGoesOn) {
   // but not a path in normal form.
   const size_t lastSlash = jobsFolder_.rfind('\\');
   const std::string around = jobsFolder_ + "\\..\\" + jobsFolder_.substr(lastSlash + 1) + "\\good.vqx";
+  // Where the driver writes its job when the dispatcher gives it no name.
+  char tempFolder[MAX_PATH] = {};
+  ASSERT_NE(GetTempPathA(MAX_PATH, tempFolder), 0u);
+  const std::string fallback = std::string(tempFolder) + "~VQ1.tmp";
+  HANDLE file = CreateFileA(fallback.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
   struct Case {
     std::string record;
     const char* logged;
@@ -151,6 +161,8 @@ TEST_F(DispatcherTest, AMalformedRecordIsRefusedAndLoggedAndTheQueueGoesOn) {
       {End(9, "good.vqx"), "outside the jobs folder"},
       {"raw|3|0900", "not one job id"},
       {End(9, good), ""},
+      {Start(10, "Fallback"), ""},
+      {End(10, fallback), ""},
   };
   std::vector<std::string> commands;
   for (const Case& c : cases) commands.push_back(c.record);
@@ -170,7 +182,8 @@ TEST_F(DispatcherTest, AMalformedRecordIsRefusedAndLoggedAndTheQueueGoesOn) {
   EXPECT_EQ(CallsStartingWith(handler, "CreateHandlerA").size(), 1u);
   EXPECT_EQ(ActiveIds(*queue_), std::vector<DWORD>{5});
   Pump();
-  EXPECT_EQ(CallsStartingWith(handler, "OnEndDocA h"), Lines{"OnEndDocA h1 9 Quillmark Vellumpage " + good});
+  EXPECT_EQ(CallsStartingWith(handler, "OnEndDocA h"),
+            (Lines{"OnEndDocA h1 9 Quillmark Vellumpage " + good, "OnEndDocA h2 10 Quillmark Vellumpage " + fallback}));
   EXPECT_EQ(std::string(handler.jobs[0].DocName), std::string(255, 'D'));
 }
 

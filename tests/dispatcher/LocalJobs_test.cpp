@@ -66,14 +66,19 @@ TEST_F(LocalJobsTest, CommandLineAndLeftoverFilesBecomePendingJobsOfTheProductsP
   EXPECT_TRUE(queue_->ActiveJobs().empty());
   EXPECT_TRUE(CallsStartingWith(handler, "OnEndDocA").empty());
   Pump();
+  // The typed file lies outside the jobs folder, where the handler takes no
+  // file from: it is shown as a copy there, the handler's to delete.
+  const auto ends = std::vector<VqJob>(handler.jobs.end() - 3, handler.jobs.end());
+  const std::string copy = ends[0].FileName;
+  EXPECT_EQ(copy.rfind(jobsFolder_ + "\\", 0), 0u) << copy;
+  EXPECT_TRUE(FileExists(typed)) << "the typed file stays";
   EXPECT_EQ(CallsStartingWith(handler, "OnEndDocA h"),
-            (Lines{"OnEndDocA h1 1 PDF Writer " + typed, "OnEndDocA h2 2 PDF Writer " + owned,
+            (Lines{"OnEndDocA h1 1 PDF Writer " + copy, "OnEndDocA h2 2 PDF Writer " + owned,
                    "OnEndDocA h3 3 PDF Writer " + kept}));
   struct Expected {
     DWORD readWrite, deleteFile;
   };
-  const Expected expected[] = {{1, 0}, {0, 2}, {1, 0}};
-  const auto ends = std::vector<VqJob>(handler.jobs.end() - 3, handler.jobs.end());
+  const Expected expected[] = {{1, 1}, {0, 2}, {1, 0}};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(ends[i].ReadWrite, expected[i].readWrite) << i;
     EXPECT_EQ(ends[i].DeleteFile, expected[i].deleteFile) << i;
