@@ -1,6 +1,7 @@
 #include "driver/graphics/DocumentLifecycle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,16 @@
 #include "support/paper/XdmPaper.h"
 
 namespace {
+
+// Document serials of the process; never 0, the stamp of a brush block
+// that no document has written yet.
+std::atomic<DWORD> g_documentSerial{0};
+
+DWORD NextDocumentSerial() {
+  DWORD serial = ++g_documentSerial;
+  while (serial == 0) serial = ++g_documentSerial;
+  return serial;
+}
 
 constexpr DWORD kJobFileMode = File::kCreate | File::kAppend;
 constexpr size_t kJobDocumentLength = 255;
@@ -148,6 +159,7 @@ BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
   }
   document.portraitBounds = document.landscapeBounds = kEmptyContentRect;
   document.started = true;
+  document.serial = NextDocumentSerial();
   document.pageFirstRecord = 0;
   document.openPage = nullptr;
   document.pagesEnded = 0;

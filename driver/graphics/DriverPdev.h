@@ -35,8 +35,32 @@ constexpr DWORD kClipEnumBufferSize = 128004;
 constexpr DWORD kFontTableNodeSize = 5208;
 constexpr int kDocumentNameSize = 256;
 
-// The drawing-state fields a page has written (the bits of OpDrawState).
+// The fields of OpDrawState, by their mask bits, in the order they are
+// written.
+constexpr WORD kDrawStateEndCap = 0x8000;
+constexpr WORD kDrawStateJoin = 0x4000;
+constexpr WORD kDrawStateMiterLimit = 0x2000;
+constexpr WORD kDrawStatePenWidthWord = 0x1000;
+constexpr WORD kDrawStatePenColor = 0x0080;
+constexpr WORD kDrawStatePenMix = 0x0040;
+constexpr WORD kDrawStatePenWidthByte = 0x0020;
+constexpr WORD kDrawStateLineStyle = 0x0010;
 constexpr WORD kDrawStateBrushColor = 0x0008;
+constexpr WORD kDrawStateFillMix = 0x0004;
+constexpr WORD kDrawStateFillMode = 0x0002;
+// The values of the drawing-state fields. The two pen-width bits are one
+// value, and so are the two mix bits.
+struct DrawStateValues {
+  BYTE endCap = 0;
+  BYTE join = 0;
+  FLOAT miterLimit = 0;
+  WORD penWidth = 0;
+  DWORD penColor = 0;
+  BYTE mix = 0;
+  BYTE lineStyle = 0;
+  DWORD brushColor = 0;
+  BYTE fillMode = 0;
+};
 // The last clip written: the whole page, or a list of rectangles.
 enum class ClipKind : DWORD { WholePage = 1, Path = 2, Rectangles = 3 };
 
@@ -55,11 +79,20 @@ struct DocumentState {
   SRect lastFillRect = {};
   BYTE lastFillRop = 0;
   // Drawing-state fields written on the open page, and their values.
+  // (the pen width is valid under kDrawStatePenWidthWord, the mix under
+  // kDrawStateFillMix, whichever form was written).
   WORD drawStateValid = 0;
-  DWORD drawStateBrushColor = 0;
+  DrawStateValues drawState;
+  // The document's serial (from 1, new for every document started): the
+  // stamp of the brush records written in it.
+  DWORD serial = 0;
+  // The path being encoded (reused for every path and clip path).
+  std::vector<BYTE> pathBody;
   // The last clip written, as its record's body.
   ClipKind lastClipKind = ClipKind::WholePage;
   std::vector<BYTE> lastClip;
+  // The clip being built (a path body or the rectangles).
+  std::vector<BYTE> clipBody;
   CPageList pages;
   TocPageEntry* openPage = nullptr;
   std::unique_ptr<File> file;
