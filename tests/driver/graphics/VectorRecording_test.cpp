@@ -252,6 +252,21 @@ TEST_F(VectorRecordingTest, WhiteOnAnEmptyPageIsLeftOutUnlessTheMixChangesWhite)
   EXPECT_NE(read.entries[1].flags & kPageReadsDestination, 0) << "XOR reads the page";
 }
 
+TEST_F(VectorRecordingTest, ANopMixDropsWhatItWouldDraw) {
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  ASSERT_TRUE(Print({[&](HDC dc) {
+    HGDIOBJ old = SelectObject(dc, blue);
+    SetROP2(dc, R2_NOP);
+    EXPECT_TRUE(Rectangle(dc, 10, 10, 100, 100));  // stroke and fill
+    EXPECT_TRUE(Polygon(dc, std::vector<POINT>{{10, 10}, {50, 90}, {90, 10}}.data(), 3));
+    MoveToEx(dc, 0, 0, nullptr);
+    EXPECT_TRUE(LineTo(dc, 100, 100));
+    SelectObject(dc, old);
+  }}));
+  DeleteObject(blue);
+  EXPECT_EQ(Opcodes(PageRecords()), (std::vector<uint8_t>{OpStartPage, OpEndPage}));
+}
+
 TEST_F(VectorRecordingTest, StateIsWrittenAgainOnEveryPageAndANotFillMarksThePage) {
   HBRUSH grey = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
   HBRUSH nearGrey = CreateSolidBrush(RGB(0xC0, 0xC1, 0xC0));
