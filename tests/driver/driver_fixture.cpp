@@ -5,6 +5,7 @@
 
 #include "platform/kernel/files.h"
 #include "support/ProductInfo.h"
+#include "tests/fixtures/SpoolerSetup.h"
 
 namespace vqxtest {
 
@@ -74,6 +75,17 @@ void DriverTest::DisableDevice(Device& device) {
   devices_.erase(found);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(device.pdev));
   device.pdev = nullptr;
+}
+
+void DriverTest::InstallPrinterWithDriver(LPCWSTR name) {
+  TestDriver driver;
+  driver.name = u"Vellum PDF Driver";
+  driver.driverPath = u"vqxgraf1.dll";
+  InstallDriver(driver);
+  TestPrinter printer;
+  printer.name = name;
+  printer.driver = driver.name;
+  InstallPrinter(printer);
 }
 
 BOOL DriverTest::FillRect(Device& device, RECTL rect) {

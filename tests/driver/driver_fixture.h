@@ -41,6 +41,11 @@ class DriverTest : public SpoolTest {
   // A solid rectangle fill through DrvBitBlt (colour 0x0000FF).
   BOOL FillRect(Device& device, RECTL rect);
 
+  // Installs the printer `name` in the machine's spooler with this
+  // driver (module vqxgraf1), so that a printer DC of it prints through
+  // the driver.
+  static void InstallPrinterWithDriver(LPCWSTR name);
+
   static std::string JobPath() { return "C:\\Jobs\\job1.vqx"; }
   bool FileExists(const std::string& windowsPath) const;
   ReaderLibrary& Reader();

@@ -15,7 +15,6 @@
 #include "platform/gdi/printer_dc.h"
 #include "platform/spooler/winspool.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/fixtures/SpoolerSetup.h"
 
 namespace {
 
@@ -25,14 +24,7 @@ class PrintThroughGdiTest : public vqxtest::DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    vqxtest::TestDriver driver;
-    driver.name = u"Vellum PDF Driver";
-    driver.driverPath = u"vqxgraf1.dll";
-    vqxtest::InstallDriver(driver);
-    vqxtest::TestPrinter printer;
-    printer.name = kPrinter;
-    printer.driver = driver.name;
-    vqxtest::InstallPrinter(printer);
+    InstallPrinterWithDriver(kPrinter);
   }
 
   // Whether the spooler still holds the job.

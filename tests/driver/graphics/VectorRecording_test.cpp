@@ -11,7 +11,9 @@
 
 #include <zlib.h>
 
+#include "driver/graphics/RectFill.h"
 #include "platform/base/error.h"
+#include "platform/ddi/engine_clip.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
@@ -21,7 +23,6 @@
 #include "support/CDll.h"
 #include "support/ProductInfo.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/fixtures/SpoolerSetup.h"
 #include "tests/platform/gdi/canvas.h"
 
 namespace {
@@ -39,14 +40,7 @@ class VectorRecordingTest : public vqxtest::DriverTest {
  protected:
   void SetUp() override {
     DriverTest::SetUp();
-    vqxtest::TestDriver driver;
-    driver.name = u"Vellum PDF Driver";
-    driver.driverPath = u"vqxgraf1.dll";
-    vqxtest::InstallDriver(driver);
-    vqxtest::TestPrinter printer;
-    printer.name = kPrinter;
-    printer.driver = driver.name;
-    vqxtest::InstallPrinter(printer);
+    InstallPrinterWithDriver(kPrinter);
   }
 
   // Prints one document of a page per drawing; false when a call failed.
@@ -356,6 +350,35 @@ TEST_F(VectorRecordingTest, ClipsAreRecordedOnlyWhenTheyChange) {
   ASSERT_EQ(clips.size(), 2u);
   EXPECT_EQ(clips[0].body.size(), 8u);
   EXPECT_EQ(clips[1].body.size(), 16u) << "two rectangles are smaller than their path";
+}
+
+TEST_F(VectorRecordingTest, AClipOfMoreRectanglesThanTheRecordHoldsIsRecordedAsItsPath) {
+  std::vector<RECTL> many;
+  for (LONG i = 0; i < static_cast<LONG>(kMaxClipRects) + 1; ++i) {
+    const LONG x = (i % 200) * 2, y = (i / 200) * 2;
+    many.push_back({x, y, x + 1, y + 1});
+  }
+  const RECTL page = {0, 0, 2400, 3150}, drawing = {0, 0, 400, 400};
+  platform::ddi::EngineClip manyClip(many, false, page, drawing);
+  platform::ddi::EngineClip fewClip({{0, 0, 10, 10}, {20, 0, 30, 10}}, false, page, drawing);
+  Device device = MakeDevice();
+  ASSERT_TRUE(DrvStartDoc(device.surface(), const_cast<LPWSTR>(u"Clips"), 3));
+  ASSERT_TRUE(DrvStartPage(device.surface()));
+  const SRect bounds = {0, 0, 400, 400};
+  EXPECT_TRUE(SelectClip(*device.pdev, &manyClip, &bounds));
+  EXPECT_TRUE(SelectClip(*device.pdev, &manyClip, &bounds));
+  EXPECT_TRUE(SelectClip(*device.pdev, &fewClip, &bounds));
+  EXPECT_TRUE(SelectClip(*device.pdev, nullptr, &bounds));
+  ASSERT_TRUE(DrvSendPage(device.surface()));
+  ASSERT_TRUE(DrvEndDoc(device.surface(), 0));
+  const auto records = PageRecords();
+  EXPECT_EQ(Opcodes(records), (std::vector<uint8_t>{OpStartPage, OpClipPathEx, OpClipRects, OpClipReset, OpEndPage}));
+  const auto paths = PathPoints(records[1].body);
+  ASSERT_EQ(paths.size(), many.size());
+  EXPECT_EQ(paths.back().size(), 4u) << "a closed rectangle";
+  const vqxtest::ReadJob read = Reader().Read(JobPath());
+  EXPECT_EQ(read.header.largestSubpath, 4u);
+  EXPECT_EQ(read.header.largestClipList, 2u);
 }
 
 TEST_F(VectorRecordingTest, ARepeatedInvertingFillIsRecordedTwice) {
