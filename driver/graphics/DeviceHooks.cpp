@@ -28,10 +28,11 @@ constexpr ULONG kQueryUserModeSize = sizeof(DWORD);
 constexpr ULONG kGlyphBitmaps = FO_GLYPHBITS;
 constexpr LONG kNoFontData = -1;  // DDI_ERROR
 
-// The calls the engine makes on the device surface. Paths, text and images
-// are recorded by hooks of their own as they are built; until then the
-// engine keeps them (and draws nothing on a surface without pixels).
-constexpr FLONG kSurfaceHooks = HOOK_BITBLT | HOOK_TEXTOUT;
+// The calls the engine makes on the device surface. Images are recorded by
+// hooks of their own as they are built; until then the engine keeps them
+// (and draws nothing on a surface without pixels).
+constexpr FLONG kSurfaceHooks =
+    HOOK_BITBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
 
 template <class F>
 PFN Hook(F function) {
@@ -52,6 +53,10 @@ const DRVFN kHookTable[] = {
     {INDEX_DrvBitBlt, Hook(DrvBitBlt)},
     {INDEX_DrvTextOut, Hook(DrvTextOut)},
     {INDEX_DrvDestroyFont, Hook(DrvDestroyFont)},
+    {INDEX_DrvRealizeBrush, Hook(DrvRealizeBrush)},
+    {INDEX_DrvStrokePath, Hook(DrvStrokePath)},
+    {INDEX_DrvFillPath, Hook(DrvFillPath)},
+    {INDEX_DrvStrokeAndFillPath, Hook(DrvStrokeAndFillPath)},
     {INDEX_DrvGetGlyphMode, Hook(DrvGetGlyphMode)},
     {INDEX_DrvQueryFont, Hook(DrvQueryFont)},
     {INDEX_DrvQueryFontTree, Hook(DrvQueryFontTree)},

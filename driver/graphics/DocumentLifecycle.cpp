@@ -13,6 +13,16 @@
 
 namespace {
 
+// Document serials of the process; never 0, the stamp of a brush block or
+// font record that no document has written yet.
+std::atomic<DWORD> g_documentSerial{0};
+
+DWORD NextDocumentSerial() {
+  DWORD serial = ++g_documentSerial;
+  while (serial == 0) serial = ++g_documentSerial;
+  return serial;
+}
+
 constexpr DWORD kJobFileMode = File::kCreate | File::kAppend;
 constexpr size_t kJobDocumentLength = 255;
 constexpr DWORD kJobInfoLevel = 2;
@@ -118,14 +128,6 @@ void ResetDocument(DocumentState& document) {
   document.drawStateValid = 0;
   document.textStateValid = 0;
   document.printToFile[0] = 0;
-}
-
-// The next document serial of the process (never 0).
-DWORD NextDocumentSerial() {
-  static std::atomic<DWORD> counter{0};
-  DWORD serial = ++counter;
-  while (serial == 0) serial = ++counter;
-  return serial;
 }
 
 }  // namespace

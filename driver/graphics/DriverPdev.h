@@ -35,7 +35,16 @@ constexpr DWORD kPathBufferSize = 0xFFFF;
 constexpr DWORD kClipEnumBufferSize = 128004;
 constexpr int kDocumentNameSize = 256;
 
-// The drawing-state fields a page has written (the bits of OpDrawState).
+// The fields of OpDrawState, by their mask bits, in the order they are
+// written.
+constexpr WORD kDrawStateEndCap = 0x8000;
+constexpr WORD kDrawStateJoin = 0x4000;
+constexpr WORD kDrawStateMiterLimit = 0x2000;
+constexpr WORD kDrawStatePenWidthWord = 0x1000;
+constexpr WORD kDrawStatePenColor = 0x0080;
+constexpr WORD kDrawStatePenMix = 0x0040;
+constexpr WORD kDrawStatePenWidthByte = 0x0020;
+constexpr WORD kDrawStateLineStyle = 0x0010;
 constexpr WORD kDrawStateBrushColor = 0x0008;
 // The text-state fields a page has written (their bits are those of
 // OpTextState, reader/spool/TextRecords.h).
@@ -46,6 +55,22 @@ struct TextStateValues {
   DWORD codePage = 0;
   BYTE backMode = 0;
 };
+
+constexpr WORD kDrawStateFillMix = 0x0004;
+constexpr WORD kDrawStateFillMode = 0x0002;
+// The values of the drawing-state fields. The two pen-width bits are one
+// value, and so are the two mix bits.
+struct DrawStateValues {
+  BYTE endCap = 0;
+  BYTE join = 0;
+  FLOAT miterLimit = 0;
+  WORD penWidth = 0;
+  DWORD penColor = 0;
+  BYTE mix = 0;
+  BYTE lineStyle = 0;
+  DWORD brushColor = 0;
+  BYTE fillMode = 0;
+};
 // The last clip written: the whole page, or a list of rectangles.
 enum class ClipKind : DWORD { WholePage = 1, Path = 2, Rectangles = 3 };
 
@@ -53,9 +78,9 @@ struct DocumentState {
   bool started = false;
   DWORD pageFirstRecord = 0;  // stream offset after the open page's start record; 0: no page open
   DWORD jobId = 0;
-  // Names the document in the font records written in it: unlike the job
-  // id (which may be 0), never 0 and never the same for two documents of
-  // the process.
+  // Names the document in the font and brush records written in it: unlike
+  // the job id (which may be 0), never 0 and never the same for two
+  // documents of the process.
   DWORD serial = 0;
   DWORD pagesEnded = 0;
   SRect pageRect = {};
@@ -68,14 +93,20 @@ struct DocumentState {
   SRect lastFillRect = {};
   BYTE lastFillRop = 0;
   // Drawing-state fields written on the open page, and their values.
+  // (the pen width is valid under kDrawStatePenWidthWord, the mix under
+  // kDrawStateFillMix, whichever form was written).
   WORD drawStateValid = 0;
-  DWORD drawStateBrushColor = 0;
   // Text-state fields written on the open page, and their values.
   BYTE textStateValid = 0;
   TextStateValues textState;
+  DrawStateValues drawState;
+  // The path being encoded (reused for every path and clip path).
+  std::vector<BYTE> pathBody;
   // The last clip written, as its record's body.
   ClipKind lastClipKind = ClipKind::WholePage;
   std::vector<BYTE> lastClip;
+  // The clip being built (a path body or the rectangles).
+  std::vector<BYTE> clipBody;
   CPageList pages;
   TocPageEntry* openPage = nullptr;
   std::unique_ptr<File> file;

@@ -4,55 +4,26 @@
 #include <cstring>
 
 #include "driver/graphics/DocumentLifecycle.h"
+#include "driver/graphics/PathEncoder.h"
+#include "driver/graphics/PathRecording.h"
+#include "driver/graphics/RopHelpers.h"
 #include "platform/base/error.h"
 
 namespace {
 
-constexpr DWORD kStockColors[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
 constexpr BYTE kRopWhiteness = 0xFF;
 constexpr BYTE kRopPatCopy = 0xF0;
 
 SRect Normalised(const RECTL& rect) {
-  return {static_cast<SHORT>(std::min(rect.left, rect.right)), static_cast<SHORT>(std::min(rect.top, rect.bottom)),
-          static_cast<SHORT>(std::max(rect.left, rect.right)), static_cast<SHORT>(std::max(rect.top, rect.bottom))};
+  auto coordinate = [](LONG value) { return static_cast<SHORT>(std::clamp<LONG>(value, -32768, 32767)); };
+  return {coordinate(std::min(rect.left, rect.right)), coordinate(std::min(rect.top, rect.bottom)),
+          coordinate(std::max(rect.left, rect.right)), coordinate(std::max(rect.top, rect.bottom))};
 }
 
 bool SameRect(const SRect& a, const SRect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-DWORD SolidColor(DWORD rgb) {
-  rgb &= 0xFFFFFF;
-  for (DWORD i = 0; i < std::size(kStockColors); ++i) {
-    if (kStockColors[i] == rgb) return kColorStock | i;
-  }
-  return kColorSolid | rgb;
-}
-
-BOOL WriteClipReset(DriverPdev& pdev) {
-  DocumentState& document = *pdev.document;
-  if (document.lastClipKind == ClipKind::WholePage) return TRUE;
-  if (!document.writer.RecordWrite(OpClipReset, 0, nullptr)) return FALSE;
-  document.lastClipKind = ClipKind::WholePage;
-  document.lastClip.clear();
-  return TRUE;
-}
-
-BOOL WriteClipRects(DriverPdev& pdev, const SRect* rects, DWORD count) {
-  DocumentState& document = *pdev.document;
-  const BYTE* bytes = reinterpret_cast<const BYTE*>(rects);
-  const size_t size = count * sizeof(SRect);
-  if (document.lastClipKind == ClipKind::Rectangles && document.lastClip.size() == size &&
-      std::memcmp(document.lastClip.data(), bytes, size) == 0) {
-    return TRUE;
-  }
-  if (!document.writer.RecordWrite(OpClipRects, static_cast<DWORD>(size), bytes)) return FALSE;
-  StreamStatistics& statistics = document.writer.Statistics();
-  statistics.largestClipRects = std::max(statistics.largestClipRects, count);
-  document.lastClipKind = ClipKind::Rectangles;
-  document.lastClip.assign(bytes, bytes + size);
-  return TRUE;
-}
-
-// The rectangles of a complex clip into the device's enumeration buffer.
+// The rectangles of a complex clip into the device's enumeration buffer;
+// false when there are more than kMaxClipRects.
 BOOL EnumClipRects(DriverPdev& pdev, CLIPOBJ* clip, DWORD* count) {
   constexpr DWORD kBatch = 64;
   struct {
@@ -61,6 +32,7 @@ BOOL EnumClipRects(DriverPdev& pdev, CLIPOBJ* clip, DWORD* count) {
   } batch;
   auto* out = reinterpret_cast<SRect*>(pdev.clipEnumBuffer.get());
   *count = 0;
+  if (clip == nullptr || clip->iDComplexity == DC_TRIVIAL) return TRUE;
   (void)CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, CD_ANY, 0);
   BOOL more = TRUE;
   while (more) {
@@ -73,27 +45,64 @@ BOOL EnumClipRects(DriverPdev& pdev, CLIPOBJ* clip, DWORD* count) {
   return TRUE;
 }
 
-BOOL WriteBrushColor(DriverPdev& pdev, DWORD color) {
+// A complex clip as its rectangles, or as its path when that is smaller.
+BOOL WriteClipPath(DriverPdev& pdev, CLIPOBJ* clip) {
+  PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+  if (path == nullptr) return FALSE;
   DocumentState& document = *pdev.document;
-  if ((document.drawStateValid & kDrawStateBrushColor) != 0 && document.drawStateBrushColor == color) return TRUE;
-  BYTE body[6];
-  const WORD mask = kDrawStateBrushColor;
-  std::memcpy(body, &mask, sizeof mask);
-  std::memcpy(body + 2, &color, sizeof color);
-  if (!document.writer.RecordWrite(OpDrawState, sizeof body, body)) return FALSE;
-  document.drawStateValid |= kDrawStateBrushColor;
-  document.drawStateBrushColor = color;
-  return TRUE;
+  PathSummary summary;
+  const bool encoded = EncodePath(path, document.clipBody, &summary);
+  EngDeletePath(path);
+  DWORD count = 0;
+  if (EnumClipRects(pdev, clip, &count) && count != 0 && (!encoded || summary.size >= count * sizeof(SRect))) {
+    return WriteClipRecord(pdev, ClipKind::Rectangles, pdev.clipEnumBuffer.get(), count * sizeof(SRect));
+  }
+  if (!encoded) return FALSE;
+  StreamStatistics& statistics = document.writer.Statistics();
+  statistics.largestPath = std::max(statistics.largestPath, summary.largestSubpath);
+  return WriteClipRecord(pdev, ClipKind::Path, document.clipBody.data(), summary.size);
+}
+
+// Whether filling twice gives what filling once gives: the result read
+// back as the destination gives itself again for every pattern and source.
+bool RepeatDrawsTheSame(BYTE rop3) {
+  for (int patternAndSource = 0; patternAndSource < 4; ++patternAndSource) {
+    for (int destination = 0; destination < 2; ++destination) {
+      const int once = (rop3 >> (patternAndSource * 2 + destination)) & 1;
+      const int twice = (rop3 >> (patternAndSource * 2 + once)) & 1;
+      if (once != twice) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
-DWORD BrushToColor(DriverPdev& /*pdev*/, BRUSHOBJ* brush) {
-  if (brush == nullptr) return kColorNoBrush;
-  if (brush->iSolidColor != 0xFFFFFFFF) return SolidColor(brush->iSolidColor);
-  // Pattern and hatch brushes become brush records through their
-  // realization, which this driver does not make yet: no brush.
-  return kColorNoBrush;
+BOOL WriteClipReset(DriverPdev& pdev) {
+  DocumentState& document = *pdev.document;
+  if (document.lastClipKind == ClipKind::WholePage) return TRUE;
+  if (!document.writer.RecordWrite(OpClipReset, 0, nullptr)) return FALSE;
+  document.lastClipKind = ClipKind::WholePage;
+  document.lastClip.clear();
+  return TRUE;
+}
+
+BOOL WriteClipRecord(DriverPdev& pdev, ClipKind kind, const BYTE* data, DWORD size) {
+  DocumentState& document = *pdev.document;
+  if (kind == ClipKind::Rectangles && size == 0) return WriteClipReset(pdev);
+  if (document.lastClipKind == kind && document.lastClip.size() == size &&
+      std::memcmp(document.lastClip.data(), data, size) == 0) {
+    return TRUE;
+  }
+  const BYTE opcode = kind == ClipKind::Path ? OpClipPathEx : OpClipRects;
+  if (!document.writer.RecordWrite(opcode, size, data)) return FALSE;
+  if (kind == ClipKind::Rectangles) {
+    StreamStatistics& statistics = document.writer.Statistics();
+    statistics.largestClipRects = std::max<DWORD>(statistics.largestClipRects, size / sizeof(SRect));
+  }
+  document.lastClipKind = kind;
+  document.lastClip.assign(data, data + size);
+  return TRUE;
 }
 
 BOOL SelectClip(DriverPdev& pdev, CLIPOBJ* clip, const SRect* bounds) {
@@ -104,14 +113,9 @@ BOOL SelectClip(DriverPdev& pdev, CLIPOBJ* clip, const SRect* bounds) {
         rect.bottom >= bounds->bottom) {
       return WriteClipReset(pdev);
     }
-    return WriteClipRects(pdev, &rect, 1);
+    return WriteClipRecord(pdev, ClipKind::Rectangles, reinterpret_cast<const BYTE*>(&rect), sizeof rect);
   }
-  DWORD count = 0;
-  if (!EnumClipRects(pdev, clip, &count) || count == 0) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
-  return WriteClipRects(pdev, reinterpret_cast<const SRect*>(pdev.clipEnumBuffer.get()), count);
+  return WriteClipPath(pdev, clip);
 }
 
 BOOL WriteRectFill(DriverPdev& pdev, CLIPOBJ* clip, const RECTL& rect, DWORD color, ROP4 rop) {
@@ -122,11 +126,13 @@ BOOL WriteRectFill(DriverPdev& pdev, CLIPOBJ* clip, const RECTL& rect, DWORD col
   if (pageEmpty && (rop3 == kRopWhiteness || (rop3 == kRopPatCopy && color == kColorWhite))) return TRUE;
   if (document.lastFillValid && document.writer.Last().opcode == OpFillRect && document.lastFillRop == rop3 &&
       SameRect(document.lastFillRect, area) && (document.drawStateValid & kDrawStateBrushColor) != 0 &&
-      document.drawStateBrushColor == color) {
+      document.drawState.brushColor == color && RepeatDrawsTheSame(rop3)) {
     return TRUE;
   }
   if (!SelectClip(pdev, clip, &area)) return FALSE;
-  if (rop != 0 && rop != 0xFF && !WriteBrushColor(pdev, color)) return FALSE;
+  DrawStateValues state;
+  state.brushColor = color;
+  if (rop != 0 && rop != 0xFF && !WritePenState(pdev, kDrawStateBrushColor, state)) return FALSE;
   BYTE body[1 + sizeof(SRect)];
   body[0] = rop3;
   std::memcpy(body + 1, &area, sizeof area);

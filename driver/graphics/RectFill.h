@@ -1,33 +1,28 @@
-// Solid rectangle fills and what they draw with: the colour reference of a
-// brush, the brush colour of the drawing state, and the clip in force.
-//
-// Colour references (the DWORD every fill colour is written as):
-// 0x40000000 | RGB for a solid colour (COLORREF order), 0x80000000 | n for
-// stock colour n (0 white, 1 light grey, 2 grey, 3 dark grey, 4 black, 5 no
-// brush). A solid colour equal to a stock colour is written as the stock
-// value.
+// Solid rectangle fills and the clip in force for every drawing record.
 //
 // Clips: the engine's clip becomes OpClipReset (none, trivial, or a single
 // rectangle that holds the drawing), OpClipRects (one rectangle, or a
-// complex clip as its rectangles); a clip equal to the last one written on
-// the page is not written again.
+// complex clip as its rectangles when they are not larger than its path),
+// or OpClipPathEx (a complex clip as its path); a clip equal to the last
+// one written on the page is not written again.
 #pragma once
 
+#include "driver/graphics/Brushes.h"
 #include "driver/graphics/DriverPdev.h"
 
-constexpr DWORD kColorSolid = 0x40000000;
-constexpr DWORD kColorStock = 0x80000000;
-constexpr DWORD kColorWhite = kColorStock | 0;
-constexpr DWORD kColorNoBrush = kColorStock | 5;
-// Rectangles of a complex clip the driver records at most.
+// Rectangles of a complex clip recorded as rectangles at most; a clip of
+// more is recorded as its path.
 constexpr DWORD kMaxClipRects = (kClipEnumBufferSize - 2) / sizeof(SRect);
 
-// The colour reference of an engine brush (null: no brush).
-[[nodiscard]] DWORD BrushToColor(DriverPdev& pdev, BRUSHOBJ* brush);
 // Brings the recorded clip up to date before a drawing that covers
 // `bounds` (null: unknown). FALSE on a write failure, or for a complex clip
-// of no rectangles or more than kMaxClipRects.
+// whose path the engine cannot give or that does not fit a record.
 [[nodiscard]] BOOL SelectClip(DriverPdev& pdev, CLIPOBJ* clip, const SRect* bounds);
+// OpClipReset unless the whole page is the clip already.
+[[nodiscard]] BOOL WriteClipReset(DriverPdev& pdev);
+// OpClipPathEx (kind Path: a path body) or OpClipRects (kind Rectangles:
+// SRects; none is a reset) unless it equals the last clip written.
+[[nodiscard]] BOOL WriteClipRecord(DriverPdev& pdev, ClipKind kind, const BYTE* data, DWORD size);
 // OpFillRect of `rect` (drawing coordinates) with the colour and the ROP4's
 // low byte, after the clip and the brush colour it needs.
 [[nodiscard]] BOOL WriteRectFill(DriverPdev& pdev, CLIPOBJ* clip, const RECTL& rect, DWORD color, ROP4 rop);

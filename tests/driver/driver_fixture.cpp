@@ -77,6 +77,17 @@ void DriverTest::DisableDevice(Device& device) {
   device.pdev = nullptr;
 }
 
+void DriverTest::InstallPrinterWithDriver(LPCWSTR name) {
+  TestDriver driver;
+  driver.name = u"Vellum PDF Driver";
+  driver.driverPath = u"vqxgraf1.dll";
+  InstallDriver(driver);
+  TestPrinter printer;
+  printer.name = name;
+  printer.driver = driver.name;
+  InstallPrinter(printer);
+}
+
 BOOL DriverTest::FillRect(Device& device, RECTL rect) {
   BRUSHOBJ brush = {};
   brush.iSolidColor = 0x0000FF;
@@ -94,15 +105,6 @@ ReaderLibrary& DriverTest::Reader() {
   return *reader_;
 }
 
-void DriverTest::InstallVirtualPrinter() {
-  TestDriver driver;
-  driver.name = u"Vellum PDF Driver";
-  driver.driverPath = u"vqxgraf1.dll";
-  InstallDriver(driver);
-  TestPrinter printer;
-  printer.name = kVirtualPrinter;
-  printer.driver = driver.name;
-  InstallPrinter(printer);
-}
+void DriverTest::InstallVirtualPrinter() { InstallPrinterWithDriver(kVirtualPrinter); }
 
 }  // namespace vqxtest

@@ -48,6 +48,11 @@ class DriverTest : public SpoolTest {
   // for programs that print through a printer DC.
   static void InstallVirtualPrinter();
 
+  // Installs the printer `name` in the machine's spooler with this
+  // driver (module vqxgraf1), so that a printer DC of it prints through
+  // the driver.
+  static void InstallPrinterWithDriver(LPCWSTR name);
+
   static std::string JobPath() { return "C:\\Jobs\\job1.vqx"; }
   bool FileExists(const std::string& windowsPath) const;
   ReaderLibrary& Reader();

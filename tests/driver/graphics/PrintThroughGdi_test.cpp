@@ -15,7 +15,6 @@
 #include "platform/gdi/printer_dc.h"
 #include "platform/spooler/winspool.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/fixtures/SpoolerSetup.h"
 
 namespace {
 
