@@ -31,8 +31,7 @@ constexpr LONG kNoFontData = -1;  // DDI_ERROR
 // The calls the engine makes on the device surface. Images are recorded by
 // hooks of their own as they are built; until then the engine keeps them
 // (and draws nothing on a surface without pixels).
-constexpr FLONG kSurfaceHooks =
-    HOOK_BITBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
+constexpr FLONG kSurfaceHooks = HOOK_BITBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
 
 template <class F>
 PFN Hook(F function) {
