@@ -15,8 +15,6 @@ namespace {
 constexpr int kStyleSteps = 8;
 constexpr WORD kPenWidthBits = kDrawStatePenWidthWord | kDrawStatePenWidthByte;
 constexpr WORD kMixBits = kDrawStatePenMix | kDrawStateFillMix;
-constexpr WORD kPenBits =
-    kDrawStateEndCap | kDrawStateJoin | kDrawStateMiterLimit | kPenWidthBits | kDrawStatePenColor | kDrawStateLineStyle;
 
 // The body of an OpDrawState, filled in field order.
 class StateBody {
