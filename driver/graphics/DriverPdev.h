@@ -46,6 +46,9 @@ constexpr WORD kDrawStatePenMix = 0x0040;
 constexpr WORD kDrawStatePenWidthByte = 0x0020;
 constexpr WORD kDrawStateLineStyle = 0x0010;
 constexpr WORD kDrawStateBrushColor = 0x0008;
+constexpr WORD kDrawStateFillMix = 0x0004;
+constexpr WORD kDrawStateFillMode = 0x0002;
+
 // The text-state fields a page has written (their bits are those of
 // OpTextState, reader/spool/TextRecords.h).
 struct TextStateValues {
@@ -56,8 +59,6 @@ struct TextStateValues {
   BYTE backMode = 0;
 };
 
-constexpr WORD kDrawStateFillMix = 0x0004;
-constexpr WORD kDrawStateFillMode = 0x0002;
 // The values of the drawing-state fields. The two pen-width bits are one
 // value, and so are the two mix bits.
 struct DrawStateValues {
