@@ -177,7 +177,13 @@ int CConversionControl::FinishConversion() {
     (void)thread_->SetPriority(THREAD_PRIORITY_ABOVE_NORMAL);
     if (thread_->GetSharedView()) {
       DWORD lastState = PdfStatusNone;
-      if (!WaitWithProgress(&lastState) || lastState != PdfStatusDone) return 0;
+      if (!WaitWithProgress(&lastState)) return 0;
+      if (lastState != PdfStatusDone) {
+        // The worker says it failed before it has cleaned up and ended: the
+        // next start must find it over, not resume it.
+        thread_->WaitForEnd(TRUE);
+        return 0;
+      }
     }
   }
   thread_->WaitForEnd(TRUE);
