@@ -15,7 +15,9 @@
 // driver alone, called at its entry points as the engine calls it, is
 // shown beside it. Rounds alternate the sides; each gives its own ratio,
 // and the median is the figure. The files are checked to hold the same
-// number of fill records.
+// number of fill records, and the printer DC to write the same file every
+// round; the hashes of its file and the driver's own are printed, so that
+// a faster road can be shown to write the same bytes.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
