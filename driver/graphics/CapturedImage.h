@@ -66,9 +66,15 @@ DWORD ColorTableEntries(const BITMAPINFOHEADER& header);
 // not positive or the image would exceed kMaxCapturedBytes.
 DWORD ImageBytes(const BITMAPINFOHEADER& header);
 
-// A block for image bits (released with FreeImageBits or by an image that
-// adopted it); null with ERROR_NOT_ENOUGH_MEMORY when memory is short or
-// `bytes` exceeds kMaxCapturedBytes.
+// Whether an 8-bit image's colour table is the identity grey ramp (entry i
+// is red, green and blue i for all 256 entries): its indexes are then grey
+// levels.
+bool HasIdentityGreyPalette(const CapturedImage& image);
+
+// A zero-filled block for image bits, from the engine's memory (released
+// with FreeImageBits or by an image that adopted it); null with
+// ERROR_NOT_ENOUGH_MEMORY when memory is short or `bytes` is 0 or exceeds
+// kMaxCapturedBytes.
 [[nodiscard]] BYTE* AllocateImageBits(ULONGLONG bytes);
 void FreeImageBits(BYTE* block);
 
