@@ -7,7 +7,8 @@
 //   biBitCount 1, 4, 8, 16, 24 or 32, biCompression BI_RGB, all else 0.
 // - colors: the colour table, ColorTableEntries(header) entries used (the
 //   rest zero). 16-bit images are 5-5-5 and 24- and 32-bit images are
-//   blue, green, red in memory, as a BI_RGB DIB reads them.
+//   blue, green, red in memory, as a BI_RGB DIB reads them: sources of
+//   another channel layout are converted (16-bit ones to 24 bits).
 // - bits: the rows bottom-up, DibStride(biWidth, biBitCount) bytes apart
 //   (rows padded to 4 bytes), ImageBytes(header) bytes in all.
 //
@@ -18,7 +19,8 @@
 // memory already is bottom-up rows of the DIB stride: a bottom-up surface
 // whose rows are DibStride apart (what the engine makes unless a caller
 // gives bits of another stride), cropped to whole rows only. Everything
-// else (columns cropped away, a top-down surface, a stride other than the
+// else (columns cropped away, a top-down surface - one whose row stride
+// lDelta is positive -, a stride other than the
 // DIB's, a conversion of depth or layout) is written into an owned block;
 // a step that makes new bits frees the owned block before it.
 //
