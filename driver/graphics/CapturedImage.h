@@ -19,10 +19,10 @@
 // memory already is bottom-up rows of the DIB stride: a bottom-up surface
 // whose rows are DibStride apart (what the engine makes unless a caller
 // gives bits of another stride), cropped to whole rows only. Everything
-// else (columns cropped away, a top-down surface - one whose row stride
-// lDelta is positive -, a stride other than the
-// DIB's, a conversion of depth or layout) is written into an owned block;
-// a step that makes new bits frees the owned block before it.
+// else (columns cropped away, a top-down surface, that is one whose row
+// stride lDelta is positive, a stride other than the DIB's, a conversion
+// of depth or layout) is written into an owned block; a step that makes
+// new bits frees the owned block before it.
 //
 // Threads: an image belongs to the drawing call that captured it.
 #pragma once
