@@ -2,6 +2,8 @@
 
 #include <jerror.h>
 
+#include "support/ByteOrder.h"
+
 namespace {
 
 // The DIB header forms taken: the core header, the information header and
@@ -11,12 +13,6 @@ constexpr DWORD kCoreHeaderSize = 12;
 constexpr DWORD kInfoHeaderSize = 40;
 constexpr DWORD kExtendedHeaderSize = 64;
 constexpr LONG kPixelsPerMetrePerDotsPerCm = 100;
-
-DWORD Dword(const BYTE* at) {
-  return static_cast<DWORD>(at[0]) | static_cast<DWORD>(at[1]) << 8 | static_cast<DWORD>(at[2]) << 16 |
-         static_cast<DWORD>(at[3]) << 24;
-}
-WORD Word(const BYTE* at) { return static_cast<WORD>(at[0] | at[1] << 8); }
 
 struct DibHeader {
   LONG width = 0;
@@ -29,22 +25,22 @@ struct DibHeader {
 };
 
 bool ReadHeader(const BYTE* bytes, DibHeader* out) {
-  const DWORD size = Dword(bytes);
+  const DWORD size = LoadLittleEndian32(bytes);
   if (size == kCoreHeaderSize) {
-    out->width = Word(bytes + 4);
-    out->height = Word(bytes + 6);
-    out->planes = Word(bytes + 8);
-    out->bitCount = Word(bytes + 10);
+    out->width = LoadLittleEndian16(bytes + 4);
+    out->height = LoadLittleEndian16(bytes + 6);
+    out->planes = LoadLittleEndian16(bytes + 8);
+    out->bitCount = LoadLittleEndian16(bytes + 10);
     return true;
   }
   if (size != kInfoHeaderSize && size != kExtendedHeaderSize) return false;
-  out->width = static_cast<LONG>(Dword(bytes + 4));
-  out->height = static_cast<LONG>(Dword(bytes + 8));
-  out->planes = Word(bytes + 12);
-  out->bitCount = Word(bytes + 14);
-  out->compression = Dword(bytes + 16);
-  out->xPelsPerMeter = static_cast<LONG>(Dword(bytes + 24));
-  out->yPelsPerMeter = static_cast<LONG>(Dword(bytes + 28));
+  out->width = static_cast<LONG>(LoadLittleEndian32(bytes + 4));
+  out->height = static_cast<LONG>(LoadLittleEndian32(bytes + 8));
+  out->planes = LoadLittleEndian16(bytes + 12);
+  out->bitCount = LoadLittleEndian16(bytes + 14);
+  out->compression = LoadLittleEndian32(bytes + 16);
+  out->xPelsPerMeter = static_cast<LONG>(LoadLittleEndian32(bytes + 24));
+  out->yPelsPerMeter = static_cast<LONG>(LoadLittleEndian32(bytes + 28));
   return true;
 }
 

@@ -36,17 +36,6 @@ void PutRect(BYTE* at, const RECTL& rect) {
   }
 }
 
-// Whether an 8-bit image's palette is the identity grey ramp, so that its
-// index values are its grey levels.
-bool HasGreyRamp(const CapturedImage& image) {
-  if (image.header.biBitCount != 8) return false;
-  for (int i = 0; i < 256; ++i) {
-    const RGBQUAD& entry = image.colors[i];
-    if (entry.rgbRed != i || entry.rgbGreen != i || entry.rgbBlue != i) return false;
-  }
-  return true;
-}
-
 BOOL WriteJpegRecord(DriverPdev& pdev, const Placement placement, const CapturedImage& image) {
   CRecordWriter& writer = pdev.Writer();
   DWORD sizeOffset = 0;
@@ -137,6 +126,12 @@ bool FitToSurface(const SIZEL& size, RECTL* source, RECTL* target) {
   return true;
 }
 
+// The source rectangle of an unstretched blit: at `origin`, as large as
+// the target.
+RECTL SourceOfSize(const POINTL& origin, const RECTL& target) {
+  return {origin.x, origin.y, origin.x + (target.right - target.left), origin.y + (target.bottom - target.top)};
+}
+
 }  // namespace
 
 BOOL WriteImageRecord(DriverPdev& pdev, CLIPOBJ* clip, DWORD brushColor, ROP4 rop, const RECTL& source,
@@ -158,7 +153,7 @@ BOOL WriteImageRecord(DriverPdev& pdev, CLIPOBJ* clip, DWORD brushColor, ROP4 ro
   const WORD compression = pdev.devMode.priv.Compression;
   const bool uncompressed = header.biCompression == BI_RGB;
   BOOL written = FALSE;
-  if (uncompressed && (header.biBitCount == 24 || HasGreyRamp(image)) && imageBytes >= kJpegMinImageBytes &&
+  if (uncompressed && (header.biBitCount == 24 || HasIdentityGreyPalette(image)) && imageBytes >= kJpegMinImageBytes &&
       (compression & XDMC_JPEG) != 0) {
     written = WriteJpegRecord(pdev, placement, image);
   } else if (uncompressed && (compression & XDMC_RLE) != 0 &&
@@ -211,9 +206,7 @@ extern "C" BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
       }
-      const RECTL from = {pptlSrc->x, pptlSrc->y, pptlSrc->x + (prclTrg->right - prclTrg->left),
-                          pptlSrc->y + (prclTrg->bottom - prclTrg->top)};
-      return RecordBlit(*pdev, pco, brush, psoSrc, pxlo, from, *prclTrg, rop4);
+      return RecordBlit(*pdev, pco, brush, psoSrc, pxlo, SourceOfSize(*pptlSrc, *prclTrg), *prclTrg, rop4);
     }
     return WriteRectFill(*pdev, pco, *prclTrg, BrushToColor(*pdev, brush), rop4);
   });
@@ -245,8 +238,6 @@ extern "C" BOOL DrvCopyBits(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLAT
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    const RECTL from = {pptlSrc->x, pptlSrc->y, pptlSrc->x + (prclDst->right - prclDst->left),
-                        pptlSrc->y + (prclDst->bottom - prclDst->top)};
-    return RecordBlit(*pdev, pco, nullptr, psoSrc, pxlo, from, *prclDst, kRopSourceCopy);
+    return RecordBlit(*pdev, pco, nullptr, psoSrc, pxlo, SourceOfSize(*pptlSrc, *prclDst), *prclDst, kRopSourceCopy);
   });
 }

@@ -37,13 +37,11 @@ struct SourceDib {
   Bytes info;
   Bytes bits;
   const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
-  LONG Width() const { return Info()->bmiHeader.biWidth; }
-  LONG Height() const { return Info()->bmiHeader.biHeight; }
 };
 
 // `bitCount` bits a pixel; indexed images take `index(x, y)` into a table
-// of grey levels or of colours, 24-bit images `colour(x, y)` (0xRRGGBB).
-// Rows bottom-up; y counts from the top.
+// of grey levels or of colours, 24-bit images a gradient. Rows bottom-up,
+// or top-down for a negative height; y counts from the top.
 SourceDib MakeSource(WORD bitCount, LONG width, LONG height, bool grey) {
   SourceDib dib;
   const DWORD entries = bitCount <= 8 ? 1u << bitCount : 0;
@@ -57,9 +55,10 @@ SourceDib MakeSource(WORD bitCount, LONG width, LONG height, bool grey) {
     std::memcpy(dib.info.data() + sizeof header + i * sizeof entry, &entry, sizeof entry);
   }
   const DWORD stride = (static_cast<DWORD>(width) * bitCount + 31) / 32 * 4;
-  dib.bits.assign(stride * static_cast<DWORD>(height), 0);
-  for (LONG y = 0; y < height; ++y) {
-    BYTE* row = dib.bits.data() + static_cast<size_t>(height - 1 - y) * stride;
+  const LONG rows = std::abs(height);
+  dib.bits.assign(stride * static_cast<DWORD>(rows), 0);
+  for (LONG y = 0; y < rows; ++y) {
+    BYTE* row = dib.bits.data() + static_cast<size_t>(height < 0 ? y : rows - 1 - y) * stride;
     for (LONG x = 0; x < width; ++x) {
       if (bitCount == 24) {
         row[3 * x] = static_cast<BYTE>(255 - 2 * x);  // blue, green, red
@@ -201,11 +200,13 @@ TEST_F(ImageRecordsTest, ImagesOfEveryDepthReadBackWithTheirPixels) {
       {"24-bit of 1020 image bytes", 24, 113, 3, false, XDMC_JPEG, OpDib, BI_RGB},
       {"24-bit of 1024 image bytes", 24, 85, 4, false, XDMC_JPEG, OpJpeg, 0},
       {"24-bit without JPEG", 24, 85, 4, false, XDMC_RLE, OpDib, BI_RGB},
+      {"24-bit top-down", 24, 85, -4, false, 0, OpDib, BI_RGB},
+      {"8-bit top-down", 8, 11, -6, false, XDMC_RLE, OpDib, BI_RLE8},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
     const SourceDib source = MakeSource(test.bitCount, test.width, test.height, test.grey);
-    const LONG w = test.width, h = test.height;
+    const LONG w = test.width, h = std::abs(test.height);
     // At its size (the engine's copy) and three times as large (a stretch).
     ASSERT_TRUE(Print(test.compression, [&](HDC dc) {
       EXPECT_EQ(
@@ -217,6 +218,11 @@ TEST_F(ImageRecordsTest, ImagesOfEveryDepthReadBackWithTheirPixels) {
     const std::vector<DWORD> expected = DibPixels(source.info.data(), source.bits.data());
     const std::vector<Record> drawn = Drawn();
     ASSERT_EQ(drawn.size(), 2u);
+    // Readers size their record buffer by the largest record: an encoded
+    // image counts with its size before encoding.
+    const size_t largest = test.opcode == OpJpeg ? std::max(drawn[0].body.size(), drawn[1].body.size())
+                                                 : kImagePlacementSize + source.info.size() + source.bits.size();
+    EXPECT_GE(Reader().Read(JobPath()).header.largestRecord, largest);
     for (size_t i = 0; i < drawn.size(); ++i) {
       const Bytes& body = drawn[i].body;
       ASSERT_EQ(drawn[i].opcode, test.opcode);
