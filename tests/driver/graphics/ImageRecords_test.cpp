@@ -409,4 +409,35 @@ TEST_F(ImageRecordsTest, BlitsThatDrawNothingRecordNothing) {
   EXPECT_EQ(opcodes, (std::vector<uint8_t>{OpStartPage, OpEndPage}));
 }
 
+TEST_F(ImageRecordsTest, ASourceRunningPastItsSurfaceIsCutWithTheTargetInProportion) {
+  Device device = MakeDevice();
+  ASSERT_NE(device.pdev, nullptr);
+  ASSERT_TRUE(DrvStartDoc(device.surface(), const_cast<LPWSTR>(u"Cut"), 8));
+  ASSERT_TRUE(DrvStartPage(device.surface()));
+  std::vector<DWORD> pixels(16 * 8);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<DWORD>(i % 16) * 0x100000;
+  HBITMAP bitmap = EngCreateBitmap(SIZEL{16, 8}, 64, BMF_32BPP, BMF_TOPDOWN | BMF_USERMEM, pixels.data());
+  SURFOBJ* bits = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+  ASSERT_NE(bits, nullptr);
+  // Twice as large as the source, from (12, 6): 4 x 2 pixels are left,
+  // drawn 8 x 4 from the target's corner.
+  RECTL target = {100, 50, 116, 58}, stretchedFrom = {12, 6, 20, 10};
+  EXPECT_TRUE(DrvStretchBlt(device.surface(), bits, nullptr, nullptr, nullptr, nullptr, nullptr, &target,
+                            &stretchedFrom, nullptr, COLORONCOLOR));
+  EngUnlockSurface(bits);
+  EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+  ASSERT_TRUE(DrvSendPage(device.surface()));
+  ASSERT_TRUE(DrvEndDoc(device.surface(), 0));
+  const std::vector<Record> drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 1u);
+  ASSERT_EQ(drawn[0].opcode, OpDib);
+  EXPECT_TRUE(PlacementRect(drawn[0].body, 1) == (SRect{0, 0, 4, 2}));
+  EXPECT_TRUE(PlacementRect(drawn[0].body, 9) == (SRect{100, 50, 108, 54}));
+  const BYTE* image = drawn[0].body.data() + kImagePlacementSize;
+  const std::vector<DWORD> read = DibPixels(image, BitsOf(image));
+  ASSERT_EQ(read.size(), 8u);
+  EXPECT_EQ(read[0], 12u * 0x100000);
+  EXPECT_EQ(read[7], 15u * 0x100000);
+}
+
 }  // namespace
