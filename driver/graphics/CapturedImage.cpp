@@ -12,23 +12,11 @@ namespace {
 
 constexpr ULONG kImageTag = 0x6D497156;  // "VqIm"
 
+// Bits per pixel of the uncompressed BMF_ formats (1 to 6); 0 for others.
 WORD BitCountOfFormat(ULONG format) {
-  switch (format) {
-    case BMF_1BPP:
-      return 1;
-    case BMF_4BPP:
-      return 4;
-    case BMF_8BPP:
-      return 8;
-    case BMF_16BPP:
-      return 16;
-    case BMF_24BPP:
-      return 24;
-    case BMF_32BPP:
-      return 32;
-    default:
-      return 0;
-  }
+  static_assert(BMF_1BPP == 1 && BMF_4BPP == 2 && BMF_8BPP == 3 && BMF_16BPP == 4 && BMF_24BPP == 5 && BMF_32BPP == 6);
+  static constexpr WORD kBits[] = {0, 1, 4, 8, 16, 24, 32};
+  return format < sizeof(kBits) / sizeof(kBits[0]) ? kBits[format] : 0;
 }
 
 BOOL Fail(DWORD error) {
