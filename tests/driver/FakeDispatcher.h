@@ -6,6 +6,9 @@
 // job file path it was given (nothing but an empty text when none),
 // DISPCMD_ENDDOC 1, or, when the end record is to fail, no answer: the
 // connection is closed, so the sender's request fails; DISPCMD_ABORTDOC 1.
+//
+// Builds in either character build (the pipe's name comes from the
+// product's record of the build); the protocol's texts are UTF-16 in both.
 #pragma once
 
 #include <mutex>
@@ -45,7 +48,7 @@ class FakeDispatcher {
   void ServeClient(HANDLE pipe);
 
   FakeDispatcherOptions options_;
-  std::u16string pipeName_;
+  std::basic_string<TCHAR> pipeName_;
   mutable std::mutex mutex_;
   std::vector<DWORD> requests_;
   std::vector<DWORD> jobIds_;
