@@ -1,4 +1,5 @@
-// An in-process dispatcher for the driver's tests: serves the session's
+// An in-process dispatcher for the driver's tests, the round-trip tests and
+// the demo (the dispatcher program is not there yet): serves the session's
 // dispatcher pipe on a thread of its own, answers the requests of the
 // protocol as told, and keeps the codes it was sent, in order.
 //

@@ -233,14 +233,7 @@ class RoundTripTest : public PdfTest, public ::testing::WithParamInterface<Docum
   void SetUp() override {
     PdfTest::SetUp();
     lstrcpy(MutableProductInfo().PipeName, "\\\\.\\pipe\\VQX1_Dispatcher");
-    TestDriver driver;
-    driver.name = u"Vellum PDF Driver";
-    driver.driverPath = u"vqxgraf1.dll";
-    InstallDriver(driver);
-    TestPrinter printer;
-    printer.name = kPrinter;
-    printer.driver = driver.name;
-    InstallPrinter(printer);
+    InstallPrinterOnModule(kPrinter, u"Vellum PDF Driver", u"vqxgraf1.dll");
     ASSERT_GT(fixtures::AddSampleEmbeddedFont(), 0);
     ASSERT_TRUE(PutOutputFolder());
     // No job file is named: the driver makes its own in the temporary folder.
