@@ -1,6 +1,7 @@
 // The glue between the IJG JPEG library and the system: a source manager
-// that reads a JPEG stream from an open file handle, and an error manager
-// that jumps back to the caller instead of ending the process.
+// that reads a JPEG stream from an open file handle, a destination manager
+// that writes one to a file handle, and an error manager that jumps back
+// to the caller instead of ending the process.
 //
 // Every caller sets the jump point (setjmp on JpegJumpError::jump) before
 // it calls the library; the error exit destroys the JPEG object and jumps
@@ -12,6 +13,12 @@
 // stream that ends early is ended with a fake EOI marker (warning
 // JWRN_JPEG_EOF), a stream with no bytes at all is the error
 // JERR_INPUT_EMPTY. Its state lives in the JPEG object's permanent pool.
+//
+// The destination collects the stream in a buffer of kJpegDestinationBlock
+// bytes and writes each full buffer in one piece at the file's current
+// position, the rest when the compression finishes; a write that does not
+// take every byte is the library error JERR_FILE_WRITE. Every byte written
+// is added to the caller's counter, which must outlive the compression.
 #pragma once
 
 #include <csetjmp>
@@ -22,6 +29,7 @@
 #include "platform/base/types.h"
 
 constexpr DWORD kJpegSourceBlock = 4096;
+constexpr DWORD kJpegDestinationBlock = 4096;
 
 struct JpegJumpError {
   jpeg_error_mgr pub;
@@ -34,3 +42,7 @@ jpeg_error_mgr* jpeg_jmp_error(JpegJumpError* error);
 
 // Makes `file` the source of `cinfo` (a created decompressor).
 void jpeg_handle_src(j_decompress_ptr cinfo, HANDLE file, DWORD limit);
+
+// Makes `file` the destination of `cinfo` (a created compressor); `written`
+// counts the bytes that reached the file.
+void jpeg_handle_dest(j_compress_ptr cinfo, HANDLE file, DWORD* written);

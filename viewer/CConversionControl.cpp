@@ -193,7 +193,8 @@ int CConversionControl::FinishConversion() {
 }
 
 // The progress window while the conversion ends: 0 when the user
-// cancelled (the thread is gone then), else 1 with the state read last.
+// cancelled (the thread is gone then), else 1 with the state read last (a
+// cancel that comes after the worker finished counts as done).
 int CConversionControl::WaitWithProgress(DWORD* lastState) {
   KillSheetTimer(kStatusTimer);
   UpdateTitle(nullptr);
@@ -216,14 +217,23 @@ int CConversionControl::WaitWithProgress(DWORD* lastState) {
     }
     if (status.state == PdfStatusDone || status.state == PdfStatusFailed) return 1;
     if (status.state == PdfStatusNone && !thread_->IsRunning()) return 1;
-    Sleep(kFinishPollInterval);
+    // A cancel waiting in the queue is seen before the first sleep, while
+    // the worker has barely resumed.
     if (!progress.PumpMessages()) {
       thread_->Stop(TRUE);
+      // The worker may have finished meanwhile: its PDF is complete and in
+      // place, and may already have replaced an earlier file, so deleting
+      // it would lose both.
+      if (thread_->GetResult() == 1) {
+        *lastState = PdfStatusDone;
+        return 1;
+      }
       thread_->DiscardOutput();
       thread_.reset();
       outputPath_.Empty();
       outputState_ = 0;
       return 0;
     }
+    Sleep(kFinishPollInterval);
   }
 }

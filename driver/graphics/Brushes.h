@@ -42,6 +42,18 @@ struct RealizedBrush {
 static_assert(sizeof(RealizedBrush) == 32, "realized brush block");
 constexpr DWORD kBrushRecordHead = 20;
 
+// The block of a pattern brush: the realized brush, the pattern's header
+// with room for a whole colour table, then `bitsSize` bytes of bottom-up
+// rows (the pattern as captured from the engine's pattern surface).
+struct RealizedPattern {
+  RealizedBrush brush;
+  BITMAPINFOHEADER header;
+  RGBQUAD colors[256];
+  BYTE* Bits() { return reinterpret_cast<BYTE*>(this + 1); }
+  const BYTE* Bits() const { return reinterpret_cast<const BYTE*>(this + 1); }
+};
+static_assert(sizeof(RealizedPattern) == 1096, "realized pattern block");
+
 // The colour reference of a solid COLORREF.
 [[nodiscard]] DWORD SolidColorReference(DWORD rgb);
 // The colour reference of an engine brush (null: no brush); a brush that
@@ -51,5 +63,6 @@ constexpr DWORD kBrushRecordHead = 20;
 // The colour reference of a realized brush, writing its OpBrush first when
 // needed; no brush when that write fails.
 [[nodiscard]] DWORD RealizedBrushId(DriverPdev& pdev, RealizedBrush& brush);
-// OpBrush of a realized brush: its 20-byte head (patterns: and their bits).
+// OpBrush of a realized brush: its 20-byte head (patterns: their header,
+// colour table and bits as well).
 [[nodiscard]] BOOL WritePatternBrush(DriverPdev& pdev, const RealizedBrush& brush);

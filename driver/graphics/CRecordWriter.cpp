@@ -148,6 +148,20 @@ BOOL CRecordWriter::StreamWritePoint(LONG x, LONG y) {
   return StreamWrite(bytes, sizeof bytes);
 }
 
+HANDLE CRecordWriter::BeginFileWrite() {
+  if (file_ == nullptr || compressor_ != nullptr || !Flush()) {
+    (void)Fail();
+    return nullptr;
+  }
+  return file_->GetHandle();
+}
+
+BOOL CRecordWriter::EndFileWrite(DWORD length) {
+  if (failed_ || length > 0xFFFFFFFFu - offset_) return Fail();
+  offset_ += length;
+  return TRUE;
+}
+
 BOOL CRecordWriter::RecordBegin(BYTE opcode, DWORD size, bool noCompression) {
   if (failed_) return FALSE;
   statistics_.largestRecord = std::max(statistics_.largestRecord, size);

@@ -28,10 +28,9 @@ constexpr ULONG kQueryUserModeSize = sizeof(DWORD);
 constexpr ULONG kGlyphBitmaps = FO_GLYPHBITS;
 constexpr LONG kNoFontData = -1;  // DDI_ERROR
 
-// The calls the engine makes on the device surface. Images are recorded by
-// hooks of their own as they are built; until then the engine keeps them
-// (and draws nothing on a surface without pixels).
-constexpr FLONG kSurfaceHooks = HOOK_BITBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
+// The calls the engine makes on the device surface.
+constexpr FLONG kSurfaceHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS | HOOK_TEXTOUT | HOOK_STROKEPATH |
+                                HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
 
 template <class F>
 PFN Hook(F function) {
@@ -50,6 +49,8 @@ const DRVFN kHookTable[] = {
     {INDEX_DrvStartDoc, Hook(DrvStartDoc)},
     {INDEX_DrvEndDoc, Hook(DrvEndDoc)},
     {INDEX_DrvBitBlt, Hook(DrvBitBlt)},
+    {INDEX_DrvCopyBits, Hook(DrvCopyBits)},
+    {INDEX_DrvStretchBlt, Hook(DrvStretchBlt)},
     {INDEX_DrvTextOut, Hook(DrvTextOut)},
     {INDEX_DrvDestroyFont, Hook(DrvDestroyFont)},
     {INDEX_DrvRealizeBrush, Hook(DrvRealizeBrush)},

@@ -14,12 +14,6 @@ namespace {
 constexpr BYTE kRopWhiteness = 0xFF;
 constexpr BYTE kRopPatCopy = 0xF0;
 
-SRect Normalised(const RECTL& rect) {
-  auto coordinate = [](LONG value) { return static_cast<SHORT>(std::clamp<LONG>(value, -32768, 32767)); };
-  return {coordinate(std::min(rect.left, rect.right)), coordinate(std::min(rect.top, rect.bottom)),
-          coordinate(std::max(rect.left, rect.right)), coordinate(std::max(rect.top, rect.bottom))};
-}
-
 bool SameRect(const SRect& a, const SRect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The rectangles of a complex clip into the device's enumeration buffer;
@@ -39,7 +33,7 @@ BOOL EnumClipRects(DriverPdev& pdev, CLIPOBJ* clip, DWORD* count) {
     more = CLIPOBJ_bEnum(clip, sizeof batch, reinterpret_cast<ULONG*>(&batch));
     for (ULONG i = 0; i < std::min<ULONG>(batch.c, kBatch); ++i) {
       if (*count == kMaxClipRects) return FALSE;
-      out[(*count)++] = Normalised(batch.arcl[i]);
+      out[(*count)++] = RecordRect(batch.arcl[i]);
     }
   }
   return TRUE;
@@ -78,6 +72,12 @@ bool RepeatDrawsTheSame(BYTE rop3) {
 
 }  // namespace
 
+SRect RecordRect(const RECTL& rect) {
+  auto coordinate = [](LONG value) { return static_cast<SHORT>(std::clamp<LONG>(value, -32768, 32767)); };
+  return {coordinate(std::min(rect.left, rect.right)), coordinate(std::min(rect.top, rect.bottom)),
+          coordinate(std::max(rect.left, rect.right)), coordinate(std::max(rect.top, rect.bottom))};
+}
+
 BOOL WriteClipReset(DriverPdev& pdev) {
   DocumentState& document = *pdev.document;
   if (document.lastClipKind == ClipKind::WholePage) return TRUE;
@@ -108,7 +108,7 @@ BOOL WriteClipRecord(DriverPdev& pdev, ClipKind kind, const BYTE* data, DWORD si
 BOOL SelectClip(DriverPdev& pdev, CLIPOBJ* clip, const SRect* bounds) {
   if (clip == nullptr || clip->iDComplexity == DC_TRIVIAL) return WriteClipReset(pdev);
   if (clip->iDComplexity == DC_RECT) {
-    const SRect rect = Normalised(clip->rclBounds);
+    const SRect rect = RecordRect(clip->rclBounds);
     if (bounds != nullptr && rect.left <= bounds->left && rect.top <= bounds->top && rect.right >= bounds->right &&
         rect.bottom >= bounds->bottom) {
       return WriteClipReset(pdev);
@@ -121,7 +121,7 @@ BOOL SelectClip(DriverPdev& pdev, CLIPOBJ* clip, const SRect* bounds) {
 BOOL WriteRectFill(DriverPdev& pdev, CLIPOBJ* clip, const RECTL& rect, DWORD color, ROP4 rop) {
   DocumentState& document = *pdev.document;
   const BYTE rop3 = static_cast<BYTE>(rop);
-  const SRect area = Normalised(rect);
+  const SRect area = RecordRect(rect);
   const bool pageEmpty = document.writer.StreamOffset() == document.pageFirstRecord;
   if (pageEmpty && (rop3 == kRopWhiteness || (rop3 == kRopPatCopy && color == kColorWhite))) return TRUE;
   if (document.lastFillValid && document.writer.Last().opcode == OpFillRect && document.lastFillRop == rop3 &&
@@ -142,21 +142,4 @@ BOOL WriteRectFill(DriverPdev& pdev, CLIPOBJ* clip, const RECTL& rect, DWORD col
   document.lastFillRop = rop3;
   AccumulateBounds(pdev, area);
   return TRUE;
-}
-
-extern "C" BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* /*psoMask*/, CLIPOBJ* pco, XLATEOBJ* /*pxlo*/,
-                          RECTL* prclTrg, POINTL* /*pptlSrc*/, POINTL* /*pptlMask*/, BRUSHOBJ* pbo,
-                          POINTL* /*pptlBrush*/, ROP4 rop4) {
-  DriverPdev* pdev = ValidatePdev(psoTrg, false, false);
-  if (pdev == nullptr) return FALSE;
-  // Blits with a source are images, which this driver does not record yet:
-  // the call fails, the rest of the document goes on.
-  if (psoSrc != nullptr) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
-  return RunHook<BOOL>(pdev, FALSE, true, [&]() -> BOOL {
-    if (prclTrg == nullptr) return TRUE;
-    return WriteRectFill(*pdev, pco, *prclTrg, BrushToColor(*pdev, pbo), rop4);
-  });
 }

@@ -14,6 +14,10 @@
 // more is recorded as its path.
 constexpr DWORD kMaxClipRects = (kClipEnumBufferSize - 2) / sizeof(SRect);
 
+// A rectangle in drawing coordinates as a record holds it: well ordered,
+// each coordinate clamped to the 16-bit range.
+[[nodiscard]] SRect RecordRect(const RECTL& rect);
+
 // Brings the recorded clip up to date before a drawing that covers
 // `bounds` (null: unknown). FALSE on a write failure, or for a complex clip
 // whose path the engine cannot give or that does not fit a record.

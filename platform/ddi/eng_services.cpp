@@ -4,6 +4,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/muldiv.h"
+#include "platform/ddi/engine_memory.h"
 #include "platform/ddi/winddi.h"
 #include "platform/spooler/winspool.h"
 
@@ -19,12 +20,23 @@ struct BlockHead {
 constexpr ULONG kBlockMagic = 0x4B4C4245;  // "EBLK"
 constexpr ULONG kMaxAllocation = 0x7FFF0000;
 
+thread_local ULONG allocationsBeforeFailure = platform::ddi::kNoAllocationFailure;
+
 }  // namespace
+
+void platform::ddi::FailAllocationsAfterForTest(ULONG successes) { allocationsBeforeFailure = successes; }
 
 PVOID EngAllocMem(ULONG fl, ULONG cj, ULONG tag) {
   if (cj == 0 || cj > kMaxAllocation) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
+  }
+  if (allocationsBeforeFailure != platform::ddi::kNoAllocationFailure) {
+    if (allocationsBeforeFailure == 0) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    --allocationsBeforeFailure;
   }
   constexpr size_t kHead =
       (sizeof(BlockHead) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);

@@ -21,7 +21,10 @@ class EngineXlate : public XLATEOBJ {
   static EngineXlate Direct(USHORT sourceType);
   static EngineXlate BitFields(FLONG red, FLONG green, FLONG blue);
 
-  EngineXlate(const EngineXlate& other) : XLATEOBJ(other), table_(other.table_) { pulXlate = table_.data(); }
+  EngineXlate(const EngineXlate& other) : XLATEOBJ(other), table_(other.table_) {
+    pulXlate = table_.data();
+    for (int i = 0; i < 3; ++i) masks_[i] = other.masks_[i];
+  }
   EngineXlate& operator=(const EngineXlate&) = delete;
 
   ULONG Translate(ULONG value) const;

@@ -1,8 +1,42 @@
 #include "tests/driver/JobFiles.h"
 
+#include <cstring>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
 #include "support/ProductInfo.h"
 
 namespace vqxtest {
+
+std::vector<uint8_t> RecordBody(const std::vector<uint8_t>& file, const ListedRecord& r) {
+  const uint8_t* stored = file.data() + r.bodyOffset;
+  if (r.codec == 0 || r.sizeCode != 255) return std::vector<uint8_t>(stored, stored + r.length);
+  // Raw deflate, behind the DWORD of the body's size.
+  DWORD size = 0;
+  std::memcpy(&size, stored - 4, sizeof size);
+  std::vector<uint8_t> body(size);
+  z_stream z = {};
+  EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
+  z.next_in = const_cast<uint8_t*>(stored);
+  z.avail_in = r.length;
+  z.next_out = body.data();
+  z.avail_out = static_cast<uInt>(body.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  inflateEnd(&z);
+  return body;
+}
+
+std::vector<BodyRecord> PageRecords(const std::vector<uint8_t>& file) {
+  std::vector<BodyRecord> out;
+  bool inPage = false;
+  for (const ListedRecord& r : ListRecords(file)) {
+    if (r.opcode == OpStartPage) inPage = true;
+    if (inPage || r.opcode == OpBrush) out.push_back({r.opcode, RecordBody(file, r)});
+    if (r.opcode == OpEndPage) inPage = false;
+  }
+  return out;
+}
 
 std::vector<ListedRecord> ListRecords(const std::vector<uint8_t>& file, bool* ended) {
   std::vector<ListedRecord> records;
@@ -73,10 +107,10 @@ ReadJob ReaderLibrary::Read(const std::string& path) {
   return job;
 }
 
-bool ReaderLibrary::DrawPage(const std::string& path, UINT page, HDC dc, const RECT& target) {
+bool ReaderLibrary::DrawPage(const std::string& path, UINT page, HDC dc, const RECT& target, int fitMode) {
   HVQFILE file = open_(path.c_str(), 0, 0);
   if (file == nullptr) return false;
-  const bool drawn = draw_(file, page, dc, &target, 1, 0, nullptr) == 1;
+  const bool drawn = draw_(file, page, dc, &target, fitMode, 0, nullptr) == 1;
   close_(file);
   return drawn;
 }

@@ -30,6 +30,16 @@ struct ListedRecord {
 // exactly at the end of the file.
 std::vector<ListedRecord> ListRecords(const std::vector<uint8_t>& file, bool* ended = nullptr);
 
+// A record with its body, inflated when it is stored deflated.
+struct BodyRecord {
+  uint8_t opcode = 0;
+  std::vector<uint8_t> body;
+};
+std::vector<uint8_t> RecordBody(const std::vector<uint8_t>& file, const ListedRecord& record);
+// The records from each page's start to its end, and the brush records,
+// with their bodies.
+std::vector<BodyRecord> PageRecords(const std::vector<uint8_t>& file);
+
 // What the reader library tells of a job file.
 struct ReadJob {
   bool opened = false;
@@ -48,9 +58,10 @@ class ReaderLibrary {
   bool Loaded() const { return open_ != nullptr; }
   // Opens `path` (a Windows path) read-only and reads what it says.
   ReadJob Read(const std::string& path);
-  // Plays page `page` of the job at `path` into `target` of `dc` by its
-  // paper (fit mode 1); false when it cannot be opened or played.
-  bool DrawPage(const std::string& path, UINT page, HDC dc, const RECT& target);
+  // Plays page `page` of the job at `path` into `target` of `dc` by fit
+  // mode `fitMode` (1: by its paper; 2: by its printable area); false when
+  // it cannot be opened or played.
+  bool DrawPage(const std::string& path, UINT page, HDC dc, const RECT& target, int fitMode = 1);
 
  private:
   CDll dll_;

@@ -223,23 +223,23 @@ TEST_F(DriverTest, ADispatcherThatNamesNoFileGetsATemporaryFileOfTheDriver) {
   EXPECT_EQ(Reader().Read(file).pages, 1);
 }
 
-TEST_F(DriverTest, ABlitWithASourceFailsWithoutEndingTheDocument) {
+TEST_F(DriverTest, ABlitWhoseSourceCannotBeCapturedFailsTheDocument) {
   Device device = MakeDevice();
   ASSERT_TRUE(DrvStartDoc(device.surface(), const_cast<LPWSTR>(u"Picture"), 3));
   ASSERT_TRUE(DrvStartPage(device.surface()));
+  // An engine bitmap without bits.
   SURFOBJ source = {};
   source.iType = STYPE_BITMAP;
+  source.sizlBitmap = SIZEL{10, 10};
   RECTL rect = {0, 0, 10, 10};
   POINTL origin = {0, 0};
   SetLastError(0);
   EXPECT_FALSE(DrvBitBlt(device.surface(), &source, nullptr, nullptr, nullptr, &rect, &origin, nullptr, nullptr,
                          nullptr, 0xCCCC));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
-  EXPECT_FALSE(device.pdev->Failed());
-  ASSERT_TRUE(FillRect(device, {0, 0, 10, 10}));
-  ASSERT_TRUE(DrvSendPage(device.surface()));
-  EXPECT_TRUE(DrvEndDoc(device.surface(), 0));
-  EXPECT_EQ(Reader().Read(JobPath()).pages, 1);
+  EXPECT_TRUE(device.pdev->Failed());
+  EXPECT_FALSE(DrvEndDoc(device.surface(), 0));
+  EXPECT_FALSE(FileExists(JobPath()));
 }
 
 }  // namespace

@@ -39,9 +39,10 @@ TEST(DriverExports, EnableDriverRefusesOldEnginesAndShortRecords) {
     indices.insert(data.pdrvfn[i].iFunc);
   }
   EXPECT_EQ(indices.size(), data.c) << "an index twice";
-  for (ULONG needed : {INDEX_DrvEnablePDEV, INDEX_DrvCompletePDEV, INDEX_DrvDisablePDEV, INDEX_DrvEnableSurface,
-                       INDEX_DrvDisableSurface, INDEX_DrvResetPDEV, INDEX_DrvStartDoc, INDEX_DrvEndDoc,
-                       INDEX_DrvStartPage, INDEX_DrvSendPage, INDEX_DrvBitBlt}) {
+  for (ULONG needed :
+       {INDEX_DrvEnablePDEV, INDEX_DrvCompletePDEV, INDEX_DrvDisablePDEV, INDEX_DrvEnableSurface,
+        INDEX_DrvDisableSurface, INDEX_DrvResetPDEV, INDEX_DrvStartDoc, INDEX_DrvEndDoc, INDEX_DrvStartPage,
+        INDEX_DrvSendPage, INDEX_DrvBitBlt, INDEX_DrvCopyBits, INDEX_DrvStretchBlt}) {
     EXPECT_TRUE(indices.count(needed)) << needed;
   }
 }

@@ -9,8 +9,6 @@
 #include <functional>
 #include <vector>
 
-#include <zlib.h>
-
 #include "driver/graphics/RectFill.h"
 #include "platform/base/error.h"
 #include "platform/ddi/engine_clip.h"
@@ -31,10 +29,7 @@ constexpr char16_t kPrinter[] = u"Vellum PDF";
 using Bytes = std::vector<uint8_t>;
 using PageDrawing = std::function<void(HDC)>;
 
-struct Record {
-  uint8_t opcode;
-  Bytes body;
-};
+using Record = vqxtest::BodyRecord;
 
 class VectorRecordingTest : public vqxtest::DriverTest {
  protected:
@@ -59,38 +54,9 @@ class VectorRecordingTest : public vqxtest::DriverTest {
     return ok;
   }
 
-  // A record's body, inflated when it is stored deflated.
-  static Bytes Body(const Bytes& file, const vqxtest::ListedRecord& r) {
-    const uint8_t* stored = file.data() + r.bodyOffset;
-    if (r.codec == 0 || r.sizeCode != 255) return Bytes(stored, stored + r.length);
-    // Raw deflate, behind the DWORD of the body's size.
-    DWORD size = 0;
-    std::memcpy(&size, stored - 4, sizeof size);
-    Bytes body(size);
-    z_stream z = {};
-    EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
-    z.next_in = const_cast<uint8_t*>(stored);
-    z.avail_in = r.length;
-    z.next_out = body.data();
-    z.avail_out = static_cast<uInt>(body.size());
-    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
-    inflateEnd(&z);
-    return body;
-  }
-
   // The records of the job's pages, page start to page end, and the brush
   // records, with their bodies.
-  std::vector<Record> PageRecords() {
-    const Bytes file = Contents(JobPath());
-    std::vector<Record> out;
-    bool inPage = false;
-    for (const auto& r : vqxtest::ListRecords(file)) {
-      if (r.opcode == OpStartPage) inPage = true;
-      if (inPage || r.opcode == OpBrush) out.push_back({r.opcode, Body(file, r)});
-      if (r.opcode == OpEndPage) inPage = false;
-    }
-    return out;
-  }
+  std::vector<Record> PageRecords() { return vqxtest::PageRecords(Contents(JobPath())); }
 
   static std::vector<uint8_t> Opcodes(const std::vector<Record>& records) {
     std::vector<uint8_t> out;

@@ -2,10 +2,12 @@
 // colour translation, transforms, engine bitmaps and palettes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/base/error.h"
 #include "platform/ddi/engine_clip.h"
+#include "platform/ddi/engine_memory.h"
 #include "platform/ddi/engine_xform.h"
 #include "platform/ddi/engine_xlate.h"
 #include "platform/ddi/winddi.h"
@@ -89,6 +91,18 @@ TEST(EngineXlateTest, TranslatesEachKindOfSourceToDeviceColours) {
   EXPECT_EQ(0x7C00u, masks[0]);
 }
 
+TEST(EngineXlateTest, ACopyTranslatesAsTheOriginal) {
+  // The engine keeps a DIB's translation as a copy (a 5-6-5 one lost its
+  // masks and made every pixel black).
+  const EngineXlate originals[] = {EngineXlate::Table({RGB(1, 2, 3), RGB(4, 5, 6)}), EngineXlate::Direct(PAL_BGR),
+                                   EngineXlate::BitFields(0xF800, 0x07E0, 0x001F)};
+  for (const EngineXlate& original : originals) {
+    auto copy = std::make_unique<EngineXlate>(original);
+    for (ULONG value : {0u, 1u, 0x07E0u, 0xF81Fu, 0x123456u})
+      EXPECT_EQ(original.Translate(value), XLATEOBJ_iXlate(copy.get(), value)) << std::hex << value;
+  }
+}
+
 TEST(EngineXformTest, AppliesAndInvertsTheMap) {
   EngineXform xform(XFORML{2, 0, 0, 3, 10, -5});
   XFORML out;
@@ -166,6 +180,17 @@ TEST(EngineServicesTest, PalettesMemoryAndArithmetic) {
   EngFreeMem(zeroed);
   EngFreeMem(nullptr);
   EXPECT_EQ(nullptr, EngAllocMem(0, 0, 0));
+  platform::ddi::FailAllocationsAfterForTest(1);
+  void* granted = EngAllocMem(0, 8, 0);
+  EXPECT_NE(nullptr, granted);
+  SetLastError(0);
+  EXPECT_EQ(nullptr, EngAllocMem(0, 8, 0));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), GetLastError());
+  platform::ddi::FailAllocationsAfterForTest(platform::ddi::kNoAllocationFailure);
+  void* again = EngAllocMem(0, 8, 0);
+  EXPECT_NE(nullptr, again);
+  EngFreeMem(granted);
+  EngFreeMem(again);
 
   EngSetLastError(ERROR_GEN_FAILURE);
   EXPECT_EQ(static_cast<ULONG>(ERROR_GEN_FAILURE), EngGetLastError());

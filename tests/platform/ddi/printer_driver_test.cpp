@@ -3,6 +3,7 @@
 // paths, clips, brushes, colours, images, glyphs and fonts) is what the
 // program drew.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -826,6 +827,8 @@ TEST_F(PrinterDriverTest, UnhookedCallsFallBackToTheEngineOnABitmap) {
       const ULONG c = pixel(x, y);  // a COLORREF; the DIB wants blue first
       static_cast<DWORD*>(bits)[y * 300 + x] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     }
+  // The folder may not exist yet when this is the first picture of the build.
+  (void)mkdir(VQX_TEST_PICTURES, 0755);
   EXPECT_TRUE(WriteBitmapPng(picture, VQX_TEST_PICTURES "/ddi-engine-drawing.png"));
   DeleteObject(picture);
   EXPECT_TRUE(driver_->Of(INDEX_DrvBitBlt).empty());
