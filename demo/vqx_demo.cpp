@@ -390,8 +390,8 @@ bool PrintAndConvert(const std::string& output) {
     std::printf("  The picture (StretchDIBits) is in the job.\n");
   } else {
     std::printf(
-        "  The picture (StretchDIBits) is not in the job: the driver does not record images yet\n"
-        "  (StretchDIBits gave %d, last error %lu); the rest of the document is.\n",
+        "  The picture (StretchDIBits) is not in the job: the driver refused it (StretchDIBits gave %d,\n"
+        "  last error %lu); the rest of the document is.\n",
         drawing.pictureResult, static_cast<unsigned long>(drawing.pictureError));
   }
   CConversionOptions options;

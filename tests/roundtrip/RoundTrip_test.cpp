@@ -190,7 +190,39 @@ void DrawClips(HDC dc) {
   EXPECT_TRUE(RestoreDC(dc, saved));
 }
 
-void DrawSample(HDC dc) { EXPECT_TRUE(fixtures::DrawSampleDocument(dc, false).drawn); }
+void DrawSample(HDC dc) {
+  const fixtures::SampleDrawing drawing = fixtures::DrawSampleDocument(dc, true);
+  EXPECT_TRUE(drawing.drawn);
+  EXPECT_GT(drawing.pictureResult, 0) << drawing.pictureError;
+}
+
+// Pictures of few colours (kept without loss): an 8-bit DIB of four
+// colours stretched to twice its size, and a one-bit DIB drawn one to one.
+void DrawImages(HDC dc) {
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[4];
+  } eight{{40, 40, 30, 1, 8, BI_RGB, 0, 0, 0, 4, 0},
+          {{0x20, 0x40, 0xC0, 0}, {0x30, 0xA0, 0x40, 0}, {0x28, 0xA0, 0xF0, 0}, {0, 0, 0, 0}}};
+  std::vector<BYTE> bits(40 * 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) bits[y * 40 + x] = static_cast<BYTE>((x / 10 + y / 10) % 4);
+  EXPECT_GT(StretchDIBits(dc, 40, 40, 400, 300, 0, 0, 40, 30, bits.data(), reinterpret_cast<BITMAPINFO*>(&eight),
+                          DIB_RGB_COLORS, SRCCOPY),
+            0)
+      << GetLastError();
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[2];
+  } one{{40, 64, 64, 1, 1, BI_RGB, 0, 0, 0, 2, 0}, {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0}}};
+  std::vector<BYTE> checker(8 * 64);  // rows of 64 pixels: 8 bytes, no padding
+  for (int y = 0; y < 64; ++y)
+    for (int b = 0; b < 8; ++b) checker[y * 8 + b] = (y / 8 + b) % 2 ? 0xFF : 0x00;
+  EXPECT_GT(StretchDIBits(dc, 500, 40, 64, 64, 0, 0, 64, 64, checker.data(), reinterpret_cast<BITMAPINFO*>(&one),
+                          DIB_RGB_COLORS, SRCCOPY),
+            0)
+      << GetLastError();
+}
 
 std::vector<std::string> SampleText() {
   std::vector<std::string> lines;
@@ -211,6 +243,7 @@ const Document kDocuments[] = {
     {"opaque_text", 1500, 320, DrawOpaqueText, {"Cell text over a painted cell", "White on a dark background"}},
     {"shapes", 1950, 920, DrawShapes, {}},
     {"clips", 1950, 740, DrawClips, {"Clipped"}},
+    {"images", 600, 360, DrawImages, {}},
     {"sample_document", fixtures::kSampleDocumentWidth, fixtures::kSampleDocumentHeight, DrawSample, SampleText()},
 };
 
