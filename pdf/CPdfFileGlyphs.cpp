@@ -92,12 +92,15 @@ int CPdfFile::SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs
   pieces->reserve(4);
   int i = 0;
   while (i < count) {
+    // Most runs are all of one kind: a piece is given room for the rest
+    // of the run with its first glyph.
     PdfGlyphRun own(x, y, wanted_.FontIndex, -1);
     for (WORD g, d; i < count; ++i) {
       int code = 0;
       WORD character = 0;
       prepare(i, &g, &d);
       if (!ownCode(g, &code, &character)) break;
+      if (own.RunCount == 0) own.Reserve(static_cast<size_t>(count - i));
       own.Append(static_cast<BYTE>(code), character, advances[i]);
       font->UsedCodes[code - kCodePageFirstCode] = 1;
     }
@@ -119,6 +122,7 @@ int CPdfFile::SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs
           font->Vertical && wanted_.TextAngle == 0 && character != 0 && IsDoubleByte(character, textCodePage_);
       if (upright && synth.RunCount > 0) break;
       synth.RunSubFont = subFont;
+      if (synth.RunCount == 0) synth.Reserve(static_cast<size_t>(count - i));
       synth.Append(synthCode, character, advances[i]);
       if (upright) {
         synth.RunRotate = 1;

@@ -224,13 +224,21 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
   CSynthPdfFont* sub = written_.SubFont >= 0 && written_.SubFont < font->GetSynthFontCount()
                            ? font->GetSynthFont(written_.SubFont)
                            : nullptr;
-  // The spacing each code but the last needs on its own.
-  std::vector<double> exact;
+  // The spacing each code but the last needs on its own. A sub-font's
+  // widths are looked up once a run per code (runs repeat their letters).
+  std::vector<double>& exact = codeSpacings_;
+  exact.clear();
+  int slotWidths[kSynthCodeCount];
+  if (sub) std::fill(slotWidths, slotWidths + kSynthCodeCount, -1);
   for (const BYTE* code = codes; *code != 0 && code[1] != 0; ++code) {
     int width = 0;
     if (sub) {
       const int slot = *code - kFirstSynthCode;
-      if (slot >= 0 && slot < sub->CodeCount) width = font->Ttf->GetScaledAdvance(sub->Glyphs[slot], 1000);
+      if (slot >= 0 && slot < sub->CodeCount) {
+        int& known = slotWidths[slot];
+        if (known < 0) known = font->Ttf->GetScaledAdvance(sub->Glyphs[slot], 1000);
+        width = known;
+      }
     } else {
       width = font->CodeWidth(measureDC_, *code);
     }
@@ -238,7 +246,8 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
     exact.push_back(std::isnan(spacing) ? 0 : std::clamp(spacing, -kMaxSpacing, kMaxSpacing));
   }
   // The run's operators, written in one piece.
-  std::string text;
+  std::string& text = runText_;
+  text.clear();
   text.reserve(16 * exact.size() + 16);
   bool shown = false;  // a string of codes is open
   double carried = 0;
