@@ -242,28 +242,33 @@ bool SpacingFit::Better(long a, long b, size_t reach) {
 long SpacingFit::LeaderOf(const Members& members, size_t reach) {
   const long zero = -from_;
   if (members.runs[0].Holds(zero) || members.runs[1].Holds(zero)) return zero;
-  // Every unit divides a whole unit's steps, so the step of index n is a
-  // multiple of one where (residue + n) is, with no negative remainders
-  // (indexes are not negative) and one division by a variable.
-  long residue = from_ % kPdfStepsPerUnit;
-  if (residue < 0) residue += kPdfStepsPerUnit;
-  // The index of the first multiple of `unit` at or after index n.
-  const auto firstMultiple = [residue](long n, long unit) {
-    const long rest = (residue + n) % unit;
-    return rest == 0 ? n : n + unit - rest;
-  };
-  const auto holdsMultiple = [&](long unit) {
-    return firstMultiple(members.runs[0].from, unit) < members.runs[0].to ||
-           firstMultiple(members.runs[1].from, unit) < members.runs[1].to;
-  };
-  const long unit = holdsMultiple(kPdfStepsPerUnit) ? kPdfStepsPerUnit
-                    : holdsMultiple(20)             ? 20
-                    : holdsMultiple(2)              ? 2
-                                                    : 1;
+  // Every unit divides a whole unit's steps, so a run's first multiple of
+  // each follows from the remainder of its first step by a whole unit, with
+  // no division by a variable.
+  long rests[2];
+  for (size_t r = 0; r < 2; ++r) {
+    rests[r] = (from_ + members.runs[r].from) % kPdfStepsPerUnit;
+    if (rests[r] < 0) rests[r] += kPdfStepsPerUnit;
+  }
+  long unit = 1;
+  long firsts[2] = {members.runs[0].from, members.runs[1].from};
+  for (const long coarser : {kPdfStepsPerUnit, 20L, 2L}) {
+    long at[2];
+    for (size_t r = 0; r < 2; ++r) {
+      const long off = rests[r] % coarser;
+      at[r] = off == 0 ? members.runs[r].from : members.runs[r].from + coarser - off;
+    }
+    if (at[0] < members.runs[0].to || at[1] < members.runs[1].to) {
+      unit = coarser;
+      firsts[0] = at[0];
+      firsts[1] = at[1];
+      break;
+    }
+  }
   long leader = -1;
   double least = HUGE_VAL;
-  for (const Run& run : members.runs) {
-    for (long n = firstMultiple(run.from, unit); n < run.to; n += unit) {
+  for (size_t r = 0; r < 2; ++r) {
+    for (long n = firsts[r]; n < members.runs[r].to; n += unit) {
       const double owed = Owed(n, reach);
       if (std::fabs(owed) < least) {
         least = std::fabs(owed);
