@@ -21,10 +21,12 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# A sample job from the spool-file builder, read back by the reader (its
-# pages, names and records, a page edit, a collection), in a machine of
-# its own under /tmp; a job converted to PDF, and its pages drawn through
-# the reader library into PNG pictures beside the PDF file.
+# In a machine of its own under /tmp: a sample document printed through
+# the GDI stand-in on the virtual printer (its driver records the job) and
+# the job converted to PDF; then a sample job from the spool-file builder,
+# read back by the reader (its pages, names and records, a page edit, a
+# collection), a job converted to PDF, and its pages drawn through the
+# reader library into PNG pictures beside the PDF file.
 demo: build
 	@$(BUILD)/bin/vqx_demo
 

@@ -1,17 +1,28 @@
-// The demo behind `make demo`: a sample print job recorded with the
-// spool-file builder of the tests, read back by the spool-file reader in a
-// machine of its own under a temporary folder, and shown: the job's names,
-// its pages and their sizes, every record, the operations the page player
-// hands a back end for the first page, then a page edit that rewrites the
-// trailer and a collection of two jobs; finally a job with every kind of
-// content is converted to a PDF file, which is kept, and opened through the
-// reader library (loaded by name, as other modules load it) to draw each
-// page into a PNG picture beside the PDF file.
+// The demo behind `make demo`, in two steps, in a machine of its own under
+// a temporary folder.
+//
+// First the product's main road: a small program prints a sample document
+// through the GDI stand-in on the virtual printer, whose engine loads the
+// printer's driver module (vqxgraf1) and lets it record the job; the job
+// file the driver hands over at the end of the document is converted to a
+// PDF file, which is kept. The dispatcher program that takes finished jobs
+// in a user's session is not built yet: the demo answers the driver on the
+// session's dispatcher pipe in its place.
+//
+// Then a sample job recorded with the spool-file builder of the tests, read
+// back by the spool-file reader and shown: the job's names, its pages and
+// their sizes, every record, the operations the page player hands a back
+// end for the first page, then a page edit that rewrites the trailer and a
+// collection of two jobs; finally a job with every kind of content is
+// converted to a PDF file, which is kept, and opened through the reader
+// library (loaded by name, as other modules load it) to draw each page
+// into a PNG picture beside the PDF file.
 #include <stdlib.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +33,11 @@
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/png.h"
+#include "platform/gdi/printer_dc.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/paths.h"
+#include "platform/spooler/winspool.h"
 #include "reader/spool/CCollectionFile.h"
 #include "reader/spool/CVqFile.h"
 #include "reader/vqxdes1a/VqReader.h"
@@ -32,9 +45,11 @@
 #include "support/ProductInfo.h"
 #include "support/ProductStartup.h"
 #include "support/ResourceLibrary.h"
+#include "tests/driver/FakeDispatcher.h"
 #include "tests/fixtures/CRecordingPlayer.h"
 #include "tests/fixtures/CollectionBuilder.h"
 #include "tests/fixtures/JpegBuilder.h"
+#include "tests/fixtures/SampleDocument.h"
 #include "tests/fixtures/ShowcaseJob.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/fixtures/SpoolJobs.h"
@@ -156,19 +171,26 @@ void ShowPages(CVqFile& file) {
   }
 }
 
-void ShowRecords(CVqFile& file) {
-  std::printf("Records, as the reader reads them (a compressed body shows its stored and inflated size):\n");
-  std::printf("  %8s  %-18s %8s %8s\n", "offset", "opcode", "stored", "body");
+// Calls `visit` for every record of the file, in file order.
+void ForEachRecord(CVqFile& file, const std::function<void(const RecordDescriptor&)>& visit) {
   const DWORD size = file.GetFileSize();
   if (!file.Seek(4, FILE_BEGIN)) return;
   RecordDescriptor record{};
   DWORD at = 4;
   while (at < size && file.ReadRecordHeader(&record, ReadWholeRecord)) {
+    visit(record);
+    at = record.bodyOffset + record.storedLength;
+  }
+}
+
+void ShowRecords(CVqFile& file) {
+  std::printf("Records, as the reader reads them (a compressed body shows its stored and inflated size):\n");
+  std::printf("  %8s  %-18s %8s %8s\n", "offset", "opcode", "stored", "body");
+  ForEachRecord(file, [](const RecordDescriptor& record) {
     std::printf("  %8lu  %-18s %8lu %8lu%s\n", static_cast<unsigned long>(record.headerOffset),
                 OpcodeName(record.opcode).c_str(), static_cast<unsigned long>(record.storedLength),
                 static_cast<unsigned long>(record.consumed), record.codec ? "  (deflated)" : "");
-    at = record.bodyOffset + record.storedLength;
-  }
+  });
 }
 
 // The TrueType file the sample job embeds: a font of the Debian package the
@@ -245,6 +267,13 @@ bool DrawThroughReaderLibrary(const char* jobPath, const std::string& pdfOutput)
   return drawn;
 }
 
+// The machine's path of a host path: drive Z: is the host's root.
+std::string MachinePathOf(const std::string& hostPath) {
+  std::string path = "Z:" + hostPath;
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path;
+}
+
 // The sample job with every kind of content, converted into `output` (a
 // host path outside the demo's machine, so that it stays).
 bool ConvertSampleJob(const std::string& output) {
@@ -261,9 +290,7 @@ bool ConvertSampleJob(const std::string& output) {
                         fixtures::ShowcaseJob("Vellumpage sample", font, Bytes(jpegText.begin(), jpegText.end())))) {
     return false;
   }
-  // Drive Z: is the host's root.
-  std::string target = "Z:" + output;
-  for (char& c : target) c = c == '/' ? '\\' : c;
+  const std::string target = MachinePathOf(output);
   CConversionOptions options;
   options.Title = "Vellumpage sample";
   options.HeadingLevelCount = 1;
@@ -279,6 +306,100 @@ bool ConvertSampleJob(const std::string& output) {
       "a clip, a bitmap and a JPEG), converted to PDF with its headings as bookmarks:\n  %s\n",
       output.c_str());
   return DrawThroughReaderLibrary(path, output);
+}
+
+// The virtual printer as the product's set-up installs it: the printer
+// "Vellum PDF" on the driver whose graphics module is vqxgraf1 (found
+// beside the program, where the build puts it).
+constexpr char16_t kPrinterName[] = u"Vellum PDF";
+
+bool InstallVirtualPrinter() {
+  std::u16string driverName = u"Vellum PDF Driver", module = u"vqxgraf1.dll", printerName = kPrinterName,
+                 port = u"LPT1:";
+  DRIVER_INFO_3W driver{};
+  driver.cVersion = 3;
+  driver.pName = driverName.data();
+  driver.pDriverPath = module.data();
+  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) return false;
+  PRINTER_INFO_2W printer{};
+  printer.pPrinterName = printerName.data();
+  printer.pDriverName = driverName.data();
+  printer.pPortName = port.data();
+  HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  if (handle == nullptr) return false;
+  ClosePrinter(handle);
+  return true;
+}
+
+// Prints the sample document as an application does; the drawing's result,
+// with `drawn` false when the document could not be printed.
+fixtures::SampleDrawing PrintSampleDocument(const char16_t* title) {
+  fixtures::SampleDrawing drawing;
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinterName, nullptr, nullptr);
+  if (dc == nullptr) return drawing;
+  DOCINFOW info{sizeof(DOCINFOW), title, nullptr, nullptr, 0};
+  if (StartDocW(dc, &info) > 0 && StartPage(dc) > 0) {
+    drawing = fixtures::DrawSampleDocument(dc, true);
+    drawing.drawn = EndPage(dc) > 0 && EndDoc(dc) > 0 && drawing.drawn;
+  }
+  DeleteDC(dc);
+  return drawing;
+}
+
+// One line: the job file's size, pages and how many records of each kind.
+void SummariseJob(const char* path) {
+  CVqFile file(FALSE, FALSE);
+  if (!file.Open(path, 0, 0, nullptr)) return;
+  std::vector<int> counts(256);
+  ForEachRecord(file, [&counts](const RecordDescriptor& record) { ++counts[record.opcode]; });
+  const DWORD size = file.GetFileSize();
+  std::printf("  %lu bytes, %d page(s), %u dpi; records:", static_cast<unsigned long>(size), file.GetNumPages(1),
+              file.GetResolution());
+  for (int opcode = 0; opcode < 256; ++opcode) {
+    if (counts[opcode] != 0) std::printf(" %s %d", OpcodeName(static_cast<BYTE>(opcode)).c_str(), counts[opcode]);
+  }
+  std::printf("\n");
+  file.Close();
+}
+
+// The product's main road: the sample document printed on the virtual
+// printer, and the job file the driver hands over converted into `output`
+// (a host path outside the demo's machine, so that it stays).
+bool PrintAndConvert(const std::string& output) {
+  if (!InstallVirtualPrinter() || fixtures::AddSampleEmbeddedFont() == 0) return false;
+  // The session's dispatcher, in the demo's process: it accepts the job and
+  // names no job file, so the driver writes the job into a new file of its
+  // own in the temporary folder and names that file in its end record.
+  vqxtest::FakeDispatcherOptions answers;
+  answers.noJobFile = true;
+  std::string job;
+  fixtures::SampleDrawing drawing;
+  {
+    vqxtest::FakeDispatcher dispatcher(answers);
+    drawing = PrintSampleDocument(u"Vellumpage sample document");
+    job = dispatcher.EndedFile();
+  }
+  fixtures::RemoveSampleEmbeddedFont();
+  if (!drawing.drawn || job.empty()) {
+    std::fprintf(stderr, "The sample document could not be printed on \"Vellum PDF\".\n");
+    return false;
+  }
+  std::printf("Printed on \"Vellum PDF\"; the driver handed over the job file %s:\n", job.c_str());
+  SummariseJob(job.c_str());
+  if (drawing.pictureResult > 0) {
+    std::printf("  The picture (StretchDIBits) is in the job.\n");
+  } else {
+    std::printf(
+        "  The picture (StretchDIBits) is not in the job: the driver refused it (StretchDIBits gave %d,\n"
+        "  last error %lu); the rest of the document is.\n",
+        drawing.pictureResult, static_cast<unsigned long>(drawing.pictureError));
+  }
+  CConversionOptions options;
+  options.Title = "Vellumpage sample document";
+  CPdfConverter converter;
+  if (!converter.ConvertFile(job.c_str(), MachinePathOf(output).c_str(), nullptr, options, nullptr)) return false;
+  std::printf("Converted to PDF:\n  %s\n", output.c_str());
+  return DeleteFileA(job.c_str()) != FALSE;
 }
 
 int Run(const std::string& pdfOutput) {
@@ -353,11 +474,20 @@ int main() {
     return 1;
   }
   std::printf(
-      "Vellumpage demo: a sample job recorded with the spool-file builder, read by the spool-file reader\n"
+      "Vellumpage demo: a sample document printed through the GDI stand-in on the virtual printer and\n"
+      "converted to PDF; then a built-in sample job read, edited and converted\n"
       "(machine root %s, removed afterwards)\n\n",
       folder);
-  const std::string pdfOutput = (std::filesystem::temp_directory_path() / "vqx-demo-sample.pdf").string();
-  const int result = Run(pdfOutput);
+  std::printf(
+      "1. A small program prints a sample document on the virtual printer \"Vellum PDF\": the GDI stand-in's\n"
+      "   engine loads the printer's driver module vqxgraf1, which records the job. The dispatcher program\n"
+      "   is not built yet, so the demo answers the driver on the session's dispatcher pipe in its place.\n");
+  const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+  int result = PrintAndConvert((temporary / "vqx-demo-printed.pdf").string()) ? 0 : 1;
+  if (result == 0) {
+    std::printf("\n2. A built-in sample job recorded with the spool-file builder, read by the spool-file reader\n\n");
+    result = Run((temporary / "vqx-demo-sample.pdf").string());
+  }
   FreeResourceLibrary();
   std::filesystem::remove_all(folder);
   if (result != 0) std::fprintf(stderr, "The demo failed (run with VQX_MESSAGEBOX=console to see why).\n");

@@ -79,6 +79,7 @@ int CPdfConverter::ConvertFiles(const std::vector<CConvertInput>& inputs, LPCSTR
   options_ = options;
   writer_.SetAutoLinks(style ? 1 : 0, style);
   std::memset(pageCounters_, 0, sizeof pageCounters_);
+  substitutedFaces_.clear();
   if (!writer_.Open(output, options_)) return 0;
 
   int result = 0;

@@ -146,7 +146,20 @@ class CPdfConverter : public CVqPlayer, private IBookmarkOutput {
   [[nodiscard]] int OfferHeading(const SPoint* position, LPCSTR ansi, LPCWSTR wide, const WORD* glyphs, int count);
   CandidateSource CurrentSource();
 
+  // ApplyFontSubstitutes reads the settings file for every font; a
+  // conversion asks for the same few faces on every page, so what it
+  // answered is kept for the conversion (face and character set in,
+  // face and character set out).
+  struct SubstitutedFace {
+    char face[LF_FACESIZE];
+    BYTE charSet;
+    char newFace[LF_FACESIZE];
+    BYTE newCharSet;
+  };
+  void SubstituteFace(LOGFONTA& lf);
+
   CRegistryKey fontsKey_;
+  std::vector<SubstitutedFace> substitutedFaces_;
   CConversionOptions options_;
   int jobBookmarkPending_ = 0;
   int headingLevel_ = 0;

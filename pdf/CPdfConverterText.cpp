@@ -35,6 +35,9 @@ constexpr BYTE kEmbeddedVertical = 0x04;
 // replacement that leads back to an earlier character ends.
 constexpr int kReplacementRounds = 2;
 constexpr WCHAR kSymbolBase = 0xF000;
+// The face substitutions kept for a conversion; a job of more faces asks
+// for the others each time.
+constexpr size_t kKeptSubstitutions = 64;
 
 // Copies a face name into a zeroed LOGFONT face field, terminated.
 void SetFaceName(LPSTR field, LPCSTR name) {
@@ -104,11 +107,28 @@ int CPdfConverter::GetPdfFont(int index) {
       (registered && (fontsKey_.GetDword(lf.lfFaceName, 0) != 0 || fontsKey_.GetDword(kAlwaysEmbed, 0) != 0));
   char own[LF_FACESIZE] = {};
   if (!embed) {
-    (void)ApplyFontSubstitutes(lf);
+    SubstituteFace(lf);
   } else if (!LookupTempFont(0, lf.lfFaceName, kTempFontOwnName, own)) {
     SetFaceName(own, lf.lfFaceName);
   }
   return writer_.AddFont(lf, embed ? 1 : 0, own);
+}
+
+void CPdfConverter::SubstituteFace(LOGFONTA& lf) {
+  for (const SubstitutedFace& known : substitutedFaces_) {
+    if (known.charSet == lf.lfCharSet && std::memcmp(known.face, lf.lfFaceName, LF_FACESIZE) == 0) {
+      std::memcpy(lf.lfFaceName, known.newFace, LF_FACESIZE);
+      lf.lfCharSet = known.newCharSet;
+      return;
+    }
+  }
+  SubstitutedFace asked;
+  std::memcpy(asked.face, lf.lfFaceName, LF_FACESIZE);
+  asked.charSet = lf.lfCharSet;
+  (void)ApplyFontSubstitutes(lf);
+  std::memcpy(asked.newFace, lf.lfFaceName, LF_FACESIZE);
+  asked.newCharSet = lf.lfCharSet;
+  if (substitutedFaces_.size() < kKeptSubstitutions) substitutedFaces_.push_back(asked);
 }
 
 // --- The text state -------------------------------------------------------------------

@@ -579,6 +579,10 @@ class CPdfFile {
   std::vector<MeasureFont> measureFonts_;
   FontMetricsPoints fontMetricsPts_ = {};
   int textCodePage_ = 0;
+  // ShowCodes' working space, kept between runs so that a run allocates
+  // nothing: what each code needs alone, and the run's operators.
+  std::vector<double> codeSpacings_;
+  std::string runText_;
 
   // Security.
   int keyLength_ = 0;

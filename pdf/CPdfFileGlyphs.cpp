@@ -17,6 +17,7 @@ namespace {
 constexpr double kVerticalAngle = 2700;
 constexpr double kUprightAngle = 900;
 constexpr double kAngleTolerance = 1e-6;
+constexpr WORD kOutlineTableSize = 64;
 
 bool IsVerticalAngle(double angle) { return std::fabs(angle - kVerticalAngle) <= kAngleTolerance; }
 
@@ -71,12 +72,25 @@ int CPdfFile::SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs
   const bool symbol = measureDC_.textMetrics.tmCharSet == SYMBOL_CHARSET;
   const bool vertical = IsVerticalAngle(wanted_.TextAngle);
   const CCodePage& winAnsi = WinAnsiCodePage();
+  // Whether a glyph has an outline, kept for the glyphs of the run asked
+  // last at each place of a small table: a run repeats its letters.
+  struct Outline {
+    WORD glyph;
+    bool known;
+    bool has;
+  };
+  Outline outlines[kOutlineTableSize] = {};
+  auto hasOutline = [&](WORD glyph) {
+    Outline& entry = outlines[glyph % kOutlineTableSize];
+    if (!entry.known || entry.glyph != glyph) entry = {glyph, true, data.GetGlyphData(glyph, nullptr, nullptr) != 0};
+    return entry.has;
+  };
   // Glyph and shown glyph of position i: the vertical form at 2700, the
   // space for glyphs without an outline.
   auto prepare = [&](int i, WORD* g, WORD* d) {
     *g = glyphs[i];
     *d = vertical ? data.GetVerticalGlyph(*g) : *g;
-    if (space != 0 && data.GetGlyphData(*d, nullptr, nullptr) == 0) *g = *d = space;
+    if (space != 0 && !hasOutline(*d)) *g = *d = space;
   };
   auto ownCode = [&](WORD g, int* code, WORD* character) {
     if (shared != 0 || !table.FindGlyph(g, code, character)) return false;
@@ -92,12 +106,15 @@ int CPdfFile::SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs
   pieces->reserve(4);
   int i = 0;
   while (i < count) {
+    // Most runs are all of one kind: a piece is given room for the rest
+    // of the run with its first glyph.
     PdfGlyphRun own(x, y, wanted_.FontIndex, -1);
     for (WORD g, d; i < count; ++i) {
       int code = 0;
       WORD character = 0;
       prepare(i, &g, &d);
       if (!ownCode(g, &code, &character)) break;
+      if (own.RunCount == 0) own.Reserve(static_cast<size_t>(count - i));
       own.Append(static_cast<BYTE>(code), character, advances[i]);
       font->UsedCodes[code - kCodePageFirstCode] = 1;
     }
@@ -119,6 +136,7 @@ int CPdfFile::SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs
           font->Vertical && wanted_.TextAngle == 0 && character != 0 && IsDoubleByte(character, textCodePage_);
       if (upright && synth.RunCount > 0) break;
       synth.RunSubFont = subFont;
+      if (synth.RunCount == 0) synth.Reserve(static_cast<size_t>(count - i));
       synth.Append(synthCode, character, advances[i]);
       if (upright) {
         synth.RunRotate = 1;

@@ -186,23 +186,37 @@ int CPdfFile::WriteTextMatrix(double x, double y) {
 
 namespace {
 
-// Appends what FormatPdfNumber writes for the spacing of `step`: a step
-// is a whole number of thousandths, so its text follows from the integer.
-void AppendSpacing(std::string& text, long step) {
+// Writes at `out` what FormatPdfNumber writes for the spacing of `step`
+// (at most kMaxSpacingText bytes): a step is a whole number of
+// thousandths, so its text follows from the integer. Returns the end.
+constexpr size_t kMaxSpacingText = 32;
+char* PutSpacing(char* out, long step) {
   static_assert(1000 % kPdfStepsPerUnit == 0, "a step is a whole number of thousandths");
-  char number[32];
-  char* end = number;
+  char* end = out;
   if (step < 0) *end++ = '-';
   const unsigned long magnitude = step < 0 ? 0 - static_cast<unsigned long>(step) : static_cast<unsigned long>(step);
-  end = std::to_chars(end, number + sizeof number - 5, magnitude / kPdfStepsPerUnit).ptr;
-  unsigned long thousandths = magnitude % kPdfStepsPerUnit * (1000 / kPdfStepsPerUnit);
+  end = std::to_chars(end, out + kMaxSpacingText - 5, magnitude / kPdfStepsPerUnit).ptr;
+  const unsigned long thousandths = magnitude % kPdfStepsPerUnit * (1000 / kPdfStepsPerUnit);
   if (thousandths != 0) {
+    // The digits up to the last that is not 0.
     *end++ = '.';
-    for (unsigned long unit = 100; thousandths != 0; thousandths %= unit, unit /= 10)
-      *end++ = static_cast<char>('0' + thousandths / unit);
+    *end++ = static_cast<char>('0' + thousandths / 100);
+    if (thousandths % 100 != 0) *end++ = static_cast<char>('0' + thousandths / 10 % 10);
+    if (thousandths % 10 != 0) *end++ = static_cast<char>('0' + thousandths % 10);
   }
-  text.append(number, end);
+  return end;
 }
+
+// Copies a text of known length at `out`; returns the end.
+template <size_t Size>
+char* Put(char* out, const char (&text)[Size]) {
+  std::memcpy(out, text, Size - 1);
+  return out + Size - 1;
+}
+
+// The most a code adds to a run's text: the string closed, a spacing
+// (either form) with its operator, the string opened, the escaped code.
+constexpr size_t kMaxCodeText = 5 + std::max<size_t>(kMaxSpacingText, kPdfNumberTextSize) + 4 + 1 + kMaxPdfCharText;
 
 }  // namespace
 
@@ -224,49 +238,63 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
   CSynthPdfFont* sub = written_.SubFont >= 0 && written_.SubFont < font->GetSynthFontCount()
                            ? font->GetSynthFont(written_.SubFont)
                            : nullptr;
-  // The spacing each code but the last needs on its own.
-  std::vector<double> exact;
+  // The spacing each code but the last needs on its own. A sub-font's
+  // widths are looked up once a run per code (runs repeat their letters).
+  std::vector<double>& exact = codeSpacings_;
+  exact.clear();
+  int slotWidths[kSynthCodeCount];
+  if (sub) std::fill(slotWidths, slotWidths + kSynthCodeCount, -1);
   for (const BYTE* code = codes; *code != 0 && code[1] != 0; ++code) {
     int width = 0;
     if (sub) {
       const int slot = *code - kFirstSynthCode;
-      if (slot >= 0 && slot < sub->CodeCount) width = font->Ttf->GetScaledAdvance(sub->Glyphs[slot], 1000);
+      if (slot >= 0 && slot < sub->CodeCount) {
+        int& known = slotWidths[slot];
+        if (known < 0) known = font->Ttf->GetScaledAdvance(sub->Glyphs[slot], 1000);
+        width = known;
+      }
     } else {
       width = font->CodeWidth(measureDC_, *code);
     }
     const double spacing = (advances[code - codes] - width * size * h) / h;
     exact.push_back(std::isnan(spacing) ? 0 : std::clamp(spacing, -kMaxSpacing, kMaxSpacing));
   }
-  // The run's operators, written in one piece.
-  std::string text;
-  text.reserve(16 * exact.size() + 16);
+  // The run's operators, written in one piece into room for the most
+  // each code can add.
+  std::string& text = runText_;
+  const size_t room = kMaxCodeText * (exact.size() + 2);
+  if (text.size() < room) text.resize(room);
+  char* out = text.data();
   bool shown = false;  // a string of codes is open
   double carried = 0;
   for (size_t i = 0; codes[i] != 0; ++i) {
     if (i < exact.size()) {
       const double needed = exact[i] + carried;
       if (std::fabs(needed - written_.CharSpacing) > kPdfSpacingTolerance) {
-        if (shown) text += ") Tj\n";
+        if (shown) out = Put(out, ") Tj\n");
         shown = false;
         const std::optional<long> step = ChoosePdfCharSpacing(exact, i, carried);
         const double spacing = step ? *step * kPdfSpacingStep + 0.0 : needed;  // never -0
         wanted_.CharSpacing = spacing;
         if (written_.CharSpacing != spacing) {
-          char number[kPdfNumberTextSize];
-          if (step)
-            AppendSpacing(text, *step);
-          else
-            text += FormatPdfNumber(spacing, number, kPdfNumberTextSize);
-          text += " Tc ";
+          if (step) {
+            out = PutSpacing(out, *step);
+          } else {
+            char number[kPdfNumberTextSize];
+            const size_t length = std::strlen(FormatPdfNumber(spacing, number, kPdfNumberTextSize));
+            std::memcpy(out, number, length);
+            out += length;
+          }
+          out = Put(out, " Tc ");
           written_.CharSpacing = spacing;
         }
       }
       carried = needed - written_.CharSpacing;
     }
-    if (!shown) text += '(';
+    if (!shown) *out++ = '(';
     shown = true;
-    AppendPdfChar(text, codes[i], false);
+    out = PutPdfChar(out, codes[i], false);
   }
-  if (shown) text += ") Tj\n";
-  return output_.WriteString(text.data(), static_cast<int>(text.size())) ? 1 : 0;
+  if (shown) out = Put(out, ") Tj\n");
+  return output_.WriteString(text.data(), static_cast<int>(out - text.data())) ? 1 : 0;
 }

@@ -73,21 +73,22 @@ size_t BestReach(const std::vector<double>& exact, size_t first, double owedLow,
   return reach;
 }
 
-// Whether BestReach(exact, first, owed, owed) >= target, found without
-// telling where it stops: the interval of spacings only narrows, so the
-// reach is at least the target exactly where the interval over the codes
-// before the target still holds a whole step.
-bool ReachesAtLeast(const std::vector<double>& exact, size_t first, double owed, size_t target) {
+// Whether BestReach(exact, first, owedLow, owedHigh) >= target, found
+// without telling where it stops: the interval of spacings only narrows,
+// so the reach is at least the target exactly where the interval over the
+// codes before the target still holds a whole step.
+bool ReachesAtLeast(const std::vector<double>& exact, size_t first, double owedLow, double owedHigh, size_t target) {
   if (target <= first) return true;
   if (target > exact.size()) return false;
   double low = -HUGE_VAL, high = HUGE_VAL;
   for (size_t reach = first; reach < target; ++reach) {
-    owed += exact[reach];
+    owedLow += exact[reach];
+    owedHigh += exact[reach];
     const size_t count = reach - first + 1;
     const double perStep =
         count < kSpacingTableSize ? kPerStep.values[count] : 1 / (kPdfSpacingStep * static_cast<double>(count));
-    low = std::max(low, (owed - kPdfSpacingTolerance) * perStep);
-    high = std::min(high, (owed + kPdfSpacingTolerance) * perStep);
+    low = std::max(low, (owedLow - kPdfSpacingTolerance) * perStep);
+    high = std::min(high, (owedHigh + kPdfSpacingTolerance) * perStep);
   }
   return low <= high && Floor(high) >= Ceiling(low);
 }
@@ -241,24 +242,33 @@ bool SpacingFit::Better(long a, long b, size_t reach) {
 long SpacingFit::LeaderOf(const Members& members, size_t reach) {
   const long zero = -from_;
   if (members.runs[0].Holds(zero) || members.runs[1].Holds(zero)) return zero;
-  // The index of the first multiple of `unit` at or after index n.
-  const auto firstMultiple = [&](long n, long unit) {
-    long rest = (from_ + n) % unit;
-    if (rest < 0) rest += unit;
-    return rest == 0 ? n : n + unit - rest;
-  };
+  // Every unit divides a whole unit's steps, so a run's first multiple of
+  // each follows from the remainder of its first step by a whole unit, with
+  // no division by a variable.
+  long rests[2];
+  for (size_t r = 0; r < 2; ++r) {
+    rests[r] = (from_ + members.runs[r].from) % kPdfStepsPerUnit;
+    if (rests[r] < 0) rests[r] += kPdfStepsPerUnit;
+  }
   long unit = 1;
+  long firsts[2] = {members.runs[0].from, members.runs[1].from};
   for (const long coarser : {kPdfStepsPerUnit, 20L, 2L}) {
-    if (firstMultiple(members.runs[0].from, coarser) < members.runs[0].to ||
-        firstMultiple(members.runs[1].from, coarser) < members.runs[1].to) {
+    long at[2];
+    for (size_t r = 0; r < 2; ++r) {
+      const long off = rests[r] % coarser;
+      at[r] = off == 0 ? members.runs[r].from : members.runs[r].from + coarser - off;
+    }
+    if (at[0] < members.runs[0].to || at[1] < members.runs[1].to) {
       unit = coarser;
+      firsts[0] = at[0];
+      firsts[1] = at[1];
       break;
     }
   }
   long leader = -1;
   double least = HUGE_VAL;
-  for (const Run& run : members.runs) {
-    for (long n = firstMultiple(run.from, unit); n < run.to; n += unit) {
+  for (size_t r = 0; r < 2; ++r) {
+    for (long n = firsts[r]; n < members.runs[r].to; n += unit) {
       const double owed = Owed(n, reach);
       if (std::fabs(owed) < least) {
         least = std::fabs(owed);
@@ -277,7 +287,7 @@ long SpacingFit::LeaderOf(const Members& members, size_t reach) {
 long SpacingFit::WinnerOf(const Members& members, size_t reach, long leader, size_t bound, size_t* next) {
   const double leaderOwed = Owed(leader, reach);
   // The leader reaches no further than the bound, and often that far.
-  if (ReachesAtLeast(exact_, reach, leaderOwed, bound)) {
+  if (ReachesAtLeast(exact_, reach, leaderOwed, leaderOwed, bound)) {
     *next = bound;
     return leader;
   }
@@ -288,12 +298,30 @@ long SpacingFit::WinnerOf(const Members& members, size_t reach, long leader, siz
     const double owed = Owed(n, reach);
     // Only the leader goes before every other member by Better.
     const bool before = winner != leader && Better(n, winner, reach);
-    if (!ReachesAtLeast(exact_, reach, owed, before ? winnerNext : winnerNext + 1)) return;
+    if (!ReachesAtLeast(exact_, reach, owed, owed, before ? winnerNext : winnerNext + 1)) return;
     winner = n;
     winnerNext = BestReach(exact_, reach, owed, owed);
   };
-  for (const Run& run : members.runs)
-    for (long n = run.from; n < run.to; ++n) consider(n);
+  // The members on either side of the leader are first bounded together
+  // (what they owe falls as the step rises): most of the time none of
+  // them can beat the leader.
+  const auto considerRange = [&](const auto& self, long from, long to) -> void {
+    if (from >= to) return;
+    if (to - from == 1) return consider(from);
+    const size_t least = winner == leader ? winnerNext + 1 : winnerNext;
+    if (!ReachesAtLeast(exact_, reach, Owed(to - 1, reach), Owed(from, reach), least)) return;
+    const long middle = from + (to - from) / 2;
+    self(self, from, middle);
+    self(self, middle, to);
+  };
+  for (const Run& run : members.runs) {
+    if (run.Holds(leader)) {
+      considerRange(considerRange, run.from, leader);
+      considerRange(considerRange, leader + 1, run.to);
+    } else {
+      considerRange(considerRange, run.from, run.to);
+    }
+  }
   *next = winnerNext;
   return winner;
 }

@@ -6,6 +6,12 @@
 PdfGlyphRun::PdfGlyphRun(double x, double y, int font, int subFont)
     : Codes(1, 0), RunX(x), RunY(y), RunFont(font), RunSubFont(subFont) {}
 
+void PdfGlyphRun::Reserve(size_t count) {
+  Codes.reserve(Codes.size() + count);
+  RunChars.reserve(RunChars.size() + count);
+  Advances.reserve(Advances.size() + count);
+}
+
 void PdfGlyphRun::Append(BYTE code, WORD character, double advance) {
   Codes.back() = code;
   Codes.push_back(0);

@@ -16,6 +16,8 @@ class PdfGlyphRun {
   // font itself).
   PdfGlyphRun(double x, double y, int font, int subFont);
 
+  // Room for `count` more glyphs, so that appending them allocates nothing.
+  void Reserve(size_t count);
   void Append(BYTE code, WORD character, double advance);
   // The codes, zero-terminated.
   const BYTE* GetCodes() const { return Codes.data(); }

@@ -60,43 +60,11 @@ CStringA MakePdfHexStringW(LPCWSTR units, int count) {
   return out;
 }
 
-namespace {
-
-// Appends one byte as AppendPdfChar describes to a CStringA or a
-// std::string.
-template <typename Text>
-void AppendEscapedChar(Text& out, BYTE ch, bool octal) {
-  switch (ch) {
-    case 0x0A:
-      out += "\\n";
-      return;
-    case 0x0D:
-      out += "\\r";
-      return;
-    case '(':
-    case ')':
-    case '\\':
-      out += '\\';
-      out += static_cast<char>(ch);
-      return;
-    default:
-      break;
-  }
-  if (octal && ch >= 0x80) {
-    out += '\\';
-    out += static_cast<char>('0' + (ch >> 6));
-    out += static_cast<char>('0' + ((ch >> 3) & 7));
-    out += static_cast<char>('0' + (ch & 7));
-    return;
-  }
-  out += static_cast<char>(ch);
+void AppendPdfChar(CStringA& out, BYTE ch, bool octal) {
+  char text[kMaxPdfCharText];
+  const char* end = PutPdfChar(text, ch, octal);
+  for (const char* c = text; c != end; ++c) out += *c;
 }
-
-}  // namespace
-
-void AppendPdfChar(CStringA& out, BYTE ch, bool octal) { AppendEscapedChar(out, ch, octal); }
-
-void AppendPdfChar(std::string& out, BYTE ch, bool octal) { AppendEscapedChar(out, ch, octal); }
 
 CStringA EscapePdfChar(BYTE ch, bool octal) {
   CStringA out;

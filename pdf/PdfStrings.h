@@ -6,8 +6,6 @@
 // bytes, NULs included. 8-bit texts are in the ANSI code page. Re-entrant.
 #pragma once
 
-#include <string>
-
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 
@@ -29,7 +27,37 @@ CStringA MakePdfTextString(LPCSTR text);
 CStringA EscapePdfChar(BYTE ch, bool octal);
 // Appends the escaped form of one byte to `out`.
 void AppendPdfChar(CStringA& out, BYTE ch, bool octal);
-void AppendPdfChar(std::string& out, BYTE ch, bool octal);
+// The escaped form of one byte written at `out`, which has room for
+// kMaxPdfCharText bytes; returns the end of what was written.
+constexpr int kMaxPdfCharText = 4;
+inline char* PutPdfChar(char* out, BYTE ch, bool octal) {
+  switch (ch) {
+    case 0x0A:
+      *out++ = '\\';
+      *out++ = 'n';
+      return out;
+    case 0x0D:
+      *out++ = '\\';
+      *out++ = 'r';
+      return out;
+    case '(':
+    case ')':
+    case '\\':
+      *out++ = '\\';
+      break;
+    default:
+      if (octal && ch >= 0x80) {
+        *out++ = '\\';
+        *out++ = static_cast<char>('0' + (ch >> 6));
+        *out++ = static_cast<char>('0' + ((ch >> 3) & 7));
+        *out++ = static_cast<char>('0' + (ch & 7));
+        return out;
+      }
+      break;
+  }
+  *out++ = static_cast<char>(ch);
+  return out;
+}
 // "/" and the text, with every byte that is not a regular character of a
 // PDF name (outside 0x21-0x7E, a delimiter, or "#") and the backslash as
 // "#%02X"; on a double-byte system the byte after a lead byte too. The

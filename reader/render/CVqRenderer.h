@@ -224,6 +224,8 @@ class CVqRenderer : public CVqPlayer {
   void DrawRunText(const RunText& run, const int* device, POINT at, TextMode mode);
   // DrawTextAnsi's glyphs end at the first that cannot be had; DrawTextRun's skip it.
   void DrawGlyphs(const RunText& run, const int* device, POINT at, bool stopAtError);
+  // An opaque run's box in the background colour, under its glyph bitmaps.
+  void PaintRunBackground(POINT at, double ux, double uy, int length);
   // The output mode's first rules: path mode, or black for coloured text
   // (*black set, the DC's colour changed).
   bool ColouredTextRule(bool* black);

@@ -274,6 +274,11 @@ void CVqRenderer::DrawGlyphs(const RunText& run, const int* device, POINT at, bo
   const double ux = std::cos(angle), uy = -std::sin(angle);
   const COLORREF colour = GetTextColor(targetDc_);
   const bool narrowWide = ProductInfo.Win9xLevel != 0;
+  if (GetBkMode(targetDc_) == OPAQUE) {
+    int length = 0;
+    for (int i = 0; i < run.count; ++i) length += device[i];
+    PaintRunBackground(at, ux, uy, length);
+  }
   double advance = 0;
   for (int i = 0; i < run.count;) {
     const int step = run.Step(i);
@@ -303,6 +308,33 @@ void CVqRenderer::DrawGlyphs(const RunText& run, const int* device, POINT at, bo
     for (int b = 0; b < step; ++b) advance += device[i + b];
     i += step;
   }
+}
+
+// Glyph bitmaps bring no background of their own, where text output paints
+// an opaque run's cell: its advance along the baseline, from the font's
+// ascent above the baseline to its descent below, in the background colour.
+void CVqRenderer::PaintRunBackground(POINT at, double ux, double uy, int length) {
+  TEXTMETRICW metrics{};
+  if (length <= 0 || !GetTextMetricsW(targetDc_, &metrics)) return;
+  // Up from the baseline, in device units (y grows downwards).
+  const double upX = uy, upY = -ux;
+  const auto corner = [&](double along, double up) {
+    return POINT{at.x + static_cast<LONG>(std::lround(ux * along + upX * up)),
+                 at.y + static_cast<LONG>(std::lround(uy * along + upY * up))};
+  };
+  const double ascent = metrics.tmAscent, descent = -static_cast<double>(metrics.tmDescent);
+  const POINT box[4] = {corner(0, ascent), corner(length, ascent), corner(length, descent), corner(0, descent)};
+  const HBRUSH brush = CreateSolidBrush(GetTextState().backgroundColour & 0xFFFFFF);
+  if (brush == nullptr) return;
+  const HGDIOBJ oldBrush = SelectObject(targetDc_, brush);
+  const HGDIOBJ oldPen = SelectObject(targetDc_, GetStockObject(NULL_PEN));
+  // Text is drawn whatever the page's mix for lines and fills.
+  const int oldMix = SetROP2(targetDc_, R2_COPYPEN);
+  (void)Polygon(targetDc_, box, 4);
+  if (oldMix != 0) SetROP2(targetDc_, oldMix);
+  SelectObject(targetDc_, oldPen);
+  SelectObject(targetDc_, oldBrush);
+  DeleteObject(brush);
 }
 
 // --- The text operations ------------------------------------------------------------

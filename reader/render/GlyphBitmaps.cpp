@@ -83,12 +83,21 @@ void DrawGlyphBitmap(HDC dc, POINT position, BYTE* bits, const GLYPHMETRICS& met
   const BYTE red = GetRValue(textColour), green = GetGValue(textColour), blue = GetBValue(textColour);
   if (bitCount == 1) {
     auto* glyph = reinterpret_cast<GlyphBitmapInfo*>(info);
-    const bool white = (textColour & 0xFFFFFF) == 0xFFFFFF;
+    const DWORD colour = textColour & 0xFFFFFF;
+    const bool white = colour == 0xFFFFFF;
     ReverseRows(bits, stride, height, !white);
-    glyph->colours[0] = white ? RGBQUAD{0, 0, 0, 0} : RGBQUAD{blue, green, red, 0};
+    glyph->colours[0] = RGBQUAD{0, 0, 0, 0};
     glyph->colours[1] = RGBQUAD{255, 255, 255, 0};
     (void)StretchDIBits(dc, x, y, width, height, 0, 0, width, height, bits, info, DIB_RGB_COLORS,
                         white ? SRCPAINT : SRCAND);
+    // A colour ANDed onto the page would mix with whatever lies below (blue
+    // text on yellow turned dark green): the glyph's shape was cut out in
+    // black, and its colour goes into the hole.
+    if (!white && colour != 0) {
+      glyph->colours[0] = RGBQUAD{blue, green, red, 0};
+      glyph->colours[1] = RGBQUAD{0, 0, 0, 0};
+      (void)StretchDIBits(dc, x, y, width, height, 0, 0, width, height, bits, info, DIB_RGB_COLORS, SRCPAINT);
+    }
     return;
   }
   // A grey glyph copied as it stands would paint its box white: its

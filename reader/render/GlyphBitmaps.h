@@ -52,8 +52,9 @@ constexpr DWORD kGlyphRoom = 4096;
 // they are reordered in place) on `dc` with the glyph's origin at
 // `position` (device units): `info` is a GlyphBitmapInfo for one-bit
 // glyphs, a grey palette block (FillGreyInfo) for 8-bit ones; its size
-// fields are set. One-bit white text is ORed onto the page, any other
-// colour ANDed; grey glyphs are ANDed through their palette tinted with the
+// fields are set. One-bit white text is ORed onto the page, black text
+// ANDed, and any other colour cut out in black (AND) and then ORed into the
+// cut, so that it keeps its colour over coloured ground; grey glyphs are ANDed through their palette tinted with the
 // text colour, so that they blend into what lies below without a box.
 void DrawGlyphBitmap(HDC dc, POINT position, BYTE* bits, const GLYPHMETRICS& metrics, BITMAPINFO* info,
                      COLORREF textColour);

@@ -14,13 +14,13 @@
 namespace vqxtest {
 
 FakeDispatcher::FakeDispatcher(FakeDispatcherOptions options) : options_(std::move(options)) {
-  WCHAR name1[MAX_PATH] = {}, name2[MAX_PATH] = {};
+  TCHAR name1[MAX_PATH] = {}, name2[MAX_PATH] = {};
   GetDispatcherPipeNames(ProductInfo.PipeName, name1, name2);
   pipeName_ = name1;
   // The first instance exists before the constructor returns, so that a
   // client never looks before the server is there.
-  listening_ = CreateNamedPipeW(pipeName_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
-                                PIPE_UNLIMITED_INSTANCES, 2048, 2048, 1000, nullptr);
+  listening_ = CreateNamedPipe(pipeName_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
+                               PIPE_UNLIMITED_INSTANCES, 2048, 2048, 1000, nullptr);
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -30,7 +30,7 @@ FakeDispatcher::~FakeDispatcher() {
     stopping_ = true;
   }
   // Wakes the server's wait for a client.
-  HANDLE wake = CreateFileW(pipeName_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE wake = CreateFile(pipeName_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   thread_.join();
   if (wake != INVALID_HANDLE_VALUE) CloseHandle(wake);
 }
@@ -41,8 +41,8 @@ void FakeDispatcher::Serve() {
   HANDLE pipe = listening_;
   while (pipe != INVALID_HANDLE_VALUE && ConnectNamedPipe(pipe, nullptr)) {
     if (Stopping()) break;
-    HANDLE next = CreateNamedPipeW(pipeName_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
-                                   PIPE_UNLIMITED_INSTANCES, 2048, 2048, 1000, nullptr);
+    HANDLE next = CreateNamedPipe(pipeName_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
+                                  PIPE_UNLIMITED_INSTANCES, 2048, 2048, 1000, nullptr);
     ServeClient(pipe);
     CloseHandle(pipe);
     pipe = next;

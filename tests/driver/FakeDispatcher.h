@@ -1,4 +1,5 @@
-// An in-process dispatcher for the driver's tests: serves the session's
+// An in-process dispatcher for the driver's tests, the round-trip tests and
+// the demo (the dispatcher program is not there yet): serves the session's
 // dispatcher pipe on a thread of its own, answers the requests of the
 // protocol as told, and keeps the codes it was sent, in order.
 //
@@ -6,6 +7,9 @@
 // job file path it was given (nothing but an empty text when none),
 // DISPCMD_ENDDOC 1, or, when the end record is to fail, no answer: the
 // connection is closed, so the sender's request fails; DISPCMD_ABORTDOC 1.
+//
+// Builds in either character build (the pipe's name comes from the
+// product's record of the build); the protocol's texts are UTF-16 in both.
 #pragma once
 
 #include <mutex>
@@ -45,7 +49,7 @@ class FakeDispatcher {
   void ServeClient(HANDLE pipe);
 
   FakeDispatcherOptions options_;
-  std::u16string pipeName_;
+  std::basic_string<TCHAR> pipeName_;
   mutable std::mutex mutex_;
   std::vector<DWORD> requests_;
   std::vector<DWORD> jobIds_;

@@ -78,14 +78,7 @@ void DriverTest::DisableDevice(Device& device) {
 }
 
 void DriverTest::InstallPrinterWithDriver(LPCWSTR name) {
-  TestDriver driver;
-  driver.name = u"Vellum PDF Driver";
-  driver.driverPath = u"vqxgraf1.dll";
-  InstallDriver(driver);
-  TestPrinter printer;
-  printer.name = name;
-  printer.driver = driver.name;
-  InstallPrinter(printer);
+  InstallPrinterOnModule(name, u"Vellum PDF Driver", u"vqxgraf1.dll");
 }
 
 BOOL DriverTest::FillRect(Device& device, RECTL rect) {

@@ -213,6 +213,37 @@ TEST_F(CPdfConverterTest, JobsBecomeTheirPagesInOrder) {
   EXPECT_NE(ToolOutput("pdfinfo", "landscape.pdf").find("792 x 612"), std::string::npos);
 }
 
+TEST_F(CPdfConverterTest, EveryPageOfAFaceGetsItsSubstitute) {
+  // Windows 9x reads the substitutes from win.ini itself. The converter
+  // keeps what it was told for a face, so the third page's font must come
+  // from that and not from the face asked for in between.
+  UseProfile(vqxtest::ProfileNamed("win98"));
+  std::filesystem::create_directories(HostPath("C:\\Windows"));
+  std::ofstream(HostPath("C:\\Windows\\win.ini"), std::ios::binary) << "[FontSubstitutes]\r\nHelv=DejaVu Sans Mono\r\n";
+  SpoolBuilder b;
+  b.StartDoc();
+  const uint32_t brush = b.Brush(0, 0x0000FF);
+  fixtures::FontRecord helv;
+  helv.face = "Helv";
+  const uint32_t substituted = b.Font(helv);
+  const uint32_t plain = b.Font(fixtures::FontRecord());
+  for (const uint32_t font : {substituted, plain, substituted}) TextPage(b, brush, font, u"Sub");
+  b.EndDoc();
+  const std::string job = WriteJob("substitutes.spl", b.Finish(Named("Substitutes")));
+  ASSERT_EQ(Convert({job}, "substitutes.pdf"), 1);
+  const struct {
+    int page;
+    const char* font;
+    const char* other;
+  } pages[] = {{1, "DejaVuSansMono", "Helv"}, {2, "DejaVuSans", "Mono"}, {3, "DejaVuSansMono", "Helv"}};
+  for (const auto& page : pages) {
+    const std::string number = std::to_string(page.page);
+    const std::string fonts = ToolOutput("pdffonts -f " + number + " -l " + number, "substitutes.pdf");
+    EXPECT_NE(fonts.find(page.font), std::string::npos) << "page " << page.page << ":\n" << fonts;
+    EXPECT_EQ(fonts.find(page.other), std::string::npos) << "page " << page.page << ":\n" << fonts;
+  }
+}
+
 TEST_F(CPdfConverterTest, TheShowcaseJobKeepsEveryKindOfContent) {
   const Bytes font = ReadHostBytes(kLiberationMono);
   ASSERT_FALSE(font.empty());

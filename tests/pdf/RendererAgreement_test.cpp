@@ -20,6 +20,7 @@
 #include "tests/fixtures/JpegBuilder.h"
 #include "tests/fixtures/ShowcaseJob.h"
 #include "tests/pdf/pdf_fixture.h"
+#include "tests/pdf/picture_compare.h"
 #include "tests/platform/gdi/canvas.h"
 
 namespace vqxtest {
@@ -30,51 +31,6 @@ constexpr int kDpi = 100;
 // The largest difference of a colour channel that still counts as alike.
 constexpr int kTolerance = 64;
 constexpr double kMostDifferent = 0.02;
-
-bool Alike(unsigned a, unsigned b) {
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (d > kTolerance || d < -kTolerance) return false;
-  }
-  return true;
-}
-
-// Whether some pixel of `other` within one pixel of (x, y) is alike.
-bool HasAlikeNeighbour(const Raster& other, int x, int y, unsigned colour) {
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) {
-      const int ox = x + dx, oy = y + dy;
-      if (ox >= 0 && oy >= 0 && ox < other.width && oy < other.height && Alike(other.At(ox, oy), colour)) return true;
-    }
-  return false;
-}
-
-// The renderer's picture as a Raster (0xRRGGBB).
-Raster RasterOf(const Canvas& canvas) {
-  Raster raster;
-  raster.width = canvas.width();
-  raster.height = canvas.height();
-  raster.pixels.resize(static_cast<size_t>(raster.width) * raster.height);
-  for (int y = 0; y < raster.height; ++y)
-    for (int x = 0; x < raster.width; ++x) {
-      const COLORREF c = canvas.Pixel(x, y);
-      raster.pixels[static_cast<size_t>(y) * raster.width + x] = GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
-    }
-  return raster;
-}
-
-// Both pictures side by side, the renderer's on the left.
-void WriteSideBySide(const Raster& rendered, const Raster& converted, const std::string& name) {
-  Canvas both(rendered.width + converted.width, std::max(rendered.height, converted.height));
-  for (const auto& [raster, left] : {std::pair<const Raster*, int>{&rendered, 0}, {&converted, rendered.width}}) {
-    std::vector<DWORD> pixels(raster->pixels.begin(), raster->pixels.end());  // 0x00RRGGBB is BGRA in memory
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{40, raster->width, -raster->height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    (void)StretchDIBits(both.dc(), left, 0, raster->width, raster->height, 0, 0, raster->width, raster->height,
-                        pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-  }
-  both.Picture(name);
-}
 
 class RendererAgreementTest : public PdfTest {};
 
@@ -113,14 +69,9 @@ TEST_F(RendererAgreementTest, RendererAndConverterDrawEveryPageAlike) {
     ASSERT_EQ(renderer.DrawPage(static_cast<UINT>(page - 1), canvas.dc(), &target, 1, 0, nullptr), 1);
     const Raster rendered = RasterOf(canvas);
 
-    long different = 0, inked = 0;
-    for (int y = 0; y < rendered.height; ++y)
-      for (int x = 0; x < rendered.width; ++x) {
-        const unsigned a = rendered.At(x, y), b = converted.At(x, y);
-        inked += a != 0xFFFFFF || b != 0xFFFFFF;
-        different += !HasAlikeNeighbour(converted, x, y, a) || !HasAlikeNeighbour(rendered, x, y, b);
-      }
-    const double share = static_cast<double>(different) / (static_cast<double>(rendered.width) * rendered.height);
+    const PictureDifference difference = ComparePictures(rendered, converted, kTolerance);
+    const long different = difference.different, inked = difference.inked;
+    const double share = difference.share;
     EXPECT_GT(inked, 1000) << "page " << page << " is drawn";
     EXPECT_LE(share, kMostDifferent) << "page " << page << ": " << different << " pixels differ";
     std::printf("page %d: %.2f%% of the pixels differ\n", page, share * 100);

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "platform/gdi/text_out.h"
 #include "platform/kernel/files.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/fixtures/FontFiles.h"
 #include "tests/platform/gdi/canvas.h"
 
 namespace {
@@ -48,23 +48,8 @@ int16_t Int16(const Bytes& body, size_t at) {
   return value;
 }
 
-Bytes ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// The font file with its OS/2 embedding permission set to `fsType`.
-Bytes WithFsType(Bytes font, uint16_t fsType) {
-  const uint16_t tables = static_cast<uint16_t>(font[4] << 8 | font[5]);
-  for (uint16_t i = 0; i < tables; ++i) {
-    const uint8_t* entry = font.data() + 12 + 16 * i;
-    if (std::memcmp(entry, "OS/2", 4) != 0) continue;
-    const uint32_t offset = uint32_t{entry[8]} << 24 | uint32_t{entry[9]} << 16 | uint32_t{entry[10]} << 8 | entry[11];
-    font[offset + 8] = static_cast<uint8_t>(fsType >> 8);
-    font[offset + 9] = static_cast<uint8_t>(fsType);
-  }
-  return font;
-}
+Bytes ReadHostFile(const std::string& path) { return fixtures::ReadHostFontFile(path); }
+using fixtures::WithFsType;
 
 // A collection of one face: a "ttcf" header before the font, whose table
 // offsets move by the header's size.

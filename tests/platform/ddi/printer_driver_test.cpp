@@ -53,14 +53,7 @@ class PrinterDriverTest : public MachineTest {
     ASSERT_NE(nullptr, state);
     driver_ = state();
     driver_->Reset();
-    TestDriver driver;
-    driver.name = u"Recording Driver";
-    driver.driverPath = u"vqxtestdrv.dll";
-    InstallDriver(driver);
-    TestPrinter printer;
-    printer.name = kPrinter;
-    printer.driver = driver.name;
-    InstallPrinter(printer);
+    InstallPrinterOnModule(kPrinter, u"Recording Driver", u"vqxtestdrv.dll");
   }
   void TearDown() override {
     platform::ddi::EnginePath::SetChunkLimit(platform::ddi::EnginePath::kDefaultChunkLimit);

@@ -92,10 +92,12 @@ GLYPHMETRICS Box(UINT width, UINT height) {
   return gm;
 }
 
+// Coloured text keeps its colour over coloured ground (red over blue is
+// red, not their AND, black).
 TEST(DrawGlyphBitmapTest, OneBitGlyphsAreAndedOrOredInTheirRowOrder) {
   struct Case {
     COLORREF background, text, ink;
-  } cases[] = {{kBlue, kRed, RGB(0, 0, 0)}, {kWhite, kRed, kRed}, {kBlack, kWhite, kWhite}};
+  } cases[] = {{kBlue, kRed, kRed}, {kWhite, kRed, kRed}, {kBlack, kWhite, kWhite}, {kBlue, kBlack, kBlack}};
   for (const Case& c : cases) {
     Canvas canvas(8, 8);
     canvas.Fill(c.background);
@@ -138,7 +140,7 @@ TEST(DrawGlyphBitmapTest, OneBitGlyphsOfEveryHeightLandRowForRow) {
         gm.gmptGlyphOrigin = POINT{0, static_cast<LONG>(height)};
         DrawGlyphBitmap(canvas.dc(), POINT{0, static_cast<LONG>(height)}, bits.data(), gm,
                         reinterpret_cast<BITMAPINFO*>(&info), colours.text);
-        const COLORREF ink = colours.text == kWhite ? kWhite : RGB(0, 0, 0);
+        const COLORREF ink = colours.text;
         for (UINT y = 0; y < height; ++y)
           for (UINT x = 0; x < width; ++x) {
             const bool set = (original[y * stride + x / 8] >> (7 - x % 8)) & 1;
