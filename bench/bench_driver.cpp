@@ -15,9 +15,12 @@
 // driver alone, called at its entry points as the engine calls it, is
 // shown beside it. Rounds alternate the sides; each gives its own ratio,
 // and the median is the figure. The files are checked to hold the same
-// number of fill records.
+// number of fill records, and the printer DC to write the same file every
+// round; the hashes of its file and the driver's own are printed, so that
+// a faster road can be shown to write the same bytes.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,8 +169,17 @@ bool RecordThroughBuilder(size_t* size) {
   return ok && written == file.size();
 }
 
-// The fill records of a job file (a walk of its record headers), and its size.
-size_t CountFills(const char* path, size_t* fileSize = nullptr) {
+// FNV-1a over a file's bytes: the job files are printed as hashes, so a
+// change that makes the road faster can be shown to write the same files.
+uint64_t HashOf(const std::vector<BYTE>& bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const BYTE byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}
+
+// The fill records of a job file (a walk of its record headers), its size
+// and the hash of its bytes.
+size_t CountFills(const char* path, size_t* fileSize = nullptr, uint64_t* fileHash = nullptr) {
   HANDLE in = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (in == INVALID_HANDLE_VALUE) return 0;
   const DWORD size = GetFileSize(in, nullptr);
@@ -177,6 +189,7 @@ size_t CountFills(const char* path, size_t* fileSize = nullptr) {
   CloseHandle(in);
   if (!read || got != size) return 0;
   if (fileSize != nullptr) *fileSize = size;
+  if (fileHash != nullptr) *fileHash = HashOf(file);
   size_t fills = 0;
   for (size_t at = 4; size - at >= 2;) {
     size_t head = 2, length = file[at + 1];
@@ -218,6 +231,8 @@ int main() {
   double gdiBest = 1e9, driverBest = 1e9, builderBest = 1e9;
   size_t builderSize = 0;
   size_t gdiFills = 0, gdiSize = 0;
+  uint64_t gdiHash = 0;
+  bool sameEveryRound = true;
   for (int round = 0; round < kRounds; ++round) {
     const auto gdiStart = Clock::now();
     if (!RecordThroughGdi()) {
@@ -225,7 +240,10 @@ int main() {
       return 1;
     }
     const double gdi = Seconds(gdiStart);
-    gdiFills = CountFills("C:\\Jobs\\driver.vqx", &gdiSize);
+    uint64_t hash = 0;
+    gdiFills = CountFills("C:\\Jobs\\driver.vqx", &gdiSize, &hash);
+    sameEveryRound = sameEveryRound && (round == 0 || hash == gdiHash);
+    gdiHash = hash;
     const auto driverStart = Clock::now();
     if (!RecordThroughDriver()) {
       std::fprintf(stderr, "the driver failed to record the job\n");
@@ -243,12 +261,17 @@ int main() {
     builderBest = std::min(builderBest, builder);
     ratios.push_back(gdi / builder);
   }
-  const size_t driverFills = CountFills("C:\\Jobs\\driver.vqx");
+  uint64_t driverHash = 0;
+  const size_t driverFills = CountFills("C:\\Jobs\\driver.vqx", nullptr, &driverHash);
   const size_t builderFills = CountFills(kBuilderJob);
   const size_t expected = static_cast<size_t>(kPages) * kRectsPerPage;
   if (gdiFills != expected || driverFills != expected || builderFills != expected) {
     std::fprintf(stderr, "fill records: printer DC %zu, driver %zu, builder %zu\n", gdiFills, driverFills,
                  builderFills);
+    return 1;
+  }
+  if (!sameEveryRound) {
+    std::fprintf(stderr, "the printer DC wrote different job files in different rounds\n");
     return 1;
   }
   std::sort(ratios.begin(), ratios.end());
@@ -257,6 +280,8 @@ int main() {
       "%d pages of %d rectangles (%zu fill records; files of %zu bytes through the printer DC, %zu by the "
       "builder)\n",
       kPages, kRectsPerPage, expected, gdiSize, builderSize);
+  std::printf("job files, FNV-1a: through the printer DC %016llx, the driver alone %016llx\n",
+              static_cast<unsigned long long>(gdiHash), static_cast<unsigned long long>(driverHash));
   std::printf(
       "printer DC, engine and driver: best %.3f s; the driver alone at its entry points: best %.3f s "
       "(%.2fx); builder: best %.3f s\n",

@@ -148,6 +148,14 @@ BOOL CRecordWriter::StreamWritePoint(LONG x, LONG y) {
   return StreamWrite(bytes, sizeof bytes);
 }
 
+void CRecordWriter::NoteRecord(BYTE opcode, DWORD declaredSize, BYTE codec) {
+  last_.opcode = opcode;
+  last_.declaredSize = declaredSize;
+  last_.offset = offset_;
+  last_.codec = codec;
+  ++last_.count;
+}
+
 HANDLE CRecordWriter::BeginFileWrite() {
   if (file_ == nullptr || compressor_ != nullptr || !Flush()) {
     (void)Fail();
@@ -175,11 +183,7 @@ BOOL CRecordWriter::RecordBegin(BYTE opcode, DWORD size, bool noCompression) {
     compressorSizeOffset_ = sizeOffset;
     return TRUE;
   }
-  last_.opcode = opcode;
-  last_.declaredSize = size;
-  last_.offset = offset_;
-  last_.codec = kCodecStored;
-  ++last_.count;
+  NoteRecord(opcode, size, kCodecStored);
   BYTE header[kMaxRecordHeaderSize];
   header[0] = opcode;
   DWORD headerSize = 0;
@@ -201,11 +205,7 @@ BOOL CRecordWriter::RecordBegin(BYTE opcode, DWORD size, bool noCompression) {
 
 BOOL CRecordWriter::RecordBeginCompressed(BYTE opcode, BYTE codec, DWORD* sizeOffset) {
   if (failed_) return FALSE;
-  last_.opcode = opcode;
-  last_.declaredSize = 0;
-  last_.offset = offset_;
-  last_.codec = codec;
-  ++last_.count;
+  NoteRecord(opcode, 0, codec);
   BYTE header[kMaxRecordHeaderSize] = {opcode, kSizeCodeDword, codec};
   const DWORD headerSize = codec == kCodecStored ? 7 : 11;
   *sizeOffset = offset_ + 3;
@@ -224,6 +224,20 @@ BOOL CRecordWriter::RecordFinish() {
 }
 
 BOOL CRecordWriter::RecordWrite(BYTE opcode, DWORD size, const void* body) {
+  // A short record that fits in the buffer goes in with one copy; it is
+  // what RecordBegin, StreamWrite and RecordFinish would make of it.
+  if (size <= kMaxShortLength && buffer_ && !failed_ && compressor_ == nullptr &&
+      size + 2 <= kOutputBufferSize - buffered_ && size + 2 <= 0xFFFFFFFFu - offset_) {
+    statistics_.largestRecord = std::max(statistics_.largestRecord, size);
+    NoteRecord(opcode, size, kCodecStored);
+    BYTE* out = buffer_.get() + buffered_;
+    out[0] = opcode;
+    out[1] = static_cast<BYTE>(size);
+    if (size != 0) std::memcpy(out + 2, body, size);
+    buffered_ += size + 2;
+    offset_ += size + 2;
+    return TRUE;
+  }
   return RecordBegin(opcode, size, false) && StreamWrite(body, size) && RecordFinish();
 }
 

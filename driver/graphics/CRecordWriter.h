@@ -180,6 +180,8 @@ class CRecordWriter {
   [[nodiscard]] bool WriteOut(const void* data, DWORD length);
   BOOL Fail();
   void DropCompressor();
+  // Notes a record begun at the current offset as the last one.
+  void NoteRecord(BYTE opcode, DWORD declaredSize, BYTE codec);
 
   File* file_ = nullptr;
   std::unique_ptr<BYTE[]> buffer_;

@@ -130,9 +130,14 @@ BOOL WriteRectFill(DriverPdev& pdev, CLIPOBJ* clip, const RECTL& rect, DWORD col
     return TRUE;
   }
   if (!SelectClip(pdev, clip, &area)) return FALSE;
-  DrawStateValues state;
-  state.brushColor = color;
-  if (rop != 0 && rop != 0xFF && !WritePenState(pdev, kDrawStateBrushColor, state)) return FALSE;
+  // Fills in a row mostly keep their colour: the state then has nothing to write.
+  const bool colorWritten =
+      (document.drawStateValid & kDrawStateBrushColor) != 0 && document.drawState.brushColor == color;
+  if (rop != 0 && rop != 0xFF && !colorWritten) {
+    DrawStateValues state;
+    state.brushColor = color;
+    if (!WritePenState(pdev, kDrawStateBrushColor, state)) return FALSE;
+  }
   BYTE body[1 + sizeof(SRect)];
   body[0] = rop3;
   std::memcpy(body + 1, &area, sizeof area);

@@ -13,6 +13,19 @@ namespace {
 
 std::atomic<ULONG> clipUniq{1};
 
+// A clip id unique in the process. Each thread takes the shared counter's
+// ids in blocks, so that a drawing call pays no atomic operation for its
+// clip; the ids stay distinct (they are not in call order across threads).
+ULONG NextClipUniq() {
+  constexpr ULONG kBlock = 1024;
+  __attribute__((tls_model("initial-exec"))) thread_local ULONG next = 0, end = 0;
+  if (next == end) {
+    next = clipUniq.fetch_add(kBlock, std::memory_order_relaxed);
+    end = next + kBlock;
+  }
+  return next++;
+}
+
 bool Inside(const RECTL& inner, const RECTL& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
@@ -28,13 +41,13 @@ EngineClip::EngineClip(std::vector<RECTL> rects, bool pageOnly, const RECTL& pag
 void EngineClip::Assign(const RECTL* rects, size_t count, bool pageOnly, const RECTL& page, const RECTL& drawing) {
   static_cast<CLIPOBJ&>(*this) = CLIPOBJ{};
   rects_.assign(rects, rects + count);
-  order_.clear();
+  sorted_ = false;
   next_ = 0;
   Describe(pageOnly, page, drawing);
 }
 
 void EngineClip::Describe(bool pageOnly, const RECTL& page, const RECTL& drawing) {
-  iUniq = clipUniq++;
+  iUniq = NextClipUniq();
   iMode = TC_RECTANGLES;
   if (rects_.empty()) {
     iDComplexity = DC_RECT;
@@ -57,35 +70,37 @@ void EngineClip::Describe(bool pageOnly, const RECTL& page, const RECTL& drawing
     iDComplexity = DC_COMPLEX;
     iFComplexity = rects_.size() <= 4 ? FC_RECT4 : FC_COMPLEX;
   }
-  order_ = rects_;
 }
 
 ULONG EngineClip::EnumStart(BOOL all, ULONG direction, ULONG limit) {
-  order_ = rects_;
   // Banded rectangles come right-down; the other directions reverse the
-  // bands, the rectangles within a band, or both.
+  // bands, the rectangles within a band, or both. One rectangle has no
+  // order: it is enumerated from the clip's own list.
   const bool up = direction == CD_RIGHTUP || direction == CD_LEFTUP;
   const bool left = direction == CD_LEFTDOWN || direction == CD_LEFTUP;
-  // One rectangle has no order; the sort would still take a buffer.
-  if (order_.size() > 1)
+  sorted_ = rects_.size() > 1;
+  if (sorted_) {
+    order_ = rects_;
     std::stable_sort(order_.begin(), order_.end(), [up, left](const RECTL& a, const RECTL& b) {
       if (a.top != b.top) return up ? a.top > b.top : a.top < b.top;
       return left ? a.left > b.left : a.left < b.left;
     });
+  }
   next_ = 0;
-  if (all && order_.size() <= limit) return static_cast<ULONG>(order_.size());
+  if (all && rects_.size() <= limit) return static_cast<ULONG>(rects_.size());
   return 0xFFFFFFFF;
 }
 
 BOOL EngineClip::Enum(ULONG bytes, ENUMRECTS* out) {
   if (bytes < sizeof(ULONG)) return FALSE;
+  const std::vector<RECTL>& order = sorted_ ? order_ : rects_;
   const size_t room = (bytes - offsetof(ENUMRECTS, arcl)) / sizeof(RECTL);
-  const size_t take = std::min(room, order_.size() - next_);
+  const size_t take = std::min(room, order.size() - next_);
   out->c = static_cast<ULONG>(take);
   RECTL* target = out->arcl;
-  for (size_t i = 0; i < take; ++i) target[i] = order_[next_ + i];
+  for (size_t i = 0; i < take; ++i) target[i] = order[next_ + i];
   next_ += take;
-  return next_ < order_.size();
+  return next_ < order.size();
 }
 
 }  // namespace platform::ddi

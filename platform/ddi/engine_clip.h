@@ -34,7 +34,8 @@ class EngineClip : public CLIPOBJ {
 
  private:
   std::vector<RECTL> rects_;
-  std::vector<RECTL> order_;  // in the order of the enumeration
+  std::vector<RECTL> order_;  // in the order of the enumeration, when sorted_
+  bool sorted_ = false;       // else rects_ is enumerated as it stands
   size_t next_ = 0;
 
   void Describe(bool pageOnly, const RECTL& page, const RECTL& drawing);

@@ -201,26 +201,32 @@ bool AtMostOneBox(const pixman_region32_t* region) {
   return region == nullptr || pixman_region32_n_rects(const_cast<pixman_region32_t*>(region)) <= 1;
 }
 
+void IntersectRect(const RECTL& with, RECTL* r) {
+  r->left = std::max(r->left, with.left), r->top = std::max(r->top, with.top);
+  r->right = std::min(r->right, with.right), r->bottom = std::min(r->bottom, with.bottom);
+}
+
 void IntersectBox(const pixman_region32_t* region, RECTL* r) {
   if (region == nullptr) return;
   const pixman_box32_t* e = pixman_region32_extents(const_cast<pixman_region32_t*>(region));
-  r->left = std::max<LONG>(r->left, e->x1), r->top = std::max<LONG>(r->top, e->y1);
-  r->right = std::min<LONG>(r->right, e->x2), r->bottom = std::min<LONG>(r->bottom, e->y2);
+  IntersectRect(RECTL{e->x1, e->y1, e->x2, e->y2}, r);
 }
 
 }  // namespace
 
-EngineClip* PrinterDevice::ClipFor(const DeviceContext& dc, const RECTL& drawing, const pixman_region32_t* extra) {
+EngineClip* PrinterDevice::ClipFor(const DeviceContext& dc, const RECTL& drawing, const pixman_region32_t* extra,
+                                   bool drawingClips) {
   const LONG width = static_cast<LONG>(gdiInfo_.ulHorzRes), height = static_cast<LONG>(gdiInfo_.ulVertRes);
   const RECTL page{0, 0, width, height};
   const pixman_region32_t* dcClip = dc.state.clip ? &dc.state.clip->region : nullptr;
-  const bool pageOnly = dcClip == nullptr && extra == nullptr;
+  const bool pageOnly = dcClip == nullptr && extra == nullptr && !drawingClips;
   // Most calls meet nothing but rectangles (the page, no clip or a
   // rectangle, a rectangular area): their overlap needs no region.
   if (AtMostOneBox(dcClip) && AtMostOneBox(extra)) {
     RECTL visible{0, 0, std::max<LONG>(width, 0), std::max<LONG>(height, 0)};
     IntersectBox(dcClip, &visible);
     IntersectBox(extra, &visible);
+    if (drawingClips) IntersectRect(drawing, &visible);
     const bool empty = visible.right <= visible.left || visible.bottom <= visible.top;
     clip_.Assign(&visible, empty ? 0 : 1, pageOnly, page, drawing);
     return &clip_;
@@ -230,6 +236,10 @@ EngineClip* PrinterDevice::ClipFor(const DeviceContext& dc, const RECTL& drawing
                             static_cast<unsigned>(std::max<LONG>(height, 0)));
   if (dcClip) pixman_region32_intersect(&region, &region, const_cast<pixman_region32_t*>(dcClip));
   if (extra) pixman_region32_intersect(&region, &region, const_cast<pixman_region32_t*>(extra));
+  if (drawingClips)
+    pixman_region32_intersect_rect(&region, &region, drawing.left, drawing.top,
+                                   static_cast<unsigned>(drawing.right - drawing.left),
+                                   static_cast<unsigned>(drawing.bottom - drawing.top));
   int count = 0;
   const pixman_box32_t* boxes = pixman_region32_rectangles(&region, &count);
   clipRects_.clear();

@@ -103,8 +103,14 @@ class PrinterDevice {
   void DisablePdev(Pdev& pdev);
   bool Hooked(FLONG hook, ULONG index) const;
   // The visible part of the page for a call, in the device's one engine
-  // clip, valid until the next call asks for it.
-  EngineClip* ClipFor(const DeviceContext& dc, const RECTL& drawing, const pixman_region32_t* extra = nullptr);
+  // clip, valid until the next call asks for it. `extra` clips too; so
+  // does `drawing` itself when `drawingClips` (a fill of that rectangle:
+  // as an `extra` of its one box, without building the region).
+  EngineClip* ClipFor(const DeviceContext& dc, const RECTL& drawing, const pixman_region32_t* extra = nullptr,
+                      bool drawingClips = false);
+  // A fill of `target` (well ordered, not empty) within `clip`; the driver
+  // is handed a copy of `target`.
+  BOOL FillClipped(const DeviceContext& dc, RECTL target, EngineClip* clip, const BrushObject* brush, BYTE rop3);
   EngineBrush* BrushFor(const DeviceContext& dc, const BrushObject* brush);
   EngineFont* FontFor(const DeviceContext& dc, const TextCall& call);
   void DestroyFonts();

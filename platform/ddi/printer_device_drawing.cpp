@@ -256,7 +256,11 @@ BOOL PrinterDevice::FillArea(const DeviceContext& dc, const pixman_region32_t& a
   const pixman_box32_t* e = pixman_region32_extents(const_cast<pixman_region32_t*>(&area));
   RECTL target{e->x1, e->y1, e->x2, e->y2};
   if (target.right <= target.left || target.bottom <= target.top) return TRUE;
-  auto clip = ClipFor(dc, target, &area);
+  return FillClipped(dc, target, ClipFor(dc, target, &area), brush, rop3);
+}
+
+BOOL PrinterDevice::FillClipped(const DeviceContext& dc, RECTL target, EngineClip* clip, const BrushObject* brush,
+                                BYTE rop3) {
   if (clip->Empty()) return TRUE;
   const bool usesPattern = ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F);
   EngineBrush* engineBrush = usesPattern ? BrushFor(dc, brush ? brush : dc.state.brush.get()) : nullptr;
@@ -285,12 +289,10 @@ BOOL PrinterDevice::Blit(const BlitRequest& r) {
   // mask have no hook here.
   if (r.mask) return NotSupported();
   if (r.source == nullptr) {
-    pixman_region32_t area;
-    pixman_region32_init_rect(&area, std::min(x, x + w), std::min(y, y + h), static_cast<unsigned>(std::abs(w)),
-                              static_cast<unsigned>(std::abs(h)));
-    const BOOL result = FillArea(dc, area, r.brush, r.rop);
-    pixman_region32_fini(&area);
-    return result;
+    // A fill of one rectangle, which clips it as an area of that one box.
+    RECTL target{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)};
+    scratchBrushes_.clear();
+    return FillClipped(dc, target, ClipFor(dc, target, nullptr, true), r.brush, r.rop);
   }
   scratchBrushes_.clear();
   SourceBitmap source;

@@ -94,6 +94,40 @@ TEST_F(RecordWriterTest, HeadersTakeTheFormOfTheBodySizeAndCompressedBodiesInfla
   }
 }
 
+// Short records fill the buffer whole or not at all: those that meet its end
+// must come out as those that do not, in order, with their headers.
+TEST_F(RecordWriterTest, ShortRecordsAcrossTheBufferEndKeepTheirBytes) {
+  writer_.SetCompression(true);  // short bodies stay stored all the same
+  Bytes expected;
+  DWORD count = 0, lastOffset = 0;
+  for (DWORD size = 0; expected.size() < 3 * CRecordWriter::kOutputBufferSize + 1000; size = (size + 37) % 254) {
+    Bytes body(size);
+    for (DWORD i = 0; i < size; ++i) body[i] = static_cast<uint8_t>(count + i);
+    const BYTE opcode = static_cast<BYTE>(1 + count % 40);
+    lastOffset = static_cast<DWORD>(expected.size());
+    expected.push_back(opcode);
+    expected.push_back(static_cast<uint8_t>(size));
+    expected.insert(expected.end(), body.begin(), body.end());
+    ASSERT_TRUE(writer_.RecordWrite(opcode, size, body.data()));
+    ++count;
+  }
+  EXPECT_EQ(writer_.StreamOffset(), expected.size());
+  EXPECT_EQ(writer_.Last().offset, lastOffset);
+  EXPECT_EQ(writer_.Last().count, count);
+  EXPECT_EQ(writer_.Last().codec, kCodecStored);
+  EXPECT_EQ(writer_.Statistics().largestRecord, 253u);
+  EXPECT_EQ(Written(), expected);
+}
+
+TEST_F(RecordWriterTest, AShortRecordMayEndTheStreamAtTheLastThirtyTwoBitOffset) {
+  writer_.SetStreamOffsetForTest(0xFFFFFFFFu - 12);
+  const Bytes body(10, 7);
+  EXPECT_TRUE(writer_.RecordWrite(14, 10, body.data()));
+  EXPECT_EQ(writer_.StreamOffset(), 0xFFFFFFFFu);
+  EXPECT_FALSE(writer_.RecordWrite(6, 0, nullptr));
+  EXPECT_TRUE(writer_.Failed());
+}
+
 TEST_F(RecordWriterTest, RecordsThatRefuseCompressionAndImageRecordsStayStored) {
   writer_.SetCompression(true);
   const Bytes body = vqxtest::CompressibleBytes(300);

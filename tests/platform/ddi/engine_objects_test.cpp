@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/base/error.h"
@@ -20,6 +22,65 @@ using platform::ddi::EngineXlate;
 
 bool Same(const RECTL& a, const RECTL& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A device gives one clip object a new clip for every call: what the last
+// call enumerated must not show through, and every clip has its own id,
+// on whichever thread it was made.
+TEST(EngineClipTest, AReusedClipEnumeratesOnlyItsNewRectanglesUnderANewId) {
+  const RECTL page{0, 0, 100, 100};
+  const std::vector<RECTL> four{{0, 0, 10, 10}, {20, 0, 30, 10}, {0, 20, 10, 30}, {20, 20, 30, 30}};
+  EngineClip clip;
+  struct {
+    ULONG c;
+    RECTL arcl[8];
+  } buffer{};
+  clip.Assign(four.data(), four.size(), false, page, page);
+  const ULONG firstId = clip.iUniq;
+  EXPECT_EQ(4u, CLIPOBJ_cEnumStart(&clip, TRUE, CT_RECTANGLES, CD_LEFTUP, 10));
+  EXPECT_FALSE(CLIPOBJ_bEnum(&clip, sizeof buffer, reinterpret_cast<ULONG*>(&buffer)));
+  ASSERT_EQ(4u, buffer.c);
+  EXPECT_TRUE(Same(four[3], buffer.arcl[0]));
+
+  // Two rectangles enumerated without a start come in their own order.
+  clip.Assign(four.data() + 2, 2, false, page, page);
+  EXPECT_NE(firstId, clip.iUniq);
+  EXPECT_FALSE(CLIPOBJ_bEnum(&clip, sizeof buffer, reinterpret_cast<ULONG*>(&buffer)));
+  ASSERT_EQ(2u, buffer.c);
+  EXPECT_TRUE(Same(four[2], buffer.arcl[0]));
+  EXPECT_TRUE(Same(four[3], buffer.arcl[1]));
+  EXPECT_EQ(2u, CLIPOBJ_cEnumStart(&clip, TRUE, CT_RECTANGLES, CD_LEFTDOWN, 10));
+  EXPECT_FALSE(CLIPOBJ_bEnum(&clip, sizeof buffer, reinterpret_cast<ULONG*>(&buffer)));
+  ASSERT_EQ(2u, buffer.c);
+  EXPECT_TRUE(Same(four[3], buffer.arcl[0]));
+
+  // One rectangle, enumerated after a start.
+  const RECTL one{5, 5, 50, 60};
+  clip.Assign(&one, 1, false, page, one);
+  EXPECT_EQ(DC_RECT, clip.iDComplexity);
+  EXPECT_EQ(1u, CLIPOBJ_cEnumStart(&clip, TRUE, CT_RECTANGLES, CD_LEFTUP, 10));
+  EXPECT_FALSE(CLIPOBJ_bEnum(&clip, sizeof buffer, reinterpret_cast<ULONG*>(&buffer)));
+  ASSERT_EQ(1u, buffer.c);
+  EXPECT_TRUE(Same(one, buffer.arcl[0]));
+
+  // Ids of clips made on two threads, more than a few thousand each.
+  constexpr int kClips = 5000;
+  std::vector<ULONG> ids[2];
+  auto make = [&](std::vector<ULONG>* out) {
+    EngineClip own;
+    for (int i = 0; i < kClips; ++i) {
+      own.Assign(&one, 1, true, page, one);
+      out->push_back(own.iUniq);
+    }
+  };
+  std::thread first(make, &ids[0]), second(make, &ids[1]);
+  first.join();
+  second.join();
+  std::set<ULONG> distinct(ids[0].begin(), ids[0].end());
+  distinct.insert(ids[1].begin(), ids[1].end());
+  distinct.insert(clip.iUniq);
+  EXPECT_EQ(2u * kClips + 1, distinct.size());
+  EXPECT_EQ(0u, distinct.count(0));
 }
 
 TEST(EngineClipTest, EnumeratesInTheAskedDirectionAndCountsUpToTheLimit) {
