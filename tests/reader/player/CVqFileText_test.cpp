@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -578,6 +579,81 @@ TEST_F(MergeTest, ABadRecordAfterTheRunIsNotJoinedAndIsReportedWhenItsTurnComes)
             0);
   EXPECT_EQ(lines, (Lines{"DrawTextRun 0,0 wide=0061[0]",
                           BadRecord(badAt, op::TextEx, "holds a text run that runs past the record")}));
+}
+
+// What the record hook saw of each record; with `rereadAt` set, the first
+// visit of the record at that offset moves the file back to `rereadFrom`
+// and asks for a reread.
+struct SeenRecord {
+  BYTE opcode;
+  DWORD offset;
+  std::vector<BYTE> body;
+  bool operator==(const SeenRecord&) const = default;
+};
+std::vector<SeenRecord> recordsSeen;
+DWORD rereadAt = 0;
+DWORD rereadFrom = 0;
+
+int KeepRecordsSeen(CVqFile* file, RecordDescriptor* record, DWORD) {
+  recordsSeen.push_back(
+      {record->opcode, record->headerOffset, std::vector<BYTE>(record->data, record->data + record->consumed)});
+  if (rereadAt == 0 || record->headerOffset != rereadAt) return HookPlay;
+  rereadAt = 0;
+  return file->Seek(static_cast<LONG>(rereadFrom), FILE_BEGIN) ? HookReread : HookStop;
+}
+
+TEST_F(MergeTest, TheRecordAfterARunIsPlayedAsReadWhateverTheHookDoes) {
+  // The record that ends a run was read and inflated to be tried; playback
+  // must see it exactly as a read of its own gives it, also when the hook
+  // sends playback back over the run.
+  const std::u16string longText(120, u'd');
+  const std::vector<int16_t> longAdvances(120, 1);
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "deflated" : "stored");
+    JobOptions options;
+    options.compress = compress;
+    size_t first = 0;
+    DWORD runAt = 0;
+    DWORD endAt = 0;
+    const std::string path = Put(OnePageWith(
+        [&](SpoolBuilder& b) {
+          runAt = static_cast<DWORD>(b.Position());
+          b.TextEx(Wide(u"ab", {0, 0}, {10, 10}));
+          b.TextEx(Wide(longText, {20, 0}, longAdvances));
+          endAt = static_cast<DWORD>(b.Position());
+          b.TextEx(Wide(longText, {0, 40}, longAdvances));  // another baseline: ends the run
+          b.TextEx(Wide(u"e", {0, 80}, {0}));
+        },
+        &first, options));
+    const auto play = [&](int merge, DWORD reread) {
+      EXPECT_TRUE(player_.Open(path.c_str(), 0, 0, nullptr)) << Reports();
+      player_.SetMergeTextRuns(merge);
+      player_.SetCallback(0, reinterpret_cast<VqCallbackProc>(&KeepRecordsSeen), 0);
+      recordsSeen.clear();
+      rereadAt = reread;
+      rereadFrom = runAt;
+      player_.log.clear();
+      EXPECT_EQ(PlayPage(), 1) << Reports();
+      player_.Close();
+      return recordsSeen;
+    };
+    std::vector<SeenRecord> alone = play(0, 0);
+    std::erase_if(alone, [&](const SeenRecord& r) { return r.offset > runAt && r.offset < endAt; });
+    EXPECT_EQ(play(1, 0), alone);
+    const Lines once = lines;
+    ASSERT_EQ(once.size(), 3u);
+
+    // Back over the run once: the run and the record after it are seen again.
+    const auto at = [&](DWORD offset) {
+      return std::find_if(alone.begin(), alone.end(), [&](const SeenRecord& r) { return r.offset == offset; });
+    };
+    ASSERT_NE(at(runAt), alone.end());
+    ASSERT_EQ(at(runAt) + 1, at(endAt));
+    std::vector<SeenRecord> again = alone;
+    again.insert(again.begin() + (at(endAt) - alone.begin()) + 1, {*at(runAt), *at(endAt)});
+    EXPECT_EQ(play(1, endAt), again);
+    EXPECT_EQ(lines, (Lines{once[0], once[0], once[1], once[2]}));
+  }
 }
 
 // --- Records that cannot be played ------------------------------------------------------
