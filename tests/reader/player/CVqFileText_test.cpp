@@ -496,17 +496,26 @@ class MergeTest : public TextPlayerTest {
     player_.log.clear();
     return PlayPage();
   }
+
+  // Runs `check` on jobs whose long records are stored, then deflated.
+  static void StoredAndDeflated(const std::function<void(const JobOptions&)>& check) {
+    for (const bool compress : {false, true}) {
+      SCOPED_TRACE(compress ? "deflated" : "stored");
+      JobOptions options;
+      options.compress = compress;
+      check(options);
+    }
+  }
+
+  // Long enough to be deflated when compression is on.
+  const std::u16string longText = std::u16string(120, u'd');
+  const std::vector<int16_t> longAdvances = std::vector<int16_t>(120, 1);
 };
 
 TEST_F(MergeTest, RunsOnOneBaselineBecomeOneAndTheJoinedRecordsAreConsumed) {
   // B is long enough to be deflated when compression is on: its end comes
   // from its stored length.
-  const std::u16string longText(120, u'd');
-  const std::vector<int16_t> longAdvances(120, 1);
-  for (const bool compress : {false, true}) {
-    SCOPED_TRACE(compress ? "deflated" : "stored");
-    JobOptions options;
-    options.compress = compress;
+  StoredAndDeflated([&](const JobOptions& options) {
     ASSERT_EQ(PlayMerged(
                   [&](SpoolBuilder& b) {
                     b.TextEx(Wide(u"abc", {100, 50}, {10, 10, 0}));  // the last x is 120
@@ -526,7 +535,7 @@ TEST_F(MergeTest, RunsOnOneBaselineBecomeOneAndTheJoinedRecordsAreConsumed) {
     EXPECT_EQ(lines, (Lines{merged, "DrawTextRun 120,50 wide=0065[0]", "DrawTextRun 300,51 wide=0066[0]",
                             "FillRect rop=0xf0 0,0,1,1", "DrawTextRun 0,50 wide=0067[0]"}));
     EXPECT_EQ(textRecordsSeen, 4) << "the hook never sees the joined record";
-  }
+  });
 }
 
 TEST_F(MergeTest, AnImageAfterJoinedRunsFindsTheHandleAtItsBytes) {
@@ -606,12 +615,7 @@ TEST_F(MergeTest, TheRecordAfterARunIsPlayedAsReadWhateverTheHookDoes) {
   // The record that ends a run was read and inflated to be tried; playback
   // must see it exactly as a read of its own gives it, also when the hook
   // sends playback back over the run.
-  const std::u16string longText(120, u'd');
-  const std::vector<int16_t> longAdvances(120, 1);
-  for (const bool compress : {false, true}) {
-    SCOPED_TRACE(compress ? "deflated" : "stored");
-    JobOptions options;
-    options.compress = compress;
+  StoredAndDeflated([&](const JobOptions& options) {
     size_t first = 0;
     DWORD runAt = 0;
     DWORD endAt = 0;
@@ -653,7 +657,7 @@ TEST_F(MergeTest, TheRecordAfterARunIsPlayedAsReadWhateverTheHookDoes) {
     again.insert(again.begin() + (at(endAt) - alone.begin()) + 1, {*at(runAt), *at(endAt)});
     EXPECT_EQ(play(1, endAt), again);
     EXPECT_EQ(lines, (Lines{once[0], once[0], once[1], once[2]}));
-  }
+  });
 }
 
 // --- Records that cannot be played ------------------------------------------------------
