@@ -36,7 +36,13 @@ class CTextPlayer : public CRecordingPlayer {
     if ((ansi && ansi[ansiCount] != 0) || (wide && wide[wideCount] != 0) || (glyphs && glyphs[wideCount] != 0)) {
       ++unterminated;
     }
-    return CRecordingPlayer::DrawTextRun(position, ansi, ansiCount, ansiWidths, wide, wideCount, wideWidths, glyphs);
+    const int drawn =
+        CRecordingPlayer::DrawTextRun(position, ansi, ansiCount, ansiWidths, wide, wideCount, wideWidths, glyphs);
+    // Moves the file, as a text operation may, once.
+    if (seekAfterDraw == 0) return drawn;
+    const LONG to = static_cast<LONG>(seekAfterDraw);
+    seekAfterDraw = 0;
+    return drawn && Seek(to, FILE_BEGIN);
   }
   // Reads the image's bytes through the handle, as an image writer does,
   // trusting the pointer to stand at them.
@@ -48,6 +54,7 @@ class CTextPlayer : public CRecordingPlayer {
   }
   int unterminated = 0;
   std::vector<BYTE> jpeg;
+  DWORD seekAfterDraw = 0;
 };
 
 TextRun Wide(const std::u16string& text, Point16 at, const std::vector<int16_t>& advances) {
@@ -611,10 +618,10 @@ int KeepRecordsSeen(CVqFile* file, RecordDescriptor* record, DWORD) {
   return file->Seek(static_cast<LONG>(rereadFrom), FILE_BEGIN) ? HookReread : HookStop;
 }
 
-TEST_F(MergeTest, TheRecordAfterARunIsPlayedAsReadWhateverTheHookDoes) {
+TEST_F(MergeTest, TheRecordThatEndsARunIsPlayedAsItsOwnReadGivesIt) {
   // The record that ends a run was read and inflated to be tried; playback
   // must see it exactly as a read of its own gives it, also when the hook
-  // sends playback back over the run.
+  // or the run's drawing sends playback back over the run.
   StoredAndDeflated([&](const JobOptions& options) {
     size_t first = 0;
     DWORD runAt = 0;
@@ -656,6 +663,14 @@ TEST_F(MergeTest, TheRecordAfterARunIsPlayedAsReadWhateverTheHookDoes) {
     std::vector<SeenRecord> again = alone;
     again.insert(again.begin() + (at(endAt) - alone.begin()) + 1, {*at(runAt), *at(endAt)});
     EXPECT_EQ(play(1, endAt), again);
+    EXPECT_EQ(lines, (Lines{once[0], once[0], once[1], once[2]}));
+
+    // The run's drawing moves the file back to the run: the record after
+    // it is not where playback reads next.
+    player_.seekAfterDraw = runAt;
+    std::vector<SeenRecord> drawnTwice = alone;
+    drawnTwice.insert(drawnTwice.begin() + (at(runAt) - alone.begin()) + 1, *at(runAt));
+    EXPECT_EQ(play(1, 0), drawnTwice);
     EXPECT_EQ(lines, (Lines{once[0], once[0], once[1], once[2]}));
   });
 }
