@@ -1,7 +1,11 @@
 // The installed TrueType families: enumeration, look-up and walk.
 #include "viewer/CInstalledFontList.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "platform/base/tstring.h"
 #include "support/CScreenDC.h"
@@ -21,14 +25,14 @@ bool IsTemporaryFontName(LPCSTR face) {
 
 }  // namespace
 
-int CInstalledFontList::AddFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType, LPARAM list) {
-  if (!(fontType & TRUETYPE_FONTTYPE)) return 1;
-  auto* self = reinterpret_cast<CInstalledFontList*>(list);
+int CInstalledFontList::AddFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType, LPARAM found) {
+  if (!(fontType & TRUETYPE_FONTTYPE) || font->lfFaceName[0] == 0) return 1;
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, font->lfFaceName, LF_FACESIZE);
-  if (face[0] != 0 && !FindInStringArray(self->names_, face)) {
-    self->names_.Add(face);
-    ++self->count_;
+  try {
+    reinterpret_cast<std::vector<FoundFamily>*>(found)->push_back({font->lfCharSet, face});
+  } catch (const std::bad_alloc&) {
+    return 0;  // ends the enumeration, which then fails
   }
   return 1;
 }
@@ -36,15 +40,27 @@ int CInstalledFontList::AddFamily(const LOGFONTA* font, const TEXTMETRICA*, DWOR
 int CInstalledFontList::Load() {
   if (count_ < 0) return 0;
   if (count_ > 0) return count_;
+  // One walk over every character set: the enumeration lists each family
+  // once per set it supports. Each pass over the fonts costs far more than
+  // the families it gives, and a set-by-set walk (all 256) makes one for
+  // every set a font supports. Taken set by set in ascending order, the
+  // families come as the set-by-set walk gives them, so the spelling kept
+  // of a family is the same.
   CScreenDC screen;
   LOGFONTA font = {};
-  for (int charSet = 0; charSet <= 255; ++charSet) {
-    font.lfCharSet = static_cast<BYTE>(charSet);
-    if (EnumFontFamiliesExA(screen.GetSafeHdc(), &font, AddFamily, reinterpret_cast<LPARAM>(this), 0) == 0) {
-      count_ = -1;
-      names_.RemoveAll();
-      return 0;
-    }
+  font.lfCharSet = DEFAULT_CHARSET;
+  std::vector<FoundFamily> found;
+  if (EnumFontFamiliesExA(screen.GetSafeHdc(), &font, AddFamily, reinterpret_cast<LPARAM>(&found), 0) == 0) {
+    count_ = -1;
+    names_.RemoveAll();
+    return 0;
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const FoundFamily& a, const FoundFamily& b) { return a.charSet < b.charSet; });
+  for (const FoundFamily& family : found) {
+    if (FindInStringArray(names_, family.face.c_str())) continue;
+    names_.Add(family.face.c_str());
+    ++count_;
   }
   SortStringArrayNoCase(&names_, -1);
   return count_;

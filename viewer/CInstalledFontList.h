@@ -10,6 +10,8 @@
 // never count as installed. One thread at a time.
 #pragma once
 
+#include <string>
+
 #include "platform/base/types.h"
 #include "platform/gdi/font.h"
 #include "platform/mfc/cstringarray.h"
@@ -37,7 +39,13 @@ class CInstalledFontList {
   LPCSTR GetNext();
 
  private:
-  static int AddFamily(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD fontType, LPARAM list);
+  // A TrueType family the enumeration gave, with the set it gave it for.
+  struct FoundFamily {
+    BYTE charSet;
+    std::string face;
+  };
+  // Adds to the std::vector<FoundFamily> at `found`.
+  static int AddFamily(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD fontType, LPARAM found);
 
   // 0: not loaded yet; -1: the enumeration failed; else the family count.
   int count_ = 0;

@@ -229,6 +229,7 @@ int CVqFile::PlayRecords(int mode, int page) {
   const int start = StartPlaying(mode, page, &endOffset);
   if (start <= 0) return start < 0 ? 1 : 0;
   record_ = RecordDescriptor{};
+  DropLookedAhead();
   int result = 0;
   try {
     for (;;) {
@@ -237,7 +238,7 @@ int CVqFile::PlayRecords(int mode, int page) {
         if (at == endOffset) result = 1;
         break;
       }
-      if (!ReadRecordHeader(&record_, ReadForPlaying)) break;
+      if (!ReadRecordForPlaying(&record_)) break;
       // Only OpTrailerEnd holds the last DWORD: another record there is the
       // bare trailer offset read as records.
       if (mode == PlayModeTrailer && record_.opcode != OpTrailerEnd &&
@@ -270,6 +271,7 @@ int CVqFile::PlayRecords(int mode, int page) {
   // Playback does not resume where it stopped: an XOR sequence it left open
   // gives back the clip saves it made now, not when the next page starts.
   ResetXorState();
+  DropLookedAhead();
   return result;
 }
 

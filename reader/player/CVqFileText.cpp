@@ -142,9 +142,10 @@ int CVqFile::MergeTextRuns(BYTE* body, DWORD length) {
   ReadState saved;
   SaveReadState(&saved);
   bool failed = false;
+  bool keep = false;
+  RecordDescriptor next{};
   for (int merged = 0; merged < kMaxMergedRecords && saved.position < fileSize_; ++merged) {
     position_ = saved.position;
-    RecordDescriptor next{};
     if (!ReadRecordLeavingPointer(&next, ReadHeaderOnly)) {
       failed = true;
       break;
@@ -154,8 +155,11 @@ int CVqFile::MergeTextRuns(BYTE* body, DWORD length) {
       failed = true;
       break;
     }
+    // Read whole and not joined: playback goes on with this record.
+    keep = true;
     TextExInfo following;
     if (!DecodeTextEx(next.data, next.consumed, &following) || !run.Accepts(following)) break;
+    keep = false;
     if (!run.Append(following)) {
       ReportError(kErrorAllocation, "could not allocate a text run", nullptr);
       failed = true;
@@ -167,6 +171,7 @@ int CVqFile::MergeTextRuns(BYTE* body, DWORD length) {
   // record left unread, the next read goes through the position, not the
   // handle's pointer: neither the look-ahead nor the return seeks.
   record_.remaining = 0;
+  if (keep) KeepLookedAhead(next);
   ReturnToReadState(saved);
   if (failed) return 0;
   std::vector<BYTE> joined;

@@ -205,6 +205,7 @@ void CVqFile::Close() {
     if (deleteMode_ == 2) (void)ForceDeleteFile(path_, true);
   }
   FreeRecordBuffer();
+  DropLookedAhead();
   FreeToc(toc_);
   toc_ = nullptr;
   // The player's tables and points belong to the file; the text font was

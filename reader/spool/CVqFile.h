@@ -756,6 +756,25 @@ class CVqFile {
   // the handle before the next record is read.
   void ReturnToReadState(const ReadState& state);
 
+  // The record MergeTextRuns read past without joining it, kept with its
+  // body (inflated) in a buffer of its own so that playback does not read
+  // and inflate it again. Playback takes it only when the next record it
+  // reads starts at that offset, else drops it; a write, a cut, playback's
+  // end and Close drop it too. Its bytes passed the same reads and checks a
+  // reread would make, and nothing changes the file or its limits meanwhile.
+  struct LookedAhead {
+    RecordDescriptor record;
+    BYTE* buffer;
+    HGLOBAL block;
+    DWORD capacity;
+  };
+  // Moves the record buffer, holding `record` read whole, into the kept slot.
+  void KeepLookedAhead(const RecordDescriptor& record);
+  void DropLookedAhead();
+  // The next record for playback: the kept one when it starts at the
+  // position (it becomes the record buffer), else ReadRecordHeader.
+  [[nodiscard]] int ReadRecordForPlaying(RecordDescriptor* record);
+
   // Drawing state and objects (CVqFileObjects.cpp).
   [[nodiscard]] int AllocateObjectTables();
   int ReportTableFull(LPCSTR what);
@@ -842,6 +861,7 @@ class CVqFile {
   BYTE* buffer_ = nullptr;
   HGLOBAL bufferBlock_ = nullptr;
   DWORD bufferCapacity_ = 0;
+  LookedAhead lookedAhead_{};
   char systemText_[kSystemTextSize];
 
   // The player's document state.

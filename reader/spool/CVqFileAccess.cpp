@@ -127,6 +127,7 @@ int CVqFile::Read(void* buffer, DWORD count) { return ReadAhead(buffer, count) &
 
 bool CVqFile::WriteAt(DWORD offset, const void* data, DWORD count) {
   DropReadAhead();
+  DropLookedAhead();
   position_ = offset;
   if (!StorePosition()) return false;
   DWORD written = 0;
@@ -169,6 +170,7 @@ bool CVqFile::Flush() {
 
 bool CVqFile::CutAt(DWORD offset) {
   DropReadAhead();
+  DropLookedAhead();
   position_ = offset;
   if (!StorePosition()) return false;
   if (!SetEndOfFile(file_)) {

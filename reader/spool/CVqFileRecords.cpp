@@ -95,6 +95,43 @@ void CVqFile::FreeRecordBuffer() {
   bufferCapacity_ = 0;
 }
 
+void CVqFile::KeepLookedAhead(const RecordDescriptor& record) {
+  DropLookedAhead();
+  lookedAhead_.record = record;
+  lookedAhead_.buffer = buffer_;
+  lookedAhead_.block = bufferBlock_;
+  lookedAhead_.capacity = bufferCapacity_;
+  buffer_ = nullptr;
+  bufferBlock_ = nullptr;
+  bufferCapacity_ = 0;
+}
+
+void CVqFile::DropLookedAhead() {
+  if (lookedAhead_.block) {
+    GlobalUnlock(lookedAhead_.block);
+    GlobalFree(lookedAhead_.block);
+  }
+  lookedAhead_ = LookedAhead{};
+}
+
+int CVqFile::ReadRecordForPlaying(RecordDescriptor* record) {
+  if (lookedAhead_.block == nullptr || lookedAhead_.record.headerOffset != position_) {
+    DropLookedAhead();
+    return ReadRecordHeader(record, ReadForPlaying);
+  }
+  // What ReadRecordHeader leaves for a record read whole: the position and
+  // the last record's end after it, the handle's pointer untouched.
+  FreeRecordBuffer();
+  buffer_ = lookedAhead_.buffer;
+  bufferBlock_ = lookedAhead_.block;
+  bufferCapacity_ = lookedAhead_.capacity;
+  *record = lookedAhead_.record;
+  lookedAhead_ = LookedAhead{};
+  lastRecordEnd_ = record->bodyOffset + record->storedLength;
+  position_ = lastRecordEnd_;
+  return 1;
+}
+
 // --- Reading records -------------------------------------------------------------
 
 bool CVqFile::ReadHeaderBytes(RecordHeader* header) {

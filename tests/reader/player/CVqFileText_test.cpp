@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -35,7 +36,13 @@ class CTextPlayer : public CRecordingPlayer {
     if ((ansi && ansi[ansiCount] != 0) || (wide && wide[wideCount] != 0) || (glyphs && glyphs[wideCount] != 0)) {
       ++unterminated;
     }
-    return CRecordingPlayer::DrawTextRun(position, ansi, ansiCount, ansiWidths, wide, wideCount, wideWidths, glyphs);
+    const int drawn =
+        CRecordingPlayer::DrawTextRun(position, ansi, ansiCount, ansiWidths, wide, wideCount, wideWidths, glyphs);
+    // Moves the file, as a text operation may, once.
+    if (seekAfterDraw == 0) return drawn;
+    const LONG to = static_cast<LONG>(seekAfterDraw);
+    seekAfterDraw = 0;
+    return drawn && Seek(to, FILE_BEGIN);
   }
   // Reads the image's bytes through the handle, as an image writer does,
   // trusting the pointer to stand at them.
@@ -47,6 +54,7 @@ class CTextPlayer : public CRecordingPlayer {
   }
   int unterminated = 0;
   std::vector<BYTE> jpeg;
+  DWORD seekAfterDraw = 0;
 };
 
 TextRun Wide(const std::u16string& text, Point16 at, const std::vector<int16_t>& advances) {
@@ -495,17 +503,26 @@ class MergeTest : public TextPlayerTest {
     player_.log.clear();
     return PlayPage();
   }
+
+  // Runs `check` on jobs whose long records are stored, then deflated.
+  static void StoredAndDeflated(const std::function<void(const JobOptions&)>& check) {
+    for (const bool compress : {false, true}) {
+      SCOPED_TRACE(compress ? "deflated" : "stored");
+      JobOptions options;
+      options.compress = compress;
+      check(options);
+    }
+  }
+
+  // Long enough to be deflated when compression is on.
+  const std::u16string longText = std::u16string(120, u'd');
+  const std::vector<int16_t> longAdvances = std::vector<int16_t>(120, 1);
 };
 
 TEST_F(MergeTest, RunsOnOneBaselineBecomeOneAndTheJoinedRecordsAreConsumed) {
   // B is long enough to be deflated when compression is on: its end comes
   // from its stored length.
-  const std::u16string longText(120, u'd');
-  const std::vector<int16_t> longAdvances(120, 1);
-  for (const bool compress : {false, true}) {
-    SCOPED_TRACE(compress ? "deflated" : "stored");
-    JobOptions options;
-    options.compress = compress;
+  StoredAndDeflated([&](const JobOptions& options) {
     ASSERT_EQ(PlayMerged(
                   [&](SpoolBuilder& b) {
                     b.TextEx(Wide(u"abc", {100, 50}, {10, 10, 0}));  // the last x is 120
@@ -525,7 +542,7 @@ TEST_F(MergeTest, RunsOnOneBaselineBecomeOneAndTheJoinedRecordsAreConsumed) {
     EXPECT_EQ(lines, (Lines{merged, "DrawTextRun 120,50 wide=0065[0]", "DrawTextRun 300,51 wide=0066[0]",
                             "FillRect rop=0xf0 0,0,1,1", "DrawTextRun 0,50 wide=0067[0]"}));
     EXPECT_EQ(textRecordsSeen, 4) << "the hook never sees the joined record";
-  }
+  });
 }
 
 TEST_F(MergeTest, AnImageAfterJoinedRunsFindsTheHandleAtItsBytes) {
@@ -578,6 +595,84 @@ TEST_F(MergeTest, ABadRecordAfterTheRunIsNotJoinedAndIsReportedWhenItsTurnComes)
             0);
   EXPECT_EQ(lines, (Lines{"DrawTextRun 0,0 wide=0061[0]",
                           BadRecord(badAt, op::TextEx, "holds a text run that runs past the record")}));
+}
+
+// What the record hook saw of each record; with `rereadAt` set, the first
+// visit of the record at that offset moves the file back to `rereadFrom`
+// and asks for a reread.
+struct SeenRecord {
+  BYTE opcode;
+  DWORD offset;
+  std::vector<BYTE> body;
+  bool operator==(const SeenRecord&) const = default;
+};
+std::vector<SeenRecord> recordsSeen;
+DWORD rereadAt = 0;
+DWORD rereadFrom = 0;
+
+int KeepRecordsSeen(CVqFile* file, RecordDescriptor* record, DWORD) {
+  recordsSeen.push_back(
+      {record->opcode, record->headerOffset, std::vector<BYTE>(record->data, record->data + record->consumed)});
+  if (rereadAt == 0 || record->headerOffset != rereadAt) return HookPlay;
+  rereadAt = 0;
+  return file->Seek(static_cast<LONG>(rereadFrom), FILE_BEGIN) ? HookReread : HookStop;
+}
+
+TEST_F(MergeTest, TheRecordThatEndsARunIsPlayedAsItsOwnReadGivesIt) {
+  // The record that ends a run was read and inflated to be tried; playback
+  // must see it exactly as a read of its own gives it, also when the hook
+  // or the run's drawing sends playback back over the run.
+  StoredAndDeflated([&](const JobOptions& options) {
+    size_t first = 0;
+    DWORD runAt = 0;
+    DWORD endAt = 0;
+    const std::string path = Put(OnePageWith(
+        [&](SpoolBuilder& b) {
+          runAt = static_cast<DWORD>(b.Position());
+          b.TextEx(Wide(u"ab", {0, 0}, {10, 10}));
+          b.TextEx(Wide(longText, {20, 0}, longAdvances));
+          endAt = static_cast<DWORD>(b.Position());
+          b.TextEx(Wide(longText, {0, 40}, longAdvances));  // another baseline: ends the run
+          b.TextEx(Wide(u"e", {0, 80}, {0}));
+        },
+        &first, options));
+    const auto play = [&](int merge, DWORD reread) {
+      EXPECT_TRUE(player_.Open(path.c_str(), 0, 0, nullptr)) << Reports();
+      player_.SetMergeTextRuns(merge);
+      player_.SetCallback(0, reinterpret_cast<VqCallbackProc>(&KeepRecordsSeen), 0);
+      recordsSeen.clear();
+      rereadAt = reread;
+      rereadFrom = runAt;
+      player_.log.clear();
+      EXPECT_EQ(PlayPage(), 1) << Reports();
+      player_.Close();
+      return recordsSeen;
+    };
+    std::vector<SeenRecord> alone = play(0, 0);
+    std::erase_if(alone, [&](const SeenRecord& r) { return r.offset > runAt && r.offset < endAt; });
+    EXPECT_EQ(play(1, 0), alone);
+    const Lines once = lines;
+    ASSERT_EQ(once.size(), 3u);
+
+    // Back over the run once: the run and the record after it are seen again.
+    const auto at = [&](DWORD offset) {
+      return std::find_if(alone.begin(), alone.end(), [&](const SeenRecord& r) { return r.offset == offset; });
+    };
+    ASSERT_NE(at(runAt), alone.end());
+    ASSERT_EQ(at(runAt) + 1, at(endAt));
+    std::vector<SeenRecord> again = alone;
+    again.insert(again.begin() + (at(endAt) - alone.begin()) + 1, {*at(runAt), *at(endAt)});
+    EXPECT_EQ(play(1, endAt), again);
+    EXPECT_EQ(lines, (Lines{once[0], once[0], once[1], once[2]}));
+
+    // The run's drawing moves the file back to the run: the record after
+    // it is not where playback reads next.
+    player_.seekAfterDraw = runAt;
+    std::vector<SeenRecord> drawnTwice = alone;
+    drawnTwice.insert(drawnTwice.begin() + (at(runAt) - alone.begin()) + 1, *at(runAt));
+    EXPECT_EQ(play(1, 0), drawnTwice);
+    EXPECT_EQ(lines, (Lines{once[0], once[0], once[1], once[2]}));
+  });
 }
 
 // --- Records that cannot be played ------------------------------------------------------
