@@ -19,20 +19,28 @@ constexpr int kMaxComponentDepth = 8;
 
 bool CSynthPdfFont::HasCode(WORD glyph) const { return FindSlot(glyph) >= 0; }
 
-int CSynthPdfFont::FindSlot(WORD glyph) const {
-  const auto found = slots_.find(glyph);
-  return found == slots_.end() ? -1 : found->second;
+size_t CSynthPdfFont::SlotPlace(WORD glyph) const {
+  size_t place = glyph & (kSlotTableSize - 1);
+  while (slots_[place] != 0 && Glyphs[slots_[place] - 1] != glyph) place = (place + 1) & (kSlotTableSize - 1);
+  return place;
 }
+
+int CSynthPdfFont::FindSlot(WORD glyph) const { return static_cast<int>(slots_[SlotPlace(glyph)]) - 1; }
 
 void CSynthPdfFont::AddSlot(WORD glyph, WORD character) {
   Chars[CodeCount] = character;
   Glyphs[CodeCount] = glyph;
-  slots_.emplace(glyph, static_cast<BYTE>(CodeCount));
+  // A glyph that has a slot already keeps finding that one.
+  BYTE& place = slots_[SlotPlace(glyph)];
+  if (place == 0) place = static_cast<BYTE>(CodeCount + 1);
   ++CodeCount;
 }
 
 void CSynthPdfFont::DropSlots(int count) {
-  for (; CodeCount > count; --CodeCount) slots_.erase(Glyphs[CodeCount - 1]);
+  for (; CodeCount > count; --CodeCount) {
+    BYTE& place = slots_[SlotPlace(Glyphs[CodeCount - 1])];
+    if (place == CodeCount) place = 0;
+  }
 }
 
 bool CSynthPdfFont::IsExtra(WORD glyph) const {
@@ -122,8 +130,10 @@ int CSynthPdfFont::CreateTtf(const TtfFaceName* faceNames, int count) {
   glyphs.insert(glyphs.end(), ExtraGlyphs.begin(), ExtraGlyphs.end());
   if (!Ttf->CreateSubset(characters.data(), glyphs.data(), static_cast<int>(glyphs.size()), 0x01)) return 0;
   std::copy(glyphs.begin(), glyphs.begin() + CodeCount, Glyphs);
-  slots_.clear();
-  for (int i = 0; i < CodeCount; ++i) slots_.emplace(Glyphs[i], static_cast<BYTE>(i));
+  std::fill(std::begin(slots_), std::end(slots_), BYTE{0});
+  const int codes = CodeCount;
+  CodeCount = 0;
+  while (CodeCount < codes) AddSlot(Glyphs[CodeCount], Chars[CodeCount]);
   const LOGFONTA& font = Owner->LogFont;
   if (!Ttf->RebuildNameTable(faceNames, count, font.lfWeight > 400, font.lfItalic)) return 0;
   Ttf->DropUnwantedTables();

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "pdf/CPdfTtf.h"
@@ -64,6 +63,14 @@ class CSynthPdfFont {
   [[nodiscard]] int AssignComponents(WORD displayGlyph, int depth);
 
   // Glyphs[i] -> i: most glyphs of a text come again, and a search of the
-  // codes per glyph shows in the time of a long job.
-  std::unordered_map<WORD, BYTE> slots_;
+  // codes per glyph shows in the time of a long job. An open table of
+  // slot + 1 (0 for none) by the glyph, probed onwards from the glyph's
+  // low bits: it is at most kSynthCodeCount / kSlotTableSize full, and as
+  // slots are dropped only from the last added on, dropping one restores
+  // the table as it was before it was added.
+  static constexpr size_t kSlotTableSize = 256;
+  static_assert(kSlotTableSize >= 2 * kSynthCodeCount && (kSlotTableSize & (kSlotTableSize - 1)) == 0);
+  // Where `glyph` is, or the free place where it would go.
+  size_t SlotPlace(WORD glyph) const;
+  BYTE slots_[kSlotTableSize] = {};
 };

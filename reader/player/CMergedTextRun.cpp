@@ -1,6 +1,7 @@
 // Joining text runs of one baseline.
 #include "reader/player/CMergedTextRun.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -32,9 +33,16 @@ void AppendUnits(std::vector<WORD>* out, const BYTE* units, int count) {
   for (int i = 0; i < count; ++i) out->push_back(TextUnit(units, i));
 }
 
-void PutWord(std::vector<BYTE>* out, WORD value) {
-  out->push_back(static_cast<BYTE>(value & 0xFF));
-  out->push_back(static_cast<BYTE>(value >> 8));
+BYTE* PutWord(BYTE* out, WORD value) {
+  out[0] = static_cast<BYTE>(value & 0xFF);
+  out[1] = static_cast<BYTE>(value >> 8);
+  return out + 2;
+}
+
+template <typename Word>
+BYTE* PutWords(BYTE* out, const std::vector<Word>& words) {
+  for (Word word : words) out = PutWord(out, static_cast<WORD>(word));
+  return out;
 }
 
 }  // namespace
@@ -95,26 +103,29 @@ bool CMergedTextRun::Append(const TextExInfo& next) {
 }
 
 bool CMergedTextRun::Encode(std::vector<BYTE>* body) const {
+  const bool ansi = (flags_ & kTextAnsi) != 0;
+  const bool wide = (flags_ & kTextWide) != 0;
+  const size_t words = (wide ? wide_.size() + 1 : 0) + glyphs_.size() + 2 + ansiAdvances_.size() + wideAdvances_.size();
+  const size_t size = 1 + (ansi ? ansi_.size() + 2 : 0) + ((flags_ & (kTextWide | kTextGlyphs)) ? 1 : 0) + 2 * words;
+  // Sized once and written in place: a run is encoded once a line.
   try {
-    body->clear();
-    body->push_back(flags_);
-    if (flags_ & kTextAnsi) {
-      body->push_back(static_cast<BYTE>(ansi_.size()));
-      body->insert(body->end(), ansi_.begin(), ansi_.end());
-      body->push_back(0);
-    }
-    if (flags_ & (kTextWide | kTextGlyphs)) body->push_back(static_cast<BYTE>(wideAdvances_.size()));
-    if (flags_ & kTextWide) {
-      for (WORD unit : wide_) PutWord(body, unit);
-      PutWord(body, 0);
-    }
-    for (WORD glyph : glyphs_) PutWord(body, glyph);
-    PutWord(body, static_cast<WORD>(position_.x));
-    PutWord(body, static_cast<WORD>(position_.y));
-    for (SHORT advance : ansiAdvances_) PutWord(body, static_cast<WORD>(advance));
-    for (SHORT advance : wideAdvances_) PutWord(body, static_cast<WORD>(advance));
+    body->resize(size);
   } catch (const std::bad_alloc&) {
     return false;
   }
+  BYTE* out = body->data();
+  *out++ = flags_;
+  if (ansi) {
+    *out++ = static_cast<BYTE>(ansi_.size());
+    out = std::copy(ansi_.begin(), ansi_.end(), out);
+    *out++ = 0;
+  }
+  if (flags_ & (kTextWide | kTextGlyphs)) *out++ = static_cast<BYTE>(wideAdvances_.size());
+  if (wide) out = PutWord(PutWords(out, wide_), 0);
+  out = PutWords(out, glyphs_);
+  out = PutWord(out, static_cast<WORD>(position_.x));
+  out = PutWord(out, static_cast<WORD>(position_.y));
+  out = PutWords(out, ansiAdvances_);
+  out = PutWords(out, wideAdvances_);
   return true;
 }
