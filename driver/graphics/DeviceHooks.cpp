@@ -198,8 +198,6 @@ BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   ReleasePdevResources(*to);
   to->palette = palette;
   to->document = std::move(from->document);
-  to->pathCapacity = std::exchange(from->pathCapacity, 0);
-  for (int i = 0; i < 2; ++i) to->pathBuffers[i] = std::move(from->pathBuffers[i]);
   to->clipEnumBuffer = std::move(from->clipEnumBuffer);
   to->fontTableNode = std::move(from->fontTableNode);
   if (to->document) to->Writer().SetCompression((to->devMode.priv.Compression & XDMC_DEFLATE) != 0);

@@ -7,11 +7,9 @@
 
 bool AllocatePdevResources(DriverPdev& pdev) {
   pdev.document.reset(new (std::nothrow) DocumentState);
-  for (auto& buffer : pdev.pathBuffers) buffer.reset(new (std::nothrow) BYTE[kPathBufferSize]);
   pdev.clipEnumBuffer.reset(new (std::nothrow) BYTE[kClipEnumBufferSize]);
   pdev.fontTableNode.reset(new (std::nothrow) FontTableNode);
-  pdev.pathCapacity = kPathBufferSize;
-  if (pdev.document && pdev.pathBuffers[0] && pdev.pathBuffers[1] && pdev.clipEnumBuffer && pdev.fontTableNode) {
+  if (pdev.document && pdev.clipEnumBuffer && pdev.fontTableNode) {
     return true;
   }
   ReleasePdevResources(pdev);
@@ -29,8 +27,6 @@ void ReleasePdevResources(DriverPdev& pdev) {
   pdev.document.reset();
   if (pdev.palette != nullptr) (void)EngDeletePalette(pdev.palette);
   pdev.palette = nullptr;
-  for (auto& buffer : pdev.pathBuffers) buffer.reset();
-  pdev.pathCapacity = 0;
   pdev.clipEnumBuffer.reset();
   pdev.fontTableNode.reset();
 }

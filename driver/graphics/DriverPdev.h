@@ -30,8 +30,7 @@
 #include "support/paper/Xdm.h"
 
 constexpr WORD kPdevSignature = 0x5156;
-// Sizes of the work buffers made with the device.
-constexpr DWORD kPathBufferSize = 0xFFFF;
+// The size of the clip work buffer made with the device.
 constexpr DWORD kClipEnumBufferSize = 128004;
 constexpr int kDocumentNameSize = 256;
 
@@ -119,9 +118,8 @@ struct DocumentState {
 struct DriverPdev {
   WORD signature = kPdevSignature;
   std::unique_ptr<DocumentState> document;
-  // Work buffers for paths, clips and fonts.
-  DWORD pathCapacity = 0;
-  std::unique_ptr<BYTE[]> pathBuffers[2];
+  // Work buffers for clips and fonts (path bodies grow in the document
+  // state).
   std::unique_ptr<BYTE[]> clipEnumBuffer;
   std::unique_ptr<FontTableNode> fontTableNode;
   HPALETTE palette = nullptr;
