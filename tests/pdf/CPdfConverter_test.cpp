@@ -345,13 +345,6 @@ TEST_F(CPdfConverterTest, DrawingRecordsBecomeTheirOperators) {
        },
        {"36 756 m", " c\nS"},
        {" c\n1", " l\n"}},
-      {"a JPEG stream the writer refuses is left out, the page goes on",
-       [&](SpoolBuilder& b) {
-         b.Jpeg(0xCC, Rect16{0, 0, 8, 8}, Rect16{0, 0, 80, 80}, Bytes{0xFF, 0xD8, 0x00, 0x00});
-         b.FillRect(0xFF, Rect16{0, 0, 100, 100});
-       },
-       {"1 1 1 rg", "re f"},
-       {" Do"}},
       {"stroke and fill without pen is a fill",
        [&](SpoolBuilder& b) {
          DrawState(b, 0x0088, kStockNull, kStockBlack);
@@ -574,22 +567,39 @@ class StoppingThread : public CWorkerThread {
 };
 
 TEST_F(CPdfConverterTest, AFailedConversionLeavesNoOutput) {
-  platform::ScriptMessageBoxAnswers({IDOK, IDOK, IDOK, IDOK});
+  platform::ScriptMessageBoxAnswers({IDOK, IDOK, IDOK, IDOK, IDOK, IDOK});
   const Bytes good = fixtures::OnePageJob();
   Bytes truncated(good.begin(), good.begin() + 200);
   Bytes badPage = good;
   ASSERT_EQ(badPage[290], 0xA6) << "the page's offset in the TOC";
   badPage[290] = 0xF0;  // the page starts past the end of the file
   badPage[291] = 0xFF;
+  // Images that cannot be written fail their record, and the conversion.
+  const Bytes badJpeg = DrawingJob([](SpoolBuilder& b) {
+    b.Jpeg(0xCC, Rect16{0, 0, 8, 8}, Rect16{0, 0, 80, 80}, Bytes{0xFF, 0xD8, 0x00, 0x00});
+    b.FillRect(0xFF, Rect16{0, 0, 100, 100});
+  });
+  // Run-length bits that run past their record: a run of four, then no end.
+  const Bytes badRle = DrawingJob([](SpoolBuilder& b) {
+    b.Dib(0xCC, Rect16{0, 0, 4, 4}, Rect16{0, 0, 80, 80},
+          fixtures::PackedDib(4, 4, 8, {0x000000, 0xFFFFFF}, Bytes{0x04, 0x01}, 1));
+    b.FillRect(0xFF, Rect16{0, 0, 100, 100});
+  });
   const std::string missing = "C:\\Jobs\\missing.spl";
   const std::string goodPath = WriteJob("good.spl", good);
   for (const auto& inputs : std::vector<std::vector<std::string>>{{missing},
                                                                   {goodPath, missing},
                                                                   {WriteJob("cut.spl", truncated)},
-                                                                  {goodPath, WriteJob("bad.spl", badPage)}}) {
+                                                                  {goodPath, WriteJob("bad.spl", badPage)},
+                                                                  {WriteJob("jpeg.spl", badJpeg)},
+                                                                  {WriteJob("rle.spl", badRle)}}) {
     SCOPED_TRACE(inputs.back());
+    platform::ClearMessageBoxLog();
     EXPECT_EQ(Convert(inputs, "failed.pdf"), 0);
     EXPECT_FALSE(OutputExists("failed.pdf"));
+    if (inputs.back().find("jpeg") != std::string::npos || inputs.back().find("rle") != std::string::npos) {
+      EXPECT_EQ(platform::MessageBoxLog().size(), 1u) << "the image's failure is reported once";
+    }
   }
   StoppingThread thread;
   thread.RequestStop();
