@@ -160,8 +160,8 @@ TEST_F(CPdfConverterTest, JobsBecomeTheirPagesInOrder) {
         b.BlankPage(page);
         continue;
       }
-      if (kind == 'd') page.flags = 0x02;
-      if (kind == 'l') {
+      if (kind == 'd' || kind == 'D') page.flags = 0x02;
+      if (kind == 'l' || kind == 'D') {
         page.orientation = 2;
         page.paperWidth = 3300;
         page.paperLength = 2550;
@@ -207,10 +207,23 @@ TEST_F(CPdfConverterTest, JobsBecomeTheirPagesInOrder) {
     }
     for (const std::string& unwanted : c.absent) EXPECT_EQ(text.find(unwanted), std::string::npos) << unwanted;
   }
-  // The landscape page keeps its paper.
-  std::vector<std::string> one = {WriteJob("l.spl", job({'l'}))};
-  ASSERT_EQ(Convert(one, "landscape.pdf"), 1);
-  EXPECT_NE(ToolOutput("pdfinfo", "landscape.pdf").find("792 x 612"), std::string::npos);
+  // The landscape page keeps its paper; so does the empty page of a job
+  // whose every page is deleted, and of a collection's last such job.
+  const struct {
+    const char* name;
+    Bytes job;
+  } landscapes[] = {
+      {"a landscape page", job({'l'})},
+      {"every landscape page deleted", job({'D', 'D'})},
+      {"a collection whose pages are all deleted",
+       fixtures::BuildCollection(1, {{job({'d'}), 0, {}}, {job({'D'}), 0, {}}})},
+  };
+  for (const auto& c : landscapes) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Convert({WriteJob("l.spl", c.job)}, "landscape.pdf"), 1);
+    EXPECT_EQ(PageCount("landscape.pdf"), 1);
+    EXPECT_NE(ToolOutput("pdfinfo", "landscape.pdf").find("792 x 612"), std::string::npos);
+  }
 }
 
 TEST_F(CPdfConverterTest, EveryPageOfAFaceGetsItsSubstitute) {
