@@ -373,6 +373,16 @@ class CPdfFile {
   int RectanglePt(double x, double y, double width, double height, bool endOfLine);
   // (x, y) the lower-left corner.
   int EllipsePt(double x, double y, double width, double height);
+  // The part of the ellipse in `box` from where the line from its centre
+  // to `start` meets it, counterclockwise as seen on the page, to where the
+  // line to `end` meets it (the whole ellipse when they meet it at one
+  // point), as curves; a pie starts at the centre and runs to the arc.
+  // Neither closes the figure.
+  enum class ArcKind { Arc, Pie };
+  int EllipticArc(const RECT& box, POINT start, POINT end, ArcKind kind);
+  // A rectangle whose corners are quarters of an ellipse of `corner`
+  // (width and height, device units; at most the rectangle's), closed.
+  int RoundRectangle(const RECT& box, SIZE corner);
   // Fill mode 1 even-odd, anything else nonzero winding.
   int Fill(int fillMode);
   int Stroke(bool close);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -504,6 +505,40 @@ TEST_F(CPdfConverterTest, ARunOfMoreThan256CharactersIsWrittenWhole) {
   std::string text = ToolOutput("pdftotext -raw", "long.pdf", "-");
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c < 'a' || c > 'z'; }), text.end());
   EXPECT_EQ(text, std::string(line.begin(), line.end()));
+}
+
+// Text of a double-byte code page is placed in pieces of at most 256
+// bytes: a piece ends before a double-byte character that would cross its
+// end, and every character reads back (the short text records of a file of
+// UTF-16 strings become such runs of up to 510 bytes).
+TEST_F(CPdfConverterTest, ADoubleByteCharacterIsNeverSplitBetweenPieces) {
+  std::u16string kana;
+  std::string kanaUtf8;
+  for (int i = 0; i < 54; ++i) {
+    const char16_t c = static_cast<char16_t>(u'\u3042' + i % 40);
+    kana.push_back(c);
+    kanaUtf8 += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  // 201 one-byte characters put the lead byte of the 28th kana at byte 255.
+  const std::u16string text = std::u16string(201, u'a') + kana;
+  const std::string job = WriteJob("dbcs.spl", DrawingJob([&](SpoolBuilder& b) {
+                                     fixtures::FontRecord gothic;
+                                     gothic.face = "VL Gothic";
+                                     gothic.charSet = 128;
+                                     gothic.heightVector = Point16{0, -30};
+                                     gothic.transform[0] = gothic.transform[3] = 30.0f / 2048;
+                                     fixtures::TextStateFields state;
+                                     state.mask = 0xC0;
+                                     state.font = b.Font(gothic);
+                                     b.TextState(state);
+                                     b.TextUtf16(text, Point16{100, 400}, std::vector<int16_t>(text.size(), 8));
+                                   }));
+  ASSERT_EQ(Convert({job}, "dbcs.pdf"), 1);
+  ExpectQpdfClean("dbcs.pdf");
+  std::string read = ToolOutput("pdftotext -raw", "dbcs.pdf", "-");
+  read.erase(std::remove_if(read.begin(), read.end(), [](char c) { return c == 'a' || std::isspace(c); }), read.end());
+  EXPECT_EQ(read, kanaUtf8);
 }
 
 TEST_F(CPdfConverterTest, OpaqueTextKeepsTheBrushOfLaterFills) {
