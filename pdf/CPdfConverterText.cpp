@@ -90,8 +90,10 @@ int CPdfConverter::StoreFont(BYTE* description, int length) {
       }
     }
     if (found) {
-      const bool keepEmbedded = (fontsKey_.GetHandle() && fontsKey_.GetDword(own, 0) != 0) ||
-                                !installedFonts_.IsInstalled(own[0] == '@' ? own + 1 : own);
+      // A vertical face ("@" and the family) is no installed family: its
+      // text is shown with the job's own font, as the player shows it.
+      const bool keepEmbedded =
+          (fontsKey_.GetHandle() && fontsKey_.GetDword(own, 0) != 0) || !installedFonts_.IsInstalled(own);
       SetFaceName(lf.lfFaceName, keepEmbedded ? unique : own);
       lf.lfClipPrecision = keepEmbedded ? kClipEmbedded : 0;
       std::memcpy(description, &font, std::min<size_t>(sizeof font, static_cast<size_t>(length)));

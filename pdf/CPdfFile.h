@@ -593,6 +593,9 @@ class CPdfFile {
   // nothing: what each code needs alone, and the run's operators.
   std::vector<double> codeSpacings_;
   std::string runText_;
+  // While a sub-font piece of a vertical face is written turned with its
+  // line (glyphs that are not double-byte).
+  bool turnSubFont_ = false;
 
   // Security.
   int keyLength_ = 0;
