@@ -522,6 +522,13 @@ class CPdfFile {
   [[nodiscard]] int WriteSubFontPrograms(CPdfFont* font, int subFont, const FontObject& object);
   [[nodiscard]] int WriteToUnicode(CPdfFont* font, int subFont, const FontObject& object);
   [[nodiscard]] int WriteFontFile(int number, const BYTE* data, DWORD size);
+  // A font with CFF outlines: reads its table once (the font selected on
+  // the measuring DC); false when it has none this can read.
+  [[nodiscard]] bool LoadCffProgram(CPdfFont* font, int index);
+  // The CIDFont of a sub-font of such a font, and its code-to-CID CMap.
+  [[nodiscard]] int WriteCidFont(CPdfFont* font, int subFont, FontObject* object);
+  [[nodiscard]] int WriteCodeCMap(CPdfFont* font, int subFont, const FontObject& object);
+  [[nodiscard]] int WriteCffProgram(CPdfFont* font);
   [[nodiscard]] int WriteRectanglePath(const RECT& rect, LPCSTR suffix);
   [[nodiscard]] int WritePath(LPCSTR text);
 
