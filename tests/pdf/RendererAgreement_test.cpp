@@ -161,7 +161,7 @@ SquareDifference CompareSquares(const Raster& a, const Raster& b, int side, int 
 }
 
 // Each job's page drawn by the renderer and by the converter's PDF through
-// pdftoppm, at 150 dpi: their ink differs in at most a tenth of the
+// pdftoppm and through mutool, at 150 dpi: their ink differs in at most a tenth of the
 // squares of 12 pixels (2 mm) that either inks.
 TEST_F(RendererAgreementTest, EveryKindOfShapeAndTextIsDrawnAlike) {
   constexpr int kCaseDpi = 150;
@@ -255,9 +255,10 @@ TEST_F(RendererAgreementTest, EveryKindOfShapeAndTextIsDrawnAlike) {
       ASSERT_EQ(converter.ConvertFiles(inputs, PdfPath("case.pdf").c_str(), nullptr, CConversionOptions(), nullptr), 1);
     }
     const std::string base = Root() + "/case";
-    const ToolResult run = RunTool("pdftoppm -r " + std::to_string(kCaseDpi) + " -singlefile '" +
-                                   HostPdfPath("case.pdf") + "' '" + base + "' 2>&1");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string dpi = std::to_string(kCaseDpi);
+    const ToolResult poppler =
+        RunTool("pdftoppm -r " + dpi + " -singlefile '" + HostPdfPath("case.pdf") + "' '" + base + "' 2>&1");
+    ASSERT_EQ(poppler.exitCode, 0) << poppler.output;
     const Raster converted = ReadPnm(base + ".ppm");
     ASSERT_GT(converted.width, 0);
     CVqRenderer renderer;
@@ -267,13 +268,24 @@ TEST_F(RendererAgreementTest, EveryKindOfShapeAndTextIsDrawnAlike) {
     ASSERT_EQ(renderer.DrawPage(0, canvas.dc(), &target, 1, 0, nullptr), 1);
     renderer.Close();
     const Raster rendered = RasterOf(canvas);
-    const SquareDifference difference = CompareSquares(rendered, converted, kSquare, kDarknessTolerance);
-    EXPECT_GT(difference.inked, 20) << "something is drawn";
-    EXPECT_LE(difference.different, difference.inked * kMostOfInk)
-        << difference.different << " of " << difference.inked << " inked squares differ";
     std::string name = c.name;
     std::replace(name.begin(), name.end(), ' ', '-');
     WriteSideBySide(rendered, converted, "agreement-" + name);
+    // mupdf reads the file as poppler does.
+    const ToolResult mupdf =
+        RunTool("mutool draw -q -r " + dpi + " -o '" + base + "-mupdf.ppm' '" + HostPdfPath("case.pdf") + "' 2>&1");
+    ASSERT_EQ(mupdf.exitCode, 0) << mupdf.output;
+    EXPECT_EQ(mupdf.output.find("error"), std::string::npos) << mupdf.output;
+    const Raster mupdfPicture = ReadPnm(base + "-mupdf.ppm");
+    for (const Raster* picture : {&converted, &mupdfPicture}) {
+      SCOPED_TRACE(picture == &converted ? "poppler" : "mupdf");
+      ASSERT_EQ(picture->width, rendered.width);
+      ASSERT_EQ(picture->height, rendered.height);
+      const SquareDifference difference = CompareSquares(rendered, *picture, kSquare, kDarknessTolerance);
+      EXPECT_GT(difference.inked, 20) << "something is drawn";
+      EXPECT_LE(difference.different, difference.inked * kMostOfInk)
+          << difference.different << " of " << difference.inked << " inked squares differ";
+    }
   }
 }
 
