@@ -37,7 +37,20 @@ constexpr int kDpi = 100;
 constexpr int kTolerance = 64;
 constexpr double kMostDifferent = 0.02;
 
-class RendererAgreementTest : public PdfTest {};
+class RendererAgreementTest : public PdfTest {
+ protected:
+  // Writes `job` as the job file `jobPath` and converts it into `pdf`.
+  void ConvertJob(const fixtures::Bytes& job, const std::string& jobPath, const std::string& pdf) {
+    std::filesystem::create_directories(HostPath("C:\\Jobs"));
+    std::ofstream(HostPath(jobPath), std::ios::binary)
+        .write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
+    ASSERT_TRUE(PutOutputFolder());
+    std::vector<CConvertInput> inputs(1);
+    inputs[0].Path = jobPath.c_str();
+    CPdfConverter converter;
+    ASSERT_EQ(converter.ConvertFiles(inputs, PdfPath(pdf).c_str(), nullptr, CConversionOptions(), nullptr), 1);
+  }
+};
 
 TEST_F(RendererAgreementTest, RendererAndConverterDrawEveryPageAlike) {
   std::ifstream in(kMonoFont, std::ios::binary);
@@ -46,17 +59,8 @@ TEST_F(RendererAgreementTest, RendererAndConverterDrawEveryPageAlike) {
   const std::string jpeg =
       EncodeJpeg(96, 64, JpegKind::Colour, [](int x, int) { return x < 48 ? 0xFF0000u : 0x0000FFu; });
   const fixtures::Bytes job = fixtures::ShowcaseJob("Agree", font, fixtures::Bytes(jpeg.begin(), jpeg.end()));
-  std::filesystem::create_directories(HostPath("C:\\Jobs"));
   const std::string jobPath = "C:\\Jobs\\agree.spl";
-  std::ofstream(HostPath(jobPath), std::ios::binary)
-      .write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
-  ASSERT_TRUE(PutOutputFolder());
-  std::vector<CConvertInput> inputs(1);
-  inputs[0].Path = jobPath.c_str();
-  {
-    CPdfConverter converter;
-    ASSERT_EQ(converter.ConvertFiles(inputs, PdfPath("agree.pdf").c_str(), nullptr, CConversionOptions(), nullptr), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(ConvertJob(job, jobPath, "agree.pdf"));
 
   CVqRenderer renderer;
   ASSERT_TRUE(renderer.Open(jobPath.c_str(), 0, 0, nullptr));
@@ -242,18 +246,8 @@ TEST_F(RendererAgreementTest, EveryKindOfShapeAndTextIsDrawnAlike) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes job = PageJob(c.draw);
-    std::filesystem::create_directories(HostPath("C:\\Jobs"));
     const std::string jobPath = "C:\\Jobs\\case.spl";
-    std::ofstream(HostPath(jobPath), std::ios::binary)
-        .write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
-    ASSERT_TRUE(PutOutputFolder());
-    std::vector<CConvertInput> inputs(1);
-    inputs[0].Path = jobPath.c_str();
-    {
-      CPdfConverter converter;
-      ASSERT_EQ(converter.ConvertFiles(inputs, PdfPath("case.pdf").c_str(), nullptr, CConversionOptions(), nullptr), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(ConvertJob(PageJob(c.draw), jobPath, "case.pdf"));
     const std::string base = Root() + "/case";
     const std::string dpi = std::to_string(kCaseDpi);
     const ToolResult poppler =
