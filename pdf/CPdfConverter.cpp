@@ -144,14 +144,14 @@ int CPdfConverter::ConvertSpoolFile(const CConvertInput& input) {
       return 0;
     }
     const int converted = ConvertEntry(&pages);
-    Close();
+    // The last entry stays open for the empty page, which takes its paper.
+    if (!converted || k + 1 < count) Close();
     if (!converted) return 0;
   }
-  if (pages == 0) {
-    if (!WriteEmptyPage()) return 0;
-    pages = 1;
-  }
-  return pages;
+  const int written = pages > 0 || WriteEmptyPage();
+  Close();
+  if (!written) return 0;
+  return pages > 0 ? pages : 1;
 }
 
 int CPdfConverter::ConvertEntry(int* pagesWritten) {

@@ -103,6 +103,7 @@ class CPdfConverter : public CVqPlayer, private IBookmarkOutput {
   int SetTextState(const BYTE* body, DWORD length) override;
   int DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCount, const int* ansiWidths, LPCWSTR wide,
                   WORD wideCount, const int* wideWidths, const WORD* glyphs) override;
+  int DrawTextAnsi(LPCSTR text, int count, const SPoint* position, const int* widths) override;
 
   // --- Pieces of the operations, reachable for tests --------------------------
   // What `opcode` paints with the current pen and fill: 0 nothing, else the
@@ -141,6 +142,9 @@ class CPdfConverter : public CVqPlayer, private IBookmarkOutput {
   [[nodiscard]] int WriteSubpath(const VqSubpath& subpath, bool compact, POINT* figureStart, bool* close);
   [[nodiscard]] int FillWithBrush(DWORD brush, const RECT& rect);
   void DetectHeadingLevel();
+  // A run of either kind of text record, written at its place.
+  [[nodiscard]] int WriteTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCount, const int* ansiWidths,
+                                 LPCWSTR wide, WORD wideCount, const int* wideWidths, const WORD* glyphs);
   [[nodiscard]] int ShowReorderedGlyphs(POINT position, const WORD* glyphs, int count, const int* widths,
                                         const UINT* order);
   [[nodiscard]] int OfferHeading(const SPoint* position, LPCSTR ansi, LPCWSTR wide, const WORD* glyphs, int count);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reader/player/CBrushTable.h"
+#include "reader/spool/PageRecords.h"
 #include "reader/spool/PathPoints.h"
 #include "support/ByteOrder.h"
 
@@ -15,11 +16,6 @@ constexpr BYTE kRop2Nop = 11;  // R2_NOP
 constexpr BYTE kNoLine = 0xFF;
 constexpr int kFillAlternate = 1;
 constexpr int kFillWinding = 2;
-
-// Shape subtypes of OpShape.
-constexpr BYTE kShapeEllipse = 3;
-constexpr BYTE kShapeEllipseAlt = 4;
-constexpr BYTE kShapeRectangle = 6;
 
 // The ROP3 indexes FillRect treats apart.
 constexpr BYTE kRopBlackness = 0x00;
@@ -251,19 +247,38 @@ int CPdfConverter::DrawPathEx(BYTE opcode, const VqPathEx* path) {
   return FlushPendingClip() && WritePathEx(path, &close) && PaintPath(paint, close, GetDrawState().fillMode);
 }
 
-// Ellipses and rectangles; arcs, chords, pies and rounded rectangles are
-// not converted.
+// Every shape as the renderer draws it: arcs stroked, the others stroked
+// and filled.
 int CPdfConverter::OnShape(const BYTE* body, DWORD length) {
-  if (length < 1 + 4 * sizeof(SHORT)) return 1;
-  const BYTE subtype = body[0];
-  if (subtype != kShapeEllipse && subtype != kShapeEllipseAlt && subtype != kShapeRectangle) return 1;
-  const BYTE paint = GetPaintOpcode(OpStrokeFillPath);
+  ShapeRecord shape;
+  if (!DecodeShape(body, length, &shape)) return 1;
+  const SPoint* p = shape.points;
+  const RECT box = {p[0].x, p[0].y, p[1].x, p[1].y};
+  // An arc is a line only; every other shape is a figure with an inside.
+  const bool open = shape.subtype == kShapeArc;
+  const BYTE paint = GetPaintOpcode(open ? OpStrokePath : OpStrokeFillPath);
   if (paint == 0) return 1;
-  RECT box = {static_cast<SHORT>(LoadLittleEndian16(body + 1)), static_cast<SHORT>(LoadLittleEndian16(body + 3)),
-              static_cast<SHORT>(LoadLittleEndian16(body + 5)), static_cast<SHORT>(LoadLittleEndian16(body + 7))};
   if (!FlushPendingClip()) return 0;
-  const int drawn = subtype == kShapeRectangle ? writer_.Rectangle(box, false) : writer_.Ellipse(box);
-  return drawn && PaintPath(paint, false, kFillWinding);
+  int drawn = 0;
+  switch (shape.subtype) {
+    case kShapeRectangle:
+      drawn = writer_.Rectangle(box, false);
+      break;
+    case kShapeEllipse:
+    case kShapeEllipseAlt:
+      drawn = writer_.Ellipse(box);
+      break;
+    case kShapeRoundRect:
+      drawn = writer_.RoundRectangle(box, SIZE{p[2].x, p[2].y});
+      break;
+    default:
+      drawn = writer_.EllipticArc(box, POINT{p[2].x, p[2].y}, POINT{p[3].x, p[3].y},
+                                  shape.subtype == kShapePie ? CPdfFile::ArcKind::Pie : CPdfFile::ArcKind::Arc);
+      break;
+  }
+  // Chords and pies close back to where they began.
+  const bool close = shape.subtype == kShapeChord || shape.subtype == kShapePie;
+  return drawn && PaintPath(paint, close, kFillWinding);
 }
 
 // --- Filled rectangles ------------------------------------------------------------------

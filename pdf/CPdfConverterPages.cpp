@@ -82,26 +82,25 @@ int CPdfConverter::EndPage() {
 
 // --- Images ----------------------------------------------------------------------------
 //
-// An image the writer refuses (its record does not hold what it claims, a
-// JPEG stream that does not decode) has been reported by the writer before
-// anything of it was written: the page goes on without it. A failed write
-// stops the writer, so the document still fails when it is finished.
+// An image that cannot be written (its record does not hold what it
+// claims, bits that do not expand, a JPEG stream that does not decode, a
+// failed write) fails its record and with it the conversion: the writer
+// has reported why.
 
 int CPdfConverter::DrawDeviceBitmap(DeviceBitmapRecord* bitmap) {
   if (!FlushPendingClip()) return 0;
   const TextState& text = GetTextState();
   const RGBQUAD palette[2] = {Quad(text.textColour), Quad(text.backgroundColour)};
   const ImagePlacement& at = bitmap->placement;
-  (void)writer_.DrawDeviceBitmap(at.rop3, RectOf(at.source), RectOf(at.destination), bitmap,
-                                 bitmap->bitsPixel == 1 ? palette : nullptr);
-  return 1;
+  return writer_.DrawDeviceBitmap(at.rop3, RectOf(at.source), RectOf(at.destination), bitmap,
+                                  bitmap->bitsPixel == 1 ? palette : nullptr);
 }
 
 int CPdfConverter::DrawDib(DibRecord* dib) {
   if (!FlushPendingClip()) return 0;
   const LONG compression = static_cast<LONG>(dib->header.biCompression);
   // Bits that do not expand have been reported.
-  if ((compression == BI_RLE8 || compression == BI_RLE4) && !ExpandRleDib(dib)) return 1;
+  if ((compression == BI_RLE8 || compression == BI_RLE4) && !ExpandRleDib(dib)) return 0;
   // The writer takes palette entry 0 of a two-colour image as its dark one.
   if (dib->header.biBitCount == 1 && dib->paletteBytes >= 8) {
     const BYTE* entry0 = dib->dib + dib->header.biSize;
@@ -115,13 +114,12 @@ int CPdfConverter::DrawDib(DibRecord* dib) {
     DWORD reducedSize = 0;
     if (ReduceDibBitDepth(&dib->header, dib->bits, dib->bitsSize, colours, &reduced, &reducedSize)) {
       DibRecord copy = ReducedDibRecord(*dib, reduced, reducedSize);
-      (void)writer_.DrawDib(copy.placement.rop3, RectOf(copy.placement.destination), &copy);
+      const int drawn = writer_.DrawDib(copy.placement.rop3, RectOf(copy.placement.destination), &copy);
       FreeMem(reduced);
-      return 1;
+      return drawn;
     }
   }
-  (void)writer_.DrawDib(dib->placement.rop3, RectOf(dib->placement.destination), dib);
-  return 1;
+  return writer_.DrawDib(dib->placement.rop3, RectOf(dib->placement.destination), dib);
 }
 
 int CPdfConverter::DrawJpeg(const ImagePlacement* placement, DWORD unread) {
@@ -132,9 +130,8 @@ int CPdfConverter::DrawJpeg(const ImagePlacement* placement, DWORD unread) {
   DWORD at = 0;
   if (!Tell(&at, 0) || !Seek(static_cast<LONG>(at), FILE_BEGIN)) return 0;
   const int drawn = writer_.DrawJpeg(placement->rop3, RectOf(placement->destination), GetFileHandle(), unread);
-  if (!Seek(0, FILE_CURRENT)) return 0;
-  // Nothing of the record is left to read; a refused stream's rest is
-  // skipped by the player.
-  if (drawn) record_.remaining = 0;
+  if (!Seek(0, FILE_CURRENT) || !drawn) return 0;
+  // Nothing of the record is left to read.
+  record_.remaining = 0;
   return 1;
 }

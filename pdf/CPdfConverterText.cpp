@@ -45,6 +45,14 @@ void SetFaceName(LPSTR field, LPCSTR name) {
   std::memcpy(field, name, strnlen(name, LF_FACESIZE - 1));
 }
 
+// Whether the last of `count` bytes is the lead byte of a double-byte
+// character (the pairs read from the first byte on).
+bool LeadByteEnds(LPCSTR text, int count, UINT codePage) {
+  int i = 0;
+  while (i < count) i += IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[i])) ? 2 : 1;
+  return i > count;
+}
+
 bool IsIdentityOrder(const UINT* order, int count) {
   for (int i = 0; i < count; ++i) {
     if (order[i] != static_cast<UINT>(i)) return false;
@@ -82,8 +90,10 @@ int CPdfConverter::StoreFont(BYTE* description, int length) {
       }
     }
     if (found) {
-      const bool keepEmbedded = (fontsKey_.GetHandle() && fontsKey_.GetDword(own, 0) != 0) ||
-                                !installedFonts_.IsInstalled(own[0] == '@' ? own + 1 : own);
+      // A vertical face ("@" and the family) is no installed family: its
+      // text is shown with the job's own font, as the player shows it.
+      const bool keepEmbedded =
+          (fontsKey_.GetHandle() && fontsKey_.GetDword(own, 0) != 0) || !installedFonts_.IsInstalled(own);
       SetFaceName(lf.lfFaceName, keepEmbedded ? unique : own);
       lf.lfClipPrecision = keepEmbedded ? kClipEmbedded : 0;
       std::memcpy(description, &font, std::min<size_t>(sizeof font, static_cast<size_t>(length)));
@@ -198,6 +208,18 @@ struct PlacedRun {
 int CPdfConverter::DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCount, const int* ansiWidths, LPCWSTR wide,
                                WORD wideCount, const int* wideWidths, const WORD* glyphs) {
   (void)CVqPlayer::DrawTextRun(position, ansi, ansiCount, ansiWidths, wide, wideCount, wideWidths, glyphs);
+  return WriteTextRun(position, ansi, ansiCount, ansiWidths, wide, wideCount, wideWidths, glyphs);
+}
+
+// The short text records of older jobs are written as ANSI runs.
+int CPdfConverter::DrawTextAnsi(LPCSTR text, int count, const SPoint* position, const int* widths) {
+  if (!CVqPlayer::DrawTextAnsi(text, count, position, widths)) return 0;
+  if (count <= 0 || count > 0xFFFF) return 1;
+  return WriteTextRun(position, text, static_cast<WORD>(count), widths, nullptr, 0, nullptr, nullptr);
+}
+
+int CPdfConverter::WriteTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCount, const int* ansiWidths,
+                                LPCWSTR wide, WORD wideCount, const int* wideWidths, const WORD* glyphs) {
   if (!FlushPendingClip()) return 0;
   FontEntry* font = GetCurrentFont();
   if (!font) return 1;
@@ -206,6 +228,10 @@ int CPdfConverter::DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCou
   const int count = ansi ? ansiCount : wideCount;
   const int* widths = ansi ? ansiWidths : wideWidths;
   if (count <= 0 || !widths) return 1;
+  // ANSI text of a double-byte font: the bytes of a character stay in one
+  // piece, and a character has one glyph and one width.
+  const bool dbcs = ansi && font->IsDbcs();
+  const UINT textCodePage = GetTextState().codePage;
 
   // The characters of the whole run as UTF-16, for the heading and for
   // the runs whose characters are replaced.
@@ -232,16 +258,22 @@ int CPdfConverter::DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCou
   const double angle = font->LogFont().lfEscapement * 3.14159265358979323846 / 1800.0;
   for (int first = 0; first < count;) {
     int n = std::min(count - first, kMaxRunGlyphs);
-    if (ansi && n < count - first) {
-      // Never end a piece between the bytes of a double-byte character.
-      int i = 0;
-      while (i < n) i += (IsDBCSLeadByteEx(font->codePage, static_cast<BYTE>(ansi[first + i])) && i + 1 < n) ? 2 : 1;
-      if (i > n) n = i - 2 > 0 ? i - 2 : n;
-    }
+    // Never end a piece between the bytes of a double-byte character:
+    // a lead byte that would be the piece's last goes to the next.
+    if (dbcs && n < count - first && LeadByteEnds(ansi + first, n, textCodePage)) --n;
     PlacedRun run;
     run.glyphs.resize(static_cast<size_t>(n));
     run.order.resize(static_cast<size_t>(n));
-    run.widths.assign(widths + first, widths + first + n);
+    if (dbcs) {
+      // One width a character: a double-byte character's bytes together.
+      for (int i = 0; i < n; ++i) {
+        const bool pair = i + 1 < n && IsDBCSLeadByteEx(textCodePage, static_cast<BYTE>(ansi[first + i]));
+        run.widths.push_back(widths[first + i] + (pair ? widths[first + i + 1] : 0));
+        if (pair) ++i;
+      }
+    } else {
+      run.widths.assign(widths + first, widths + first + n);
+    }
     int placed = n;
     if (glyphs && !ansi && !wide) {
       std::copy(glyphs + first, glyphs + first + n, run.glyphs.begin());
@@ -274,7 +306,8 @@ int CPdfConverter::DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCou
           (void)GetCharWidthW(dc, text[static_cast<size_t>(first + n - 1)], text[static_cast<size_t>(first + n - 1)],
                               &run.widths.back());
       }
-      if (result && placed > 0 && placed <= n) {
+      // The widths give the most glyphs a piece can show.
+      if (result && placed > 0 && placed <= static_cast<int>(run.widths.size())) {
         std::copy(out.begin(), out.begin() + placed, run.glyphs.begin());
       } else {
         placed = 0;  // placement failed: the piece is skipped
@@ -283,7 +316,7 @@ int CPdfConverter::DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCou
     if (placed > 0) {
       if (GetTextState().backgroundMode == kBackgroundOpaque) {
         int sum = 0;
-        for (int i = 0; i < n; ++i) sum += run.widths[static_cast<size_t>(i)];
+        for (const int width : run.widths) sum += width;
         const int top = at.y - font->textMetrics.tmAscent;
         const RECT box = {at.x, top, at.x + sum, top + font->textMetrics.tmHeight};
         // The box is drawn in the background colour; the fill colour of the
@@ -304,7 +337,7 @@ int CPdfConverter::DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCou
       }
     }
     int advance = 0;
-    for (int i = 0; i < n; ++i) advance += run.widths[static_cast<size_t>(i)];
+    for (const int width : run.widths) advance += width;
     at.x += static_cast<LONG>(std::lround(advance * std::cos(angle)));
     at.y -= static_cast<LONG>(std::lround(advance * std::sin(angle)));
     first += n;

@@ -373,6 +373,16 @@ class CPdfFile {
   int RectanglePt(double x, double y, double width, double height, bool endOfLine);
   // (x, y) the lower-left corner.
   int EllipsePt(double x, double y, double width, double height);
+  // The part of the ellipse in `box` from where the line from its centre
+  // to `start` meets it, counterclockwise as seen on the page, to where the
+  // line to `end` meets it (the whole ellipse when they meet it at one
+  // point), as curves; a pie starts at the centre and runs to the arc.
+  // Neither closes the figure.
+  enum class ArcKind { Arc, Pie };
+  int EllipticArc(const RECT& box, POINT start, POINT end, ArcKind kind);
+  // A rectangle whose corners are quarters of an ellipse of `corner`
+  // (width and height, device units; at most the rectangle's), closed.
+  int RoundRectangle(const RECT& box, SIZE corner);
   // Fill mode 1 even-odd, anything else nonzero winding.
   int Fill(int fillMode);
   int Stroke(bool close);
@@ -512,6 +522,13 @@ class CPdfFile {
   [[nodiscard]] int WriteSubFontPrograms(CPdfFont* font, int subFont, const FontObject& object);
   [[nodiscard]] int WriteToUnicode(CPdfFont* font, int subFont, const FontObject& object);
   [[nodiscard]] int WriteFontFile(int number, const BYTE* data, DWORD size);
+  // A font with CFF outlines: reads its table once (the font selected on
+  // the measuring DC); false when it has none this can read.
+  [[nodiscard]] bool LoadCffProgram(CPdfFont* font, int index);
+  // The CIDFont of a sub-font of such a font, and its code-to-CID CMap.
+  [[nodiscard]] int WriteCidFont(CPdfFont* font, int subFont, FontObject* object);
+  [[nodiscard]] int WriteCodeCMap(CPdfFont* font, int subFont, const FontObject& object);
+  [[nodiscard]] int WriteCffProgram(CPdfFont* font);
   [[nodiscard]] int WriteRectanglePath(const RECT& rect, LPCSTR suffix);
   [[nodiscard]] int WritePath(LPCSTR text);
 
@@ -583,6 +600,9 @@ class CPdfFile {
   // nothing: what each code needs alone, and the run's operators.
   std::vector<double> codeSpacings_;
   std::string runText_;
+  // While a sub-font piece of a vertical face is written turned with its
+  // line (glyphs that are not double-byte).
+  bool turnSubFont_ = false;
 
   // Security.
   int keyLength_ = 0;

@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfFont.h"
 #include "pdf/PdfStrings.h"
 #include "platform/base/codepage.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/objects.h"
 #include "platform/gdi/text_metrics.h"
 #include "reader/ttf/CTtfTable.h"
 #include "support/ProductInfo.h"
@@ -97,6 +101,10 @@ struct CPdfFile::FontObject {
   int lastChar = 0;
   int smallestWidth = kEm;
   bool embedded = false;
+  // A sub-font of a font with CFF outlines: a Type 0 font whose CIDFont
+  // has the font's CFF program, its codes mapped to CIDs by `encoding`.
+  bool cff = false;
+  int encoding = 0;
   int toUnicode = 0;
   int fontFile = 0;
 };
@@ -131,6 +139,7 @@ int CPdfFile::WriteFont(CPdfFont* font, int index, int subFont) {
     for (int sub = 0; sub < font->GetSynthFontCount(); ++sub) {
       if (!WriteFont(font, index, sub)) return 0;
     }
+    std::vector<BYTE>().swap(font->CffTable);
     return 1;
   }
   // A sub-font no page refers to (made for a glyph that went to the next
@@ -146,11 +155,16 @@ int CPdfFile::WriteFont(CPdfFont* font, int index, int subFont) {
 int CPdfFile::WriteFontDictionary(CPdfFont* font, int index, int subFont, FontObject* object) {
   CSynthPdfFont* sub = subFont >= 0 ? font->GetSynthFont(subFont) : nullptr;
   object->embedded = font->IsEmbeddable() && (sub != nullptr || font->Embed != 0);
-  // A font program here is TrueType whatever the font's type; a Type 1
-  // font is named as such only when it goes without one.
+  // The glyphs of a sub-font are no characters a reader's own font would
+  // have: a font without TrueType outlines gives them its CFF program.
+  object->cff = sub != nullptr && !font->IsEmbeddable() && LoadCffProgram(font, index);
+  object->embedded = object->embedded || object->cff;
+  // A font program here is TrueType (or CFF) whatever the font's type; a
+  // Type 1 font is named as such only when it goes without one.
   const bool type1 = font->FontType == PdfFontType1 && !object->embedded;
+  const char* subtype = object->cff ? "Type0" : type1 ? "Type1" : "TrueType";
   if (BeginObject(sub ? sub->ObjectNumber : font->ObjectNumber) < 0 ||
-      !output_.Printf("<<\n/Type /Font\n/Subtype /%s\n", type1 ? "Type1" : "TrueType"))
+      !output_.Printf("<<\n/Type /Font\n/Subtype /%s\n", subtype))
     return 0;
   LOGFONTA description = font->LogFont;
   if (sub == nullptr) {
@@ -170,7 +184,7 @@ int CPdfFile::WriteFontDictionary(CPdfFont* font, int index, int subFont, FontOb
       std::memset(description.lfFaceName, 0, LF_FACESIZE);
       std::strncpy(description.lfFaceName, face, LF_FACESIZE - 1);
     }
-    if (object->embedded && !sub->CreateTtf(font->FaceNames.get(), font->FaceNameCount)) return 0;
+    if (object->embedded && !object->cff && !sub->CreateTtf(font->FaceNames.get(), font->FaceNameCount)) return 0;
     object->name = EscapePdfName(NextSubsetTag(&subsetTagCounter_) + "+" + MakeFontKey(description));
     if (!output_.Printf("/Name /F%d+%d\n/BaseFont %s\n", index + 1, subFont + 1, object->name.GetString()) ||
         !SelectMeasuringFont(index, nullptr))
@@ -179,6 +193,7 @@ int CPdfFile::WriteFontDictionary(CPdfFont* font, int index, int subFont, FontOb
     object->lastChar = kFirstSynthCode - 1 + sub->CodeCount;
     object->toUnicode = ReserveObject();
     if (!output_.Printf("/ToUnicode %d 0 R\n", object->toUnicode)) return 0;
+    if (object->cff) return WriteCidFont(font, subFont, object);
   }
   if (object->firstChar < kFirstSynthCode + 1) object->firstChar = kFirstSynthCode;
   object->lastChar = std::max(object->lastChar, object->firstChar);
@@ -233,7 +248,11 @@ int CPdfFile::WriteFontDescriptor(CPdfFont* font, int subFont, FontObject* objec
                       box.top, object->smallestWidth / 2, italicAngle / 10, metrics.tmAscent, metrics.tmAscent,
                       -metrics.tmDescent))
     return 0;
-  if (object->embedded) {
+  if (object->cff) {
+    if (font->CffFileObject == 0) font->CffFileObject = ReserveObject();
+    object->fontFile = font->CffFileObject;
+    if (!output_.Printf("/FontFile3 %d 0 R\n", object->fontFile)) return 0;
+  } else if (object->embedded) {
     object->fontFile = ReserveObject();
     if (!output_.Printf("/FontFile2 %d 0 R\n", object->fontFile)) return 0;
   }
@@ -269,6 +288,7 @@ int CPdfFile::WriteFontFile(int number, const BYTE* data, DWORD size) {
 
 int CPdfFile::WriteSubFontPrograms(CPdfFont* font, int subFont, const FontObject& object) {
   if (!WriteToUnicode(font, subFont, object)) return 0;
+  if (object.cff) return WriteCodeCMap(font, subFont, object) && (font->CffFileWritten || WriteCffProgram(font));
   if (!object.embedded) return 1;
   CSynthPdfFont* sub = font->GetSynthFont(subFont);
   BYTE* data = nullptr;
@@ -312,4 +332,85 @@ int CPdfFile::WriteToUnicode(CPdfFont* font, int subFont, const FontObject& obje
   return output_.WriteString(text, text.GetLength()) &&
          outputStream_.End(0, key.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(key.GetString()),
                            key.GetLength());
+}
+
+// --- Sub-fonts of fonts with CFF outlines --------------------------------------------
+
+namespace {
+
+constexpr DWORD kCffTag = 0x20464643;  // "CFF " in file order
+constexpr char kIdentityOrdering[] = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+
+}  // namespace
+
+bool CPdfFile::LoadCffProgram(CPdfFont* font, int index) {
+  if (!font->CffTable.empty()) return true;
+  if (!SelectMeasuringFont(index, nullptr)) return false;
+  const HDC dc = measureDC_.GetSafeHdc();
+  const DWORD size = GetFontData(dc, kCffTag, 0, nullptr, 0);
+  if (size == GDI_ERROR || size == 0) return false;
+  std::vector<BYTE> table(size);
+  if (GetFontData(dc, kCffTag, 0, table.data(), size) != size || !font->CffProgram.Parse(table.data(), size))
+    return false;
+  font->CffTable = std::move(table);
+  return true;
+}
+
+// The Type 0 font's dictionary is open: it is closed, and its CIDFont
+// follows with the advance of each code's glyph by its CID.
+int CPdfFile::WriteCidFont(CPdfFont* font, int subFont, FontObject* object) {
+  object->encoding = ReserveObject();
+  const int cidFont = ReserveObject();
+  if (!output_.Printf("/Encoding %d 0 R\n/DescendantFonts [%d 0 R]\n>>\n", object->encoding, cidFont) || !EndObject() ||
+      BeginObject(cidFont) < 0 ||
+      !output_.Printf("<<\n/Type /Font\n/Subtype /CIDFontType0\n/BaseFont %s\n%s\n/W [", object->name.GetString(),
+                      kIdentityOrdering))
+    return 0;
+  const CSynthPdfFont* sub = font->GetSynthFont(subFont);
+  std::string widths;
+  for (int k = 0; k < sub->CodeCount; ++k) {
+    const int width = sub->GetCodeWidth(kFirstSynthCode + k, kEm);
+    object->smallestWidth = std::min(object->smallestWidth, width);
+    if (k != 0) widths += k % kWidthsPerLine == 0 ? '\n' : ' ';
+    widths += std::to_string(font->CffProgram.CidOf(sub->Glyphs[k])) + " [" + std::to_string(width) + "]";
+  }
+  widths += "]\n";
+  return output_.WriteString(widths.c_str());
+}
+
+// The CMap that gives each code of the sub-font the CID of its glyph.
+int CPdfFile::WriteCodeCMap(CPdfFont* font, int subFont, const FontObject& object) {
+  const CSynthPdfFont* sub = font->GetSynthFont(subFont);
+  const CStringA name = object.name + "-Codes";
+  const int length = ReserveObject();
+  if (BeginObject(object.encoding) < 0 ||
+      !output_.Printf("<<\n/Type /CMap\n/CMapName %s\n%s\n", name.GetString(), kIdentityOrdering) ||
+      !outputStream_.Begin(false, length, 0, kFontFilters))
+    return 0;
+  CStringA text;
+  text.Format(
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n%s def\n/CMapName %s def\n/CMapType 1 def\n"
+      "1 begincodespacerange <00> <FF> endcodespacerange\n%d begincidchar\n",
+      kIdentityOrdering, name.GetString(), sub->CodeCount);
+  for (int k = 0; k < sub->CodeCount; ++k)
+    text.AppendFormat("<%02X> %u\n", kFirstSynthCode + k, font->CffProgram.CidOf(sub->Glyphs[k]));
+  text += "endcidchar\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
+  const CStringA key = GetObjectKey(object.encoding);
+  return output_.WriteString(text, text.GetLength()) &&
+         outputStream_.End(0, key.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(key.GetString()),
+                           key.GetLength());
+}
+
+// The CFF program the font's sub-fonts share, written once.
+int CPdfFile::WriteCffProgram(CPdfFont* font) {
+  const int number = font->CffFileObject;
+  const int length = ReserveObject();
+  const CStringA key = GetObjectKey(number);
+  if (BeginObject(number) < 0 || !output_.WriteString("<<\n/Subtype /CIDFontType0C\n") ||
+      !outputStream_.Write(font->CffTable.data(), static_cast<DWORD>(font->CffTable.size()), false, length, 0,
+                           kFontFilters, key.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(key.GetString()),
+                           key.GetLength()))
+    return 0;
+  font->CffFileWritten = true;
+  return 1;
 }

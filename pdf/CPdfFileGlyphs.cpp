@@ -132,9 +132,18 @@ int CPdfFile::SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs
       if (ownCode(g, &code, &character)) break;
       if (!font->GetSynthCode(g, d, &subFont, &synthCode, &character)) return 0;
       if (synth.RunCount > 0 && subFont != synth.RunSubFont) break;
-      const bool upright =
-          font->Vertical && wanted_.TextAngle == 0 && character != 0 && IsDoubleByte(character, textCodePage_);
+      const bool doubleByte = character != 0 && IsDoubleByte(character, textCodePage_);
+      const bool upright = font->Vertical && wanted_.TextAngle == 0 && doubleByte;
       if (upright && synth.RunCount > 0) break;
+      // Down a vertical line only the double-byte glyphs of the sub-fonts
+      // stand upright; any other glyph a sub-font carries (all of them, in
+      // a font whose cmap shares a subtable) is turned with the line.
+      const bool turned = font->Vertical && vertical && !doubleByte;
+      if (synth.RunCount > 0 && turned != (synth.RunRotate != 0)) break;
+      if (turned) {
+        synth.RunRotate = 1;
+        synth.RunAngle = kVerticalAngle;
+      }
       synth.RunSubFont = subFont;
       if (synth.RunCount == 0) synth.Reserve(static_cast<size_t>(count - i));
       synth.Append(synthCode, character, advances[i]);
@@ -157,18 +166,24 @@ int CPdfFile::WritePiece(CPdfFont* font, const PdfGlyphRun& piece) {
   const FontMetricsPoints& metrics = fontMetricsPts_;
   double x = piece.RunX, y = piece.RunY;
   const double angle = wanted_.TextAngle;
-  if (piece.RunRotate) {
+  const bool turned = piece.RunRotate && piece.RunAngle == kVerticalAngle;
+  if (piece.RunRotate && !turned) {
     SetTextAngle(piece.RunAngle);
     x += metrics.ascent;
     y -= metrics.descent;
   }
-  if (!SyncGraphicsState(true)) return 0;
+  turnSubFont_ = turned;
+  if (!SyncGraphicsState(true)) {
+    turnSubFont_ = false;
+    return 0;
+  }
   // The sub-fonts of vertical text stand upright beside the turned line.
   if (font->Vertical && IsVerticalAngle(wanted_.TextAngle) && written_.TextAngle == 0) {
     x -= metrics.descent;
     y -= metrics.ascent;
   }
   const int shown = ShowString(x, y, piece.GetCodes(), piece.Advances.data());
+  turnSubFont_ = false;
   if (piece.RunRotate) SetTextAngle(angle);
   return shown;
 }

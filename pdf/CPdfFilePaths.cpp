@@ -1,5 +1,7 @@
 // CPdfFile, path construction and painting operators.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "pdf/CPdfFile.h"
@@ -36,6 +38,76 @@ int CPdfFile::EllipsePt(double x, double y, double w, double h) {
   const double y29 = y + 2 * h / 9, y79 = y + 7 * h / 9, ym = y + h / 2, yt = y + h;
   return MoveToPt(xr, ym) && CurveToPt(xr, y79, x79, yt, xm, yt) && CurveToPt(x29, yt, x, y79, x, ym) &&
          CurveToPt(x, y29, x29, y, xm, y) && CurveToPt(x79, y, xr, y29, xr, ym);
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Curves span at most a quarter of an ellipse.
+constexpr double kQuarter = kPi / 2;
+
+}  // namespace
+
+int CPdfFile::EllipticArc(const RECT& box, POINT start, POINT end, ArcKind kind) {
+  double edges[4];
+  DeviceRectToPdf(box, edges);
+  const double cx = (edges[0] + edges[2]) / 2, cy = (edges[1] + edges[3]) / 2;
+  const double rx = std::fabs(edges[2] - edges[0]) / 2, ry = std::fabs(edges[3] - edges[1]) / 2;
+  // The ellipse's own angle of the point where the line from the centre
+  // towards `p` meets it; the page's y runs up, so angles run
+  // counterclockwise as seen.
+  auto angleOf = [&](POINT p) {
+    double x, y;
+    DevicePointToPdf(p, &x, &y);
+    return std::atan2(rx * (y - cy), ry * (x - cx));
+  };
+  const double from = angleOf(start);
+  double to = angleOf(end);
+  while (to <= from) to += 2 * kPi;
+  const auto at = [&](double t, double* x, double* y) {
+    *x = cx + rx * std::cos(t);
+    *y = cy + ry * std::sin(t);
+  };
+  double x, y;
+  at(from, &x, &y);
+  if (kind == ArcKind::Pie) {
+    if (!MoveToPt(cx, cy) || !LineToPt(x, y)) return 0;
+  } else if (!MoveToPt(x, y)) {
+    return 0;
+  }
+  const int pieces = std::max(1, static_cast<int>(std::ceil((to - from) / kQuarter - 1e-9)));
+  const double step = (to - from) / pieces;
+  // The control points lie along the tangents, 4/3 tan(step / 4) of the
+  // radii away.
+  const double k = 4.0 / 3.0 * std::tan(step / 4);
+  for (int n = 0; n < pieces; ++n) {
+    const double a = from + n * step, b = a + step;
+    double x3, y3;
+    at(b, &x3, &y3);
+    if (!CurveToPt(x - k * rx * std::sin(a), y + k * ry * std::cos(a), x3 + k * rx * std::sin(b),
+                   y3 - k * ry * std::cos(b), x3, y3))
+      return 0;
+    x = x3;
+    y = y3;
+  }
+  return 1;
+}
+
+int CPdfFile::RoundRectangle(const RECT& box, SIZE corner) {
+  double edges[4];
+  DeviceRectToPdf(box, edges);
+  const double left = std::fmin(edges[0], edges[2]), right = std::fmax(edges[0], edges[2]);
+  const double bottom = std::fmin(edges[1], edges[3]), top = std::fmax(edges[1], edges[3]);
+  const double rx = std::fmin(DeviceToPoints(std::abs(corner.cx)) / 2, (right - left) / 2);
+  const double ry = std::fmin(DeviceToPoints(std::abs(corner.cy)) / 2, (top - bottom) / 2);
+  const double k = 4.0 / 3.0 * std::tan(kQuarter / 4);
+  const double kx = k * rx, ky = k * ry;
+  return MoveToPt(right - rx, top) && CurveToPt(right - rx + kx, top, right, top - ry + ky, right, top - ry) &&
+         LineToPt(right, bottom + ry) &&
+         CurveToPt(right, bottom + ry - ky, right - rx + kx, bottom, right - rx, bottom) &&
+         LineToPt(left + rx, bottom) && CurveToPt(left + rx - kx, bottom, left, bottom + ry - ky, left, bottom + ry) &&
+         LineToPt(left, top - ry) && CurveToPt(left, top - ry + ky, left + rx - kx, top, left + rx, top) &&
+         WritePath("h\n");
 }
 
 int CPdfFile::MoveTo(POINT point) {

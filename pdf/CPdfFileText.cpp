@@ -81,8 +81,10 @@ int CPdfFile::SetFontEx(int index, int subFont, double size, double angle, const
   }
 
   // Through the font itself a vertical face is turned; its sub-fonts carry
-  // the upright double-byte glyphs.
-  if (font->Vertical && std::fabs(wanted_.TextAngle - kVerticalAngle) <= kAngleTolerance) {
+  // the upright double-byte glyphs (and, for a piece of other glyphs, are
+  // turned too).
+  if (font->Vertical && std::fabs(wanted_.TextAngle - kVerticalAngle) <= kAngleTolerance &&
+      !(subFont >= 0 && turnSubFont_)) {
     wanted_.TextAngle = subFont < 0 ? kVerticalAngle : 0;
     wanted_.TextSin = subFont < 0 ? -1 : 0;
     wanted_.TextCos = subFont < 0 ? 0 : 1;

@@ -13,6 +13,7 @@
 
 #include "pdf/CPdfTtf.h"
 #include "pdf/CSynthPdfFont.h"
+#include "pdf/PdfCffProgram.h"
 #include "platform/gdi/logfont.h"
 #include "platform/mfc/cstring.h"
 #include "reader/ttf/CCodePage.h"
@@ -80,6 +81,13 @@ class CPdfFont {
   CStringA FontKey;
   std::unique_ptr<TtfFaceName[]> FaceNames;
   int FaceNameCount = 0;
+  // A font with CFF outlines, at the finish: its "CFF " table, read for
+  // its sub-fonts, which show their glyphs as CIDs of that program, and the
+  // object of the program they share (0 until a sub-font refers to it).
+  std::vector<BYTE> CffTable;
+  CPdfCffProgram CffProgram;
+  int CffFileObject = 0;
+  bool CffFileWritten = false;
 
  private:
   struct SubsetSlots;

@@ -1,7 +1,9 @@
 // PdfGlyphRun: one piece of a text run that one PDF font (the current font
 // or one of its sub-fonts) shows: the single-byte codes with their
-// characters and advances, where the piece starts, and whether it is one
-// upright double-byte glyph of a vertical face turned by its own angle.
+// characters and advances, where the piece starts, and whether it is
+// turned by an angle of its own: one upright double-byte glyph of a
+// vertical face (900), or glyphs of a sub-font that turn with a vertical
+// line (2700).
 //
 // A plain value: it owns its buffers and copies them with itself.
 #pragma once

@@ -94,6 +94,43 @@ Bytes XorJob() {
   return b.Finish(OnePageTrailer());
 }
 
+// Every shape, short text records in a double-byte font (longer than a
+// piece of placement once converted), and vertical text.
+Bytes ShapesAndTextJob() {
+  SpoolBuilder b;
+  b.StartDoc();
+  b.StartPage();
+  b.Shape(1, {Point16{10, 10}, Point16{90, 70}, Point16{90, 10}, Point16{10, 70}});
+  b.Shape(2, {Point16{10, 10}, Point16{90, 70}, Point16{90, 40}, Point16{10, 70}});
+  b.Shape(5, {Point16{10, 10}, Point16{90, 70}, Point16{50, 10}, Point16{50, 10}});
+  b.Shape(7, {Point16{10, 10}, Point16{90, 70}, Point16{300, 200}});
+  FontRecord gothic;
+  gothic.face = "VL Gothic";
+  gothic.charSet = 128;
+  TextStateFields state;
+  state.mask = 0xC0;
+  state.font = b.Font(gothic);
+  b.TextState(state);
+  std::u16string text(201, u'a');
+  text.append(54, u'\u3042');
+  b.TextUtf16(text, Point16{10, 100}, std::vector<int16_t>(text.size(), 4));
+  FontRecord vertical;
+  vertical.face = "@DejaVu Sans";
+  vertical.transform[0] = vertical.transform[3] = 0;
+  vertical.transform[1] = 50.0f / 2048;
+  vertical.transform[2] = -50.0f / 2048;
+  state.font = b.Font(vertical);
+  b.TextState(state);
+  TextRun run;
+  run.wide = u"Ab\u3042";
+  run.position = Point16{200, 10};
+  run.wideAdvances = {30, 30, 60};
+  b.TextEx(run);
+  b.EndPage(Rect16{0, 0, 400, 200});
+  b.EndDoc();
+  return b.Finish(OnePageTrailer());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +148,7 @@ int main(int argc, char** argv) {
   Write(folder, "v6-format2.spl", Job(6, TocLayout::Format2, TrailerLayout::Auto, false));
   Write(folder, "v4-no-format.spl", Job(4, TocLayout::Auto, TrailerLayout::Auto, false));
   Write(folder, "xor-sequences.spl", XorJob());
+  Write(folder, "shapes-and-text.spl", ShapesAndTextJob());
   Write(folder, "gzip-member.gz", GzipMember(OnePageJob()));
   Write(folder, "collection-v1.vqc",
         BuildCollection(1, {{OnePageJob(), 0, {}}, {OnePageJob(), 0, std::vector<uint32_t>{0}}}));

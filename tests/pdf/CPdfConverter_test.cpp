@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -160,8 +161,8 @@ TEST_F(CPdfConverterTest, JobsBecomeTheirPagesInOrder) {
         b.BlankPage(page);
         continue;
       }
-      if (kind == 'd') page.flags = 0x02;
-      if (kind == 'l') {
+      if (kind == 'd' || kind == 'D') page.flags = 0x02;
+      if (kind == 'l' || kind == 'D') {
         page.orientation = 2;
         page.paperWidth = 3300;
         page.paperLength = 2550;
@@ -207,10 +208,23 @@ TEST_F(CPdfConverterTest, JobsBecomeTheirPagesInOrder) {
     }
     for (const std::string& unwanted : c.absent) EXPECT_EQ(text.find(unwanted), std::string::npos) << unwanted;
   }
-  // The landscape page keeps its paper.
-  std::vector<std::string> one = {WriteJob("l.spl", job({'l'}))};
-  ASSERT_EQ(Convert(one, "landscape.pdf"), 1);
-  EXPECT_NE(ToolOutput("pdfinfo", "landscape.pdf").find("792 x 612"), std::string::npos);
+  // The landscape page keeps its paper; so does the empty page of a job
+  // whose every page is deleted, and of a collection's last such job.
+  const struct {
+    const char* name;
+    Bytes job;
+  } landscapes[] = {
+      {"a landscape page", job({'l'})},
+      {"every landscape page deleted", job({'D', 'D'})},
+      {"a collection whose pages are all deleted",
+       fixtures::BuildCollection(1, {{job({'d'}), 0, {}}, {job({'D'}), 0, {}}})},
+  };
+  for (const auto& c : landscapes) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Convert({WriteJob("l.spl", c.job)}, "landscape.pdf"), 1);
+    EXPECT_EQ(PageCount("landscape.pdf"), 1);
+    EXPECT_NE(ToolOutput("pdfinfo", "landscape.pdf").find("792 x 612"), std::string::npos);
+  }
 }
 
 TEST_F(CPdfConverterTest, EveryPageOfAFaceGetsItsSubstitute) {
@@ -345,13 +359,6 @@ TEST_F(CPdfConverterTest, DrawingRecordsBecomeTheirOperators) {
        },
        {"36 756 m", " c\nS"},
        {" c\n1", " l\n"}},
-      {"a JPEG stream the writer refuses is left out, the page goes on",
-       [&](SpoolBuilder& b) {
-         b.Jpeg(0xCC, Rect16{0, 0, 8, 8}, Rect16{0, 0, 80, 80}, Bytes{0xFF, 0xD8, 0x00, 0x00});
-         b.FillRect(0xFF, Rect16{0, 0, 100, 100});
-       },
-       {"1 1 1 rg", "re f"},
-       {" Do"}},
       {"stroke and fill without pen is a fill",
        [&](SpoolBuilder& b) {
          DrawState(b, 0x0088, kStockNull, kStockBlack);
@@ -500,6 +507,40 @@ TEST_F(CPdfConverterTest, ARunOfMoreThan256CharactersIsWrittenWhole) {
   EXPECT_EQ(text, std::string(line.begin(), line.end()));
 }
 
+// Text of a double-byte code page is placed in pieces of at most 256
+// bytes: a piece ends before a double-byte character that would cross its
+// end, and every character reads back (the short text records of a file of
+// UTF-16 strings become such runs of up to 510 bytes).
+TEST_F(CPdfConverterTest, ADoubleByteCharacterIsNeverSplitBetweenPieces) {
+  std::u16string kana;
+  std::string kanaUtf8;
+  for (int i = 0; i < 54; ++i) {
+    const char16_t c = static_cast<char16_t>(u'\u3042' + i % 40);
+    kana.push_back(c);
+    kanaUtf8 += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  // 201 one-byte characters put the lead byte of the 28th kana at byte 255.
+  const std::u16string text = std::u16string(201, u'a') + kana;
+  const std::string job = WriteJob("dbcs.spl", DrawingJob([&](SpoolBuilder& b) {
+                                     fixtures::FontRecord gothic;
+                                     gothic.face = "VL Gothic";
+                                     gothic.charSet = 128;
+                                     gothic.heightVector = Point16{0, -30};
+                                     gothic.transform[0] = gothic.transform[3] = 30.0f / 2048;
+                                     fixtures::TextStateFields state;
+                                     state.mask = 0xC0;
+                                     state.font = b.Font(gothic);
+                                     b.TextState(state);
+                                     b.TextUtf16(text, Point16{100, 400}, std::vector<int16_t>(text.size(), 8));
+                                   }));
+  ASSERT_EQ(Convert({job}, "dbcs.pdf"), 1);
+  ExpectQpdfClean("dbcs.pdf");
+  std::string read = ToolOutput("pdftotext -raw", "dbcs.pdf", "-");
+  read.erase(std::remove_if(read.begin(), read.end(), [](char c) { return c == 'a' || std::isspace(c); }), read.end());
+  EXPECT_EQ(read, kanaUtf8);
+}
+
 TEST_F(CPdfConverterTest, OpaqueTextKeepsTheBrushOfLaterFills) {
   const std::string job = WriteJob("opaque.spl", DrawingJob([](SpoolBuilder& b) {
                                      const uint32_t red = b.Brush(0, 0x0000FF);
@@ -574,22 +615,39 @@ class StoppingThread : public CWorkerThread {
 };
 
 TEST_F(CPdfConverterTest, AFailedConversionLeavesNoOutput) {
-  platform::ScriptMessageBoxAnswers({IDOK, IDOK, IDOK, IDOK});
+  platform::ScriptMessageBoxAnswers({IDOK, IDOK, IDOK, IDOK, IDOK, IDOK});
   const Bytes good = fixtures::OnePageJob();
   Bytes truncated(good.begin(), good.begin() + 200);
   Bytes badPage = good;
   ASSERT_EQ(badPage[290], 0xA6) << "the page's offset in the TOC";
   badPage[290] = 0xF0;  // the page starts past the end of the file
   badPage[291] = 0xFF;
+  // Images that cannot be written fail their record, and the conversion.
+  const Bytes badJpeg = DrawingJob([](SpoolBuilder& b) {
+    b.Jpeg(0xCC, Rect16{0, 0, 8, 8}, Rect16{0, 0, 80, 80}, Bytes{0xFF, 0xD8, 0x00, 0x00});
+    b.FillRect(0xFF, Rect16{0, 0, 100, 100});
+  });
+  // Run-length bits that run past their record: a run of four, then no end.
+  const Bytes badRle = DrawingJob([](SpoolBuilder& b) {
+    b.Dib(0xCC, Rect16{0, 0, 4, 4}, Rect16{0, 0, 80, 80},
+          fixtures::PackedDib(4, 4, 8, {0x000000, 0xFFFFFF}, Bytes{0x04, 0x01}, 1));
+    b.FillRect(0xFF, Rect16{0, 0, 100, 100});
+  });
   const std::string missing = "C:\\Jobs\\missing.spl";
   const std::string goodPath = WriteJob("good.spl", good);
   for (const auto& inputs : std::vector<std::vector<std::string>>{{missing},
                                                                   {goodPath, missing},
                                                                   {WriteJob("cut.spl", truncated)},
-                                                                  {goodPath, WriteJob("bad.spl", badPage)}}) {
+                                                                  {goodPath, WriteJob("bad.spl", badPage)},
+                                                                  {WriteJob("jpeg.spl", badJpeg)},
+                                                                  {WriteJob("rle.spl", badRle)}}) {
     SCOPED_TRACE(inputs.back());
+    platform::ClearMessageBoxLog();
     EXPECT_EQ(Convert(inputs, "failed.pdf"), 0);
     EXPECT_FALSE(OutputExists("failed.pdf"));
+    if (inputs.back().find("jpeg") != std::string::npos || inputs.back().find("rle") != std::string::npos) {
+      EXPECT_EQ(platform::MessageBoxLog().size(), 1u) << "the image's failure is reported once";
+    }
   }
   StoppingThread thread;
   thread.RequestStop();

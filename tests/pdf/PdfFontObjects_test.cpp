@@ -444,14 +444,23 @@ TEST_F(PdfFontObjectsTest, EncryptedFontsStillRead) {
   }
 }
 
-// A font with CFF outlines cannot be embedded here: its text stays text
-// through its own codes, and the document is written.
+// A font with CFF outlines cannot be embedded as TrueType: its WinAnsi text
+// stays text through its own codes, and its other characters go through a
+// sub-font that carries the font's CFF program, as a CIDFont.
 TEST_F(PdfFontObjectsTest, AFontThatCannotBeEmbeddedKeepsItsText) {
   WriteLines("cff.pdf", {{Describe("Cantarell"), 1, u"Plain text \u0103"}});
   ExpectQpdfClean("cff.pdf");
-  for (const FontRow& row : PdfFonts("cff.pdf")) EXPECT_FALSE(row.embedded) << row.name;
-  EXPECT_NE(ReadHostText(HostPdfPath("cff.pdf")).find("/Name /F1\n"), std::string::npos)
-      << "its WinAnsi text through the font itself";
+  std::map<std::string, FontRow> rows;
+  for (const FontRow& row : PdfFonts("cff.pdf")) rows[row.name.find('+') == std::string::npos ? "own" : "sub"] = row;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows["own"].type, "TrueType");
+  EXPECT_FALSE(rows["own"].embedded) << rows["own"].name;
+  EXPECT_EQ(rows["sub"].type, "CID Type 0C");
+  EXPECT_TRUE(rows["sub"].embedded) << rows["sub"].name;
+  EXPECT_TRUE(rows["sub"].unicode) << rows["sub"].name;
+  const std::string file = ReadHostText(HostPdfPath("cff.pdf"));
+  EXPECT_NE(file.find("/Name /F1\n"), std::string::npos) << "its WinAnsi text through the font itself";
+  EXPECT_NE(file.find("/Subtype /CIDFontType0C"), std::string::npos);
   EXPECT_EQ(Words(PdfToText("cff.pdf")), "Plain text \u0103");
 }
 

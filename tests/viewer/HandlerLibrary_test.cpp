@@ -115,8 +115,8 @@ class HandlerLibraryTest : public vqxtest::ReaderLibraryTest {
     ReaderLibraryTest::TearDown();
   }
 
-  void Load() {
-    ASSERT_TRUE(dll_.Load("vqxui1a.dll", true)) << GetLastError();
+  void Load(const char* library = "vqxui1a.dll") {
+    ASSERT_TRUE(dll_.Load(library, true)) << GetLastError();
     auto bind = [&](auto& function, const char* name) {
       function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dll_.GetProcAddress(name));
       ASSERT_NE(function, nullptr) << name;
@@ -411,6 +411,35 @@ TEST_F(HandlerLibraryTest, ACollectionMemberOfCodecThreeIsConverted) {
   h.DeleteHandler(handler);
   EXPECT_EQ(PdfPages("C:\\Jobs\\AutoSave\\Bundle.pdf"), 2);
   EXPECT_EQ(Reports(), "");
+}
+
+// The library's start binds Type Manager, and its conversions ask it about
+// their fonts: with a manager that claims every font, the user is asked
+// once whether to go on with Type 1 fonts. Without one (the library in the
+// build's folder), nothing is asked.
+TEST_F(HandlerLibraryTest, TheTypeManagerBoundAtStartTellsTheConversionsFontTypes) {
+  auto questions = [&](const std::string& name) {
+    const std::string spool = PutJob("~VQX" + name + ".tmp", fixtures::TextPagesJob(1));
+    platform::ClearMessageBoxLog();
+    platform::ScriptMessageBoxAnswers({IDYES});
+    HHANDLER handler = NewHandler();
+    EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_SAVE, spool, name.c_str())), (EndResult{1, 1}));
+    h.DeleteHandler(handler);
+    EXPECT_EQ(PdfPages(std::string(kAutoSaveFolder) + "\\" + name + ".pdf"), 1);
+    int asked = 0;
+    for (const auto& box : platform::MessageBoxLog()) asked += box.text.find("Type 1 fonts") != std::string::npos;
+    return asked;
+  };
+  EXPECT_EQ(questions("Plain"), 0);
+
+  const std::string folder = HostPath("C:\\Atm");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  std::filesystem::copy_file(VQX_VIEWER_LIBRARY, folder + "/vqxui1a.so");
+  std::filesystem::copy_file(VQX_FAKE_ATM_LIBRARY, folder + "/atmlib.so");
+  if (h.PreUnload) h.PreUnload();
+  dll_.Free();
+  Load("C:\\Atm\\vqxui1a.dll");
+  EXPECT_EQ(questions("Managed"), 1) << "asked, answered Yes, and not asked again";
 }
 
 TEST_F(HandlerLibraryTest, AFailedConversionStillResetsTheSettingsAndDeletesTheFile) {

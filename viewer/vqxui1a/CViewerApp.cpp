@@ -8,6 +8,7 @@
 #include "codec/RawDeflateCodec.h"
 #include "codec/ZlibCodec.h"
 #include "pdf/AtmClient.h"
+#include "pdf/CPdfFile.h"
 #include "platform/base/error.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/threads.h"
@@ -63,7 +64,8 @@ BOOL CViewerApp::InitInstance() {
   (void)TheCodecRegistry.AddCodec(&gzipCodec);
   (void)TheCodecRegistry.AddCodec(&rawDeflateCodec);
   (void)TheCodecRegistry.AddCodec(&zlibCodec);
-  atmLoaded_ = InitATMClient();
+  // The writer asks Type Manager about fonts only where it is bound.
+  CPdfFile::AtmAvailable = InitATMClient();
   LoadCallbackLibrary();
   return TRUE;
 }
@@ -82,8 +84,8 @@ void CViewerApp::LoadCallbackLibrary() {
 }
 
 int CViewerApp::ExitInstance() {
-  if (atmLoaded_) (void)FreeATMClient();
-  atmLoaded_ = 0;
+  if (CPdfFile::AtmAvailable) (void)FreeATMClient();
+  CPdfFile::AtmAvailable = 0;
   (void)UnregisterClassA(kProgressWindowClass, ProductInfo.ResourceInstance);
   FreeResourceLibrary();
   // Freed with the viewer even where the module stays mapped after its

@@ -25,8 +25,6 @@ class CViewerApp : public CWinApp {
 
  private:
   void LoadCallbackLibrary();
-
-  int atmLoaded_ = 0;
 };
 
 // The callback library (empty when none is loaded), whose
