@@ -312,7 +312,9 @@ inline int GetClassName(HWND w, LPWSTR b, int n) { return GetClassNameW(w, b, n)
 // made visible. Null when the class does not exist, the parent is not a
 // window, or WM_NCCREATE returns 0 / WM_CREATE returns -1 (the window is
 // then destroyed). For a WS_CHILD window `menu` is its control id and
-// `parent` is required; for others `parent` is the owner. CW_USEDEFAULT
+// `parent` is required; for others `parent` is the owner and `menu`, when
+// not null, the menu bar (menu.h; ERROR_INVALID_MENU_HANDLE when it is no
+// menu). CW_USEDEFAULT
 // places a top-level window at (0, 0) with half the screen's size.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR cls, LPCSTR name, DWORD style, int x, int y, int width, int height,
                      HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
