@@ -93,7 +93,10 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
 // brush origin.
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, DWORD rop);
-// Negative extents mirror. Shrinking follows the stretch mode.
+// The image is mirrored along an axis where the signs of the destination's
+// and the source's extents differ (both negative: not mirrored); a
+// rectangle with a negative extent covers the pixels between its corners
+// (x + width up to x). Shrinking follows the stretch mode.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, int widthSource,
                 int heightSource, DWORD rop);
 // The mask (a 1-bit bitmap, null for none) chooses per pixel between the

@@ -158,6 +158,8 @@ HGDIOBJ GetStockObject(int index);
 [[nodiscard]] HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 
 // Palettes: kept as objects; true-colour and 1-bit surfaces do not look at them.
+// The stock DEFAULT_PALETTE, which every new DC has selected, holds the 20
+// static colours of the system palette.
 struct PALETTEENTRY {
   BYTE peRed;
   BYTE peGreen;
@@ -171,6 +173,10 @@ struct LOGPALETTE {
 };
 [[nodiscard]] HPALETTE CreatePalette(const LOGPALETTE* palette);
 [[nodiscard]] HPALETTE CreateHalftonePalette(HDC hdc);
+// Copies at most `count` entries from `start` into `entries`: the number
+// copied (0 from past the end); with null `entries`, the palette's number
+// of entries. 0 for a handle that is not a palette.
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL background);
 UINT RealizePalette(HDC hdc);
 

@@ -1,7 +1,9 @@
 // Pens, brushes, palettes and stock objects; typed handle lookups.
 #include "platform/gdi/gdi_objects.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "platform/base/error.h"
@@ -67,6 +69,19 @@ std::shared_ptr<BitmapObject> StockBitmap(HGDIOBJ* handle) {
   return bitmap;
 }
 
+// The default palette: the 20 static colours of the system palette, the
+// first ten and the last ten of its 256 entries.
+std::shared_ptr<PaletteObject> DefaultPalette() {
+  static const PALETTEENTRY kStatic[20] = {
+      {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0},
+      {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0}, {192, 220, 192, 0}, {166, 202, 240, 0},
+      {255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},
+      {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0}};
+  auto palette = std::make_shared<PaletteObject>(true);
+  palette->entries.assign(std::begin(kStatic), std::end(kStatic));
+  return palette;
+}
+
 const StockObjects& StockObjectTable() {
   // Made on first use; afterwards finding it is one load (drawing calls ask
   // for it on every brush).
@@ -85,7 +100,7 @@ const StockObjects& StockObjectTable() {
     add(WHITE_PEN, MakePen(PS_SOLID, 0, 0xFFFFFF, true));
     add(BLACK_PEN, MakePen(PS_SOLID, 0, 0x000000, true));
     add(NULL_PEN, MakePen(PS_NULL, 0, 0, true));
-    add(DEFAULT_PALETTE, std::make_shared<PaletteObject>(true));
+    add(DEFAULT_PALETTE, DefaultPalette());
     // The DC brush and pen take the DC's colours when drawn.
     add(DC_BRUSH, MakeBrush(BS_SOLID, 0xFFFFFF, 0, true));
     add(DC_PEN, MakePen(PS_SOLID, 0, 0, true));
@@ -267,6 +282,17 @@ HPALETTE CreateHalftonePalette(HDC hdc) {
     object->entries.push_back(
         PALETTEENTRY{static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v), 0});
   return static_cast<HPALETTE>(InsertGdiObject(object));
+}
+
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries) {
+  auto object = platform::LookupPalette(palette);
+  if (!object) return 0;
+  const size_t size = object->entries.size();
+  if (!entries) return static_cast<UINT>(size);
+  if (start >= size) return 0;
+  const size_t copied = std::min<size_t>(count, size - start);
+  std::copy_n(object->entries.begin() + static_cast<std::ptrdiff_t>(start), copied, entries);
+  return static_cast<UINT>(copied);
 }
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL) {

@@ -438,6 +438,20 @@ StrokeStyle StrokeStyleOf(const DeviceContext& dc) {
     default:
       break;
   }
+  // Round and square caps end every dash of a geometric pen and reach half
+  // the width past both its ends, which would close the gaps of the styles
+  // above: these count the caps within their dashes, so that the pattern
+  // shows as it is at any width. A dash keeps a sliver of its own, since
+  // cairo gives a dash of no length no caps in every case. A user's style
+  // is taken as it is given.
+  if (!style.cosmetic && style.endCap != PS_ENDCAP_FLAT && pen->Kind() >= PS_DASH && pen->Kind() <= PS_DASHDOTDOT) {
+    constexpr double kSliver = 1.0 / 16;
+    for (size_t i = 0; i + 1 < style.dashes.size(); i += 2) {
+      const double cut = std::min(style.dashes[i] - kSliver, style.width);
+      style.dashes[i] -= cut;
+      style.dashes[i + 1] += cut;
+    }
+  }
   // A pattern of zero length draws solid.
   double total = 0;
   for (double d : style.dashes) total += d;

@@ -33,7 +33,8 @@ BOOL Extent(HDC hdc, const Char* text, int count, LPSIZE size) {
     if (!ok) return FALSE;
     width += advance;
   }
-  *size = SIZE{width, metrics.tmHeight};
+  // No text has no height either.
+  *size = SIZE{width, count > 0 ? metrics.tmHeight : 0};
   return TRUE;
 }
 

@@ -2,7 +2,8 @@
 // GetTextExtentPoint32.
 //
 // The width is the sum of the characters' advances (GetCharWidth, in the
-// font's logical units, no kerning), the height the font's tmHeight. The A
+// font's logical units, no kerning), the height the font's tmHeight; an
+// empty text measures 0 by 0. The A
 // form takes codes as GetCharWidthA does (a double-byte character of the
 // code page of the font's character set counts as one). FALSE with
 // ERROR_INVALID_PARAMETER for a null size or a negative count, and as

@@ -9,7 +9,15 @@ struct EventState {
   WakeWord word;
   std::atomic<uint32_t> signalled{0};
   uint32_t manualReset = 0;
+  // PulseEvent: the pulses so far (0 is skipped when the count goes round),
+  // and for an auto-reset event the one whose release no waiter has taken
+  // yet (0: none).
+  std::atomic<uint32_t> pulses{0};
+  std::atomic<uint32_t> pulseGrant{0};
 };
+
+// Whether pulse `serial` came after a waiter took `ticket`.
+bool PulsedSince(uint32_t serial, uint32_t ticket) { return static_cast<int32_t>(serial - ticket) > 0; }
 
 class EventObject : public SyncObject<EventState, ObjectKind::Event> {
  public:
@@ -22,8 +30,40 @@ class EventObject : public SyncObject<EventState, ObjectKind::Event> {
     return s.signalled.compare_exchange_strong(expected, 0, std::memory_order_acq_rel) ? Take::Taken : Take::None;
   }
   bool IsReady() override { return state().signalled.load(std::memory_order_acquire) != 0; }
-  void GiveBack(Take) override {
-    if (!state().manualReset) Set();
+  void GiveBack(Take taken) override {
+    EventState& s = state();
+    if (taken == Take::Pulse) {
+      // Unless a newer pulse came meanwhile, the grant taken was the last.
+      uint32_t none = 0;
+      if (s.pulseGrant.compare_exchange_strong(none, s.pulses.load(std::memory_order_acquire),
+                                               std::memory_order_seq_cst)) {
+        Signal(Word(), SharedWord());
+      }
+    } else if (!s.manualReset) {
+      Set();
+    }
+  }
+
+  // Taken as the waiter starts to sleep: every pulse after it is meant for
+  // the waiter.
+  uint32_t WaiterTicket() override { return state().pulses.load(std::memory_order_seq_cst); }
+  Take TryTakeAsWaiter(uint32_t ticket) override {
+    const Take taken = TryTake();
+    if (taken != Take::None) return taken;
+    EventState& s = state();
+    if (s.manualReset) return s.pulses.load(std::memory_order_acquire) != ticket ? Take::Taken : Take::None;
+    uint32_t grant = s.pulseGrant.load(std::memory_order_acquire);
+    while (grant != 0 && PulsedSince(grant, ticket)) {
+      if (s.pulseGrant.compare_exchange_weak(grant, 0, std::memory_order_acq_rel)) return Take::Pulse;
+    }
+    return Take::None;
+  }
+  bool IsReadyForWaiter(uint32_t ticket) override {
+    if (IsReady()) return true;
+    EventState& s = state();
+    if (s.manualReset) return s.pulses.load(std::memory_order_acquire) != ticket;
+    const uint32_t grant = s.pulseGrant.load(std::memory_order_acquire);
+    return grant != 0 && PulsedSince(grant, ticket);
   }
 
   void Set() {
@@ -32,6 +72,17 @@ class EventObject : public SyncObject<EventState, ObjectKind::Event> {
     Signal(Word(), SharedWord());
   }
   void Reset() { state().signalled.store(0, std::memory_order_release); }
+
+  // Releases the threads waiting now (one of them for an auto-reset event)
+  // and leaves the event reset.
+  void Pulse() {
+    EventState& s = state();
+    s.signalled.store(0, std::memory_order_seq_cst);
+    uint32_t serial = s.pulses.fetch_add(1, std::memory_order_seq_cst) + 1;
+    if (serial == 0) serial = s.pulses.fetch_add(1, std::memory_order_seq_cst) + 1;
+    if (!s.manualReset) s.pulseGrant.store(serial, std::memory_order_seq_cst);
+    Signal(Word(), SharedWord());
+  }
 };
 
 EventObject* LookupEvent(HANDLE handle) {
@@ -83,5 +134,12 @@ BOOL ResetEvent(HANDLE event) {
   platform::EventObject* object = platform::LookupEvent(event);
   if (!object) return FALSE;
   object->Reset();
+  return TRUE;
+}
+
+BOOL PulseEvent(HANDLE event) {
+  platform::EventObject* object = platform::LookupEvent(event);
+  if (!object) return FALSE;
+  object->Pulse();
   return TRUE;
 }

@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "platform/base/error.h"
+#include "platform/kernel/process_object.h"
+#include "platform/kernel/thread_record.h"
 
 namespace platform {
 
@@ -37,6 +39,7 @@ const uintptr_t kCurrentThread = static_cast<uintptr_t>(-2);
 // whether the object it saw there is still the one the handle names.
 struct Slot {
   std::shared_ptr<KernelObject> object;  // under the table's lock
+  DWORD flags = 0;                       // HANDLE_FLAG_ values, under the lock
   std::atomic<uint64_t> generation{0};
 };
 
@@ -84,15 +87,30 @@ bool IsPseudoHandle(HANDLE handle) {
   return value == kCurrentProcess || value == kCurrentThread;
 }
 
-// Takes the object out of the table; null when the handle is not open.
-// `last` tells whether it was the object's last handle.
+// The object a pseudo handle stands for: the calling thread or this process.
+std::shared_ptr<KernelObject> ObjectOfPseudoHandle(HANDLE handle) {
+  if (reinterpret_cast<uintptr_t>(handle) == kCurrentThread) return ThreadRecord::Current().Object();
+  return ProcessObject::Current();
+}
+
+// The slot of an open handle, or null. Caller holds the table's lock.
+Slot* OpenSlot(HandleTable& table, HANDLE handle) {
+  size_t index = 0;
+  if (!IndexFromHandle(handle, table.slotCount, &index)) return nullptr;
+  Slot* slot = table.At(index);
+  return slot->object ? slot : nullptr;
+}
+
+// Takes the object out of the table; null when the handle is not open or
+// is protected from closing. `last` tells whether it was the object's last
+// handle.
 std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle, bool* last) {
   HandleTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
   size_t index = 0;
   if (!IndexFromHandle(handle, table.slotCount, &index)) return nullptr;
   Slot& slot = *table.At(index);
-  if (!slot.object) return nullptr;
+  if (!slot.object || (slot.flags & HANDLE_FLAG_PROTECT_FROM_CLOSE)) return nullptr;
   std::shared_ptr<KernelObject> object = std::move(slot.object);
   slot.object.reset();
   slot.generation.fetch_add(1, std::memory_order_release);
@@ -155,6 +173,7 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
   HandleCounts::Added(*object);
   Slot& slot = *table.At(index);
   slot.object = std::move(object);
+  slot.flags = 0;
   slot.generation.fetch_add(1, std::memory_order_release);
   ++table.open;
   return HandleFromIndex(index);
@@ -221,29 +240,54 @@ BOOL CloseHandle(HANDLE handle) {
 }
 
 BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target, DWORD /*access*/,
-                     BOOL /*inherit*/, DWORD options) {
+                     BOOL inherit, DWORD options) {
   if (target) *target = nullptr;
   for (HANDLE process : {sourceProcess, targetProcess}) {
     if (reinterpret_cast<uintptr_t>(process) == platform::kCurrentProcess) continue;
     if (platform::LookupHandle(process, platform::ObjectKind::Process)) return platform::Fail(ERROR_NOT_SUPPORTED);
     return platform::Fail(ERROR_INVALID_HANDLE);
   }
-  const bool closeSource = (options & DUPLICATE_CLOSE_SOURCE) != 0;
-  std::shared_ptr<platform::KernelObject> object = platform::FindObject(source);
+  const bool pseudo = platform::IsPseudoHandle(source);
+  const bool closeSource = (options & DUPLICATE_CLOSE_SOURCE) != 0 && !pseudo;
+  std::shared_ptr<platform::KernelObject> object =
+      pseudo ? platform::ObjectOfPseudoHandle(source) : platform::FindObject(source);
   // The duplicate is made before the source is closed, so that an object
   // moved to a new handle never looks as if its last handle had gone.
   HANDLE duplicate = nullptr;
-  if (object && target && !platform::IsPseudoHandle(source)) duplicate = platform::InsertHandle(object);
+  if (object && target) {
+    duplicate = platform::InsertHandle(object);
+    if (duplicate && inherit) SetHandleInformation(duplicate, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
   const DWORD insertError = GetLastError();
   // Windows closes the source whatever happens to the duplicate.
   if (closeSource) {
     bool last = false;
     platform::Release(platform::RemoveHandle(source, &last), last);
   }
-  if (platform::IsPseudoHandle(source)) return platform::Fail(ERROR_NOT_SUPPORTED);
   if (!object) return platform::Fail(ERROR_INVALID_HANDLE);
   if (!target) return TRUE;
   if (!duplicate) return platform::Fail(insertError);
   *target = duplicate;
+  return TRUE;
+}
+
+BOOL GetHandleInformation(HANDLE handle, LPDWORD flags) {
+  platform::HandleTable& table = platform::Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  const platform::Slot* slot = platform::OpenSlot(table, handle);
+  if (!slot) return platform::Fail(ERROR_INVALID_HANDLE);
+  if (!flags) return platform::Fail(ERROR_INVALID_PARAMETER);
+  *flags = slot->flags;
+  return TRUE;
+}
+
+BOOL SetHandleInformation(HANDLE handle, DWORD mask, DWORD flags) {
+  constexpr DWORD kKnown = HANDLE_FLAG_INHERIT | HANDLE_FLAG_PROTECT_FROM_CLOSE;
+  platform::HandleTable& table = platform::Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  platform::Slot* slot = platform::OpenSlot(table, handle);
+  if (!slot) return platform::Fail(ERROR_INVALID_HANDLE);
+  mask &= kKnown;
+  slot->flags = (slot->flags & ~mask) | (flags & mask);
   return TRUE;
 }

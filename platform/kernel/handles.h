@@ -27,7 +27,8 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 // Closing the pseudo handles of GetCurrentProcess and GetCurrentThread does
 // nothing and succeeds, as on Windows; a null, closed or made-up handle fails
-// with ERROR_INVALID_HANDLE.
+// with ERROR_INVALID_HANDLE, and so does a handle protected from closing
+// (HANDLE_FLAG_PROTECT_FROM_CLOSE), which stays open.
 BOOL CloseHandle(HANDLE handle);
 
 #define DUPLICATE_CLOSE_SOURCE 0x00000001
@@ -37,13 +38,27 @@ HANDLE GetCurrentProcess();
 HANDLE GetCurrentThread();
 // Within this process only: both process handles must be
 // GetCurrentProcess() (a handle to a process gives ERROR_NOT_SUPPORTED,
-// anything else ERROR_INVALID_HANDLE). The
-// duplicate names the same object, with the same access (`access` is
-// ignored); `target` may be null to drop it. DUPLICATE_CLOSE_SOURCE closes the
-// source even when the duplication fails. Pseudo handles cannot be duplicated
-// (ERROR_NOT_SUPPORTED).
+// anything else ERROR_INVALID_HANDLE). The duplicate names the same object,
+// with the same access (`access` is ignored), and carries HANDLE_FLAG_INHERIT
+// when `inherit` is TRUE; `target` may be null to drop it. The duplicate of
+// a pseudo handle is a real handle to the calling thread or to this process,
+// which other threads may use and wait for. DUPLICATE_CLOSE_SOURCE closes the
+// source even when the duplication fails (a protected source stays open).
 [[nodiscard]] BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target,
                                    DWORD access, BOOL inherit, DWORD options);
+
+// The flags of a handle (not of its object): HANDLE_FLAG_INHERIT, which is
+// kept and reported but gives nothing to a child process, since children
+// here never share this process's handle table (processes.h); and
+// HANDLE_FLAG_PROTECT_FROM_CLOSE. A new handle has neither. Both functions
+// fail with ERROR_INVALID_HANDLE for a handle that is not open, the pseudo
+// handles included. GetHandleInformation fails with ERROR_INVALID_PARAMETER
+// for a null `flags`; SetHandleInformation changes the flags of `mask` to
+// their value in `flags`, other bits being ignored.
+#define HANDLE_FLAG_INHERIT 0x00000001
+#define HANDLE_FLAG_PROTECT_FROM_CLOSE 0x00000002
+BOOL GetHandleInformation(HANDLE handle, LPDWORD flags);
+BOOL SetHandleInformation(HANDLE handle, DWORD mask, DWORD flags);
 
 namespace platform {
 

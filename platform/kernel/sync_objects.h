@@ -1,7 +1,7 @@
 // Events, mutexes and semaphores: CreateEvent, OpenEvent, SetEvent,
-// ResetEvent; CreateMutex, OpenMutex, ReleaseMutex; CreateSemaphore,
-// OpenSemaphore, ReleaseSemaphore. They are waited for with the functions of
-// waits.h and closed with CloseHandle.
+// ResetEvent, PulseEvent; CreateMutex, OpenMutex, ReleaseMutex;
+// CreateSemaphore, OpenSemaphore, ReleaseSemaphore. They are waited for with
+// the functions of waits.h and closed with CloseHandle.
 //
 // Unnamed objects belong to this process. Named objects are shared by every
 // process of the machine root that opens the name, with the namespaces and
@@ -51,6 +51,15 @@ HANDLE OpenEventW(DWORD access, BOOL inherit, LPCWSTR name);
 // wait meanwhile; an auto-reset event satisfies one wait and is reset by it.
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
+// Releases the threads that wait for the event at the moment of the call
+// (all of them for a manual-reset event, one for an auto-reset event) and
+// leaves it reset; with no thread waiting it only resets it. A thread counts
+// as waiting once its wait function has started to sleep on the event, or
+// from the moment SignalObjectAndWait (waits.h) signals its other object;
+// a thread that starts to wait later is not released. A thread waiting for
+// all of several objects is released only when the others are signalled as
+// it wakes for the pulse.
+BOOL PulseEvent(HANDLE event);
 
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);

@@ -17,7 +17,9 @@
 
 namespace platform {
 
-enum class Take { None, Taken, Abandoned };
+// What a satisfied wait took: the object's signal, an abandoned mutex, or
+// a pulse (PulseEvent) meant for one of the threads already waiting.
+enum class Take { None, Taken, Abandoned, Pulse };
 
 class Waitable : public KernelObject {
  public:
@@ -35,6 +37,14 @@ class Waitable : public KernelObject {
   // Undoes a TryTake that returned `taken`, for a wait for all objects that
   // could not take the rest.
   virtual void GiveBack(Take /*taken*/) {}
+
+  // The same for a thread that sleeps on the object: it takes a ticket just
+  // before it counts itself among the sleepers, and asks with it
+  // afterwards, so that an object signalled only for the threads already
+  // waiting (a pulsed event) can tell them from the ones that came later.
+  virtual uint32_t WaiterTicket() { return 0; }
+  virtual Take TryTakeAsWaiter(uint32_t /*ticket*/) { return TryTake(); }
+  virtual bool IsReadyForWaiter(uint32_t /*ticket*/) { return IsReady(); }
 
   // Called before each sleep of a thread on the object and once after its
   // wait, for objects that must arrange to be signalled by something other

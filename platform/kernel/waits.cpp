@@ -1,10 +1,12 @@
 // The wait functions.
 #include "platform/kernel/waits.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/base/error.h"
 #include "platform/kernel/process_object.h"
+#include "platform/kernel/sync_objects.h"
 #include "platform/kernel/thread_object.h"
 #include "platform/kernel/thread_record.h"
 #include "platform/kernel/waitable.h"
@@ -31,15 +33,28 @@ struct WaitSet {
   DWORD wakeMask = 0;
 };
 
-// Takes every object, or nothing.
-DWORD TakeAll(const WaitSet& set) {
+// What a thread asks of one object: as a waiter with its ticket once it
+// sleeps on it (`tickets` not null), else as a passer-by.
+Take TakeOne(Waitable* object, const uint32_t* tickets, DWORD i) {
+  return tickets ? object->TryTakeAsWaiter(tickets[i]) : object->TryTake();
+}
+
+// Takes every object, or nothing. A pulse counts only at the waiter's first
+// look after it, as if at its instant: when the others are not all
+// signalled then, the waiter's tickets move past it.
+DWORD TakeAll(const WaitSet& set, uint32_t* tickets) {
+  uint32_t seen[MAXIMUM_WAIT_OBJECTS];
+  for (DWORD i = 0; tickets && i < set.count; ++i) seen[i] = set.objects[i]->WaiterTicket();
   for (DWORD i = 0; i < set.count; ++i) {
-    if (!set.objects[i]->IsReady()) return WAIT_TIMEOUT;
+    if (!(tickets ? set.objects[i]->IsReadyForWaiter(tickets[i]) : set.objects[i]->IsReady())) {
+      if (tickets) std::copy_n(seen, set.count, tickets);
+      return WAIT_TIMEOUT;
+    }
   }
   Take taken[MAXIMUM_WAIT_OBJECTS];
   DWORD abandoned = WAIT_TIMEOUT;
   for (DWORD i = 0; i < set.count; ++i) {
-    taken[i] = set.objects[i]->TryTake();
+    taken[i] = TakeOne(set.objects[i], tickets, i);
     if (taken[i] == Take::None) {
       while (i-- > 0) set.objects[i]->GiveBack(taken[i]);
       return WAIT_TIMEOUT;
@@ -52,14 +67,16 @@ DWORD TakeAll(const WaitSet& set) {
 bool HasNewInput(const WaitSet& set) { return set.input && (set.input->NewInput() & set.wakeMask) != 0; }
 
 // The result of the wait when it is satisfied now, else WAIT_TIMEOUT.
-DWORD TrySatisfy(const WaitSet& set) {
+// `tickets`: the waiter's, once it sleeps on the objects.
+DWORD TrySatisfy(const WaitSet& set, uint32_t* tickets) {
   if (set.all) {
     if (set.input && !HasNewInput(set)) return WAIT_TIMEOUT;
-    return TakeAll(set);
+    return TakeAll(set, tickets);
   }
   for (DWORD i = 0; i < set.count; ++i) {
-    switch (set.objects[i]->TryTake()) {
+    switch (TakeOne(set.objects[i], tickets, i)) {
       case Take::Taken:
+      case Take::Pulse:
         return WAIT_OBJECT_0 + i;
       case Take::Abandoned:
         return WAIT_ABANDONED_0 + i;
@@ -75,6 +92,9 @@ DWORD TrySatisfy(const WaitSet& set) {
 class Sleepers {
  public:
   explicit Sleepers(const WaitSet& set) : set_(set) {
+    // The tickets come first: a thread seen among the sleepers is sure to
+    // be released by a pulse from then on.
+    for (DWORD i = 0; i < set.count; ++i) tickets_[i] = set.objects[i]->WaiterTicket();
     for (DWORD i = 0; i < set.count; ++i) add(set.objects[i]->Word(), set.objects[i]->SharedWord());
     if (set.input) add(set.input->Word(), false);
   }
@@ -90,6 +110,7 @@ class Sleepers {
     for (DWORD i = 0; i < set_.count; ++i) set_.objects[i]->BeforeSleep();
     SleepUntilSignalled(on_, count_, deadlineNs);
   }
+  uint32_t* Tickets() { return tickets_; }
 
  private:
   void add(WakeWord& word, bool shared) {
@@ -99,23 +120,51 @@ class Sleepers {
   const WaitSet& set_;
   SleepOn on_[MAXIMUM_WAIT_OBJECTS + 1];
   size_t count_ = 0;
+  uint32_t tickets_[MAXIMUM_WAIT_OBJECTS];
 };
 
+// The wait of a thread that counts among the sleepers of its objects.
+DWORD WaitAsSleeper(const WaitSet& set, Sleepers& sleepers, DWORD milliseconds) {
+  const int64_t deadline =
+      milliseconds == INFINITE || milliseconds == 0 ? 0 : MonotonicNs() + int64_t{milliseconds} * 1000000;
+  for (;;) {
+    sleepers.Snapshot();
+    const DWORD result = TrySatisfy(set, sleepers.Tickets());
+    if (result != WAIT_TIMEOUT || milliseconds == 0) return result;
+    if (milliseconds != INFINITE && IsTestClock()) {
+      AdvanceTestClock(milliseconds);
+      return WAIT_TIMEOUT;
+    }
+    if (deadline && MonotonicNs() >= deadline) return WAIT_TIMEOUT;
+    sleepers.Sleep(deadline);
+  }
+}
+
 DWORD Wait(const WaitSet& set, DWORD milliseconds) {
-  DWORD result = TrySatisfy(set);
+  const DWORD result = TrySatisfy(set, nullptr);
   if (result != WAIT_TIMEOUT || milliseconds == 0) return result;
   if (milliseconds != INFINITE && IsTestClock()) {
     AdvanceTestClock(milliseconds);
     return WAIT_TIMEOUT;
   }
-  const int64_t deadline = milliseconds == INFINITE ? 0 : MonotonicNs() + int64_t{milliseconds} * 1000000;
   Sleepers sleepers(set);
-  for (;;) {
-    sleepers.Snapshot();
-    result = TrySatisfy(set);
-    if (result != WAIT_TIMEOUT) return result;
-    if (deadline && MonotonicNs() >= deadline) return WAIT_TIMEOUT;
-    sleepers.Sleep(deadline);
+  return WaitAsSleeper(set, sleepers, milliseconds);
+}
+
+// SignalObjectAndWait's signal: SetEvent, ReleaseMutex or
+// ReleaseSemaphore by one, as the object's kind asks.
+bool SignalObject(HANDLE handle) {
+  std::shared_ptr<KernelObject> object = LookupAnyHandle(handle);
+  if (!object) return false;
+  switch (object->Kind()) {
+    case ObjectKind::Event:
+      return SetEvent(handle);
+    case ObjectKind::Mutex:
+      return ReleaseMutex(handle);
+    case ObjectKind::Semaphore:
+      return ReleaseSemaphore(handle, 1, nullptr);
+    default:
+      return Fail(ERROR_INVALID_HANDLE);
   }
 }
 
@@ -149,6 +198,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   if (fast && fast->IsWaitable()) {
     switch (static_cast<Waitable*>(fast)->TryTake()) {
       case Take::Taken:
+      case Take::Pulse:
         return WAIT_OBJECT_0;
       case Take::Abandoned:
         return WAIT_ABANDONED_0;
@@ -197,4 +247,18 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     }
   }
   return Wait(set, milliseconds);
+}
+
+DWORD SignalObjectAndWait(HANDLE toSignal, HANDLE toWaitFor, DWORD milliseconds, BOOL /*alertable*/) {
+  using namespace platform;
+  std::shared_ptr<Waitable> hold = LookupWaitable(toWaitFor);
+  if (!hold) return WAIT_FAILED;
+  WaitSet set;
+  set.objects[0] = hold.get();
+  set.count = 1;
+  // The thread is a waiter before the signal goes out, so that whatever the
+  // signal sets off (a pulse of the object waited for) finds it waiting.
+  Sleepers sleepers(set);
+  if (!SignalObject(toSignal)) return WAIT_FAILED;
+  return WaitAsSleeper(set, sleepers, milliseconds);
 }

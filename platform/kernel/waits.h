@@ -1,5 +1,5 @@
-// Waiting: WaitForSingleObject, WaitForMultipleObjects and
-// MsgWaitForMultipleObjects, on events, mutexes, semaphores, threads and
+// Waiting: WaitForSingleObject, WaitForMultipleObjects,
+// MsgWaitForMultipleObjects and SignalObjectAndWait, on events, mutexes, semaphores, threads and
 // processes (the pseudo handles of GetCurrentThread and GetCurrentProcess
 // name the caller's thread and process, which never end during the wait).
 //
@@ -48,3 +48,14 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 // input alone), and `handles` then null. With `waitAll` the wait returns when
 // every object is signalled and input has arrived.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
+
+// Signals `toSignal` (an event as SetEvent does, a mutex as ReleaseMutex, a
+// semaphore as ReleaseSemaphore by one) and waits for `toWaitFor` as
+// WaitForSingleObject does, as one operation: the thread counts as waiting
+// before the signal goes out, so that a PulseEvent set off by the signal
+// releases it. WAIT_FAILED, with nothing signalled, when `toWaitFor` cannot
+// be waited for; WAIT_FAILED with the signal's error (ERROR_NOT_OWNER,
+// ERROR_TOO_MANY_POSTS) when the signal fails, and ERROR_INVALID_HANDLE for
+// an object of another kind. `alertable` is accepted: no asynchronous
+// procedure calls are queued here, so WAIT_IO_COMPLETION never comes.
+DWORD SignalObjectAndWait(HANDLE toSignal, HANDLE toWaitFor, DWORD milliseconds, BOOL alertable);

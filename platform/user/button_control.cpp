@@ -15,6 +15,11 @@ enum Slot { kState, kFont };
 
 DWORD Kind(HWND window) { return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & BS_TYPEMASK; }
 
+// Check boxes and radio buttons hold a check; other buttons have none.
+bool HoldsCheck(DWORD kind) {
+  return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
+
 void Click(HWND window) {
   if (!IsWindowEnabled(window)) return;
   const DWORD kind = Kind(window);
@@ -87,8 +92,9 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       Click(window);
       return 0;
     case BM_GETCHECK:
-      return ControlState(window, kState) & BST_CHECKED;
+      return HoldsCheck(Kind(window)) ? ControlState(window, kState) & BST_CHECKED : BST_UNCHECKED;
     case BM_SETCHECK:
+      if (!HoldsCheck(Kind(window))) return 0;
       SetControlState(window, kState, (ControlState(window, kState) & ~BST_CHECKED) | (wParam & BST_CHECKED));
       InvalidateRect(window, nullptr, TRUE);
       return 0;

@@ -10,6 +10,7 @@
 #include "platform/gdi/text_metrics.h"
 #include "platform/user/control_drawing.h"
 #include "platform/user/controls.h"
+#include "platform/user/item_search.h"
 #include "platform/user/painting.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/window_object.h"
@@ -28,11 +29,13 @@ using ComboItems = std::vector<ComboItem>;
 // The items live as long as the control; only its own thread reaches them.
 ComboItems* Items(HWND window) { return reinterpret_cast<ComboItems*>(ControlState(window, kItems)); }
 
-LRESULT Insert(HWND window, ComboItems& items, LONG_PTR at, LPCWSTR text) {
+// CB_ADDSTRING (`at` -1, `sorted`) and CB_INSERTSTRING, which puts the
+// text where it is asked (-1: at the end) even in a sorted box.
+LRESULT Insert(HWND window, ComboItems& items, LONG_PTR at, bool sorted, LPCWSTR text) {
   ComboItem item;
   if (text) item.text = reinterpret_cast<const char16_t*>(text);
   size_t index = items.size();
-  if (at == -1 && (GetWindowLongW(window, GWL_STYLE) & CBS_SORT)) {
+  if (sorted && (GetWindowLongW(window, GWL_STYLE) & CBS_SORT)) {
     // Sorted without case; an equal text goes after the ones there.
     index = 0;
     while (index < items.size() && WideCompareNoCase(reinterpret_cast<LPCWSTR>(items[index].text.c_str()),
@@ -51,18 +54,9 @@ LRESULT Insert(HWND window, ComboItems& items, LONG_PTR at, LPCWSTR text) {
 
 bool Valid(const ComboItems& items, WPARAM index) { return index < items.size(); }
 
-// CB_FINDSTRINGEXACT: the first item after `start` (-1: from the first)
-// whose whole text equals `text` without case, going round to the start.
-LRESULT FindExact(const ComboItems& items, WPARAM start, LPCWSTR text) {
-  if (!text || items.empty()) return CB_ERR;
-  const size_t count = items.size();
-  const size_t first = Valid(items, start) ? static_cast<size_t>(start) + 1 : 0;
-  for (size_t step = 0; step < count; ++step) {
-    const size_t index = (first + step) % count;
-    if (WideCompareNoCase(reinterpret_cast<LPCWSTR>(items[index].text.c_str()), text) == 0)
-      return static_cast<LRESULT>(index);
-  }
-  return CB_ERR;
+LRESULT Find(const ComboItems& items, WPARAM start, LPARAM text, bool exact) {
+  return FindItemByText(items, start, reinterpret_cast<const char16_t*>(text), exact,
+                        [](const ComboItem& item) { return std::u16string_view(item.text); });
 }
 
 // The height of a line of the control's font: its items and, with four
@@ -91,9 +85,9 @@ void Draw(HWND window, HDC hdc, const RECT& client) {
 LRESULT ListMessage(HWND window, ComboItems& items, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case CB_ADDSTRING:
-      return Insert(window, items, -1, reinterpret_cast<LPCWSTR>(lParam));
+      return Insert(window, items, -1, true, reinterpret_cast<LPCWSTR>(lParam));
     case CB_INSERTSTRING:
-      return Insert(window, items, static_cast<LONG_PTR>(wParam), reinterpret_cast<LPCWSTR>(lParam));
+      return Insert(window, items, static_cast<LONG_PTR>(wParam), false, reinterpret_cast<LPCWSTR>(lParam));
     case CB_DELETESTRING: {
       if (!Valid(items, wParam)) return CB_ERR;
       items.erase(items.begin() + static_cast<std::ptrdiff_t>(wParam));
@@ -128,8 +122,10 @@ LRESULT ListMessage(HWND window, ComboItems& items, UINT message, WPARAM wParam,
     }
     case CB_GETCURSEL:
       return ControlState(window, kSelection);
+    case CB_FINDSTRING:
+      return Find(items, wParam, lParam, false);
     case CB_FINDSTRINGEXACT:
-      return FindExact(items, wParam, reinterpret_cast<LPCWSTR>(lParam));
+      return Find(items, wParam, lParam, true);
     case CB_GETITEMHEIGHT:
       return LineHeight(window) + (static_cast<int>(wParam) == -1 ? 4 : 0);
     case CB_SETCURSEL: {

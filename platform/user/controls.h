@@ -36,6 +36,8 @@
 #define BS_GROUPBOX 0x00000007L
 #define BS_AUTORADIOBUTTON 0x00000009L
 #define BS_TYPEMASK 0x0000000FL
+// BM_SETCHECK checks and unchecks check boxes and radio buttons and has no
+// effect on other buttons; BM_GETCHECK gives BST_UNCHECKED for them.
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
 #define BM_GETSTATE 0x00F2
@@ -49,9 +51,13 @@
 #define BN_CLICKED 0
 
 // Combo boxes: a list of items, each a text and a value (CB_SETITEMDATA),
-// with one selected (CB_ERR for none). CBS_SORT keeps the texts sorted
-// without case. The list is not shown and cannot be typed in; the
-// selection changes only through CB_SETCURSEL.
+// with one selected (CB_ERR for none). With CBS_SORT, CB_ADDSTRING places
+// a text in order without case; CB_INSERTSTRING puts it where it is asked
+// (-1: at the end) in any box. The list is not shown and cannot be typed
+// in; the selection changes only through CB_SETCURSEL. CB_FINDSTRING finds
+// the first item after the one of wParam (-1: from the first, going round
+// to the start) whose text begins with lParam's, without case;
+// CB_FINDSTRINGEXACT one whose whole text is lParam's. CB_ERR when none.
 #define CBS_SIMPLE 0x0001L
 #define CBS_DROPDOWN 0x0002L
 #define CBS_DROPDOWNLIST 0x0003L
@@ -65,28 +71,38 @@
 #define CB_GETLBTEXTLEN 0x0149
 #define CB_INSERTSTRING 0x014A
 #define CB_RESETCONTENT 0x014B
+#define CB_FINDSTRING 0x014C
 #define CB_SETCURSEL 0x014E
 #define CB_GETITEMDATA 0x0150
 #define CB_SETITEMDATA 0x0151
-#define CB_GETITEMHEIGHT 0x0154    // wParam -1: the selection field; else an item
-#define CB_FINDSTRINGEXACT 0x0158  // wParam: search after this index (-1: all)
+#define CB_GETITEMHEIGHT 0x0154  // wParam -1: the selection field; else an item
+#define CB_FINDSTRINGEXACT 0x0158
 #define CB_OKAY 0
 #define CB_ERR (-1)
 
 // Edit controls: one line of text with a selection (EM_SETSEL: a negative
 // start removes it, a negative end means the end of the text); a new text
 // sets the selection to its start. The text is not typed in.
+//
+// The text limit (EM_LIMITTEXT, EM_SETLIMITTEXT: wParam characters, 0 for
+// the largest, 0x7FFFFFFE, which also caps it; EM_GETLIMITTEXT) bounds only what a user types,
+// as on Windows: WM_SETTEXT and the text already there are not cut. Since
+// nothing is typed here, the limit is kept and told. It starts at 32,767.
 #define ES_LEFT 0x0000L
 #define ES_AUTOHSCROLL 0x0080L
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
+#define EM_LIMITTEXT 0x00C5
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_GETLIMITTEXT 0x00D5
 
 // List boxes: items with their values, kept in the order added (LBS_SORT:
 // LB_ADDSTRING places a text in order without case), with one selected
 // item, or any number of them in a multiple-selection box
 // (LBS_MULTIPLESEL, LBS_EXTENDEDSEL), and the index of the first item
 // shown. Nothing is shown or clicked: the selection changes through the
-// messages.
+// messages. LB_FINDSTRING and LB_FINDSTRINGEXACT search as CB_FINDSTRING
+// and CB_FINDSTRINGEXACT do; LB_INSERTSTRING at -1 adds at the end.
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
 #define LBS_MULTIPLESEL 0x0008L
@@ -105,12 +121,14 @@
 #define LB_GETCOUNT 0x018B
 #define LB_GETTOPINDEX 0x018E
 #define LB_GETSELCOUNT 0x0190
+#define LB_FINDSTRING 0x018F
 #define LB_GETSELITEMS 0x0191  // wParam: room; lParam: int array
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETITEMDATA 0x0199
 #define LB_SETITEMDATA 0x019A
 #define LB_SETITEMHEIGHT 0x01A0
 #define LB_GETITEMHEIGHT 0x01A1
+#define LB_FINDSTRINGEXACT 0x01A2
 #define LB_OKAY 0
 #define LB_ERR (-1)
 

@@ -381,6 +381,7 @@ INT_PTR RunModal(HWND dialog, HWND owner, bool unicode) {
 
 INT_PTR Modal(HINSTANCE module, ULONG_PTR name, const void* bytes, HWND owner, DLGPROC proc, LPARAM param,
               bool unicode) {
+  if (owner && !IsWindow(owner)) return Fail(ERROR_INVALID_WINDOW_HANDLE), 0;
   const bool disableOwner = owner && IsWindowEnabled(owner);
   if (disableOwner) EnableWindow(owner, FALSE);
   const HWND dialog = bytes ? CreateIndirect(module, bytes, kUnboundedTemplate, owner, proc, param, unicode)

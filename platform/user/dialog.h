@@ -31,8 +31,10 @@
 // dispatches every message of the thread (IsDialogMessage first for the
 // dialog's keys) until EndDialog; then enables the owner again, destroys the
 // dialog and returns EndDialog's value. A WM_QUIT ends the loop too: it is
-// posted again for the thread's own loop and the result is 0. -1 when the
-// dialog cannot be made. Everything runs on the calling thread.
+// posted again for the thread's own loop and the result is 0. An owner that
+// is not a window gives 0 (ERROR_INVALID_WINDOW_HANDLE), as on Windows; -1
+// when the dialog cannot be made for another reason. Everything runs on
+// the calling thread.
 #pragma once
 
 #include "platform/base/types.h"
@@ -92,7 +94,8 @@ HWND CreateDialogParamA(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC proc,
 HWND CreateDialogParamW(HINSTANCE module, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
 HWND CreateDialogIndirectParamA(HINSTANCE module, LPCDLGTEMPLATE dialog, HWND owner, DLGPROC proc, LPARAM param);
 HWND CreateDialogIndirectParamW(HINSTANCE module, LPCDLGTEMPLATE dialog, HWND owner, DLGPROC proc, LPARAM param);
-// Modal: EndDialog's value; -1 when the dialog cannot be made.
+// Modal: EndDialog's value; 0 for an owner that is not a window, -1 when
+// the dialog cannot be made.
 INT_PTR DialogBoxParamA(HINSTANCE module, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param);
 INT_PTR DialogBoxParamW(HINSTANCE module, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
 INT_PTR DialogBoxIndirectParamA(HINSTANCE module, LPCDLGTEMPLATE dialog, HWND owner, DLGPROC proc, LPARAM param);
@@ -107,6 +110,46 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect);
 // Checks the button `check` and unchecks the other buttons with the ids
 // first to last that the dialog has (BM_SETCHECK). TRUE.
 BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+
+// The dialog item helpers: each finds the control `id` of `dialog` and
+// sends it a message, failing (0, FALSE) with ERROR_CONTROL_ID_NOT_FOUND
+// when the dialog has no such control. IsDlgButtonChecked gives
+// BM_GETCHECK's answer; CheckDlgButton sends BM_SETCHECK.
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+// WM_GETTEXT: at most size - 1 characters, always terminated (also when
+// there is no such control); the count copied.
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int size);
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+// The control's text as a decimal number: spaces before it are skipped,
+// with `isSigned` a minus sign is taken, then the digits up to the end or
+// the first character that is not one. *translated (when not null) is
+// FALSE, and the result 0, when there are no digits, when the number is
+// past INT_MAX (or below INT_MIN; with `isSigned`) or UINT_MAX (without),
+// and when there is no such control.
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+// Sets the control's text to `value` in decimal, as a signed number with
+// `isSigned` (a minus sign before a negative one).
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+// The control's answer to the message; 0 when there is no such control.
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+inline UINT GetDlgItemText(HWND d, int i, LPSTR b, int n) { return GetDlgItemTextA(d, i, b, n); }
+inline UINT GetDlgItemText(HWND d, int i, LPWSTR b, int n) { return GetDlgItemTextW(d, i, b, n); }
+inline BOOL SetDlgItemText(HWND d, int i, LPCSTR t) { return SetDlgItemTextA(d, i, t); }
+inline BOOL SetDlgItemText(HWND d, int i, LPCWSTR t) { return SetDlgItemTextW(d, i, t); }
+#ifdef UNICODE
+inline LRESULT SendDlgItemMessage(HWND d, int i, UINT m, WPARAM w, LPARAM l) {
+  return SendDlgItemMessageW(d, i, m, w, l);
+}
+#else
+inline LRESULT SendDlgItemMessage(HWND d, int i, UINT m, WPARAM w, LPARAM l) {
+  return SendDlgItemMessageA(d, i, m, w, l);
+}
+#endif
+
 // The system font's base units: width in the low word, height in the high.
 LONG GetDialogBaseUnits();
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,7 +10,11 @@
 namespace platform {
 namespace {
 
-enum Slot { kFont, kSelStart, kSelEnd };
+enum Slot { kFont, kSelStart, kSelEnd, kLimit };
+
+constexpr LONG_PTR kDefaultLimit = 0x7FFF;
+// What a limit of 0 stands for in a single-line control.
+constexpr LONG_PTR kLargestLimit = 0x7FFFFFFE;
 
 void Draw(HWND window, HDC hdc, const RECT& client) {
   FillSolid(hdc, client, GetSysColor(COLOR_WINDOW));
@@ -62,6 +66,16 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_SETSEL:
       SetSelection(window, static_cast<int>(wParam), static_cast<int>(lParam));
       return 0;
+    case EM_LIMITTEXT:
+      SetControlState(
+          window, kLimit,
+          wParam == 0 || wParam > static_cast<WPARAM>(kLargestLimit) ? kLargestLimit : static_cast<LONG_PTR>(wParam));
+      return 0;
+    case EM_GETLIMITTEXT: {
+      // The slot is 0 until a limit is set.
+      const LONG_PTR limit = ControlState(window, kLimit);
+      return limit ? limit : kDefaultLimit;
+    }
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }

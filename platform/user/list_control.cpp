@@ -6,6 +6,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/user/controls.h"
+#include "platform/user/item_search.h"
 #include "platform/user/window_object.h"
 
 namespace platform {
@@ -166,6 +167,11 @@ LRESULT ItemMessage(HWND window, ListState* state, UINT message, WPARAM wParam, 
       if (!InRange(*state, wParam)) return LB_ERR;
       state->items[wParam].data = lParam;
       return 0;
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      return FindItemByText(state->items, wParam, reinterpret_cast<const char16_t*>(lParam),
+                            message == LB_FINDSTRINGEXACT,
+                            [](const ListItem& item) { return std::u16string_view(item.text); });
     case LB_GETITEMHEIGHT:
       return state->itemHeight;
     case LB_SETITEMHEIGHT:

@@ -1,7 +1,8 @@
-// Menus as lists of items, and the windows' system menus.
+// Menus as lists of items, the windows' menu bars and system menus.
 #include "platform/user/menu.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -11,20 +12,30 @@
 #include "platform/base/error.h"
 #include "platform/user/scripted_answers.h"
 
-#define ERROR_INVALID_MENU_HANDLE 1401L
-#define ERROR_MENU_ITEM_NOT_FOUND 1456L
-
 namespace platform {
 namespace {
 
-// The item flags a menu keeps.
-constexpr UINT kKeptFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP;
+// An item's type (MFT_ and MF_POPUP) and state (MFS_) are kept in one word,
+// as GetMenuState gives them: their bits do not overlap.
+constexpr UINT kTypeFlags = MFT_BITMAP | MFT_MENUBARBREAK | MFT_MENUBREAK | MFT_OWNERDRAW | MFT_RADIOCHECK |
+                            MFT_SEPARATOR | MFT_RIGHTORDER | MFT_RIGHTJUSTIFY;
+constexpr UINT kStateFlags = MFS_GRAYED | MFS_CHECKED | MFS_HILITE | MFS_DEFAULT;
+// What AppendMenu, InsertMenu and ModifyMenu take of their flags.
+constexpr UINT kItemFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_BITMAP | MF_OWNERDRAW | MF_POPUP | MF_SEPARATOR |
+                            MF_MENUBARBREAK | MF_MENUBREAK;
+// Items whose dwTypeData is a value of the program's, not a text.
+constexpr UINT kValueTypes = MFT_BITMAP | MFT_OWNERDRAW;
 
 struct MenuItem {
-  UINT flags = 0;
+  UINT flags = 0;  // kTypeFlags, kStateFlags and MF_POPUP
   UINT id = 0;
   HMENU submenu = nullptr;
   std::u16string text;
+  ULONG_PTR typeData = 0;  // kValueTypes: the bitmap's handle or the program's value
+  ULONG_PTR data = 0;
+  HBITMAP checkedMark = nullptr;
+  HBITMAP uncheckedMark = nullptr;
+  HBITMAP bitmap = nullptr;
 };
 
 struct Menu {
@@ -35,6 +46,7 @@ struct MenuTables {
   std::recursive_mutex mutex;
   std::map<HMENU, Menu> menus;
   std::map<HWND, HMENU> systemMenus;
+  std::map<HWND, HMENU> menuBars;
   uintptr_t nextHandle = 0x20010;
 };
 
@@ -84,6 +96,49 @@ bool Locate(HMENU menu, UINT item, UINT flags, HMENU* owner, size_t* index) {
   return Fail(ERROR_MENU_ITEM_NOT_FOUND);
 }
 
+// Runs `use(owner, items, index)` on the item named, found by Locate in
+// the menu `owner` whose items are `items`, under the lock; false when
+// there is no such item, else what `use` returns.
+template <typename Use>
+bool WithItem(HMENU menu, UINT item, UINT flags, Use use) {
+  MenuTables& t = Tables();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  HMENU owner = nullptr;
+  size_t index = 0;
+  if (!Locate(menu, item, flags, &owner, &index)) return false;
+  return use(owner, t.menus[owner].items, index);
+}
+
+// Where a new item goes: before the item named, or by position at the end
+// for any position past the last item. Caller holds the lock.
+bool InsertionPoint(HMENU menu, UINT item, bool byPosition, HMENU* owner, size_t* index) {
+  if (!byPosition) return Locate(menu, item, MF_BYCOMMAND, owner, index);
+  const Menu* m = FindMenu(menu);
+  if (!m) return false;
+  *owner = menu;
+  *index = std::min<size_t>(item, m->items.size());
+  return true;
+}
+
+// Whether `target` is `menu` or one of its submenus, at any depth.
+bool Reaches(HMENU menu, HMENU target) {
+  if (menu == target) return true;
+  const auto found = Tables().menus.find(menu);
+  if (found == Tables().menus.end()) return false;
+  for (const MenuItem& item : found->second.items) {
+    if ((item.flags & MF_POPUP) && Reaches(item.submenu, target)) return true;
+  }
+  return false;
+}
+
+// A pop-up item going into `owner` must open a menu that does not hold
+// `owner`, so that no menu ends up inside itself.
+bool SubmenuFits(HMENU owner, const MenuItem& item) {
+  if (!(item.flags & MF_POPUP)) return true;
+  if (!FindMenu(item.submenu)) return false;
+  return !Reaches(item.submenu, owner) || Fail(ERROR_INVALID_MENU_HANDLE);
+}
+
 void DestroyTree(HMENU menu) {
   MenuTables& t = Tables();
   const auto found = t.menus.find(menu);
@@ -95,46 +150,89 @@ void DestroyTree(HMENU menu) {
   }
 }
 
-BOOL Append(HMENU menu, UINT flags, UINT_PTR id, std::u16string text) {
-  MenuTables& t = Tables();
-  std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  Menu* m = FindMenu(menu);
-  if (!m) return FALSE;
+template <typename Char>
+std::u16string TextFrom(const Char* text) {
+  if (!text) return {};
+  if constexpr (sizeof(Char) == 1) {
+    return Utf16FromAnsi(text);
+  } else {
+    return std::u16string(text);
+  }
+}
+
+// The item that AppendMenu, InsertMenu and ModifyMenu describe.
+template <typename Char>
+MenuItem ItemFromFlags(UINT flags, UINT_PTR id, const Char* text) {
   MenuItem item;
-  item.flags = flags & kKeptFlags;
+  item.flags = flags & kItemFlags;
+  if (flags & MF_SEPARATOR) return item;
   if (flags & MF_POPUP) {
     item.submenu = reinterpret_cast<HMENU>(id);
-    if (item.submenu == menu || !FindMenu(item.submenu)) return Fail(ERROR_INVALID_MENU_HANDLE);
-    item.text = std::move(text);  // the pop-up's title
-  } else if (!(flags & MF_SEPARATOR)) {
+  } else {
     item.id = static_cast<UINT>(id);
-    item.text = std::move(text);
   }
-  m->items.push_back(std::move(item));
+  if (flags & kValueTypes) {
+    item.typeData = reinterpret_cast<ULONG_PTR>(text);
+  } else {
+    item.text = TextFrom(text);  // a pop-up's title, or the command's text
+  }
+  return item;
+}
+
+BOOL InsertItem(HMENU menu, UINT position, bool byPosition, const MenuItem& item) {
+  MenuTables& t = Tables();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  HMENU owner = nullptr;
+  size_t index = 0;
+  if (!InsertionPoint(menu, position, byPosition, &owner, &index) || !SubmenuFits(owner, item)) return FALSE;
+  std::vector<MenuItem>& items = t.menus[owner].items;
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(index), item);
   return TRUE;
+}
+
+BOOL ModifyItem(HMENU menu, UINT position, UINT flags, MenuItem item) {
+  return WithItem(menu, position, flags, [&item](HMENU owner, std::vector<MenuItem>& items, size_t index) {
+    MenuItem& old = items[index];
+    // The item in place may open this very submenu, which then stays.
+    const HMENU dropped = (old.flags & MF_POPUP) && old.submenu != item.submenu ? old.submenu : nullptr;
+    if (item.submenu != old.submenu && !SubmenuFits(owner, item)) return false;
+    item.data = old.data;
+    item.checkedMark = old.checkedMark;
+    item.uncheckedMark = old.uncheckedMark;
+    item.bitmap = old.bitmap;
+    old = std::move(item);
+    if (dropped) DestroyTree(dropped);
+    return true;
+  });
 }
 
 BOOL Remove(HMENU menu, UINT item, UINT flags, bool destroySubmenu) {
-  MenuTables& t = Tables();
-  std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  HMENU owner = nullptr;
-  size_t index = 0;
-  if (!Locate(menu, item, flags, &owner, &index)) return FALSE;
-  std::vector<MenuItem>& items = t.menus[owner].items;
-  const MenuItem removed = items[index];
-  items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
-  if (destroySubmenu && (removed.flags & MF_POPUP)) DestroyTree(removed.submenu);
-  return TRUE;
+  return WithItem(menu, item, flags, [destroySubmenu](HMENU, std::vector<MenuItem>& items, size_t index) {
+    const MenuItem removed = items[index];
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+    if (destroySubmenu && (removed.flags & MF_POPUP)) DestroyTree(removed.submenu);
+    return true;
+  });
+}
+
+// Sets the item's flags `kind` to their value in `flags`: their earlier
+// value, (UINT)-1 when there is no such item.
+UINT ChangeItemFlags(HMENU menu, UINT item, UINT flags, UINT kind) {
+  UINT earlier = static_cast<UINT>(-1);
+  WithItem(menu, item, flags, [&](HMENU, std::vector<MenuItem>& items, size_t index) {
+    MenuItem& it = items[index];
+    earlier = it.flags & kind;
+    it.flags = (it.flags & ~kind) | (flags & kind);
+    return true;
+  });
+  return earlier;
 }
 
 bool ItemText(HMENU menu, UINT item, UINT flags, std::u16string* text) {
-  MenuTables& t = Tables();
-  std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  HMENU owner = nullptr;
-  size_t index = 0;
-  if (!Locate(menu, item, flags, &owner, &index)) return false;
-  *text = t.menus[owner].items[index].text;
-  return true;
+  return WithItem(menu, item, flags, [text](HMENU, std::vector<MenuItem>& items, size_t index) {
+    *text = items[index].text;
+    return true;
+  });
 }
 
 HMENU StandardSystemMenu() {
@@ -146,11 +244,9 @@ HMENU StandardSystemMenu() {
                 {SC_MINIMIZE, u"Mi&nimize"},  {SC_MAXIMIZE, u"Ma&ximize"}, {0, nullptr},
                 {SC_CLOSE, u"&Close\tAlt+F4"}};
   for (const auto& item : kItems) {
-    if (item.text) {
-      Append(menu, MF_STRING, item.id, item.text);
-    } else {
-      Append(menu, MF_SEPARATOR, 0, {});
-    }
+    InsertItem(
+        menu, static_cast<UINT>(-1), true,
+        item.text ? ItemFromFlags(MF_STRING, item.id, item.text) : ItemFromFlags<char16_t>(MF_SEPARATOR, 0, nullptr));
   }
   return menu;
 }
@@ -164,32 +260,110 @@ int CopyText(const std::basic_string<Char>& text, Char* buffer, int size) {
   return static_cast<int>(count);
 }
 
+// A MENUITEMINFO's cbSize: the whole record, or the older one that ends
+// with cch.
 template <typename Char>
-BOOL ItemInfo(HMENU menu, UINT item, BOOL byPosition, MenuItemInfoT<Char>* info) {
+bool SizeFits(const MenuItemInfoT<Char>* info) {
   if (!info) return Fail(ERROR_INVALID_PARAMETER);
-  MenuTables& t = Tables();
-  std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  HMENU owner = nullptr;
-  size_t index = 0;
-  if (!Locate(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, &owner, &index)) return FALSE;
-  const MenuItem& it = t.menus[owner].items[index];
-  if (info->fMask & MIIM_TYPE) {
-    info->fType = it.flags & MF_SEPARATOR;
-    if (!(it.flags & MF_SEPARATOR)) {
-      std::basic_string<Char> text;
-      if constexpr (sizeof(Char) == 1) {
-        text = AnsiFromUtf16(it.text);
-      } else {
-        text.assign(it.text.begin(), it.text.end());
-      }
-      info->cch = static_cast<UINT>(info->dwTypeData ? CopyText(text, info->dwTypeData, static_cast<int>(info->cch))
-                                                     : static_cast<int>(text.size()));
+  if (info->cbSize == sizeof(*info)) return true;
+  constexpr size_t kOlderSize = offsetof(MenuItemInfoT<Char>, cch) + sizeof(UINT);
+  const bool older = info->cbSize == kOlderSize && !(info->fMask & MIIM_BITMAP);
+  return older || Fail(ERROR_INVALID_PARAMETER);
+}
+
+template <typename Char>
+void ReadInfo(const MenuItem& it, MenuItemInfoT<Char>* info) {
+  const UINT mask = info->fMask;
+  if (mask & (MIIM_TYPE | MIIM_FTYPE)) info->fType = it.flags & kTypeFlags;
+  if ((mask & MIIM_TYPE) && (it.flags & kValueTypes)) {
+    info->dwTypeData = reinterpret_cast<Char*>(it.typeData);
+    info->cch = 0;
+  } else if ((mask & (MIIM_TYPE | MIIM_STRING)) && !(it.flags & MF_SEPARATOR)) {
+    std::basic_string<Char> text;
+    if constexpr (sizeof(Char) == 1) {
+      text = AnsiFromUtf16(it.text);
+    } else {
+      text.assign(it.text.begin(), it.text.end());
+    }
+    info->cch = static_cast<UINT>(info->dwTypeData ? CopyText(text, info->dwTypeData, static_cast<int>(info->cch))
+                                                   : static_cast<int>(text.size()));
+  }
+  if (mask & MIIM_STATE) info->fState = it.flags & kStateFlags;
+  if (mask & MIIM_ID) info->wID = it.id;
+  if (mask & MIIM_SUBMENU) info->hSubMenu = it.submenu;
+  if (mask & MIIM_CHECKMARKS) {
+    info->hbmpChecked = it.checkedMark;
+    info->hbmpUnchecked = it.uncheckedMark;
+  }
+  if (mask & MIIM_DATA) info->dwItemData = it.data;
+  if (mask & MIIM_BITMAP) info->hbmpItem = it.bitmap;
+}
+
+template <typename Char>
+void WriteInfo(const MenuItemInfoT<Char>& info, MenuItem* it) {
+  const UINT mask = info.fMask;
+  if (mask & (MIIM_TYPE | MIIM_FTYPE)) it->flags = (it->flags & ~kTypeFlags) | (info.fType & kTypeFlags);
+  if (mask & MIIM_TYPE) {
+    it->text.clear();
+    it->typeData = 0;
+    if (info.fType & kValueTypes) {
+      it->typeData = reinterpret_cast<ULONG_PTR>(info.dwTypeData);
+    } else if (!(info.fType & MFT_SEPARATOR)) {
+      it->text = TextFrom(info.dwTypeData);
     }
   }
-  if (info->fMask & MIIM_STATE) info->fState = it.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
-  if (info->fMask & MIIM_ID) info->wID = it.id;
-  if (info->fMask & MIIM_SUBMENU) info->hSubMenu = it.submenu;
-  return TRUE;
+  if (mask & MIIM_STRING) it->text = TextFrom(info.dwTypeData);
+  if (mask & MIIM_STATE) it->flags = (it->flags & ~kStateFlags) | (info.fState & kStateFlags);
+  if (mask & MIIM_ID) it->id = info.wID;
+  if (mask & MIIM_SUBMENU) {
+    it->submenu = info.hSubMenu;
+    it->flags = info.hSubMenu ? (it->flags | MF_POPUP) : (it->flags & ~MF_POPUP);
+  }
+  if (mask & MIIM_CHECKMARKS) {
+    it->checkedMark = info.hbmpChecked;
+    it->uncheckedMark = info.hbmpUnchecked;
+  }
+  if (mask & MIIM_DATA) it->data = info.dwItemData;
+  if (mask & MIIM_BITMAP) it->bitmap = info.hbmpItem;
+}
+
+template <typename Char>
+BOOL GetInfo(HMENU menu, UINT item, BOOL byPosition, MenuItemInfoT<Char>* info) {
+  if (!SizeFits(info)) return FALSE;
+  return WithItem(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND,
+                  [info](HMENU, std::vector<MenuItem>& items, size_t index) {
+                    ReadInfo(items[index], info);
+                    return true;
+                  });
+}
+
+template <typename Char>
+BOOL SetInfo(HMENU menu, UINT item, BOOL byPosition, const MenuItemInfoT<Char>* info) {
+  if (!SizeFits(info)) return FALSE;
+  return WithItem(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND,
+                  [info](HMENU owner, std::vector<MenuItem>& items, size_t index) {
+                    MenuItem changed = items[index];
+                    WriteInfo(*info, &changed);
+                    if (changed.submenu != items[index].submenu && !SubmenuFits(owner, changed)) return false;
+                    items[index] = std::move(changed);
+                    return true;
+                  });
+}
+
+template <typename Char>
+BOOL InsertInfo(HMENU menu, UINT item, BOOL byPosition, const MenuItemInfoT<Char>* info) {
+  if (!SizeFits(info)) return FALSE;
+  MenuItem made;
+  WriteInfo(*info, &made);
+  return InsertItem(menu, item, byPosition != FALSE, made);
+}
+
+// Destroys the menu the table keeps for the window. Caller holds the lock.
+void DropMenuOf(std::map<HWND, HMENU>& table, HWND window) {
+  const auto found = table.find(window);
+  if (found == table.end()) return;
+  DestroyTree(found->second);
+  table.erase(found);
 }
 
 using PopupMenuScript = ScriptedAnswers<PopupMenuAnswer, PopupMenuRecord>;
@@ -200,13 +374,11 @@ void ScriptPopupMenus(std::initializer_list<PopupMenuAnswer> answers) { PopupMen
 
 std::vector<PopupMenuRecord> PopupMenuLog() { return PopupMenuScript::Instance().LogCopy(); }
 
-void ForgetSystemMenu(HWND window) {
+void ForgetWindowMenus(HWND window) {
   MenuTables& t = Tables();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  const auto found = t.systemMenus.find(window);
-  if (found == t.systemMenus.end()) return;
-  DestroyTree(found->second);
-  t.systemMenus.erase(found);
+  DropMenuOf(t.systemMenus, window);
+  DropMenuOf(t.menuBars, window);
 }
 
 }  // namespace platform
@@ -221,6 +393,8 @@ BOOL DestroyMenu(HMENU menu) {
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   if (!FindMenu(menu)) return FALSE;
   DestroyTree(menu);
+  // A window whose menu bar it was has none now.
+  std::erase_if(t.menuBars, [menu](const auto& bar) { return bar.second == menu; });
   return TRUE;
 }
 
@@ -231,10 +405,24 @@ BOOL IsMenu(HMENU menu) {
 }
 
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text) {
-  return Append(menu, flags, id, text ? Utf16FromAnsi(text) : std::u16string());
+  return InsertItem(menu, static_cast<UINT>(-1), true, ItemFromFlags(flags, id, text));
 }
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
-  return Append(menu, flags, id, text ? std::u16string(text) : std::u16string());
+  return InsertItem(menu, static_cast<UINT>(-1), true, ItemFromFlags(flags, id, text));
+}
+
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
+  return InsertItem(menu, position, (flags & MF_BYPOSITION) != 0, ItemFromFlags(flags, id, text));
+}
+BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR text) {
+  return InsertItem(menu, position, (flags & MF_BYPOSITION) != 0, ItemFromFlags(flags, id, text));
+}
+
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
+  return ModifyItem(menu, position, flags, ItemFromFlags(flags, id, text));
+}
+BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR text) {
+  return ModifyItem(menu, position, flags, ItemFromFlags(flags, id, text));
 }
 
 BOOL DeleteMenu(HMENU menu, UINT item, UINT flags) { return Remove(menu, item, flags, true); }
@@ -257,12 +445,17 @@ UINT GetMenuItemID(HMENU menu, int position) {
 }
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
-  MenuTables& t = Tables();
-  std::lock_guard<std::recursive_mutex> lock(t.mutex);
-  HMENU owner = nullptr;
-  size_t index = 0;
-  if (!Locate(menu, item, flags, &owner, &index)) return static_cast<UINT>(-1);
-  return t.menus[owner].items[index].flags;
+  UINT state = static_cast<UINT>(-1);
+  WithItem(menu, item, flags, [&state](HMENU, std::vector<MenuItem>& items, size_t index) {
+    const MenuItem& it = items[index];
+    state = it.flags;
+    if (!(it.flags & MF_POPUP)) return true;
+    const auto submenu = Tables().menus.find(it.submenu);
+    const UINT count = submenu == Tables().menus.end() ? 0 : static_cast<UINT>(submenu->second.items.size());
+    state = ((count & 0xFF) << 8) | (it.flags & 0xFF);
+    return true;
+  });
+  return state;
 }
 
 HMENU GetSubMenu(HMENU menu, int position) {
@@ -286,15 +479,35 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags) {
 }
 
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
+  return static_cast<BOOL>(ChangeItemFlags(menu, item, flags, MF_GRAYED | MF_DISABLED));
+}
+
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) { return ChangeItemFlags(menu, item, flags, MF_CHECKED); }
+
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags) {
   MenuTables& t = Tables();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   HMENU owner = nullptr;
-  size_t index = 0;
-  if (!Locate(menu, item, flags, &owner, &index)) return -1;
-  MenuItem& it = t.menus[owner].items[index];
-  const UINT earlier = it.flags & (MF_GRAYED | MF_DISABLED);
-  it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
-  return static_cast<BOOL>(earlier);
+  HMENU lastOwner = nullptr;
+  size_t from = 0;
+  size_t to = 0;
+  if (!Locate(menu, first, flags, &owner, &from) || !Locate(menu, last, flags, &lastOwner, &to)) return FALSE;
+  if (owner != lastOwner) return Fail(ERROR_MENU_ITEM_NOT_FOUND);
+  if (from > to) std::swap(from, to);
+  std::vector<MenuItem>& items = t.menus[owner].items;
+  const bool byPosition = (flags & MF_BYPOSITION) != 0;
+  size_t chosen = items.size();
+  for (size_t i = from; i <= to && chosen == items.size(); ++i) {
+    const bool command = !(items[i].flags & (MF_POPUP | MF_SEPARATOR));
+    if (byPosition ? i == check : command && items[i].id == check) chosen = i;
+  }
+  if (chosen == items.size()) return Fail(ERROR_MENU_ITEM_NOT_FOUND);
+  for (size_t i = from; i <= to; ++i) {
+    if (items[i].flags & MF_SEPARATOR) continue;
+    items[i].flags &= ~static_cast<UINT>(MFT_RADIOCHECK | MF_CHECKED);
+    if (i == chosen) items[i].flags |= MFT_RADIOCHECK | MF_CHECKED;
+  }
+  return TRUE;
 }
 
 HMENU GetSystemMenu(HWND window, BOOL revert) {
@@ -305,7 +518,7 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
   MenuTables& t = Tables();
   std::lock_guard<std::recursive_mutex> lock(t.mutex);
   if (revert) {
-    ForgetSystemMenu(window);
+    DropMenuOf(t.systemMenus, window);
     return nullptr;
   }
   HMENU& menu = t.systemMenus[window];
@@ -314,11 +527,50 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
 }
 
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info) {
-  return ItemInfo(menu, item, byPosition, info);
+  return GetInfo(menu, item, byPosition, info);
+}
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info) {
+  return GetInfo(menu, item, byPosition, info);
 }
 
-BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info) {
-  return ItemInfo(menu, item, byPosition, info);
+BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info) {
+  return SetInfo(menu, item, byPosition, info);
+}
+BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info) {
+  return SetInfo(menu, item, byPosition, info);
+}
+
+BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info) {
+  return InsertInfo(menu, item, byPosition, info);
+}
+BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info) {
+  return InsertInfo(menu, item, byPosition, info);
+}
+
+HMENU GetMenu(HWND window) {
+  if (!IsWindow(window)) {
+    Fail(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) return nullptr;
+  MenuTables& t = Tables();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  const auto found = t.menuBars.find(window);
+  return found == t.menuBars.end() ? nullptr : found->second;
+}
+
+BOOL SetMenu(HWND window, HMENU menu) {
+  if (!IsWindow(window)) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+  if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) return Fail(ERROR_CHILD_WINDOW_MENU);
+  MenuTables& t = Tables();
+  std::lock_guard<std::recursive_mutex> lock(t.mutex);
+  if (!menu) {
+    t.menuBars.erase(window);
+    return TRUE;
+  }
+  if (!FindMenu(menu)) return FALSE;
+  t.menuBars[window] = menu;
+  return TRUE;
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {

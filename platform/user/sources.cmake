@@ -8,6 +8,7 @@ target_sources(platform PRIVATE
   user/cursor.cpp
   user/default_procedure.cpp
   user/dialog.cpp
+  user/dialog_items.cpp
   user/dialog_message.cpp
   user/edit_control.cpp
   user/file_dialogs.cpp

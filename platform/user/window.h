@@ -312,7 +312,9 @@ inline int GetClassName(HWND w, LPWSTR b, int n) { return GetClassNameW(w, b, n)
 // made visible. Null when the class does not exist, the parent is not a
 // window, or WM_NCCREATE returns 0 / WM_CREATE returns -1 (the window is
 // then destroyed). For a WS_CHILD window `menu` is its control id and
-// `parent` is required; for others `parent` is the owner. CW_USEDEFAULT
+// `parent` is required; for others `parent` is the owner and `menu`, when
+// not null, the menu bar (menu.h; ERROR_INVALID_MENU_HANDLE when it is no
+// menu). CW_USEDEFAULT
 // places a top-level window at (0, 0) with half the screen's size.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR cls, LPCSTR name, DWORD style, int x, int y, int width, int height,
                      HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
@@ -350,7 +352,10 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL InSendMessage();
 
 // Window data. Indexes 0 and up address the class's window extra bytes
-// (ERROR_INVALID_INDEX past them); the GWL_ values the window's own.
+// (ERROR_INVALID_INDEX past them); the GWL_ values the window's own. The
+// Set functions return the old value and leave the last error as it was
+// on success, so a caller who must tell an old value of 0 from a failure
+// sets the last error to 0 first.
 LONG GetWindowLongA(HWND window, int index);
 LONG GetWindowLongW(HWND window, int index);
 LONG SetWindowLongA(HWND window, int index, LONG value);
@@ -373,7 +378,9 @@ int GetWindowTextLengthA(HWND window);
 int GetWindowTextLengthW(HWND window);
 
 // Hierarchy. Children are kept in z-order, the topmost first; top-level
-// windows likewise, across the process.
+// windows likewise, across the process. GetParent gives a child's parent
+// and a WS_POPUP window's owner; null for any other window (an owned
+// overlapped window included: GetWindow(GW_OWNER) gives its owner).
 HWND GetParent(HWND window);
 HWND GetWindow(HWND window, UINT relation);
 HWND GetTopWindow(HWND window);  // null: the topmost top-level window

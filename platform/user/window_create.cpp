@@ -158,8 +158,15 @@ HWND Create(NewWindow n, Text className, Text windowName, bool unicode) {
     return nullptr;
   }
   DefaultPlacement(&n);
+  // A window that is not a child takes `menu` as its menu bar.
+  const HMENU menuBar = (n.style & WS_CHILD) ? nullptr : n.menu;
+  if (menuBar && !IsMenu(menuBar)) {
+    Fail(ERROR_INVALID_MENU_HANDLE);
+    return nullptr;
+  }
   const HWND window = Insert(n, cls);
   if (!window) return nullptr;
+  if (menuBar) SetMenu(window, menuBar);
   CreateRecord create{
       n.param,    n.instance, n.menu,   n.parent, n.height, n.width, n.y, n.x, static_cast<LONG>(n.style),
       windowName, className,  n.exStyle};
@@ -220,7 +227,7 @@ void ForgetWindowsOfThread(DWORD threadId) {
   }
   for (const auto& w : gone) {
     Unlink(w);
-    ForgetSystemMenu(w->handle);
+    ForgetWindowMenus(w->handle);
     if (w->surface) DeleteObject(w->surface);
   }
 }
@@ -269,7 +276,7 @@ BOOL DestroyWindow(HWND window) {
     if (!w) continue;
     CallProcedure(*it, WM_NCDESTROY, 0, 0, true);
     if (std::shared_ptr<ThreadQueue> queue = w->queue.lock()) queue->KillTimersOf(*it);
-    ForgetSystemMenu(*it);
+    ForgetWindowMenus(*it);
     std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);
     Unlink(w);
     if (w->surface) DeleteObject(w->surface);

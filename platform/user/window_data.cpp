@@ -52,8 +52,9 @@ LONG_PTR SetLong(HWND window, int index, LONG_PTR value, size_t width) {
   std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);
   Window* w = FindWindowObject(window);
   if (!w) return 0;
+  // The last error is left as it was on success, also when the old value is
+  // 0: callers set it to 0 first to tell that from a failure.
   const LONG_PTR old = GetLong(window, index, width);
-  SetLastError(0);
   if (index >= 0) {
     if (w->extra.size() < width || static_cast<size_t>(index) > w->extra.size() - width) {
       return Fail(ERROR_INVALID_INDEX);
@@ -201,7 +202,8 @@ HWND GetParent(HWND window) {
   std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);
   Window* w = FindWindowObject(window);
   if (!w) return nullptr;
-  return (w->style & WS_CHILD) ? w->parent : w->owner;
+  if (w->style & WS_CHILD) return w->parent;
+  return (w->style & WS_POPUP) ? w->owner : nullptr;
 }
 
 HWND GetWindow(HWND window, UINT relation) { return Relation(window, relation); }

@@ -120,9 +120,12 @@ LRESULT CallConverted(HWND window, const Target& target, UINT message, WPARAM wP
       return ItemText(window, target, message, wParam, lParam, unicodeSender);
     case CB_ADDSTRING:
     case CB_INSERTSTRING:
+    case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
     case LB_ADDSTRING:
     case LB_INSERTSTRING:
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
     case WM_SETTEXT: {
       if (!lParam) return target.proc(window, message, wParam, 0);
       if (unicodeSender) {

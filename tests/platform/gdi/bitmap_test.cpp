@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/base/error.h"
@@ -194,6 +196,32 @@ TEST_F(BitmapTest, StretchModesWhenShrinking) {
   StretchBlt(wide.dc(), 8, 0, -8, 1, source.dc(), 0, 0, 4, 1, SRCCOPY);
   const COLORREF expected[8] = {kRed, kRed, kWhite, kWhite, kWhite, kWhite, 0, 0};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(wide.Pixel(i, 0), expected[i]) << i;
+}
+
+TEST_F(BitmapTest, StretchBltMirrorsAlongAnAxisWhereTheSignsOfTheExtentsDiffer) {
+  // Black, white, white, red over blue, white, white, white.
+  Canvas source(4, 2);
+  SetPixel(source.dc(), 0, 0, 0);
+  SetPixel(source.dc(), 3, 0, kRed);
+  SetPixel(source.dc(), 0, 1, kBlue);
+  const std::map<COLORREF, char> legend = {{0, '#'}, {kWhite, '.'}, {kRed, 'R'}, {kBlue, 'B'}};
+  struct Case {
+    int x, y, width, height, xs, ys, widthSource, heightSource;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {0, 0, 4, 2, 0, 0, 4, 2, {"#..R....", "B......."}},
+      {4, 0, -4, 2, 0, 0, 4, 2, {"R..#....", "...B...."}},   // the destination's width
+      {0, 0, 4, 2, 4, 0, -4, 2, {"R..#....", "...B...."}},   // the source's width
+      {4, 0, -4, 2, 4, 0, -4, 2, {"#..R....", "B......."}},  // both: not mirrored
+      {0, 2, 4, -2, 0, 0, 4, 2, {"B.......", "#..R...."}},   // the heights
+      {8, 0, -8, 2, 0, 0, 4, 2, {"RR....##", "......BB"}},   // stretched too
+  };
+  for (const Case& c : cases) {
+    Canvas target(8, 2);
+    ASSERT_TRUE(StretchBlt(target.dc(), c.x, c.y, c.width, c.height, source.dc(), c.xs, c.ys, c.widthSource,
+                           c.heightSource, SRCCOPY));
+    EXPECT_EQ(target.Rows(legend), c.rows) << c.x << " " << c.width << " " << c.xs << " " << c.widthSource;
+  }
 }
 
 TEST_F(BitmapTest, HugeDestinationsCostOnlyTheirVisiblePart) {

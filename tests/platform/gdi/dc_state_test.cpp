@@ -112,6 +112,33 @@ TEST_F(DcStateTest, MappingModesAndWorldTransforms) {
   EXPECT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), GM_ADVANCED);
 }
 
+TEST_F(DcStateTest, ANewDcHasTheDefaultPaletteOfTheTwentyStaticColours) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  const auto palette = static_cast<HPALETTE>(GetCurrentObject(dc, OBJ_PAL));
+  EXPECT_EQ(palette, GetStockObject(DEFAULT_PALETTE));
+  WORD count = 0;
+  ASSERT_EQ(GetObjectW(palette, sizeof count, &count), static_cast<int>(sizeof count));
+  EXPECT_EQ(count, 20);
+  EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 20u);
+  // The first ten and the last ten colours of the system palette.
+  const COLORREF expected[20] = {RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),
+                                 RGB(0, 0, 128),     RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192),
+                                 RGB(192, 220, 192), RGB(166, 202, 240), RGB(255, 251, 240), RGB(160, 160, 164),
+                                 RGB(128, 128, 128), RGB(255, 0, 0),     RGB(0, 255, 0),     RGB(255, 255, 0),
+                                 RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
+  PALETTEENTRY entries[24] = {};
+  ASSERT_EQ(GetPaletteEntries(palette, 0, 24, entries), 20u) << "no more than there are";
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue), expected[i]) << i;
+    EXPECT_EQ(entries[i].peFlags, 0) << i;
+  }
+  EXPECT_EQ(GetPaletteEntries(palette, 18, 5, entries), 2u);
+  EXPECT_EQ(RGB(entries[1].peRed, entries[1].peGreen, entries[1].peBlue), RGB(255, 255, 255));
+  EXPECT_EQ(GetPaletteEntries(palette, 20, 1, entries), 0u);
+  EXPECT_EQ(GetPaletteEntries(reinterpret_cast<HPALETTE>(GetStockObject(BLACK_PEN)), 0, 1, entries), 0u);
+  DeleteDC(dc);
+}
+
 TEST_F(DcStateTest, ScreenDcFollowsTheMachineProfile) {
   platform::MachineProfile profile = vqxtest::ProfileNamed("winxp");
   profile.screenWidth = 320;

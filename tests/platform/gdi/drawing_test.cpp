@@ -348,6 +348,44 @@ TEST_F(DrawingTest, CosmeticStylesCountPixelsAcrossSegments) {
   EXPECT_EQ(canvas.Rows(kBlackWhite), expected);
 }
 
+TEST_F(DrawingTest, AWideGeometricPenKeepsItsDashStyleWhateverItsCaps) {
+  // Three pixels wide: a dash 9 on and 3 off, a dot 3 and 3, whatever the
+  // caps (round ones by default), never solid. CreatePen's dashed styles
+  // hold only up to one pixel: wider, its pen is solid.
+  struct Case {
+    DWORD style;
+    const char* period;  // 12 pixels of the line, its first period left out
+  } cases[] = {
+      {PS_DASH, "#########..."},
+      {PS_DOT, "###...###..."},
+      {PS_DASHDOT, "#########...###..."},
+  };
+  for (const Case& c : cases) {
+    for (DWORD cap : {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT}) {
+      Canvas canvas(80, 7);
+      Tools tools(canvas.dc(), ExtCreatePen(PS_GEOMETRIC | c.style | cap, 3, &kBlackSolid, 0, nullptr), nullptr);
+      EXTLOGPEN pen{};
+      ASSERT_EQ(GetObjectW(GetCurrentObject(canvas.dc(), OBJ_PEN), sizeof pen, &pen), static_cast<int>(sizeof pen));
+      EXPECT_EQ(pen.elpPenStyle & PS_STYLE_MASK, c.style);
+      MoveToEx(canvas.dc(), 0, 3, nullptr);
+      LineTo(canvas.dc(), 80, 3);
+      canvas.Picture("geometric-dashes-" + std::to_string(c.style) + "-" + std::to_string(cap >> 8));
+      const std::string row = canvas.Rows(kBlackWhite)[3];
+      const std::string period(c.period);
+      // Caps reach back half a width before a dash: the pattern may start
+      // a pixel or two early.
+      const std::string once = row.substr(period.size(), 2 * period.size());
+      EXPECT_NE(once.find(period.substr(period.size() - 3) + period), std::string::npos)
+          << c.style << " cap " << cap << ": " << row;
+    }
+  }
+  HPEN wide = CreatePen(PS_DASH, 3, 0);
+  LOGPEN logPen{};
+  ASSERT_EQ(GetObjectW(wide, sizeof logPen, &logPen), static_cast<int>(sizeof logPen));
+  EXPECT_EQ(logPen.lopnStyle, static_cast<UINT>(PS_SOLID));
+  DeleteObject(wide);
+}
+
 TEST_F(DrawingTest, JoinsAndTheMiterLimit) {
   // A right angle drawn with a 5-pixel flat-capped pen, corner at pixel
   // (20, 20): the stroke's outer corner is at (23, 18) in pixel-edge

@@ -16,6 +16,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/text_extent.h"
 #include "tests/common/machine_fixture.h"
 
 namespace {
@@ -127,6 +128,24 @@ TEST_F(TextMetricsTest, DoubleByteCodesAreReadInTheFontsCodePage) {
   FT_Fixed notdef = 0;
   FT_Get_Advance(face_, 0, FT_LOAD_NO_SCALE, &notdef);
   EXPECT_EQ(loneLead, notdef) << "a lead byte alone is no character: glyph 0";
+}
+
+TEST_F(TextMetricsTest, TextExtentsAddTheAdvancesAndAnEmptyTextHasNoSize) {
+  const int em = face_->units_per_EM;
+  HDC dc = DcWith("DejaVu Sans", -em);
+  TEXTMETRICW metrics;
+  ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "AB", 2, &size));
+  EXPECT_EQ(size.cx, Advance('A') + Advance('B'));
+  EXPECT_EQ(size.cy, metrics.tmHeight);
+  for (int form = 0; form < 2; ++form) {
+    size = SIZE{7, 7};
+    ASSERT_TRUE(form ? GetTextExtentPoint32W(dc, u"AB", 0, &size) : GetTextExtentPoint32A(dc, nullptr, 0, &size));
+    EXPECT_EQ(size.cx, 0) << form;
+    EXPECT_EQ(size.cy, 0) << form;
+  }
+  EXPECT_FALSE(GetTextExtentPoint32A(nullptr, "", 0, &size)) << "still no DC";
 }
 
 TEST_F(TextMetricsTest, BadArguments) {

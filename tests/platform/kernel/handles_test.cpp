@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/kernel/processes.h"
+#include "platform/kernel/threads.h"
+#include "platform/kernel/waits.h"
 
 namespace {
 
@@ -112,7 +115,6 @@ TEST(HandleTable, DuplicateRefusesWhatItCannotDo) {
       {Made(0x100000), handle, GetCurrentProcess(), ERROR_INVALID_HANDLE},
       {GetCurrentProcess(), handle, nullptr, ERROR_INVALID_HANDLE},
       {GetCurrentProcess(), Made(0x100000), GetCurrentProcess(), ERROR_INVALID_HANDLE},
-      {GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), ERROR_NOT_SUPPORTED},
   };
   for (const Case& c : cases) {
     SetLastError(0);
@@ -122,6 +124,82 @@ TEST(HandleTable, DuplicateRefusesWhatItCannotDo) {
   }
   EXPECT_FALSE(destroyed);
   ASSERT_TRUE(CloseHandle(handle));
+}
+
+TEST(HandleTable, DuplicatesOfThePseudoHandlesAreRealHandles) {
+  HANDLE process = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &process, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(process) % 4, 0u);
+  EXPECT_EQ(GetProcessId(process), GetCurrentProcessId());
+  EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "this process runs";
+
+  // The duplicate names the thread that made it, from any thread, and is
+  // signalled when that thread ends.
+  HANDLE thread = nullptr;
+  DWORD id = 0;
+  BOOL duplicated = FALSE;
+  std::thread worker([&] {
+    id = GetCurrentThreadId();
+    duplicated = DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0, FALSE, 0);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the thread runs";
+  });
+  worker.join();
+  ASSERT_TRUE(duplicated);
+  EXPECT_NE(GetThreadId(thread), GetCurrentThreadId());
+  EXPECT_EQ(GetThreadId(thread), id);
+  EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "the thread has ended";
+  EXPECT_TRUE(CloseHandle(thread));
+  EXPECT_TRUE(CloseHandle(process));
+}
+
+TEST(HandleTable, FlagsBelongToTheHandleAndProtectItFromClosing) {
+  bool destroyed = false;
+  HANDLE handle = platform::InsertHandle(std::make_shared<Probe>(&destroyed));
+  DWORD flags = 99;
+  ASSERT_TRUE(GetHandleInformation(handle, &flags));
+  EXPECT_EQ(flags, 0u) << "a new handle has none";
+  ASSERT_TRUE(SetHandleInformation(handle, HANDLE_FLAG_INHERIT | HANDLE_FLAG_PROTECT_FROM_CLOSE,
+                                   HANDLE_FLAG_PROTECT_FROM_CLOSE | 0x100));
+  ASSERT_TRUE(GetHandleInformation(handle, &flags));
+  EXPECT_EQ(flags, static_cast<DWORD>(HANDLE_FLAG_PROTECT_FROM_CLOSE)) << "unknown bits are not kept";
+
+  SetLastError(0);
+  EXPECT_FALSE(CloseHandle(handle));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_NE(platform::LookupHandle(handle, ObjectKind::Event), nullptr) << "still open";
+
+  // A duplicate has flags of its own; a protected source stays open.
+  HANDLE copy = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE,
+                              DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE));
+  ASSERT_TRUE(GetHandleInformation(copy, &flags));
+  EXPECT_EQ(flags, static_cast<DWORD>(HANDLE_FLAG_INHERIT));
+  EXPECT_NE(platform::LookupHandle(handle, ObjectKind::Event), nullptr);
+  ASSERT_TRUE(SetHandleInformation(copy, HANDLE_FLAG_PROTECT_FROM_CLOSE, HANDLE_FLAG_PROTECT_FROM_CLOSE));
+  ASSERT_TRUE(GetHandleInformation(copy, &flags));
+  EXPECT_EQ(flags, static_cast<DWORD>(HANDLE_FLAG_INHERIT | HANDLE_FLAG_PROTECT_FROM_CLOSE)) << "outside the mask";
+
+  for (HANDLE h : {handle, copy}) {
+    ASSERT_TRUE(SetHandleInformation(h, HANDLE_FLAG_PROTECT_FROM_CLOSE, 0));
+    EXPECT_TRUE(CloseHandle(h));
+  }
+  EXPECT_TRUE(destroyed);
+
+  // Closed, pseudo and null handles have no flags.
+  for (HANDLE bad : {handle, GetCurrentProcess(), static_cast<HANDLE>(nullptr)}) {
+    SetLastError(0);
+    EXPECT_FALSE(GetHandleInformation(bad, &flags)) << bad;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE)) << bad;
+    SetLastError(0);
+    EXPECT_FALSE(SetHandleInformation(bad, HANDLE_FLAG_INHERIT, 0)) << bad;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE)) << bad;
+  }
+  HANDLE open = platform::InsertHandle(std::make_shared<Probe>(&destroyed));
+  SetLastError(0);
+  EXPECT_FALSE(GetHandleInformation(open, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(CloseHandle(open));
 }
 
 TEST(HandleTable, ManyThreadsOpenAndCloseTogether) {

@@ -13,6 +13,7 @@
 #include "platform/kernel/critical_section.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/thread_input.h"
+#include "platform/kernel/waitable.h"
 #include "platform/kernel/waits.h"
 #include "tests/common/machine_fixture.h"
 
@@ -288,6 +289,99 @@ TEST_F(SyncTest, MessageWaitWakesOnNewInputOfItsMask) {
   input->MarkSeen();
   EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
   CloseHandle(event);
+}
+
+TEST_F(SyncTest, APulseReleasesTheThreadsWaitingThenAndLeavesTheEventReset) {
+  constexpr int kWaiters = 3;
+  for (BOOL manual : {TRUE, FALSE}) {
+    HANDLE event = CreateEventW(nullptr, manual, TRUE, nullptr);
+    ASSERT_TRUE(PulseEvent(event));
+    EXPECT_FALSE(Signalled(event)) << "reset, with no thread waiting";
+
+    // Each waiter signals `waiting` and waits as one step, so that once
+    // `waiting` has counted them all, all of them wait.
+    HANDLE waiting = CreateSemaphoreW(nullptr, 0, kWaiters, nullptr);
+    HANDLE released = CreateSemaphoreW(nullptr, 0, kWaiters, nullptr);
+    std::atomic<int> count{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiters; ++i) {
+      waiters.emplace_back([&] {
+        if (SignalObjectAndWait(waiting, event, INFINITE, FALSE) != WAIT_OBJECT_0) return;
+        ++count;
+        ReleaseSemaphore(released, 1, nullptr);
+      });
+    }
+    for (int i = 0; i < kWaiters; ++i) ASSERT_EQ(WaitForSingleObject(waiting, INFINITE), WAIT_OBJECT_0);
+    if (manual) {
+      ASSERT_TRUE(PulseEvent(event));
+      for (std::thread& waiter : waiters) waiter.join();
+      EXPECT_EQ(count.load(), kWaiters) << "a manual-reset event releases every waiter";
+    } else {
+      for (int pulse = 1; pulse <= kWaiters; ++pulse) {
+        ASSERT_TRUE(PulseEvent(event));
+        ASSERT_EQ(WaitForSingleObject(released, INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(count.load(), pulse) << "an auto-reset event releases one waiter a pulse";
+      }
+      for (std::thread& waiter : waiters) waiter.join();
+    }
+    EXPECT_FALSE(Signalled(event)) << "a pulse leaves the event reset";
+    for (HANDLE h : {event, waiting, released}) CloseHandle(h);
+  }
+}
+
+// Waits until a thread sleeps on `handle`: the platform's count of sleepers.
+void AwaitSleeper(HANDLE handle) {
+  std::shared_ptr<platform::Waitable> object = platform::LookupWaitable(handle);
+  while (object->Word().sleepers.load() == 0) std::this_thread::yield();
+}
+
+TEST_F(SyncTest, APulseReleasesAWaitForAllWhenTheOtherObjectsAreSignalled) {
+  for (BOOL manual : {TRUE, FALSE}) {
+    HANDLE pulsed = CreateEventW(nullptr, manual, FALSE, nullptr);
+    HANDLE other = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    const HANDLE both[] = {pulsed, other};
+    DWORD result = WAIT_FAILED;
+    std::thread waiter([&] { result = WaitForMultipleObjects(2, both, TRUE, INFINITE); });
+    AwaitSleeper(pulsed);
+    ASSERT_TRUE(PulseEvent(pulsed));
+    waiter.join();
+    EXPECT_EQ(result, WAIT_OBJECT_0) << manual;
+    EXPECT_FALSE(Signalled(pulsed)) << manual;
+    EXPECT_TRUE(Signalled(other)) << manual;
+    for (HANDLE h : both) CloseHandle(h);
+  }
+}
+
+TEST_F(SyncTest, SignalObjectAndWaitSignalsByKindThenWaits) {
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
+  HANDLE semaphore = CreateSemaphoreW(nullptr, 0, 1, nullptr);
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE set = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  EXPECT_EQ(SignalObjectAndWait(mutex, set, 0, FALSE), WAIT_OBJECT_0);
+  std::thread other([&] { EXPECT_TRUE(Signalled(mutex) && ReleaseMutex(mutex)) << "the mutex was released"; });
+  other.join();
+  EXPECT_EQ(SignalObjectAndWait(semaphore, event, 0, FALSE), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(SignalObjectAndWait(event, semaphore, 0, FALSE), WAIT_OBJECT_0) << "the semaphore's count taken";
+  EXPECT_TRUE(Signalled(event));
+  ResetEvent(event);
+
+  struct Case {
+    HANDLE toSignal, toWaitFor;
+    DWORD error;
+  } cases[] = {
+      {mutex, set, ERROR_NOT_OWNER},                                    // not owned by this thread
+      {semaphore, set, ERROR_TOO_MANY_POSTS},                           // at its maximum after one release
+      {GetCurrentThread(), set, ERROR_INVALID_HANDLE},                  // not an object to signal
+      {event, reinterpret_cast<HANDLE>(0x7FF0), ERROR_INVALID_HANDLE},  // nothing to wait for
+  };
+  ReleaseSemaphore(semaphore, 1, nullptr);
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(SignalObjectAndWait(c.toSignal, c.toWaitFor, 0, FALSE), WAIT_FAILED) << c.toSignal;
+    EXPECT_EQ(GetLastError(), c.error) << c.toSignal;
+  }
+  EXPECT_FALSE(Signalled(event)) << "nothing signalled when there is nothing to wait for";
+  for (HANDLE h : {mutex, semaphore, event, set}) CloseHandle(h);
 }
 
 TEST_F(SyncTest, CriticalSectionsAreRecursiveAndExclusive) {

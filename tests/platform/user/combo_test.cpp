@@ -124,6 +124,38 @@ TEST_F(ComboTest, WholeTextsAreFoundWithoutCaseGoingRoundFromTheStart) {
       0);
 }
 
+TEST_F(ComboTest, InsertingAtMinusOneAddsAtTheEndEvenWhenSorted) {
+  const HWND combo = Make(CBS_DROPDOWNLIST | CBS_SORT);
+  for (const char* text : {"b", "c"}) Add(combo, text);
+  EXPECT_EQ(SendMessageA(combo, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("a")), 2);
+  EXPECT_EQ(SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"0")), 3);
+  EXPECT_EQ(Item(combo, 2), "a");
+  EXPECT_EQ(Item(combo, 3), "0");
+  EXPECT_EQ(Add(combo, "bb"), 1) << "adding still sorts";
+}
+
+TEST_F(ComboTest, TextsAreFoundByTheirStartWithoutCaseGoingRoundFromTheStart) {
+  const HWND combo = Make(CBS_DROPDOWNLIST);
+  for (const char* text : {"Letter", "Legal", "A4", "letter small"}) Add(combo, text);
+  struct Case {
+    WPARAM start;
+    const char* text;
+    LRESULT found;
+  };
+  const Case cases[] = {{static_cast<WPARAM>(-1), "le", 0},
+                        {0, "le", 1},
+                        {1, "LETTER", 3},
+                        {3, "letter", 0},
+                        {2, "a", 2},
+                        {9, "leg", 1},
+                        {static_cast<WPARAM>(-1), "B5", CB_ERR}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SendMessageA(combo, CB_FINDSTRING, c.start, reinterpret_cast<LPARAM>(c.text)), c.found)
+        << static_cast<int>(c.start) << " " << c.text;
+  }
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"a")), 2);
+}
+
 TEST_F(ComboTest, TheSelectionFieldShowsTheSelectedText) {
   const HWND combo = Make(CBS_DROPDOWNLIST);
   for (const char* text : {"one", "two"}) Add(combo, text);

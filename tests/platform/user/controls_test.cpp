@@ -1,5 +1,6 @@
-// The edit control's selection, the list box's items, the tool-tip
-// control's width and the dialog codes that tell labels from input.
+// The edit control's selection and text limit, the list box's items and
+// their search, the buttons' check, the tool-tip control's width and the
+// dialog codes that tell labels from input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,6 +106,66 @@ TEST_F(ControlsTest, ListBoxSelectionsFollowTheirKindAndTheItems) {
   SendMessageA(multiple, LB_RESETCONTENT, 0, 0);
   EXPECT_EQ(SendMessageA(multiple, LB_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(SendMessageA(multiple, LB_GETTOPINDEX, 0, 0), 0);
+}
+
+TEST_F(ControlsTest, TheEditTextLimitBoundsOnlyWhatIsTyped) {
+  const HWND edit = Make("edit", ES_AUTOHSCROLL, "");
+  EXPECT_EQ(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0), 32767) << "the limit before one is set";
+  EXPECT_EQ(SendMessageA(edit, EM_LIMITTEXT, 4, 0), 0);
+  EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 4);
+  ASSERT_TRUE(SetWindowTextA(edit, "C:\\Jobs\\Out"));
+  EXPECT_EQ(GetWindowTextLengthA(edit), 11) << "a text set is not cut";
+  SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
+  EXPECT_EQ(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "0 asks for the largest";
+}
+
+TEST_F(ControlsTest, ListBoxesFindItemsByTheStartOrTheWholeOfTheirText) {
+  const HWND list = Make("listbox", 0);
+  for (const char* text : {"Apple", "apricot", "Banana", "apple pie"})
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  struct Case {
+    UINT message;
+    WPARAM start;
+    const char* text;
+    LRESULT found;
+  };
+  const WPARAM all = static_cast<WPARAM>(-1);
+  const Case cases[] = {
+      {LB_FINDSTRING, all, "ap", 0},
+      {LB_FINDSTRING, 0, "ap", 1},
+      {LB_FINDSTRING, 1, "APPLE", 3},
+      {LB_FINDSTRING, 3, "apple", 0},  // round to the start
+      {LB_FINDSTRING, all, "", 0},
+      {LB_FINDSTRING, all, "cherry", LB_ERR},
+      {LB_FINDSTRINGEXACT, all, "apple", 0},
+      {LB_FINDSTRINGEXACT, 0, "apple", 0},  // itself, last
+      {LB_FINDSTRINGEXACT, all, "ban", LB_ERR},
+      {LB_FINDSTRINGEXACT, 9, "APPLE PIE", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SendMessageA(list, c.message, c.start, reinterpret_cast<LPARAM>(c.text)), c.found)
+        << c.message << " " << static_cast<int>(c.start) << " " << c.text;
+  }
+  EXPECT_EQ(SendMessageW(list, LB_FINDSTRING, all, reinterpret_cast<LPARAM>(u"bAN")), 2);
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, all, 0), LB_ERR) << "no text";
+}
+
+TEST_F(ControlsTest, OnlyCheckBoxesAndRadioButtonsHoldACheck) {
+  struct Case {
+    DWORD style;
+    bool holds;
+  };
+  const Case cases[] = {{BS_PUSHBUTTON, false},    {BS_DEFPUSHBUTTON, false}, {BS_GROUPBOX, false},
+                        {BS_CHECKBOX, true},       {BS_AUTOCHECKBOX, true},   {BS_RADIOBUTTON, true},
+                        {BS_AUTORADIOBUTTON, true}};
+  for (const Case& c : cases) {
+    const HWND button = Make("button", c.style);
+    EXPECT_EQ(SendMessageA(button, BM_SETCHECK, BST_CHECKED, 0), 0);
+    EXPECT_EQ(SendMessageA(button, BM_GETCHECK, 0, 0), c.holds ? BST_CHECKED : BST_UNCHECKED) << c.style;
+    EXPECT_EQ((SendMessageA(button, BM_GETSTATE, 0, 0) & BST_CHECKED) != 0, c.holds) << c.style;
+    SendMessageA(button, BM_SETCHECK, BST_UNCHECKED, 0);
+    EXPECT_EQ(SendMessageA(button, BM_GETCHECK, 0, 0), BST_UNCHECKED) << c.style;
+  }
 }
 
 TEST_F(ControlsTest, TheTipWindowKeepsItsMaximumWidth) {

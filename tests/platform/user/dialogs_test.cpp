@@ -1,9 +1,11 @@
 // Dialogs from the templates of a resource module: their windows and
 // controls in dialog units, the dialog procedure and its defaults, the
-// modal loop, and templates that cannot be made.
+// modal loop, templates that cannot be made, and the dialog item helpers.
 #include "platform/user/dialog.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/base/error.h"
 #include "platform/base/muldiv.h"
@@ -262,6 +264,125 @@ TEST_F(DialogTest, DialogsThatCannotBeMadeFailWithTheirReasonAndLeaveNothing) {
   EXPECT_FALSE(EndDialog(owner, 1)) << "not a dialog";
   RECT rect{0, 0, 4, 8};
   EXPECT_FALSE(MapDialogRect(owner, &rect));
+}
+
+TEST_F(DialogTest, AnOwnerThatIsNotAWindowGivesZeroNotMinusOne) {
+  ASSERT_NE(RecordingClass("recording"), 0);
+  const HWND gone = CreateWindowExA(0, "recording", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, Module(), nullptr);
+  ASSERT_TRUE(DestroyWindow(gone));
+  // A template of a pop-up without controls, menu, class or caption.
+  alignas(4) const WORD bare[12] = {0, HIWORD(WS_POPUP), 0, 0, 0, 0, 0, 40, 20, 0, 0, 0};
+  const auto* dialog = reinterpret_cast<LPCDLGTEMPLATE>(bare);
+  for (HWND owner : {gone, reinterpret_cast<HWND>(0x7FFF0)}) {
+    SetLastError(0);
+    EXPECT_EQ(DialogBoxParamA(module_, MAKEINTRESOURCEA(kTestDialog), owner, TestProc, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(DialogBoxParamW(module_, MAKEINTRESOURCEW(kTestDialog), owner, TestProc, 0), 0);
+    EXPECT_EQ(DialogBoxIndirectParamA(module_, dialog, owner, TestProc, 0), 0);
+    SetLastError(0);
+    EXPECT_EQ(DialogBoxIndirectParamW(module_, dialog, owner, TestProc, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  }
+  EXPECT_EQ(Current().dialog, nullptr) << "no dialog was made";
+  EXPECT_EQ(DialogBoxParamA(module_, MAKEINTRESOURCEA(999), nullptr, TestProc, 0), -1) << "other failures";
+}
+
+// A window with an edit, a check box and a push button as its items.
+class DialogItemsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_NE(RecordingClass("recording"), 0);
+    dialog_ = CreateWindowExA(0, "recording", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, Module(), nullptr);
+    const struct {
+      const char* cls;
+      DWORD style;
+      int id;
+    } items[] = {{"edit", 0, kEdit}, {"button", BS_AUTOCHECKBOX, kCheck}, {"button", BS_PUSHBUTTON, kPush}};
+    for (const auto& item : items) {
+      ASSERT_NE(CreateWindowExA(0, item.cls, "", WS_CHILD | item.style, 0, 0, 50, 20, dialog_,
+                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), nullptr, nullptr),
+                nullptr);
+    }
+  }
+  static constexpr int kEdit = 10, kCheck = 11, kPush = 12, kMissing = 99;
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(DialogItemsTest, TextsAndMessagesReachTheControlById) {
+  ASSERT_TRUE(SetDlgItemTextA(dialog_, kEdit, "Gr\xfc\xdf"));  // code page 1252
+  WCHAR wide[8];
+  EXPECT_EQ(GetDlgItemTextW(dialog_, kEdit, wide, 8), 4u);
+  EXPECT_EQ(std::u16string(wide), u"Gr\u00fc\u00df");
+  char narrow[3];
+  EXPECT_EQ(GetDlgItemTextA(dialog_, kEdit, narrow, 3), 2u) << "cut to the buffer";
+  EXPECT_STREQ(narrow, "Gr");
+  ASSERT_TRUE(SetDlgItemTextW(dialog_, kEdit, u"abcd"));
+  EXPECT_EQ(SendDlgItemMessageA(dialog_, kEdit, WM_GETTEXTLENGTH, 0, 0), 4);
+  EXPECT_EQ(SendDlgItemMessageW(dialog_, kEdit, EM_GETLIMITTEXT, 0, 0), 32767);
+
+  SetLastError(0);
+  EXPECT_FALSE(SetDlgItemTextA(dialog_, kMissing, "x"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CONTROL_ID_NOT_FOUND));
+  narrow[0] = 'x';
+  EXPECT_EQ(GetDlgItemTextA(dialog_, kMissing, narrow, 3), 0u);
+  EXPECT_STREQ(narrow, "") << "terminated all the same";
+  EXPECT_EQ(SendDlgItemMessageA(dialog_, kMissing, WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+TEST_F(DialogItemsTest, ButtonsAreCheckedThroughTheirCheckMessages) {
+  EXPECT_EQ(IsDlgButtonChecked(dialog_, kCheck), static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_TRUE(CheckDlgButton(dialog_, kCheck, BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(dialog_, kCheck), static_cast<UINT>(BST_CHECKED));
+  EXPECT_TRUE(CheckDlgButton(dialog_, kPush, BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(dialog_, kPush), 0u) << "a push button holds no check";
+  EXPECT_FALSE(CheckDlgButton(dialog_, kMissing, BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(dialog_, kMissing), 0u);
+}
+
+TEST_F(DialogItemsTest, NumbersAreReadFromTheStartOfTheText) {
+  struct Case {
+    const char* text;
+    BOOL isSigned;
+    UINT value;
+    BOOL translated;
+  };
+  const Case cases[] = {
+      {"42", FALSE, 42, TRUE},
+      {"   42", FALSE, 42, TRUE},  // spaces before it are skipped
+      {"12 mm", FALSE, 12, TRUE},  // up to the first character that is no digit
+      {"-42", TRUE, static_cast<UINT>(-42), TRUE},
+      {"-42", FALSE, 0, FALSE},  // no sign without isSigned
+      {"", FALSE, 0, FALSE},
+      {"abc", TRUE, 0, FALSE},
+      {"-", TRUE, 0, FALSE},
+      {"2147483647", TRUE, 2147483647u, TRUE},
+      {"2147483648", TRUE, 0, FALSE},
+      {"-2147483648", TRUE, 0x80000000u, TRUE},
+      {"-2147483649", TRUE, 0, FALSE},
+      {"4294967295", FALSE, 4294967295u, TRUE},
+      {"4294967296", FALSE, 0, FALSE},
+      {"99999999999999999999999", FALSE, 0, FALSE},
+  };
+  for (const Case& c : cases) {
+    SetDlgItemTextA(dialog_, kEdit, c.text);
+    BOOL translated = 7;
+    EXPECT_EQ(GetDlgItemInt(dialog_, kEdit, &translated, c.isSigned), c.value) << c.text;
+    EXPECT_EQ(translated, c.translated) << c.text;
+  }
+  EXPECT_EQ(GetDlgItemInt(dialog_, kEdit, nullptr, FALSE), 0u) << "no answer asked for";
+  BOOL translated = TRUE;
+  EXPECT_EQ(GetDlgItemInt(dialog_, kMissing, &translated, FALSE), 0u);
+  EXPECT_FALSE(translated);
+
+  char text[16];
+  ASSERT_TRUE(SetDlgItemInt(dialog_, kEdit, static_cast<UINT>(-42), TRUE));
+  GetDlgItemTextA(dialog_, kEdit, text, 16);
+  EXPECT_STREQ(text, "-42");
+  ASSERT_TRUE(SetDlgItemInt(dialog_, kEdit, static_cast<UINT>(-42), FALSE));
+  GetDlgItemTextA(dialog_, kEdit, text, 16);
+  EXPECT_STREQ(text, "4294967254");
+  EXPECT_FALSE(SetDlgItemInt(dialog_, kMissing, 1, FALSE));
 }
 
 TEST_F(DialogTest, TheSystemFontGivesTheBaseUnitsOfTemplatesWithoutAFont) {

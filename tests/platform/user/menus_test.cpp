@@ -1,10 +1,14 @@
-// Menus: items, submenus, finding items by command, and system menus.
+// Menus: items, submenus, finding items by command, inserting and
+// changing items, checks and radio checks, item info, menu bars and system
+// menus.
 #include "platform/user/menu.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
+#include "platform/base/error.h"
 #include "platform/user/message_queue.h"
 #include "tests/platform/user/window_fixture.h"
 
@@ -115,6 +119,226 @@ TEST_F(WindowTest, ItemFactsAreReadByPositionOrCommand) {
   EXPECT_FALSE(GetMenuItemInfoA(menu, 3, TRUE, &info));
   EXPECT_FALSE(GetMenuItemInfoA(menu, 10, FALSE, nullptr));
   DestroyMenu(menu);
+}
+
+std::string Text(HMENU menu, UINT item, UINT flags) {
+  char text[32] = {};
+  GetMenuStringA(menu, item, text, sizeof text, flags);
+  return text;
+}
+
+TEST_F(WindowTest, ItemsAreInsertedBeforeTheItemNamedAndChangedInPlace) {
+  const HMENU menu = CreatePopupMenu();
+  const HMENU sub = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 10, "Open");
+  AppendMenuA(menu, MF_STRING, 30, "Close");
+  AppendMenuW(sub, MF_STRING, 40, u"Deep");
+  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "More");
+  ASSERT_TRUE(InsertMenuA(menu, 30, MF_BYCOMMAND | MF_STRING, 20, "Save"));
+  ASSERT_TRUE(InsertMenuW(menu, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr));
+  ASSERT_TRUE(InsertMenuA(menu, static_cast<UINT>(-1), MF_BYPOSITION | MF_STRING, 50, "Last"));
+  ASSERT_TRUE(InsertMenuA(menu, 40, MF_BYCOMMAND | MF_STRING, 45, "Deeper")) << "into the submenu that has 40";
+  EXPECT_EQ(Ids(menu), (std::vector<UINT>{0, 10, 20, 30, static_cast<UINT>(-1), 50}));
+  EXPECT_EQ(Ids(sub), (std::vector<UINT>{45, 40}));
+  SetLastError(0);
+  EXPECT_FALSE(InsertMenuA(menu, 99, MF_BYCOMMAND | MF_STRING, 1, "x"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MENU_ITEM_NOT_FOUND));
+  SetLastError(0);
+  EXPECT_FALSE(InsertMenuA(sub, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(menu), "Loop"))
+      << "a menu cannot go into its own submenu";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
+
+  ASSERT_TRUE(ModifyMenuA(menu, 20, MF_BYCOMMAND | MF_STRING | MF_CHECKED, 21, "Save As"));
+  EXPECT_EQ(GetMenuItemID(menu, 2), 21u);
+  EXPECT_EQ(Text(menu, 2, MF_BYPOSITION), "Save As");
+  EXPECT_EQ(GetMenuState(menu, 21, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
+  const HMENU other = CreatePopupMenu();
+  ASSERT_TRUE(ModifyMenuW(menu, 4, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(other), u"Other"));
+  EXPECT_FALSE(IsMenu(sub)) << "the submenu the item no longer opens is destroyed";
+  ASSERT_TRUE(ModifyMenuA(menu, 4, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(other), "Renamed"));
+  EXPECT_TRUE(IsMenu(other)) << "the submenu it still opens stays";
+  EXPECT_EQ(Text(menu, 4, MF_BYPOSITION), "Renamed");
+  EXPECT_FALSE(ModifyMenuA(menu, 99, MF_BYCOMMAND | MF_STRING, 1, "x"));
+
+  // A bitmap item's handle is a value kept as it is, never read as a text.
+  const auto picture = reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(0x1234));
+  ASSERT_TRUE(AppendMenuA(menu, MF_BITMAP, 70, picture));
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_TYPE;
+  ASSERT_TRUE(GetMenuItemInfoA(menu, 70, FALSE, &info));
+  EXPECT_EQ(info.fType, static_cast<UINT>(MFT_BITMAP));
+  EXPECT_EQ(info.dwTypeData, picture);
+  DestroyMenu(menu);
+}
+
+TEST_F(WindowTest, ChecksAndRadioChecksAreSetByPositionOrCommand) {
+  const HMENU menu = CreatePopupMenu();
+  const HMENU sub = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 10, "A");
+  AppendMenuA(menu, MF_STRING, 11, "B");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING, 12, "C");
+  AppendMenuA(sub, MF_STRING, 20, "X");
+  AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "Sub");
+  EXPECT_EQ(CheckMenuItem(menu, 11, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
+  EXPECT_EQ(CheckMenuItem(menu, 11, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_CHECKED)) << "the earlier state";
+  EXPECT_EQ(CheckMenuItem(menu, 20, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED)) << "in the submenu";
+  EXPECT_EQ(GetMenuState(sub, 0, MF_BYPOSITION), static_cast<UINT>(MF_CHECKED));
+  EXPECT_EQ(CheckMenuItem(menu, 4, MF_BYPOSITION | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED)) << "a pop-up";
+  EXPECT_EQ(CheckMenuItem(menu, 4, MF_BYPOSITION | MF_UNCHECKED), static_cast<DWORD>(MF_CHECKED));
+  EXPECT_EQ(CheckMenuItem(menu, 99, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(-1));
+
+  const auto radio = [menu](UINT position) {
+    return GetMenuState(menu, position, MF_BYPOSITION) & static_cast<UINT>(MFT_RADIOCHECK | MF_CHECKED);
+  };
+  const UINT on = MFT_RADIOCHECK | MF_CHECKED;
+  ASSERT_TRUE(CheckMenuRadioItem(menu, 10, 12, 12, MF_BYCOMMAND));
+  EXPECT_EQ(std::vector<UINT>({radio(0), radio(1), radio(3)}), std::vector<UINT>({0, 0, on}))
+      << "the others of the group lose their check";
+  EXPECT_EQ(GetMenuState(menu, 2, MF_BYPOSITION), static_cast<UINT>(MF_SEPARATOR)) << "separators are left alone";
+  ASSERT_TRUE(CheckMenuRadioItem(menu, 0, 1, 1, MF_BYPOSITION));
+  EXPECT_EQ(std::vector<UINT>({radio(0), radio(1), radio(3)}), std::vector<UINT>({0, on, on})) << "C is not in it";
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_FTYPE | MIIM_STATE;
+  ASSERT_TRUE(GetMenuItemInfoW(menu, 11, FALSE, &info));
+  EXPECT_EQ(info.fType, static_cast<UINT>(MFT_RADIOCHECK));
+  EXPECT_EQ(info.fState, static_cast<UINT>(MFS_CHECKED));
+
+  EXPECT_FALSE(CheckMenuRadioItem(menu, 10, 11, 12, MF_BYCOMMAND)) << "the item to check is not in the group";
+  EXPECT_FALSE(CheckMenuRadioItem(menu, 10, 20, 10, MF_BYCOMMAND)) << "first and last in two menus";
+  EXPECT_FALSE(CheckMenuRadioItem(menu, 0, 9, 0, MF_BYPOSITION));
+  EXPECT_EQ(std::vector<UINT>({radio(0), radio(1), radio(3)}), std::vector<UINT>({0, on, on})) << "nothing changed";
+  DestroyMenu(menu);
+}
+
+TEST_F(WindowTest, ThePopUpsStateHoldsItsSubmenusItemCountInTheHighByte) {
+  const HMENU menu = CreatePopupMenu();
+  const HMENU sub = CreatePopupMenu();
+  for (UINT id = 1; id <= 3; ++id) AppendMenuA(sub, MF_STRING, id, "item");
+  AppendMenuA(menu, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(sub), "Sub");
+  const UINT state = GetMenuState(menu, 0, MF_BYPOSITION);
+  EXPECT_EQ(HIBYTE(LOWORD(state)), 3);
+  EXPECT_EQ(LOBYTE(state), MF_POPUP | MF_GRAYED);
+  DeleteMenu(sub, 0, MF_BYPOSITION);
+  EXPECT_EQ(GetMenuState(menu, 0, MF_BYPOSITION), static_cast<UINT>((2 << 8) | MF_POPUP | MF_GRAYED));
+  DestroyMenu(menu);
+}
+
+TEST_F(WindowTest, ItemInfoSetsWhatItsMaskNames) {
+  const HMENU menu = CreatePopupMenu();
+  const HMENU sub = CreatePopupMenu();
+  MENUITEMINFOW made{};
+  made.cbSize = sizeof(made);
+  made.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_ID | MIIM_STATE | MIIM_DATA;
+  made.fType = MFT_STRING;
+  made.fState = MFS_DEFAULT | MFS_GRAYED;
+  made.wID = 7;
+  char16_t print[] = u"Print";
+  made.dwTypeData = print;
+  made.dwItemData = 0xABC;
+  ASSERT_TRUE(InsertMenuItemW(menu, 0, TRUE, &made));
+  AppendMenuA(menu, MF_STRING, 8, "Close");
+  made.wID = 6;
+  ASSERT_TRUE(InsertMenuItemW(menu, 8, FALSE, &made)) << "before the item with id 8";
+  EXPECT_EQ(Ids(menu), (std::vector<UINT>{7, 6, 8}));
+
+  MENUITEMINFOA change{};
+  change.cbSize = sizeof(change);
+  change.fMask = MIIM_STRING;
+  char text[] = "Print...";
+  change.dwTypeData = text;
+  ASSERT_TRUE(SetMenuItemInfoA(menu, 7, FALSE, &change));
+  MENUITEMINFOA read{};
+  read.cbSize = sizeof(read);
+  read.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE | MIIM_DATA;
+  char got[16] = {};
+  read.dwTypeData = got;
+  read.cch = sizeof(got);
+  ASSERT_TRUE(GetMenuItemInfoA(menu, 0, TRUE, &read));
+  EXPECT_STREQ(got, "Print...");
+  EXPECT_EQ(read.fState, static_cast<UINT>(MFS_DEFAULT | MFS_GRAYED)) << "what the mask leaves out stays";
+  EXPECT_EQ(read.wID, 7u);
+  EXPECT_EQ(read.dwItemData, 0xABCu);
+
+  change.fMask = MIIM_SUBMENU | MIIM_CHECKMARKS | MIIM_BITMAP;
+  change.hSubMenu = sub;
+  change.hbmpChecked = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(0x10));
+  change.hbmpItem = reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(0x20));
+  ASSERT_TRUE(SetMenuItemInfoA(menu, 0, TRUE, &change));
+  EXPECT_EQ(GetSubMenu(menu, 0), sub);
+  EXPECT_TRUE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_POPUP);
+  read.fMask = MIIM_CHECKMARKS | MIIM_BITMAP;
+  ASSERT_TRUE(GetMenuItemInfoA(menu, 0, TRUE, &read));
+  EXPECT_EQ(read.hbmpChecked, change.hbmpChecked);
+  EXPECT_EQ(read.hbmpItem, change.hbmpItem);
+  change.fMask = MIIM_SUBMENU;
+  change.hSubMenu = nullptr;
+  ASSERT_TRUE(SetMenuItemInfoA(menu, 0, TRUE, &change));
+  EXPECT_FALSE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_POPUP);
+  EXPECT_TRUE(IsMenu(sub)) << "not destroyed";
+  change.hSubMenu = menu;
+  EXPECT_FALSE(SetMenuItemInfoA(menu, 0, TRUE, &change)) << "a menu is not its own submenu";
+
+  // The older record, which ends with cch, is taken without MIIM_BITMAP.
+  change.cbSize = offsetof(MENUITEMINFOA, cch) + sizeof(UINT);
+  change.fMask = MIIM_STRING;
+  EXPECT_TRUE(SetMenuItemInfoA(menu, 0, TRUE, &change));
+  change.fMask = MIIM_BITMAP;
+  SetLastError(0);
+  EXPECT_FALSE(SetMenuItemInfoA(menu, 0, TRUE, &change));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  change.cbSize = 0;
+  change.fMask = MIIM_STRING;
+  EXPECT_FALSE(SetMenuItemInfoA(menu, 0, TRUE, &change));
+  EXPECT_FALSE(InsertMenuItemA(menu, 0, TRUE, &change));
+  EXPECT_EQ(GetMenuItemCount(menu), 3);
+  DestroyMenu(sub);
+  DestroyMenu(menu);
+}
+
+TEST_F(WindowTest, AWindowsMenuBarIsItsOwnUntilReplacedOrTheWindowGoes) {
+  ASSERT_NE(RecordingClass("recording"), 0);
+  const HMENU first = CreateMenu();
+  const HWND window =
+      CreateWindowExA(0, "recording", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, first, Module(), nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GetMenu(window), first);
+  const HMENU second = CreateMenu();
+  ASSERT_TRUE(SetMenu(window, second));
+  EXPECT_EQ(GetMenu(window), second);
+  EXPECT_TRUE(IsMenu(first)) << "the menu replaced is not destroyed";
+  ASSERT_TRUE(SetMenu(window, nullptr));
+  EXPECT_EQ(GetMenu(window), nullptr);
+  ASSERT_TRUE(SetMenu(window, second));
+
+  const HWND child = CreateWindowExA(0, "recording", "", WS_CHILD, 0, 0, 10, 10, window,
+                                     reinterpret_cast<HMENU>(static_cast<uintptr_t>(5)), Module(), nullptr);
+  EXPECT_EQ(GetMenu(child), nullptr) << "a child's menu argument is its id";
+  struct Case {
+    HWND window;
+    HMENU menu;
+    DWORD error;
+  } cases[] = {
+      {child, first, ERROR_CHILD_WINDOW_MENU},
+      {window, reinterpret_cast<HMENU>(static_cast<uintptr_t>(0x99)), ERROR_INVALID_MENU_HANDLE},
+      {reinterpret_cast<HWND>(static_cast<uintptr_t>(0x99)), first, ERROR_INVALID_WINDOW_HANDLE},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(SetMenu(c.window, c.menu));
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  SetLastError(0);
+  EXPECT_EQ(CreateWindowExA(0, "recording", "", WS_POPUP, 0, 0, 10, 10, nullptr,
+                            reinterpret_cast<HMENU>(static_cast<uintptr_t>(0x99)), Module(), nullptr),
+            nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
+
+  DestroyWindow(window);
+  EXPECT_FALSE(IsMenu(second)) << "the menu bar goes with its window";
+  EXPECT_TRUE(DestroyMenu(first));
 }
 
 TEST_F(WindowTest, PopUpMenusAnswerFromTheScript) {

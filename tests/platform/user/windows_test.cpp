@@ -153,6 +153,49 @@ TEST_F(WindowTest, DestroyingATreeTellsParentsFirstAndFreesChildrenFirst) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
+TEST_F(WindowTest, SetWindowLongLeavesTheLastErrorAsItWasWhenItSucceeds) {
+  ASSERT_NE(RecordingClass("recording", 8), 0);
+  const HWND window = CreateWindowExA(0, "recording", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, Module(), nullptr);
+  // A caller tells an old value of 0 from a failure by clearing the error
+  // first; a stale error stays when the call succeeds.
+  struct Case {
+    int index;
+    DWORD errorBefore, errorAfter;
+    LONG result;
+  } cases[] = {
+      {0, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED, 0},
+      {GWL_USERDATA, ERROR_SUCCESS, ERROR_SUCCESS, 0},
+      {GWL_USERDATA, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED, 5},
+      {6, ERROR_SUCCESS, ERROR_INVALID_INDEX, 0},
+  };
+  for (const Case& c : cases) {
+    SetLastError(c.errorBefore);
+    EXPECT_EQ(SetWindowLongW(window, c.index, 5), c.result) << c.index;
+    EXPECT_EQ(GetLastError(), c.errorAfter) << c.index;
+  }
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(SetWindowLongPtrA(window, GWL_ID, 0), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(SetWindowLongA(nullptr, GWL_USERDATA, 1), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(WindowTest, GetParentGivesAChildsParentAndAPopupsOwnerOnly) {
+  ASSERT_NE(RecordingClass("recording"), 0);
+  const HWND owner =
+      CreateWindowExA(0, "recording", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, Module(), nullptr);
+  const HWND child = CreateWindowExA(0, "recording", "", WS_CHILD, 0, 0, 10, 10, owner, Id(1), Module(), nullptr);
+  const HWND popup = CreateWindowExA(0, "recording", "", WS_POPUP, 0, 0, 10, 10, owner, nullptr, Module(), nullptr);
+  const HWND overlapped =
+      CreateWindowExA(0, "recording", "", WS_OVERLAPPED, 0, 0, 10, 10, owner, nullptr, Module(), nullptr);
+  ASSERT_TRUE(child && popup && overlapped);
+  EXPECT_EQ(GetParent(child), owner);
+  EXPECT_EQ(GetParent(popup), owner);
+  EXPECT_EQ(GetParent(overlapped), nullptr) << "owned, but not a pop-up";
+  EXPECT_EQ(GetWindow(overlapped, GW_OWNER), owner);
+  EXPECT_EQ(GetParent(owner), nullptr);
+}
+
 TEST_F(WindowTest, PostedMessagesComeBeforePaintingAndPaintingBeforeTimers) {
   platform::UseTestClock(SYSTEMTIME{2026, 12, 4, 17, 12, 0, 0, 0});
   ASSERT_NE(RecordingClass("recording"), 0);
