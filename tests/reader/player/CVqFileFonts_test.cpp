@@ -409,5 +409,68 @@ TEST_F(FontPlayerTest, TheTrueTypeFontFollowsTheFontAsItChangesBackAndForth) {
   EXPECT_EQ(iAdvances[3], iAdvances[1]);
 }
 
+// The TrueType font and the advance of "i" (at an em of 2048) at each run.
+std::vector<std::pair<const CTtf*, int>> readFonts;
+
+// A document changes fonts far more often than it has fonts: each font is
+// read and parsed once and kept while the file is open, the latest ones
+// when there are more than are kept, and each run still gets its own.
+TEST_F(FontPlayerTest, EachFontIsParsedOnceAndStillFollowsTheFont) {
+  class CTrueTypePlayer : public CVqPlayer {
+   public:
+    CTrueTypePlayer() : CVqPlayer(TRUE) {}
+    int DrawTextRun(const SPoint*, LPCSTR, WORD, const int*, LPCWSTR, WORD, const int*, const WORD*) override {
+      CTtf* font = GetTrueTypeFont();
+      readFonts.emplace_back(font, font ? font->GetScaledAdvance(font->CharToGlyph('i'), 2048) : -1);
+      return 1;
+    }
+  } player;
+  // More fonts than are kept: sans and mono in turn, each of its own size.
+  constexpr int kFonts = 20;
+  // Then the last two again (kept), and the first (read again).
+  const int order[] = {kFonts - 1, kFonts - 2, 0};
+  size_t first = 0;
+  const Bytes job = OnePageWith(
+      [&](SpoolBuilder& b) {
+        std::vector<uint32_t> fonts;
+        for (int i = 0; i < kFonts; ++i) {
+          FontRecord record;
+          if (i % 2) record.face = "DejaVu Sans Mono";
+          record.height = -20 - i;
+          fonts.push_back(b.Font(record));
+        }
+        std::vector<int> runs;
+        for (int i = 0; i < kFonts; ++i) runs.push_back(i);
+        runs.insert(runs.end(), std::begin(order), std::end(order));
+        for (int i : runs) {
+          TextStateFields state;
+          state.mask = 0x80;
+          state.font = fonts[static_cast<size_t>(i)];
+          b.TextState(state);
+          TextRun run;
+          run.wide = u"i";
+          run.wideAdvances = {0};
+          b.TextEx(run);
+        }
+      },
+      &first);
+  ASSERT_TRUE(player.Open(Put(job).c_str(), 0, 0, nullptr)) << Reports();
+  readFonts.clear();
+  ASSERT_EQ(player.PlayRecords(PlayModePage, 0), 1);
+  ASSERT_EQ(readFonts.size(), static_cast<size_t>(kFonts + 3));
+  const int sans = readFonts[0].second, mono = readFonts[1].second;
+  EXPECT_NE(sans, mono);
+  for (size_t i = 0; i < readFonts.size(); ++i) {
+    const int font = i < kFonts ? static_cast<int>(i) : order[i - kFonts];
+    ASSERT_NE(readFonts[i].first, nullptr);
+    EXPECT_EQ(readFonts[i].second, font % 2 ? mono : sans) << "run " << i;
+  }
+  // Fonts in use side by side are objects of their own; one used again
+  // soon after is the same object.
+  EXPECT_NE(readFonts[kFonts - 1].first, readFonts[kFonts - 2].first);
+  EXPECT_EQ(readFonts[kFonts].first, readFonts[kFonts - 1].first);
+  EXPECT_EQ(readFonts[kFonts + 1].first, readFonts[kFonts - 2].first);
+}
+
 }  // namespace
 }  // namespace vqxtest
