@@ -48,6 +48,7 @@
 #include "bench/BenchPrinter.h"
 #include "bench/BenchSummary.h"
 #include "bench/PdfFacts.h"
+#include "bench/PictureCheck.h"
 #include "pdf/CPdfConverter.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
@@ -91,9 +92,6 @@ constexpr int kDrawnWidth = 1275, kDrawnHeight = 1650;
 constexpr int kImageWidth = 200, kImageHeight = 60, kImageScale = 3;
 constexpr int kImageLines[] = {10, 40};
 constexpr int kImageRoom = 4;
-// The pictures' likeness rule of the renderer's tests.
-constexpr int kColourTolerance = 32;
-constexpr double kMostDifferent = 0.02;
 constexpr char16_t kJobFile[] = u"C:\\Jobs\\document.vqx";
 constexpr char kJobPath[] = "C:\\Jobs\\document.vqx";
 constexpr char kPdfPath[] = "C:\\document.pdf";
@@ -160,7 +158,7 @@ std::vector<Page> MakeDocument() {
             uint8_t* bgr = &picture.bgr[(static_cast<size_t>(row) * kImageWidth + x) * 3];
             bgr[0] = static_cast<uint8_t>(x + p * 3);
             bgr[1] = static_cast<uint8_t>(row * 4 + x / 2 + line);
-            bgr[2] = static_cast<uint8_t>((x * row) / 16 + p * 7 + (next() & 7));
+            bgr[2] = static_cast<uint8_t>((x * row) / 16 + p * 7);
           }
         }
         pages[p].pictures.push_back(std::move(picture));
@@ -450,34 +448,6 @@ struct ReaderLibrary {
 
 // --- Checks ------------------------------------------------------------------------------
 
-// The share of pixels of `a` with no pixel of `b` within one pixel that is
-// alike (every channel within the tolerance).
-double DifferentShare(const uint32_t* a, const uint32_t* b, int bStride) {
-  const auto alike = [](uint32_t p, uint32_t q) {
-    for (int shift = 0; shift < 24; shift += 8) {
-      if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > kColourTolerance)
-        return false;
-    }
-    return true;
-  };
-  long different = 0;
-  for (int y = 0; y < kDrawnHeight; ++y) {
-    for (int x = 0; x < kDrawnWidth; ++x) {
-      const uint32_t p = a[static_cast<size_t>(y) * kDrawnWidth + x];
-      bool found = false;
-      for (int dy = -1; dy <= 1 && !found; ++dy) {
-        for (int dx = -1; dx <= 1 && !found; ++dx) {
-          const int u = x + dx, v = y + dy;
-          if (u < 0 || v < 0 || u >= kDrawnWidth || v >= kDrawnHeight) continue;
-          found = alike(p, b[static_cast<size_t>(v) * static_cast<size_t>(bStride) + static_cast<size_t>(u)]);
-        }
-      }
-      different += !found;
-    }
-  }
-  return static_cast<double>(different) / (static_cast<double>(kDrawnWidth) * kDrawnHeight);
-}
-
 size_t HostFileSize(const std::string& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
@@ -557,11 +527,11 @@ int main(int argc, char** argv) {
   if (!bench::SameDocument(hostPdf, cairoPdf, pageCount)) return 1;
   // The canvas holds the last drawn page of the reader library, which must
   // be the renderer's: same playback.
-  const double drawnDifference =
-      DifferentShare(canvas.Pixels(), reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(cairoCanvas)),
-                     cairo_image_surface_get_stride(cairoCanvas) / 4);
+  const double drawnDifference = bench::DifferentShare(
+      canvas.Pixels(), kDrawnWidth, reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(cairoCanvas)),
+      cairo_image_surface_get_stride(cairoCanvas) / 4, kDrawnWidth, kDrawnHeight);
   std::printf("drawn page %d: %.2f%% of the pixels differ from cairo's\n", kDrawnPages, drawnDifference * 100);
-  if (drawnDifference > kMostDifferent) {
+  if (drawnDifference > bench::kMostDifferent) {
     std::fprintf(stderr, "the drawn page differs from cairo's in %.2f%% of its pixels\n", drawnDifference * 100);
     return 1;
   }
