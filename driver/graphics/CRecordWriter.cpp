@@ -244,7 +244,8 @@ BOOL CRecordWriter::SpillStagedBody() {
 BOOL CRecordWriter::FinishStagedBody() {
   staging_ = false;
   DWORD out = 0;
-  if (!deflater_.Deflate(kWgzRawDeflate, staged_.get(), stagedLength_, deflated_.get(), deflatedCapacity_, &out))
+  CBufferDeflater& deflater = stagedLength_ < kSmallBody ? smallDeflater_ : deflater_;
+  if (!deflater.Deflate(kWgzRawDeflate, staged_.get(), stagedLength_, deflated_.get(), deflatedCapacity_, &out))
     return Fail();
   // The header was appended last, so it is still in the buffer.
   return PatchDword(compressorSizeOffset_, out) && PatchDword(compressorSizeOffset_ + 4, stagedLength_) &&

@@ -211,6 +211,12 @@ class CRecordWriter {
   DWORD stagedLength_ = 0;
   std::unique_ptr<BYTE[]> deflated_;
   DWORD deflatedCapacity_ = 0;
+  // Bodies below kSmallBody (text runs, most of a job's records) cost
+  // libdeflate more in setting up than in matching: its fastest level
+  // deflates them in about three quarters of the time, half a per cent
+  // larger. Larger ones (images among them) keep the default level.
+  static constexpr DWORD kSmallBody = 1024;
+  CBufferDeflater smallDeflater_{1};
   CBufferDeflater deflater_;
   LastRecord last_;
   StreamStatistics statistics_;
