@@ -28,6 +28,19 @@ inline double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// One round of two sides that take turns going first: `first` goes first
+// in even rounds, `second` in odd ones.
+template <typename First, typename Second>
+void Alternate(int round, const First& first, const Second& second) {
+  if (round % 2) {
+    second();
+    first();
+  } else {
+    first();
+    second();
+  }
+}
+
 // A ratio as the summaries show it: "0.87x".
 inline std::string Times(double ratio) {
   char text[32];

@@ -207,13 +207,7 @@ int main() {
   const double differing = DifferingShare(cairoPicture.data(), pixels, pixelCount);
   std::vector<double> ratios, xorRatios;
   for (int round = 0; round < kRounds; ++round) {
-    if (round % 2) {
-      byGdi();
-      byCairo();
-    } else {
-      byCairo();
-      byGdi();
-    }
+    bench::Alternate(round, byCairo, byGdi);
     PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
     gdiXor = DrawWithGdi(dc, paths, R2_XORPEN);
     ratios.push_back(gdi / cairo);

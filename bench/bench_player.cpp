@@ -75,13 +75,7 @@ int main() {
   play();
   std::vector<double> ratios, bareRatios;
   for (int round = 0; round < kRounds; ++round) {
-    if (round % 2) {
-      play();
-      read();
-    } else {
-      read();
-      play();
-    }
+    bench::Alternate(round, read, play);
     if (played != kPages || bare != kPages) {
       std::printf("FAIL: %d and %d of %d pages played\n", played, bare, kPages);
       return 1;

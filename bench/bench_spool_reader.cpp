@@ -136,13 +136,7 @@ int main() {
   readerSide();
   readerFaults = limitFaults = 0;
   for (int round = 0; round < kRounds; ++round) {
-    if (round % 2) {
-      readerSide();
-      limitSide();
-    } else {
-      limitSide();
-      readerSide();
-    }
+    bench::Alternate(round, limitSide, readerSide);
     ratios.push_back(readerTime / limitTime);
     bestReader = std::min(bestReader, readerTime);
     bestLimit = std::min(bestLimit, limitTime);
