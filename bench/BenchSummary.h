@@ -8,8 +8,10 @@
 // without the line).
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -17,6 +19,26 @@ inline int Summary(const char* program, const std::string& figure, const std::st
   std::printf("%s: %s (goal: %s) %s\n", program, figure.c_str(), goal.c_str(), met ? "PASS" : "FAIL");
   std::fflush(stdout);
   return met ? 0 : 1;
+}
+
+// The median of the rounds' figures (the upper one of an even count).
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// One round of two sides that take turns going first: `first` goes first
+// in even rounds, `second` in odd ones.
+template <typename First, typename Second>
+void Alternate(int round, const First& first, const Second& second) {
+  if (round % 2) {
+    second();
+    first();
+  } else {
+    first();
+    second();
+  }
 }
 
 // A ratio as the summaries show it: "0.87x".

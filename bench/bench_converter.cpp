@@ -10,9 +10,10 @@
 //
 // Fairness: cairo's glyph ids and positions and its image are made once,
 // before any timing; the converter reads the job from its spool file, which
-// is its work. Rounds alternate the roads and the best round of each
-// counts. The memory is the peak resident size of a child process that
-// does nothing but convert, so that nothing of the other roads counts.
+// is its work. A first round, untimed, must give files that agree (the
+// words of their text, their page count and page sizes); then rounds
+// alternate the roads, each gives its ratios, and the medians count. The memory is the peak resident size of a child
+// process that does nothing but convert, so that nothing of the other roads counts.
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,7 @@
 #include "bench/BenchFonts.h"
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
+#include "bench/PdfFacts.h"
 #include "pdf/CPdfConverter.h"
 #include "support/ProductInfo.h"
 #include "tests/fixtures/SpoolJobs.h"
@@ -42,7 +45,7 @@
 namespace {
 
 constexpr int kPages = 1000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr double kPoint = 72.0 / 300;  // one device pixel at the job's 300 dpi
 constexpr double kLeftEdge = 50;       // the printable area's corner on the paper
 constexpr double kTopEdge = 50;
@@ -222,41 +225,54 @@ int main() {
   const bool haveGs = std::system("gs --version >/dev/null 2>&1") == 0;
   if (!haveGs) std::printf("Ghostscript (gs) is not installed: the PostScript road is not measured\n");
 
+  // A warm-up round whose files must agree; then rounds that alternate
+  // which road goes first, each giving its ratios.
+  const auto roads = [&](bool converterFirst, Result* o, Result* p, Result* s) {
+    if (converterFirst) *o = Convert("C:\\job1000.spl", "C:\\ours.pdf", c + "/ours.pdf");
+    *p = Cairo(false, cairoFace, description, c + "/cairo.pdf");
+    *s = haveGs ? Cairo(true, cairoFace, description, c + "/cairo-gs.pdf") : Result{0, 0, true};
+    if (!converterFirst) *o = Convert("C:\\job1000.spl", "C:\\ours.pdf", c + "/ours.pdf");
+    if (o->ok && p->ok && s->ok) return true;
+    std::printf("a road failed (converter %d, cairo PDF %d, cairo PS + gs %d)\n", o->ok, p->ok, s->ok);
+    return false;
+  };
   Result ours, pdf, ps;
+  if (!roads(true, &ours, &pdf, &ps)) return 1;
+  if (!bench::SameDocument(c + "/ours.pdf", c + "/cairo.pdf", kPages) ||
+      (haveGs && !bench::SameDocument(c + "/ours.pdf", c + "/cairo-gs.pdf", kPages)))
+    return 1;
+  std::vector<double> toPdf, toPs, seconds;
   for (int round = 0; round < kRounds; ++round) {
-    const Result o = Convert("C:\\job1000.spl", "C:\\ours.pdf", c + "/ours.pdf");
-    const Result p = Cairo(false, cairoFace, description, c + "/cairo.pdf");
-    const Result s = haveGs ? Cairo(true, cairoFace, description, c + "/cairo-gs.pdf") : Result{0, 0, true};
-    if (!o.ok || !p.ok || !s.ok) {
-      std::printf("a road failed (converter %d, cairo PDF %d, cairo PS + gs %d)\n", o.ok, p.ok, s.ok);
-      return 1;
-    }
+    if (!roads(round % 2 == 1, &ours, &pdf, &ps)) return 1;
     std::printf("round %d: converter %.3f s %zu bytes, cairo PDF %.3f s %zu bytes, cairo PS + gs %.3f s %zu bytes\n",
-                round + 1, o.seconds, o.bytes, p.seconds, p.bytes, s.seconds, s.bytes);
-    if (round == 0 || o.seconds < ours.seconds) ours = o;
-    if (round == 0 || p.seconds < pdf.seconds) pdf = p;
-    if (round == 0 || s.seconds < ps.seconds) ps = s;
+                round + 1, ours.seconds, ours.bytes, pdf.seconds, pdf.bytes, ps.seconds, ps.bytes);
+    toPdf.push_back(ours.seconds / pdf.seconds);
+    toPs.push_back(haveGs ? ours.seconds / ps.seconds : 0.0);
+    seconds.push_back(ours.seconds);
   }
   cairo_font_face_destroy(cairoFace);
   cairo_surface_destroy(description.image);
   FT_Done_Face(face);
   FT_Done_FreeType(library);
 
-  std::printf("best of %d, %d pages: converter %.3f s (%.0f pages/s), cairo PDF %.3f s, cairo PS + gs %.3f s\n",
-              kRounds, kPages, ours.seconds, kPages / ours.seconds, pdf.seconds, ps.seconds);
+  const double converterSeconds = bench::Median(seconds), pdfRatio = bench::Median(toPdf),
+               psRatio = bench::Median(toPs);
+  std::printf(
+      "medians of %d rounds, %d pages: converter %.3f s (%.0f pages/s), %.2fx cairo PDF's time, %.2fx cairo "
+      "PS + gs's\n",
+      kRounds, kPages, converterSeconds, kPages / converterSeconds, pdfRatio, psRatio);
   std::printf("files: converter %zu bytes, cairo PDF %zu bytes, cairo PS + gs %zu bytes\n", ours.bytes, pdf.bytes,
               ps.bytes);
   const long growth = peak2000 - peak1000;
-  const bool fasterThanBoth = ours.seconds < pdf.seconds && (!haveGs || ours.seconds < ps.seconds);
+  const bool fasterThanBoth = pdfRatio < 1 && (!haveGs || psRatio < 1);
   const bool noLarger = ours.bytes <= pdf.bytes && (!haveGs || ours.bytes <= ps.bytes);
   char figure[256];
-  std::snprintf(figure, sizeof figure,
-                "%.0f pages/s, %.2fx cairo PDF's time and %.2fx cairo PS + gs's, file %.3fx and %.3fx, memory +%ld kB "
-                "from %d to %d pages",
-                kPages / ours.seconds, ours.seconds / pdf.seconds, haveGs ? ours.seconds / ps.seconds : 0.0,
-                static_cast<double>(ours.bytes) / static_cast<double>(pdf.bytes),
-                haveGs ? static_cast<double>(ours.bytes) / static_cast<double>(ps.bytes) : 0.0, growth, kPages,
-                2 * kPages);
+  std::snprintf(
+      figure, sizeof figure,
+      "%.0f pages/s, %.2fx cairo PDF's time and %.2fx cairo PS + gs's, file %.3fx and %.3fx, memory +%ld kB "
+      "from %d to %d pages",
+      kPages / converterSeconds, pdfRatio, psRatio, static_cast<double>(ours.bytes) / static_cast<double>(pdf.bytes),
+      haveGs ? static_cast<double>(ours.bytes) / static_cast<double>(ps.bytes) : 0.0, growth, kPages, 2 * kPages);
   return bench::Summary("bench_converter", figure,
                         "faster than both, file no larger than either, memory within 1024 kB",
                         haveGs && fasterThanBoth && noLarger && growth <= kMemoryGoal);

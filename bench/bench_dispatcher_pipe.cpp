@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kRoundTrips = 10000;
 constexpr double kGoal = 1.5;
+constexpr int kRuns = 7;
 constexpr DWORD kRequestSize = 50;
 constexpr char16_t kPipeName[] = u"\\\\.\\pipe\\VQX1_Dispatcher_00000000";
 
@@ -95,19 +97,31 @@ double BareRoundTrips() {
 int main() {
   bench::BenchMachine machine("pipe");
   if (!machine.Ok()) return 1;
-  // Each measured three times, alternately, the best run counted, to keep
-  // a busy machine's noise out of the figures.
-  double pipe = 1e9, bare = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    const double p = PipeRoundTrips(), b = BareRoundTrips();
+  // A first run of each is not timed; then runs alternate which side goes
+  // first, each gives its ratio, and the median is the figure.
+  if (PipeRoundTrips() < 0 || BareRoundTrips() < 0) {
+    std::fprintf(stderr, "bench_dispatcher_pipe: a call failed\n");
+    return 1;
+  }
+  std::vector<double> ratios, pipes, bares;
+  for (int run = 0; run < kRuns; ++run) {
+    double p = 0, b = 0;
+    if (run % 2) {
+      b = BareRoundTrips();
+      p = PipeRoundTrips();
+    } else {
+      p = PipeRoundTrips();
+      b = BareRoundTrips();
+    }
     if (p < 0 || b < 0) {
       std::fprintf(stderr, "bench_dispatcher_pipe: a call failed\n");
       return 1;
     }
-    pipe = std::min(pipe, p);
-    bare = std::min(bare, b);
+    pipes.push_back(p);
+    bares.push_back(b);
+    ratios.push_back(p / b);
   }
-  const double ratio = pipe / bare;
+  const double ratio = bench::Median(ratios), pipe = bench::Median(pipes), bare = bench::Median(bares);
   std::printf("%d round trips: pipe stand-in %.2f us each, bare socket pair %.2f us each\n", kRoundTrips, pipe, bare);
   return bench::Summary("bench_dispatcher_pipe", bench::Times(ratio) + " the bare socket pair's time",
                         "at most " + bench::Times(kGoal), ratio <= kGoal);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/BenchMachine.h"
+#include "bench/BenchPrinter.h"
 #include "bench/BenchSummary.h"
 #include "driver/graphics/DriverPdev.h"
 #include "platform/gdi/dc.h"
@@ -48,8 +49,6 @@ constexpr int kRounds = 7;
 constexpr double kGoal = 1.5;
 constexpr ULONG kRedSolid = 0x0000FF;
 constexpr char16_t kDriverJob[] = u"C:\\Jobs\\driver.vqx";
-constexpr char16_t kPrinter[] = u"Vellum PDF";
-constexpr char16_t kDriverName[] = u"Vellum PDF Driver";
 constexpr char kBuilderJob[] = "C:\\Jobs\\builder.vqx";
 
 using Clock = std::chrono::steady_clock;
@@ -92,27 +91,9 @@ bool RecordThroughDriver() {
   return ok;
 }
 
-// The printer and its driver, whose file is the driver module.
-bool InstallPrinter() {
-  DRIVER_INFO_3W driver{};
-  driver.cVersion = 3;
-  driver.pName = const_cast<LPWSTR>(kDriverName);
-  driver.pDriverPath = const_cast<LPWSTR>(u"vqxgraf1.dll");
-  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) return false;
-  if (!platform::SetDriverModel(kDriverName, platform::DriverModel{})) return false;
-  PRINTER_INFO_2W printer{};
-  printer.pPrinterName = const_cast<LPWSTR>(kPrinter);
-  printer.pDriverName = const_cast<LPWSTR>(kDriverName);
-  printer.pPortName = const_cast<LPWSTR>(u"LPT1:");
-  HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-  if (handle == nullptr) return false;
-  ClosePrinter(handle);
-  return true;
-}
-
 // The whole road: GDI calls on a printer DC.
 bool RecordThroughGdi() {
-  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+  HDC dc = CreateDCW(u"WINSPOOL", bench::kVirtualPrinter, nullptr, nullptr);
   if (dc == nullptr) return false;
   HBRUSH red = CreateSolidBrush(kRedSolid);
   DOCINFOW info{sizeof(DOCINFOW), u"Bench", nullptr, nullptr, 0};
@@ -212,20 +193,14 @@ size_t CountFills(const char* path, size_t* fileSize = nullptr, uint64_t* fileHa
 int main() {
   bench::BenchMachine machine("driver");
   if (!machine.Ok()) return 1;
-  ProductInfoRecord& info = MutableProductInfo();
-  std::char_traits<char16_t>::copy(info.PipeName, u"\\\\.\\pipe\\VQX1_Dispatcher", 25);
-  SelectInstalledFileNames(info);
-  info.DefaultPaperSize = 1;
-  info.Silent = 1;
   if (!CreateDirectoryA("C:\\Jobs", nullptr)) return 1;
-  vqxtest::FakeDispatcherOptions options;
-  options.jobFile = kDriverJob;
-  vqxtest::FakeDispatcher dispatcher(options);
-
-  if (!InstallPrinter()) {
+  if (!bench::InstallVirtualPrinter()) {
     std::fprintf(stderr, "the printer could not be installed\n");
     return 1;
   }
+  vqxtest::FakeDispatcherOptions options;
+  options.jobFile = kDriverJob;
+  vqxtest::FakeDispatcher dispatcher(options);
 
   std::vector<double> ratios;
   double gdiBest = 1e9, driverBest = 1e9, builderBest = 1e9;

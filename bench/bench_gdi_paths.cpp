@@ -5,7 +5,8 @@
 // straight onto the same pixels, without anti-aliasing (as GDI draws), in
 // the same run. The goal is at most 1.5 times cairo's time. A second
 // figure, with the XOR ROP2 that needs our own compositor, is printed for
-// information.
+// information. The pictures of a first, untimed round must agree; then the
+// rounds alternate which side goes first and the medians count.
 #include <cairo.h>
 
 #include <algorithm>
@@ -29,7 +30,7 @@ constexpr int kWidth = 2550;
 constexpr int kHeight = 3300;
 constexpr int kPaths = 10000;
 constexpr int kSpan = 300;  // each path lies in a box of this size
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr double kGoal = 1.5;
 // The share of pixels in which GDI's picture may differ from cairo's
 // before the comparison is taken to be of different work.
@@ -188,23 +189,36 @@ int main() {
   const auto* pixels = static_cast<const uint32_t*>(bits);
   const size_t pixelCount = static_cast<size_t>(kWidth) * kHeight;
   std::vector<uint32_t> cairoPicture;
-  double gdi = 1e9, gdiXor = 1e9, cairo = 1e9, differing = 0;
+  // A first round, untimed, gives the pictures that must agree; then the
+  // rounds alternate which side goes first, each gives its ratios, and the
+  // medians are the figures.
+  double gdi = 0, gdiXor = 0, cairo = 0;
+  const auto byCairo = [&] {
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    cairo = DrawWithCairo(static_cast<unsigned char*>(bits), paths);
+  };
+  const auto byGdi = [&] {
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+    gdi = DrawWithGdi(dc, paths, R2_COPYPEN);
+  };
+  byCairo();
+  cairoPicture.assign(pixels, pixels + pixelCount);
+  byGdi();
+  const double differing = DifferingShare(cairoPicture.data(), pixels, pixelCount);
+  std::vector<double> ratios, xorRatios;
   for (int round = 0; round < kRounds; ++round) {
+    bench::Alternate(round, byCairo, byGdi);
     PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
-    cairo = std::min(cairo, DrawWithCairo(static_cast<unsigned char*>(bits), paths));
-    if (round == 0) cairoPicture.assign(pixels, pixels + pixelCount);
-    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
-    gdi = std::min(gdi, DrawWithGdi(dc, paths, R2_COPYPEN));
-    if (round == 0) differing = DifferingShare(cairoPicture.data(), pixels, pixelCount);
-    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
-    gdiXor = std::min(gdiXor, DrawWithGdi(dc, paths, R2_XORPEN));
+    gdiXor = DrawWithGdi(dc, paths, R2_XORPEN);
+    ratios.push_back(gdi / cairo);
+    xorRatios.push_back(gdiXor / cairo);
   }
   SelectObject(dc, old);
   DeleteObject(page);
   DeleteDC(dc);
-  const double ratio = gdi / cairo;
-  std::printf("cairo directly: %.3f s; GDI stand-in: %.3f s (%.2fx); with R2_XORPEN: %.3f s (%.2fx)\n", cairo, gdi,
-              ratio, gdiXor, gdiXor / cairo);
+  const double ratio = bench::Median(ratios);
+  std::printf("medians of %d rounds: GDI stand-in %.2fx cairo's time, with R2_XORPEN %.2fx\n", kRounds, ratio,
+              bench::Median(xorRatios));
   // Both drew the same picture, but for GDI's own pixel rules (cosmetic
   // lines, the outline's half pixel) along the edges.
   std::printf("pixels that differ between the two pictures: %.2f%%\n", 100 * differing);

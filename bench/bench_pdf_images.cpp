@@ -12,15 +12,16 @@
 // document), and Finish. Filling each page's DIB record with its pixels is
 // the player's work and not timed; nor is, on zlib's side, putting the
 // pixels into the writer's order. zlib deflates into memory and writes
-// nothing. Rounds alternate the two sides; the figure is the ratio of the
-// best times.
+// nothing. A second goal: the file no larger than the same file with
+// zlib's streams of the pixels in place of the writer's image streams. A
+// first round of each side is not timed; then rounds alternate which side
+// goes first and the median of their ratios is the figure.
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ namespace {
 constexpr int kPages = 200;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 1600;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr double kGoal = 1.3;
 constexpr DWORD kStride = kWidth * 3;  // already a multiple of 4
 constexpr size_t kImageBytes = static_cast<size_t>(kStride) * kHeight;
@@ -112,6 +113,29 @@ WriterRun WriteDocument(const std::vector<BYTE>& scenery, DibBody& body) {
   return run;
 }
 
+bool ReadHostFile(const std::string& path, std::string* bytes) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  char buffer[65536];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes->append(buffer, got);
+  std::fclose(in);
+  return true;
+}
+
+// The image XObjects of the writer's file and the bytes of their streams
+// (between "stream" and "endstream").
+bool ImageStreams(const std::string& file, size_t* count, size_t* bytes) {
+  for (size_t at = 0; (at = file.find("/Subtype /Image", at)) != std::string::npos;) {
+    const size_t data = file.find(">>\nstream\r\n", at);
+    const size_t end = data == std::string::npos ? data : file.find("endstream", data);
+    if (end == std::string::npos) return false;
+    *bytes += end - (data + 11);
+    ++*count;
+    at = end;
+  }
+  return true;
+}
+
 struct ZlibRun {
   double seconds = 0;
   size_t deflated = 0;
@@ -155,31 +179,41 @@ int main() {
   DibBody body = MakeDibBody();
   std::vector<BYTE> pixels(kImageBytes);
   std::vector<BYTE> output(compressBound(static_cast<uLong>(kImageBytes)));
-  double bestWriter = 0, bestZlib = 0, lowest = 0, highest = 0;
-  size_t deflated = 0;
+  // A first round of each side, untimed; then rounds alternate which side
+  // goes first, each gives its ratio, and the median is the figure.
+  WriterRun writer = WriteDocument(scenery, body);
+  ZlibRun zlib = DeflateAll(scenery, pixels, output);
+  std::vector<double> ratios;
   for (int round = 0; round < kRounds; ++round) {
-    const WriterRun writer = WriteDocument(scenery, body);
-    const ZlibRun zlib = DeflateAll(scenery, pixels, output);
+    if (round % 2) zlib = DeflateAll(scenery, pixels, output);
+    writer = WriteDocument(scenery, body);
+    if (round % 2 == 0) zlib = DeflateAll(scenery, pixels, output);
     if (!writer.ok || !zlib.ok) {
       std::printf("writing the document failed\n");
       return 1;
     }
-    const double ratio = writer.seconds / zlib.seconds;
-    std::printf("round %d: writer %.3f s, zlib %.3f s, ratio %.2f\n", round + 1, writer.seconds, zlib.seconds, ratio);
+    ratios.push_back(writer.seconds / zlib.seconds);
+    std::printf("round %d: writer %.3f s, zlib %.3f s, ratio %.2f\n", round + 1, writer.seconds, zlib.seconds,
+                ratios.back());
     std::fflush(stdout);
-    lowest = round == 0 ? ratio : std::min(lowest, ratio);
-    highest = round == 0 ? ratio : std::max(highest, ratio);
-    bestWriter = round == 0 ? writer.seconds : std::min(bestWriter, writer.seconds);
-    bestZlib = round == 0 ? zlib.seconds : std::min(bestZlib, zlib.seconds);
-    deflated = zlib.deflated;
   }
-  std::error_code error;
-  const auto file = std::filesystem::file_size(root + "/c/images.pdf", error);
-  const double ratio = bestWriter / bestZlib;
-  std::printf("pages %d of %d x %d pixels: %zu bytes of pixels, zlib %zu bytes, PDF file %llu bytes\n", kPages, kWidth,
-              kHeight, kImageBytes * kPages, deflated, error ? 0ull : static_cast<unsigned long long>(file));
-  std::printf("best of %d: writer %.3f s, zlib %.3f s, ratio %.2f (rounds %.2f-%.2f)\n", kRounds, bestWriter, bestZlib,
-              ratio, lowest, highest);
-  return bench::Summary("bench_pdf_images", bench::Times(ratio) + " zlib's deflate of the pixels alone (best times)",
-                        "at most " + bench::Times(kGoal), ratio <= kGoal);
+  std::string file;
+  size_t images = 0, imageBytes = 0;
+  if (!ReadHostFile(root + "/c/images.pdf", &file) || !ImageStreams(file, &images, &imageBytes) || images != kPages) {
+    std::printf("the PDF file does not hold one image a page (%zu images)\n", images);
+    return 1;
+  }
+  // The same file with zlib's streams in place of the writer's.
+  const size_t withZlib = file.size() - imageBytes + zlib.deflated;
+  const double ratio = bench::Median(ratios);
+  std::printf(
+      "pages %d of %d x %d pixels: %zu bytes of pixels, zlib %zu bytes, the writer's image streams %zu bytes, "
+      "PDF file %zu bytes (%zu with zlib's streams)\n",
+      kPages, kWidth, kHeight, kImageBytes * kPages, zlib.deflated, imageBytes, file.size(), withZlib);
+  std::printf("median of %d rounds: %.2f\n", kRounds, ratio);
+  char figure[160];
+  std::snprintf(figure, sizeof figure, "%s zlib's deflate of the pixels alone, file %.3fx the one with zlib's streams",
+                bench::Times(ratio).c_str(), static_cast<double>(file.size()) / static_cast<double>(withZlib));
+  return bench::Summary("bench_pdf_images", figure, "at most " + bench::Times(kGoal) + ", file at most 1.000x",
+                        ratio <= kGoal && file.size() <= withZlib);
 }

@@ -9,7 +9,9 @@
 //
 // Fairness: the glyph ids and advances of every line are computed once,
 // before any timing, for both sides; both write their file into the same
-// folder; rounds alternate the two sides and the best round of each counts.
+// folder. A first round, untimed, must give files with the same text, pages
+// and page sizes; then rounds alternate which side goes first and the
+// median of their ratios counts.
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -29,6 +31,7 @@
 
 #include "bench/BenchFonts.h"
 #include "bench/BenchSummary.h"
+#include "bench/PdfFacts.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
 #include "platform/base/machine.h"
@@ -213,23 +216,30 @@ int main() {
 
   const std::string writerFile = root + "/c/bench-text.pdf";
   const std::string cairoFile = root + "/c/bench-text-cairo.pdf";
+  // A first round, untimed, whose files must agree (the words of their
+  // text, their pages and page sizes); then rounds alternate which side
+  // goes first, each gives its ratio, and the median is the figure.
   Result writer, cairo;
+  const auto both = [&](bool writerFirst) {
+    if (writerFirst) writer = WriteWithWriter(lines, writerFile);
+    cairo = WriteWithCairo(lines, cairoFaces, cairoFile);
+    if (!writerFirst) writer = WriteWithWriter(lines, writerFile);
+    if (writer.ok && cairo.ok) return true;
+    std::printf("writing the document failed (writer %d, cairo %d)\n", writer.ok, cairo.ok);
+    return false;
+  };
+  if (!both(true) || !bench::SameDocument(writerFile, cairoFile, kPages)) return 1;
+  std::vector<double> ratios;
   for (int round = 0; round < kRounds; ++round) {
-    const Result w = WriteWithWriter(lines, writerFile);
-    const Result c = WriteWithCairo(lines, cairoFaces, cairoFile);
-    if (!w.ok || !c.ok) {
-      std::printf("writing the document failed (writer %d, cairo %d)\n", w.ok, c.ok);
-      return 1;
-    }
-    std::printf("round %d: writer %.3f s %zu bytes, cairo %.3f s %zu bytes\n", round + 1, w.seconds, w.bytes, c.seconds,
-                c.bytes);
-    if (round == 0 || w.seconds < writer.seconds) writer = w;
-    if (round == 0 || c.seconds < cairo.seconds) cairo = c;
+    if (!both(round % 2 == 0)) return 1;
+    ratios.push_back(writer.seconds / cairo.seconds);
+    std::printf("round %d: writer %.3f s %zu bytes, cairo %.3f s %zu bytes\n", round + 1, writer.seconds, writer.bytes,
+                cairo.seconds, cairo.bytes);
   }
-  const double timeRatio = writer.seconds / cairo.seconds;
+  const double timeRatio = bench::Median(ratios);
   const double sizeRatio = static_cast<double>(writer.bytes) / static_cast<double>(cairo.bytes);
   std::printf("pages %d, lines %d of %d characters a page, two fonts embedded\n", kPages, kLines, kColumns);
-  std::printf("best of %d: writer %.3f s, cairo %.3f s\n", kRounds, writer.seconds, cairo.seconds);
+  std::printf("median of %d rounds: %.2fx\n", kRounds, timeRatio);
   std::printf("file: writer %zu bytes, cairo %zu bytes\n", writer.bytes, cairo.bytes);
 
   for (int f = 0; f < 2; ++f) {
@@ -239,6 +249,6 @@ int main() {
   FT_Done_FreeType(library);
   char sizes[64];
   std::snprintf(sizes, sizeof sizes, ", file %.3fx cairo's", sizeRatio);
-  return bench::Summary("bench_pdf_text", bench::Times(timeRatio) + " cairo's time (best times)" + sizes,
+  return bench::Summary("bench_pdf_text", bench::Times(timeRatio) + " cairo's time" + sizes,
                         "time at most 1.00x, file at most 1.000x", timeRatio <= 1.0 && sizeRatio <= 1.0);
 }

@@ -1,8 +1,8 @@
 // The PDF writer against zlib: a 1,000-page document of vector content
 // (filled rectangles, lines of several widths and colours, ellipses, clips)
 // written through CPdfFile, and the same content-stream bytes deflated with
-// zlib at the level and window the writer used with zlib (default level,
-// 4 KB window), one stream per page, in the same run. The goals: the whole
+// zlib at its defaults (default level, 32 KB window), one stream per page,
+// in the same run. The goals: the whole
 // writing in at most the time of zlib's deflate alone (the writer deflates
 // with libdeflate), a file no larger than the same file with zlib's
 // streams, and heap that grows with the page count by no more than the
@@ -14,8 +14,10 @@
 // thresholds for good once a large block (over 128 KB) that it mapped is
 // freed, after which freeing never hands memory back to the system; the
 // benchmark therefore keeps every large buffer of its own for the whole
-// run, so that neither side runs in a state the other did not have. Rounds
-// alternate the two sides, and every round gives its own ratio.
+// run, so that neither side runs in a state the other did not have. A
+// first run of each side is not timed; then rounds alternate which side
+// goes first, every round gives its own ratio, and the median is the
+// figure.
 //
 // Memory: the writer writes 1,000 and 2,000 pages; the heap in use at the
 // end of each (mallinfo2) and the growth of the resident set during each
@@ -159,7 +161,7 @@ ZlibRun DeflateAll(ZlibSide& side) {
   const long faults = MinorFaults();
   const Clock::time_point start = Clock::now();
   z_stream z{};
-  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 12, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   for (size_t n = 0; n < side.streams.size(); ++n) {
     const std::string& s = side.streams[n];
     deflateReset(&z);
@@ -221,26 +223,23 @@ int main() {
   }
   ContentStreams(side);
   side.deflated.resize(side.streams.size());
-  WriterRun bestWriter;
-  ZlibRun bestZlib;
-  double lowest = 0, highest = 0;
+  DeflateAll(side);
+  std::vector<double> ratios;
+  WriterRun writer;
+  ZlibRun zlib;
   for (int round = 0; round < kRounds; ++round) {
-    const WriterRun writer = WriteDocument(kPages);
-    const ZlibRun zlib = DeflateAll(side);
+    if (round % 2) zlib = DeflateAll(side);
+    writer = WriteDocument(kPages);
+    if (round % 2 == 0) zlib = DeflateAll(side);
     if (!writer.ok) {
       std::printf("writing the document failed\n");
       return 1;
     }
-    const double ratio = writer.seconds / zlib.seconds;
+    ratios.push_back(writer.seconds / zlib.seconds);
     std::printf("round %d: writer %.3f s (%ld page faults), zlib %.3f s (%ld page faults), ratio %.2f\n", round + 1,
-                writer.seconds, writer.faults, zlib.seconds, zlib.faults, ratio);
-    lowest = round == 0 ? ratio : std::min(lowest, ratio);
-    highest = round == 0 ? ratio : std::max(highest, ratio);
-    if (round == 0 || writer.seconds < bestWriter.seconds) bestWriter = writer;
-    if (round == 0 || zlib.seconds < bestZlib.seconds) bestZlib = zlib;
+                writer.seconds, writer.faults, zlib.seconds, zlib.faults, ratios.back());
   }
-  const double ratio = bestWriter.seconds / bestZlib.seconds;
-
+  const double ratio = bench::Median(ratios);
   const MemoryRun single = MeasureMemory(kPages);
   const MemoryRun twice = MeasureMemory(2 * kPages);
   if (!single.ok || !twice.ok) {
@@ -256,9 +255,8 @@ int main() {
   std::printf(
       "pages %d, content streams %zu, content %zu bytes, deflated %zu bytes (zlib %zu), file %zu bytes (%zu "
       "with zlib's streams)\n",
-      kPages, side.streams.size(), side.contentBytes, written, bestZlib.deflated, side.file.size(), withZlib);
-  std::printf("best of %d: writer %.3f s, zlib %.3f s, ratio %.2f (rounds %.2f-%.2f)\n", kRounds, bestWriter.seconds,
-              bestZlib.seconds, ratio, lowest, highest);
+      kPages, side.streams.size(), side.contentBytes, written, zlib.deflated, side.file.size(), withZlib);
+  std::printf("median of %d rounds: %.2f\n", kRounds, ratio);
   std::printf("heap in use before the finish: %zu bytes at %d pages, %zu at %d: %.1f bytes a page (limit %.0f)\n",
               single.heapAtEnd, kPages, twice.heapAtEnd, 2 * kPages, growth, kTableBytesPerPage);
   if (single.rssGrowthKb >= 0) {
@@ -273,7 +271,7 @@ int main() {
   char file[96];
   std::snprintf(file, sizeof file, ", file %.3fx the one with zlib's streams, heap %.0f bytes a page",
                 static_cast<double>(side.file.size()) / static_cast<double>(withZlib), growth);
-  return bench::Summary("bench_pdf_writer", bench::Times(ratio) + " zlib's deflate alone (best times)" + file,
+  return bench::Summary("bench_pdf_writer", bench::Times(ratio) + " zlib's deflate alone" + file,
                         "at most " + bench::Times(kGoal) + ", file at most 1.000x, heap at most 100 bytes a page",
                         fast && small && lean && side.streams.size() == kPages);
 }

@@ -5,20 +5,17 @@
 // opening the same file and reading every record whole, as the reader's
 // benchmark measures it. The goal is at most 1.5 times the reading.
 //
-// Both sides open the file. Rounds alternate the two sides; the figure is
-// the ratio of the best times, and each round's ratio is shown too. The
-// player's side checks that every page played.
-#include <stdlib.h>
-
+// Both sides open the file. A first round of each side is not timed; then
+// rounds alternate which side goes first and the median of their ratios is
+// the figure. The player's side checks that every page played.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
+#include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
 #include "bench/ReadEveryRecord.h"
-#include "platform/base/machine.h"
 #include "platform/kernel/files.h"
 #include "reader/player/CVqPlayer.h"
 #include "tests/fixtures/SpoolJobs.h"
@@ -48,46 +45,48 @@ int PlayPages(BOOL referenceDc) {
 }  // namespace
 
 int main() {
-  char folder[] = "/tmp/vqx-bench-player-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  platform::SetMachineRoot(folder);
+  bench::BenchMachine machine("player");
+  if (!machine.Ok()) return 1;
   const fixtures::Bytes job = fixtures::TextPagesJob(kPages);
   if (!bench::WriteJobFile(kPath, job.data(), job.size())) {
     std::fprintf(stderr, "bench_player: the job cannot be written\n");
     return 1;
   }
 
-  double bestRead = 1e9, bestPlay = 1e9, bestBare = 1e9;
-  std::vector<double> ratios;
+  double readTime = 0, playTime = 0, bareTime = 0;
   size_t records = 0;
   int played = 0, bare = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    Clock::time_point start = Clock::now();
+  const auto read = [&] {
+    const Clock::time_point start = Clock::now();
     records = bench::ReadEveryRecord(kPath).records;
-    const double readTime = Seconds(start);
-    start = Clock::now();
+    readTime = Seconds(start);
+  };
+  const auto play = [&] {
+    Clock::time_point start = Clock::now();
     played = PlayPages(TRUE);
-    const double playTime = Seconds(start);
+    playTime = Seconds(start);
     start = Clock::now();
     bare = PlayPages(FALSE);
-    bestBare = std::min(bestBare, Seconds(start));
+    bareTime = Seconds(start);
+  };
+  // A first round of each side is not timed; then the rounds alternate
+  // which side goes first.
+  read();
+  play();
+  std::vector<double> ratios, bareRatios;
+  for (int round = 0; round < kRounds; ++round) {
+    bench::Alternate(round, read, play);
+    if (played != kPages || bare != kPages) {
+      std::printf("FAIL: %d and %d of %d pages played\n", played, bare, kPages);
+      return 1;
+    }
     ratios.push_back(playTime / readTime);
-    bestRead = std::min(bestRead, readTime);
-    bestPlay = std::min(bestPlay, playTime);
+    bareRatios.push_back(bareTime / readTime);
   }
-  std::filesystem::remove_all(folder);
-
-  std::sort(ratios.begin(), ratios.end());
-  const double ratio = bestPlay / bestRead;
+  const double ratio = bench::Median(ratios);
   std::printf("job: %d pages, %zu bytes, %zu records\n", kPages, job.size(), records);
-  if (played != kPages || bare != kPages) {
-    std::printf("FAIL: %d and %d of %d pages played\n", played, bare, kPages);
-    return 1;
-  }
-  std::printf("read every record: best %.2f ms; play every page: best %.2f ms (%.2f ms without a reference DC)\n",
-              bestRead * 1e3, bestPlay * 1e3, bestBare * 1e3);
-  std::printf("ratio of the best times %.2f (per round: min %.2f, median %.2f, max %.2f)\n", ratio, ratios.front(),
-              ratios[ratios.size() / 2], ratios.back());
-  return bench::Summary("bench_player", bench::Times(ratio) + " the reading (best times)",
-                        "at most " + bench::Times(kGoal), ratio <= kGoal);
+  std::printf("medians of %d rounds: playing every page %.2fx the reading (%.2fx without a reference DC)\n", kRounds,
+              ratio, bench::Median(bareRatios));
+  return bench::Summary("bench_player", bench::Times(ratio) + " the reading", "at most " + bench::Times(kGoal),
+                        ratio <= kGoal);
 }

@@ -2,19 +2,18 @@
 // value writes through RegQueryValueEx and RegSetValueEx, and the same reads
 // and writes as prepared statements on a table of the same shape in a
 // database with the same settings (WAL, synchronous NORMAL, one transaction
-// per write), in the same run. The goal is at most twice the direct time.
+// per write), in the same run. Both read back what they wrote. The goal is
+// at most twice the direct time.
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
-#include "platform/base/machine.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -23,6 +22,7 @@ constexpr int kReads = 100000;
 constexpr int kWrites = 10000;
 constexpr int kNames = 100;
 constexpr double kGoal = 2.0;
+constexpr int kRounds = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -126,26 +126,30 @@ bool RunDirect(const std::string& path, const std::vector<std::u16string>& names
 }  // namespace
 
 int main() {
-  char pattern[] = "/tmp/vqxbench-XXXXXX";
-  const char* root = mkdtemp(pattern);
-  if (!root) return 1;
-  platform::SetMachineRoot(root);
+  bench::BenchMachine machine("registry");
+  if (!machine.Ok()) return 1;
   std::vector<std::u16string> names;
   for (int i = 0; i < kNames; ++i) names.push_back(NameOf(i));
+  const std::string database = machine.Root() + "/direct.db";
 
+  // A first run of each side is not timed; then rounds alternate which side
+  // goes first, each gives its ratio, and the median is the figure.
   Times registry, direct;
-  const bool ok = RunRegistry(names, &registry) && RunDirect(std::string(root) + "/direct.db", names, &direct);
-  std::filesystem::remove_all(root);
-  if (!ok) return 1;
-
-  const double total = registry.reads + registry.writes, directTotal = direct.reads + direct.writes;
-  std::printf("%-28s %10s %10s %7s\n", "", "registry", "direct", "ratio");
-  std::printf("%-28s %9.1fms %9.1fms %6.2fx\n", "100000 RegQueryValueEx", registry.reads * 1e3, direct.reads * 1e3,
-              registry.reads / direct.reads);
-  std::printf("%-28s %9.1fms %9.1fms %6.2fx\n", "10000 RegSetValueEx", registry.writes * 1e3, direct.writes * 1e3,
-              registry.writes / direct.writes);
-  std::printf("%-28s %9.1fms %9.1fms %6.2fx\n", "all", total * 1e3, directTotal * 1e3, total / directTotal);
-  const double ratio = total / directTotal;
+  if (!RunRegistry(names, &registry) || !RunDirect(database, names, &direct)) return 1;
+  std::vector<double> reads, writes, totals;
+  for (int round = 0; round < kRounds; ++round) {
+    const bool ok = round % 2 ? RunDirect(database, names, &direct) && RunRegistry(names, &registry)
+                              : RunRegistry(names, &registry) && RunDirect(database, names, &direct);
+    if (!ok) return 1;
+    reads.push_back(registry.reads / direct.reads);
+    writes.push_back(registry.writes / direct.writes);
+    totals.push_back((registry.reads + registry.writes) / (direct.reads + direct.writes));
+    std::printf("round %d: registry %.1f ms + %.1f ms, direct %.1f ms + %.1f ms (%.2fx)\n", round + 1,
+                registry.reads * 1e3, registry.writes * 1e3, direct.reads * 1e3, direct.writes * 1e3, totals.back());
+  }
+  const double ratio = bench::Median(totals);
+  std::printf("medians of %d rounds: %d RegQueryValueEx %.2fx, %d RegSetValueEx %.2fx, all %.2fx\n", kRounds, kReads,
+              bench::Median(reads), kWrites, bench::Median(writes), ratio);
   return bench::Summary("bench_registry",
                         bench::Times(ratio) + " the time of SQLite used directly (100,000 reads, 10,000 writes)",
                         "at most " + bench::Times(kGoal), ratio <= kGoal);

@@ -4,7 +4,9 @@
 // cairo drawing the same content from the same description onto an image
 // surface of the same size. The goal is at most 1.5 times cairo.
 //
-// Rounds alternate the two sides; the figure is the ratio of the best times.
+// A first round, untimed, must give alike last pages (the likeness rule of
+// the renderer's tests, PictureCheck.h); then rounds alternate which side
+// goes first, each gives its ratio, and the median is the figure.
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -16,9 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
+#include "bench/PictureCheck.h"
 #include "bench/ReadEveryRecord.h"
-#include "platform/base/machine.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
@@ -203,9 +206,8 @@ cairo_scaled_font_t* CairoFont() {
 }  // namespace
 
 int main() {
-  char folder[] = "/tmp/vqx-bench-renderer-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  platform::SetMachineRoot(folder);
+  bench::BenchMachine machine("renderer");
+  if (!machine.Ok()) return 1;
   const fixtures::Bytes job = BuildJob();
   if (!bench::WriteJobFile(kPath, job.data(), job.size())) {
     std::fprintf(stderr, "bench_renderer: the job cannot be written\n");
@@ -221,20 +223,42 @@ int main() {
   cairo_surface_t* image = CairoImage();
   cairo_scaled_font_t* font = CairoFont();
 
-  double bestRender = 1e9, bestCairo = 1e9;
-  for (int round = 0; round < kRounds; ++round) {
-    Clock::time_point start = Clock::now();
+  // A first round, untimed: the last page of both sides must look alike.
+  double render = 0, cairo = 0;
+  const auto renderer = [&] {
+    const Clock::time_point start = Clock::now();
     const int rendered = RenderPages(dc);
-    const double render = Seconds(start);
-    start = Clock::now();
+    render = Seconds(start);
+    return rendered == kPages;
+  };
+  const auto byCairo = [&] {
+    const Clock::time_point start = Clock::now();
     const int drawn = CairoPages(surface, image, font);
-    const double cairo = Seconds(start);
-    if (rendered != kPages || drawn != kPages) {
-      std::fprintf(stderr, "bench_renderer: %d pages rendered, %d drawn by cairo\n", rendered, drawn);
-      return 1;
+    cairo = Seconds(start);
+    return drawn == kPages;
+  };
+  int status = 0;
+  std::vector<double> ratios;
+  if (!renderer() || !byCairo()) {
+    std::fprintf(stderr, "bench_renderer: a side did not draw every page\n");
+    status = 1;
+  }
+  const double difference =
+      bench::DifferentShare(static_cast<const uint32_t*>(bits), kWidth,
+                            reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface)),
+                            cairo_image_surface_get_stride(surface) / 4, kWidth, kHeight);
+  std::printf("last page: %.2f%% of the pixels differ from cairo's\n", difference * 100);
+  if (status == 0 && difference > bench::kMostDifferent) {
+    std::fprintf(stderr, "bench_renderer: the renderer's page differs from cairo's\n");
+    status = 1;
+  }
+  for (int round = 0; status == 0 && round < kRounds; ++round) {
+    if (!(round % 2 ? byCairo() && renderer() : renderer() && byCairo())) {
+      std::fprintf(stderr, "bench_renderer: a side did not draw every page\n");
+      status = 1;
+      break;
     }
-    bestRender = std::min(bestRender, render);
-    bestCairo = std::min(bestCairo, cairo);
+    ratios.push_back(render / cairo);
     std::printf("round %d: renderer %.3f s, cairo %.3f s (%.2fx)\n", round + 1, render, cairo, render / cairo);
   }
   cairo_scaled_font_destroy(font);
@@ -243,7 +267,8 @@ int main() {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
-  const double ratio = bestRender / bestCairo;
-  std::printf("renderer %.3f s, cairo %.3f s for %d pages at 150 dpi\n", bestRender, bestCairo, kPages);
+  if (status != 0) return status;
+  const double ratio = bench::Median(ratios);
+  std::printf("median of %d rounds, %d pages at 150 dpi\n", kRounds, kPages);
   return bench::Summary("bench_renderer", bench::Times(ratio), "at most " + bench::Times(kGoal), ratio <= kGoal);
 }

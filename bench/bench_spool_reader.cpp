@@ -10,22 +10,21 @@
 // the whole file through the same platform layer, a walk of the record
 // headers in memory, and one inflate state reset for every compressed body,
 // into one buffer. The reader opens the file (version, trailer, TOC) and
-// reads each record as the player does. Rounds alternate the two sides;
-// each round gives its own ratio, and the median is the figure.
-#include <stdlib.h>
-#include <unistd.h>
+// reads each record as the player does. A first round of each side is not
+// timed; then rounds alternate which side goes first, each round gives its
+// own ratio, and the median is the figure.
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
 #include "bench/ReadEveryRecord.h"
-#include "platform/base/machine.h"
 #include "platform/kernel/files.h"
 #include "support/ByteOrder.h"
 #include "tests/fixtures/SpoolBuilder.h"
@@ -91,12 +90,17 @@ Totals ReadAndInflate(z_stream* z, std::vector<uint8_t>& file, std::vector<uint8
   return totals;
 }
 
+long MinorFaults() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 }  // namespace
 
 int main() {
-  char folder[] = "/tmp/vqx-bench-spool-XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  platform::SetMachineRoot(folder);
+  bench::BenchMachine machine("spool");
+  if (!machine.Ok()) return 1;
   const Bytes job = fixtures::TextPagesJob(kPages);
   if (!bench::WriteJobFile(kPath, job.data(), job.size())) {
     std::fprintf(stderr, "bench_spool_reader: the job cannot be written\n");
@@ -109,20 +113,36 @@ int main() {
   std::vector<uint8_t> out(1 << 20);
   std::vector<double> ratios;
   double bestReader = 1e9, bestLimit = 1e9;
+  long readerFaults = 0, limitFaults = 0;
   Totals reader, limit;
-  for (int round = 0; round < kRounds; ++round) {
-    Clock::time_point start = Clock::now();
+  double limitTime = 0, readerTime = 0;
+  const auto limitSide = [&] {
+    const long faults = MinorFaults();
+    const Clock::time_point start = Clock::now();
     limit = ReadAndInflate(&z, file, out);
-    const double limitTime = Seconds(start);
-    start = Clock::now();
+    limitTime = Seconds(start);
+    limitFaults += MinorFaults() - faults;
+  };
+  const auto readerSide = [&] {
+    const long faults = MinorFaults();
+    const Clock::time_point start = Clock::now();
     reader = bench::ReadEveryRecord(kPath);
-    const double readerTime = Seconds(start);
+    readerTime = Seconds(start);
+    readerFaults += MinorFaults() - faults;
+  };
+  // A first round of each side is not timed; then the rounds alternate
+  // which side goes first.
+  limitSide();
+  readerSide();
+  readerFaults = limitFaults = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    bench::Alternate(round, limitSide, readerSide);
     ratios.push_back(readerTime / limitTime);
     bestReader = std::min(bestReader, readerTime);
     bestLimit = std::min(bestLimit, limitTime);
   }
   inflateEnd(&z);
-  std::filesystem::remove_all(folder);
+  std::printf("page faults a round: reader %ld, limit %ld\n", readerFaults / kRounds, limitFaults / kRounds);
 
   std::sort(ratios.begin(), ratios.end());
   const double median = ratios[ratios.size() / 2];

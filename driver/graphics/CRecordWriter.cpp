@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "codec/CBufferDeflater.h"
 #include "codec/WgzStream.h"
 #include "driver/graphics/CPageList.h"
 #include "platform/base/codepage.h"
@@ -59,6 +60,7 @@ void CRecordWriter::SetStreamOffsetForTest(DWORD offset) {
 }
 
 void CRecordWriter::DropCompressor() {
+  staging_ = false;
   if (compressor_ == nullptr) return;
   DWORD in = 0, out = 0;
   (void)wgzClose(compressor_, &in, &out);
@@ -103,6 +105,7 @@ bool CRecordWriter::Append(const void* data, DWORD length) {
 BOOL CRecordWriter::StreamWrite(const void* data, DWORD length) {
   if (failed_) return FALSE;
   if (length == 0) return TRUE;
+  if (staging_) return StageBody(data, length);
   if (compressor_ != nullptr) {
     const int taken = wgzWrite(compressor_, data, length);
     if (taken <= 0 || static_cast<DWORD>(taken) != length) return Fail();
@@ -157,7 +160,7 @@ void CRecordWriter::NoteRecord(BYTE opcode, DWORD declaredSize, BYTE codec) {
 }
 
 HANDLE CRecordWriter::BeginFileWrite() {
-  if (file_ == nullptr || compressor_ != nullptr || !Flush()) {
+  if (file_ == nullptr || compressor_ != nullptr || staging_ || !Flush()) {
     (void)Fail();
     return nullptr;
   }
@@ -176,11 +179,18 @@ BOOL CRecordWriter::RecordBegin(BYTE opcode, DWORD size, bool noCompression) {
   if (size > kMaxShortLength && !noCompression && compression_) {
     DWORD sizeOffset = 0;
     if (!RecordBeginCompressed(opcode, kCompressedCodec, &sizeOffset)) return FALSE;
-    // The codec's stream writes into the file itself, behind what is buffered.
-    if (!Flush()) return FALSE;
-    compressor_ = wgzOpenWrite(file_->GetHandle(), kWgzRawDeflate);
-    if (compressor_ == nullptr) return Fail();
+    if (!staged_) {
+      deflatedCapacity_ = deflater_.Bound(kWgzRawDeflate, kWgzBufferSize);
+      staged_.reset(new (std::nothrow) BYTE[kWgzBufferSize]);
+      deflated_.reset(deflatedCapacity_ != 0 ? new (std::nothrow) BYTE[deflatedCapacity_] : nullptr);
+      if (!staged_ || !deflated_) {
+        staged_.reset();
+        return Fail();
+      }
+    }
     compressorSizeOffset_ = sizeOffset;
+    staging_ = true;
+    stagedLength_ = 0;
     return TRUE;
   }
   NoteRecord(opcode, size, kCodecStored);
@@ -212,7 +222,38 @@ BOOL CRecordWriter::RecordBeginCompressed(BYTE opcode, BYTE codec, DWORD* sizeOf
   return StreamWrite(header, headerSize);
 }
 
+BOOL CRecordWriter::StageBody(const void* data, DWORD length) {
+  if (length <= kWgzBufferSize - stagedLength_) {
+    std::memcpy(staged_.get() + stagedLength_, data, length);
+    stagedLength_ += length;
+    return TRUE;
+  }
+  if (!SpillStagedBody()) return FALSE;
+  return StreamWrite(data, length);
+}
+
+BOOL CRecordWriter::SpillStagedBody() {
+  staging_ = false;
+  // The codec's stream writes into the file itself, behind what is buffered.
+  if (!Flush()) return FALSE;
+  compressor_ = wgzOpenWrite(file_->GetHandle(), kWgzRawDeflate);
+  if (compressor_ == nullptr) return Fail();
+  return StreamWrite(staged_.get(), stagedLength_);
+}
+
+BOOL CRecordWriter::FinishStagedBody() {
+  staging_ = false;
+  DWORD out = 0;
+  CBufferDeflater& deflater = stagedLength_ < kSmallBody ? smallDeflater_ : deflater_;
+  if (!deflater.Deflate(kWgzRawDeflate, staged_.get(), stagedLength_, deflated_.get(), deflatedCapacity_, &out))
+    return Fail();
+  // The header was appended last, so it is still in the buffer.
+  return PatchDword(compressorSizeOffset_, out) && PatchDword(compressorSizeOffset_ + 4, stagedLength_) &&
+         Append(deflated_.get(), out);
+}
+
 BOOL CRecordWriter::RecordFinish() {
+  if (staging_) return failed_ ? Fail() : FinishStagedBody();
   if (compressor_ == nullptr) return failed_ ? FALSE : TRUE;
   DWORD in = 0, out = 0;
   const int status = wgzClose(compressor_, &in, &out);
@@ -226,7 +267,7 @@ BOOL CRecordWriter::RecordFinish() {
 BOOL CRecordWriter::RecordWrite(BYTE opcode, DWORD size, const void* body) {
   // A short record that fits in the buffer goes in with one copy; it is
   // what RecordBegin, StreamWrite and RecordFinish would make of it.
-  if (size <= kMaxShortLength && buffer_ && !failed_ && compressor_ == nullptr &&
+  if (size <= kMaxShortLength && buffer_ && !failed_ && compressor_ == nullptr && !staging_ &&
       size + 2 <= kOutputBufferSize - buffered_ && size + 2 <= 0xFFFFFFFFu - offset_) {
     statistics_.largestRecord = std::max(statistics_.largestRecord, size);
     NoteRecord(opcode, size, kCodecStored);

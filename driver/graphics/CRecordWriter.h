@@ -17,8 +17,13 @@
 // (kOutputBufferSize) and hands them to the file in large writes, so that a
 // record costs no system call; a size field still in the buffer is patched
 // there, one already in the file through a seek. A compressed body is
-// written by the codec's deflate stream straight into the file behind the
-// flushed buffer.
+// gathered in a buffer of the deflate stream's size (kWgzBufferSize) and
+// deflated whole (libdeflate) into the output, its sizes written into the
+// header while that is still buffered: most compressed records are a text
+// run of a few hundred bytes, for which opening, flushing and closing a
+// deflate stream and patching the file cost far more than the deflating.
+// Only a body larger than that buffer opens the codec's deflate stream,
+// which writes straight into the file behind the flushed buffer.
 //
 // Failure is sticky: the first write, flush, patch or compressor that fails
 // sets the error flag, and from then on every write refuses (FALSE, even
@@ -35,6 +40,7 @@
 #include <atomic>
 #include <memory>
 
+#include "codec/CBufferDeflater.h"
 #include "platform/base/types.h"
 #include "reader/spool/SpoolFormat.h"
 
@@ -180,6 +186,11 @@ class CRecordWriter {
   [[nodiscard]] bool WriteOut(const void* data, DWORD length);
   BOOL Fail();
   void DropCompressor();
+  // Gathers compressed body bytes; a body that outgrows the buffer goes on
+  // through the deflate stream (SpillStagedBody).
+  [[nodiscard]] BOOL StageBody(const void* data, DWORD length);
+  [[nodiscard]] BOOL SpillStagedBody();
+  [[nodiscard]] BOOL FinishStagedBody();
   // Notes a record begun at the current offset as the last one.
   void NoteRecord(BYTE opcode, DWORD declaredSize, BYTE codec);
 
@@ -193,6 +204,20 @@ class CRecordWriter {
   bool compression_ = false;
   WgzStream* compressor_ = nullptr;
   DWORD compressorSizeOffset_ = 0;
+  // The body of the compressed record being written, while staging_; and
+  // room for its deflated bytes.
+  bool staging_ = false;
+  std::unique_ptr<BYTE[]> staged_;
+  DWORD stagedLength_ = 0;
+  std::unique_ptr<BYTE[]> deflated_;
+  DWORD deflatedCapacity_ = 0;
+  // Bodies below kSmallBody (text runs, most of a job's records) cost
+  // libdeflate more in setting up than in matching: its fastest level
+  // deflates them in about three quarters of the time, half a per cent
+  // larger. Larger ones (images among them) keep the default level.
+  static constexpr DWORD kSmallBody = 1024;
+  CBufferDeflater smallDeflater_{1};
+  CBufferDeflater deflater_;
   LastRecord last_;
   StreamStatistics statistics_;
 };

@@ -2,6 +2,7 @@
 // names and the text font of the reference DC.
 #include "reader/spool/CVqFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -270,15 +271,26 @@ void CVqFile::PrepareFontEntry(FontEntry* entry) {
     entry->prepared = 1;
   }
   if (referenceDc_ == nullptr || !trueType_) return;
-  // A page selects its fonts again: the same description on the same DC
-  // gives the same font, whose data need not be read and parsed again.
-  if (trueTypeFont_ && trueTypeFontRead_ &&
-      std::memcmp(&trueTypeFontOf_, &entry->LogFont(), sizeof trueTypeFontOf_) == 0) {
+  // The same description on the same DC gives the same font, whose data
+  // need not be read and parsed again.
+  const auto same = [entry](const ParsedTrueTypeFont& parsed) {
+    return std::memcmp(&parsed.of, &entry->LogFont(), sizeof parsed.of) == 0;
+  };
+  auto found = std::find_if(trueTypeFonts_.rbegin(), trueTypeFonts_.rend(), same);
+  if (found != trueTypeFonts_.rend()) {
+    std::rotate(found.base() - 1, found.base(), trueTypeFonts_.end());
+    trueTypeFont_ = trueTypeFonts_.back().font.get();
     return;
   }
-  if (!trueTypeFont_) trueTypeFont_.reset(new (std::nothrow) CTtf);
-  if (!trueTypeFont_) return;
-  if (!trueTypeFont_->ReadFromDC(referenceDc_, 2) || !trueTypeFont_->Parse()) trueTypeFont_->Reset();
-  trueTypeFontOf_ = entry->LogFont();
-  trueTypeFontRead_ = true;
+  trueTypeFont_ = nullptr;
+  std::unique_ptr<CTtf> font(new (std::nothrow) CTtf);
+  if (!font) return;
+  if (!font->ReadFromDC(referenceDc_, 2) || !font->Parse()) font->Reset();
+  try {
+    if (trueTypeFonts_.size() >= kParsedTrueTypeFonts) trueTypeFonts_.erase(trueTypeFonts_.begin());
+    trueTypeFonts_.push_back(ParsedTrueTypeFont{entry->LogFont(), std::move(font)});
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  trueTypeFont_ = trueTypeFonts_.back().font.get();
 }

@@ -244,6 +244,7 @@ class CVqRenderer : public CVqPlayer {
   std::unique_ptr<BYTE[]> greyInfo8_;
   GlyphBitmapInfo glyphInfo_{};
   std::vector<BYTE> glyphBits_;
+  CGlyphRunMask runMask_;
   bool runFromTextEx_ = false;
   // The system language IsJapaneseNt last compared and its answer: the
   // comparison is a collation, too dear for every run.

@@ -303,11 +303,17 @@ void CVqRenderer::DrawGlyphs(const RunText& run, const int* device, POINT at, bo
     if (size != 0 && size != GDI_ERROR) {
       const POINT place{at.x + static_cast<LONG>(std::lround(ux * advance)),
                         at.y + static_cast<LONG>(std::lround(uy * advance))};
-      DrawGlyphBitmap(targetDc_, place, glyphBits_.data(), metrics, info, colour);
+      if (grey) {
+        DrawGlyphBitmap(targetDc_, place, glyphBits_.data(), metrics, info, colour);
+      } else if (!runMask_.Add(place, glyphBits_.data(), metrics)) {
+        runMask_.Draw(targetDc_, info, colour);
+        (void)runMask_.Add(place, glyphBits_.data(), metrics);  // the first of a run is always taken
+      }
     }
     for (int b = 0; b < step; ++b) advance += device[i + b];
     i += step;
   }
+  runMask_.Draw(targetDc_, info, colour);
 }
 
 // Glyph bitmaps bring no background of their own, where text output paints

@@ -1,6 +1,7 @@
 // Glyph bitmaps: grey palettes, row order, drawing, and the face-name blocks.
 #include "reader/render/GlyphBitmaps.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -111,6 +112,62 @@ void DrawGlyphBitmap(HDC dc, POINT position, BYTE* bits, const GLYPHMETRICS& met
         RGBQUAD{Tint(colours[i].rgbBlue, blue), Tint(colours[i].rgbGreen, green), Tint(colours[i].rgbRed, red), 0};
   (void)StretchDIBits(dc, x, y, width, height, 0, 0, width, height, bits, reinterpret_cast<BITMAPINFO*>(tinted),
                       DIB_RGB_COLORS, SRCAND);
+}
+
+void CGlyphRunMask::Clear() {
+  glyphs_.clear();
+  bits_.clear();
+  ink_ = 0;
+}
+
+bool CGlyphRunMask::Add(POINT position, const BYTE* bits, const GLYPHMETRICS& metrics) {
+  const LONG width = static_cast<LONG>(metrics.gmBlackBoxX), height = static_cast<LONG>(metrics.gmBlackBoxY);
+  if (width <= 0 || height <= 0) return true;
+  const RECT box{position.x + metrics.gmptGlyphOrigin.x, position.y - metrics.gmptGlyphOrigin.y,
+                 position.x + metrics.gmptGlyphOrigin.x + width, position.y - metrics.gmptGlyphOrigin.y + height};
+  const RECT grown = glyphs_.empty() ? box
+                                     : RECT{std::min(box_.left, box.left), std::min(box_.top, box.top),
+                                            std::max(box_.right, box.right), std::max(box_.bottom, box.bottom)};
+  const long long area = static_cast<long long>(grown.right - grown.left) * (grown.bottom - grown.top);
+  const long long ink = ink_ + static_cast<long long>(width) * height;
+  if (!glyphs_.empty() && (area > kMaxBoxPixels || area > kMaxBoxToInk * ink)) return false;
+  const size_t stride = (static_cast<size_t>(width) + 31) / 32 * 4;
+  glyphs_.push_back(Glyph{box, bits_.size()});
+  bits_.insert(bits_.end(), bits, bits + stride * static_cast<size_t>(height));
+  box_ = grown;
+  ink_ = ink;
+  return true;
+}
+
+void CGlyphRunMask::Draw(HDC dc, BITMAPINFO* info, COLORREF textColour) {
+  if (glyphs_.empty()) return;
+  const LONG width = box_.right - box_.left, height = box_.bottom - box_.top;
+  const size_t stride = (static_cast<size_t>(width) + 31) / 32 * 4;
+  mask_.assign(stride * static_cast<size_t>(height), 0);
+  for (const Glyph& glyph : glyphs_) {
+    const LONG glyphWidth = glyph.box.right - glyph.box.left;
+    const size_t glyphStride = (static_cast<size_t>(glyphWidth) + 31) / 32 * 4;
+    const size_t bytes = (static_cast<size_t>(glyphWidth) + 7) / 8;
+    // The bits of the last byte past the glyph's width are not its ink.
+    const BYTE last = static_cast<BYTE>(0xFF << ((8 - glyphWidth % 8) % 8));
+    const size_t shift = static_cast<size_t>(glyph.box.left - box_.left);
+    const size_t skip = shift / 8, bit = shift % 8;
+    for (LONG row = 0; row < glyph.box.bottom - glyph.box.top; ++row) {
+      const BYTE* in = bits_.data() + glyph.offset + static_cast<size_t>(row) * glyphStride;
+      BYTE* out = mask_.data() + static_cast<size_t>(glyph.box.top - box_.top + row) * stride + skip;
+      for (size_t k = 0; k < bytes; ++k) {
+        const BYTE ink = k + 1 == bytes ? static_cast<BYTE>(in[k] & last) : in[k];
+        out[k] |= static_cast<BYTE>(ink >> bit);
+        if (bit != 0 && skip + k + 1 < stride) out[k + 1] |= static_cast<BYTE>(ink << (8 - bit));
+      }
+    }
+  }
+  GLYPHMETRICS metrics{};
+  metrics.gmBlackBoxX = static_cast<UINT>(width);
+  metrics.gmBlackBoxY = static_cast<UINT>(height);
+  metrics.gmptGlyphOrigin = POINT{box_.left, -box_.top};
+  DrawGlyphBitmap(dc, POINT{0, 0}, mask_.data(), metrics, info, textColour);
+  Clear();
 }
 
 DWORD FetchGlyphBitmap(HDC dc, UINT code, bool narrow, UINT format, GLYPHMETRICS* metrics, const MAT2& matrix,

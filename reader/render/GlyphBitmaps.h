@@ -72,3 +72,40 @@ constexpr int kFaceNameBlockSlack = 256;
 // sent for a null or empty list. `send` gets the block and its size.
 // False when the buffer cannot be had.
 [[nodiscard]] bool SendFaceNameBlocks(HGLOBAL list, const std::function<void(const BYTE*, int)>& send);
+
+// The one-bit glyphs of a run gathered into one bitmap and drawn by one
+// DrawGlyphBitmap: a transfer costs far more to set up than a glyph's few
+// pixels cost to combine. The result is the glyphs' one by one: their
+// raster operations (AND, OR) give the same pixels whether applied glyph
+// after glyph or once to the union of their ink, and a pixel of the box
+// that no glyph inks keeps its colour (the AND with white, the OR with
+// black; as every raster operation, they clear the byte a 32-bit pixel
+// does not use). A run whose box would be much larger than its glyphs
+// (spread or turned text) is better drawn glyph by glyph: Add then
+// refuses, and the caller draws what it has and starts again.
+class CGlyphRunMask {
+ public:
+  // Forgets what was gathered.
+  void Clear();
+  // Adds a one-bit glyph (GetGlyphOutline's rows, top-down, DWORD-padded)
+  // whose origin is at `position`; false (nothing added) when the box of
+  // the run would grow past kMaxBoxPixels or past kMaxBoxToInk times the
+  // glyphs' own pixels.
+  [[nodiscard]] bool Add(POINT position, const BYTE* bits, const GLYPHMETRICS& metrics);
+  // Draws what was gathered as DrawGlyphBitmap draws one glyph, and clears.
+  void Draw(HDC dc, BITMAPINFO* info, COLORREF textColour);
+
+  static constexpr long long kMaxBoxPixels = 4 << 20;
+  static constexpr long long kMaxBoxToInk = 8;
+
+ private:
+  struct Glyph {
+    RECT box;       // device pixels
+    size_t offset;  // of its rows in bits_
+  };
+  std::vector<Glyph> glyphs_;
+  std::vector<BYTE> bits_;  // the glyphs' rows, each glyph's DWORD-padded
+  std::vector<BYTE> mask_;
+  RECT box_{};
+  long long ink_ = 0;  // the glyphs' own pixels
+};

@@ -213,7 +213,8 @@ void CVqFile::Close() {
   ReleaseTextFont();
   currentFontIndex_ = -1;
   // A later file may install another font under a name this one used.
-  trueTypeFontRead_ = false;
+  trueTypeFonts_.clear();
+  trueTypeFont_ = nullptr;
   // Offsets kept for the XOR reduction and the clip replay name places in
   // this file only.
   ResetXorState();

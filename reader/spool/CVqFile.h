@@ -453,8 +453,8 @@ class CVqFile {
   // matrix and, with a reference DC whose selected font is the entry's,
   // language flags, space glyph and width, text metrics, line height); with
   // TrueType reading on, reads the TrueType object of the reference DC's
-  // font again unless it was read last for the same description of this
-  // file.
+  // font unless it was read for the same description of this file (the
+  // last kParsedTrueTypeFonts descriptions are kept until Close).
   void PrepareFontEntry(FontEntry* entry);
   // Creates the current font entry's font and selects it into the
   // reference DC, releasing the previous one; ReleaseTextFont selects the
@@ -464,7 +464,7 @@ class CVqFile {
   HDC GetReferenceDc() const { return referenceDc_; }
   // The TrueType data of the current font (TrueType reading on); null
   // otherwise. Empty when it could not be read.
-  CTtf* GetTrueTypeFont() const { return trueTypeFont_.get(); }
+  CTtf* GetTrueTypeFont() const { return trueTypeFont_; }
 
   // --- XOR reduction -------------------------------------------------------------------
 
@@ -926,10 +926,16 @@ class CVqFile {
   DWORD lastClipOffset_ = 0;
   HFONT textFont_ = nullptr;
   HGDIOBJ replacedFont_ = nullptr;
-  std::unique_ptr<CTtf> trueTypeFont_;
-  // The description trueTypeFont_ was read for, while trueTypeFontRead_.
-  bool trueTypeFontRead_ = false;
-  LOGFONTA trueTypeFontOf_{};
+  // The TrueType fonts read for this file's font descriptions, least
+  // recently used first: a document changes fonts far more often than it
+  // has fonts, and each read copies and parses a whole font file.
+  struct ParsedTrueTypeFont {
+    LOGFONTA of;
+    std::unique_ptr<CTtf> font;
+  };
+  static constexpr size_t kParsedTrueTypeFonts = 16;
+  std::vector<ParsedTrueTypeFont> trueTypeFonts_;
+  CTtf* trueTypeFont_ = nullptr;
   std::unique_ptr<POINT[]> points_;
   int pointCapacity_ = 0;
   struct PageMapping {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "codec/WgzStream.h"
 #include "driver/graphics/CPageList.h"
 #include "platform/kernel/faults.h"
 #include "support/files/File.h"
@@ -59,6 +61,8 @@ TEST_F(RecordWriterTest, HeadersTakeTheFormOfTheBodySizeAndCompressedBodiesInfla
       {0, true, {14, 0}},
       {253, true, {14, 253}},
       {254, true, {14, 255, 2}},
+      {16384, true, {14, 255, 2}},
+      {16385, true, {14, 255, 2}},
       {65535, true, {14, 255, 2}},
       {65536, true, {14, 255, 2}},
   };
@@ -92,6 +96,46 @@ TEST_F(RecordWriterTest, HeadersTakeTheFormOfTheBodySizeAndCompressedBodiesInfla
     EXPECT_EQ(writer_.Last().count, 2u);
     EXPECT_EQ(writer_.Statistics().largestRecord, c.size);
   }
+}
+
+// A compressed body is gathered and deflated whole while it fits the
+// deflate stream's buffer, and streamed when it outgrows it: either way the
+// stored bytes are one complete raw deflate stream of the body, however the
+// body was handed over, and records behind the buffer's end keep theirs.
+TEST_F(RecordWriterTest, CompressedBodiesAreOneDeflateStreamHoweverTheyAreWritten) {
+  writer_.SetCompression(true);
+  const DWORD sizes[] = {254, 300, kWgzBufferSize - 1, kWgzBufferSize, kWgzBufferSize + 1, 3 * kWgzBufferSize + 5};
+  const DWORD pieces[] = {1, 7, 254, 70000};
+  std::vector<Bytes> bodies;
+  for (int round = 0; round < 40; ++round) {  // enough to pass the output buffer's end many times
+    for (DWORD size : sizes) {
+      for (DWORD piece : pieces) {
+        Bytes body = vqxtest::CompressibleBytes(size);
+        body[0] = static_cast<uint8_t>(round);
+        ASSERT_TRUE(writer_.RecordBegin(30, size, false));
+        for (DWORD at = 0; at < size; at += piece)
+          ASSERT_TRUE(writer_.StreamWrite(body.data() + at, std::min(piece, size - at)));
+        ASSERT_TRUE(writer_.RecordFinish());
+        bodies.push_back(std::move(body));
+      }
+    }
+  }
+  const Bytes file = Written();
+  size_t at = 0;
+  for (const Bytes& body : bodies) {
+    ASSERT_LE(at + 11, file.size());
+    ASSERT_EQ(Bytes(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 3),
+              (Bytes{30, 255, 2}));
+    const DWORD stored = Dword(file, at + 3);
+    EXPECT_EQ(Dword(file, at + 7), body.size());
+    ASSERT_LE(at + 11 + stored, file.size());
+    bool ended = false;
+    EXPECT_EQ(vqxtest::ZlibInflate(file.data() + at + 11, stored, -15, &ended), body)
+        << "body of " << body.size() << " bytes at " << at;
+    EXPECT_TRUE(ended);
+    at += 11 + stored;
+  }
+  EXPECT_EQ(at, file.size());
 }
 
 // Short records fill the buffer whole or not at all: those that meet its end

@@ -368,29 +368,35 @@ TEST_F(FontPlayerTest, WithTrueTypeReadingTheCurrentFontIsParsed) {
   EXPECT_EQ(spaceGlyphsAgree, 1);
 }
 
-// The advance of "i" in the player's TrueType font at each run.
-std::vector<int> iAdvances;
+// What the player's TrueType font gives at each run: the font object and
+// the advance of "i" at an em of 2048 (-1 without a font).
+struct ReadFont {
+  const CTtf* font;
+  int iAdvance;
+};
+std::vector<ReadFont> readFonts;
 
-TEST_F(FontPlayerTest, TheTrueTypeFontFollowsTheFontAsItChangesBackAndForth) {
-  class CTrueTypePlayer : public CVqPlayer {
-   public:
-    CTrueTypePlayer() : CVqPlayer(TRUE) {}
-    int DrawTextRun(const SPoint*, LPCSTR, WORD, const int*, LPCWSTR, WORD, const int*, const WORD*) override {
-      CTtf* font = GetTrueTypeFont();
-      iAdvances.push_back(font ? font->GetScaledAdvance(font->CharToGlyph('i'), 2048) : -1);
-      return 1;
-    }
-  } player;
+class CTrueTypeFontPlayer : public CVqPlayer {
+ public:
+  CTrueTypeFontPlayer() : CVqPlayer(TRUE) {}
+  int DrawTextRun(const SPoint*, LPCSTR, WORD, const int*, LPCWSTR, WORD, const int*, const WORD*) override {
+    CTtf* font = GetTrueTypeFont();
+    readFonts.push_back({font, font ? font->GetScaledAdvance(font->CharToGlyph('i'), 2048) : -1});
+    return 1;
+  }
+};
+
+// A page of runs of "i", each in the font of `runs` (indices of `fonts`).
+Bytes RunsInFonts(const std::vector<FontRecord>& fonts, const std::vector<int>& runs) {
   size_t first = 0;
-  const Bytes job = OnePageWith(
-      [](SpoolBuilder& b) {
-        FontRecord mono;
-        mono.face = "DejaVu Sans Mono";
-        const uint32_t fonts[] = {b.Font(FontRecord{}), b.Font(mono)};
-        for (int i = 0; i < 4; ++i) {
+  return OnePageWith(
+      [&](SpoolBuilder& b) {
+        std::vector<uint32_t> ids;
+        for (const FontRecord& font : fonts) ids.push_back(b.Font(font));
+        for (int i : runs) {
           TextStateFields state;
           state.mask = 0x80;
-          state.font = fonts[i % 2];
+          state.font = ids[static_cast<size_t>(i)];
           b.TextState(state);
           TextRun run;
           run.wide = u"i";
@@ -399,14 +405,55 @@ TEST_F(FontPlayerTest, TheTrueTypeFontFollowsTheFontAsItChangesBackAndForth) {
         }
       },
       &first);
-  ASSERT_TRUE(player.Open(Put(job).c_str(), 0, 0, nullptr)) << Reports();
-  iAdvances.clear();
+}
+
+TEST_F(FontPlayerTest, TheTrueTypeFontFollowsTheFontAsItChangesBackAndForth) {
+  FontRecord mono;
+  mono.face = "DejaVu Sans Mono";
+  CTrueTypeFontPlayer player;
+  ASSERT_TRUE(player.Open(Put(RunsInFonts({FontRecord{}, mono}, {0, 1, 0, 1})).c_str(), 0, 0, nullptr)) << Reports();
+  readFonts.clear();
   ASSERT_EQ(player.PlayRecords(PlayModePage, 0), 1);
-  ASSERT_EQ(iAdvances.size(), 4u);
-  EXPECT_NE(iAdvances[0], iAdvances[1]) << "a proportional and a monospaced font";
-  EXPECT_GT(iAdvances[0], 0);
-  EXPECT_EQ(iAdvances[2], iAdvances[0]);
-  EXPECT_EQ(iAdvances[3], iAdvances[1]);
+  const std::vector<ReadFont>& read = readFonts;
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_NE(read[0].iAdvance, read[1].iAdvance) << "a proportional and a monospaced font";
+  EXPECT_GT(read[0].iAdvance, 0);
+  EXPECT_EQ(read[2].iAdvance, read[0].iAdvance);
+  EXPECT_EQ(read[3].iAdvance, read[1].iAdvance);
+}
+
+// A document changes fonts far more often than it has fonts: each font is
+// read and parsed once and kept while the file is open, the latest ones
+// when there are more than are kept, and each run still gets its own.
+TEST_F(FontPlayerTest, EachFontIsParsedOnceAndStillFollowsTheFont) {
+  // More fonts than are kept: sans and mono in turn, each of its own size;
+  // then the last two again (kept), and the first (read again).
+  constexpr int kFonts = 20;
+  std::vector<FontRecord> fonts(kFonts);
+  std::vector<int> runs;
+  for (int i = 0; i < kFonts; ++i) {
+    if (i % 2) fonts[static_cast<size_t>(i)].face = "DejaVu Sans Mono";
+    fonts[static_cast<size_t>(i)].height = -20 - i;
+    runs.push_back(i);
+  }
+  runs.insert(runs.end(), {kFonts - 1, kFonts - 2, 0});
+  CTrueTypeFontPlayer player;
+  ASSERT_TRUE(player.Open(Put(RunsInFonts(fonts, runs)).c_str(), 0, 0, nullptr)) << Reports();
+  readFonts.clear();
+  ASSERT_EQ(player.PlayRecords(PlayModePage, 0), 1);
+  const std::vector<ReadFont>& read = readFonts;
+  ASSERT_EQ(read.size(), runs.size());
+  const int sans = read[0].iAdvance, mono = read[1].iAdvance;
+  EXPECT_NE(sans, mono);
+  for (size_t i = 0; i < read.size(); ++i) {
+    ASSERT_NE(read[i].font, nullptr);
+    EXPECT_EQ(read[i].iAdvance, runs[i] % 2 ? mono : sans) << "run " << i;
+  }
+  // Fonts in use side by side are objects of their own; one used again
+  // soon after is the same object.
+  EXPECT_NE(read[kFonts - 1].font, read[kFonts - 2].font);
+  EXPECT_EQ(read[kFonts].font, read[kFonts - 1].font);
+  EXPECT_EQ(read[kFonts + 1].font, read[kFonts - 2].font);
 }
 
 }  // namespace

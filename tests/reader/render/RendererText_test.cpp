@@ -150,6 +150,65 @@ TEST(DrawGlyphBitmapTest, OneBitGlyphsOfEveryHeightLandRowForRow) {
       }
 }
 
+// A run's one-bit glyphs gathered and drawn at once give the pixels of
+// drawing them one by one: glyphs that overlap, at every bit offset, with
+// bits set past their width, in dark, white and coloured text; glyphs
+// spread further than the gathering takes are drawn in groups.
+TEST(GlyphRunMaskTest, ARunDrawnAtOnceLooksAsDrawnGlyphByGlyph) {
+  struct Colours {
+    COLORREF background, text;
+  };
+  struct Placed {
+    POINT at;
+    GLYPHMETRICS metrics;
+    std::vector<BYTE> bits;
+  };
+  unsigned seed = 11;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (const bool spread : {false, true}) {
+    std::vector<Placed> run;
+    for (int i = 0, x = 3; i < 40; ++i) {
+      Placed glyph;
+      glyph.metrics.gmBlackBoxX = 1 + next() % 40;
+      glyph.metrics.gmBlackBoxY = 1 + next() % 12;
+      glyph.metrics.gmptGlyphOrigin = POINT{static_cast<LONG>(next() % 5) - 2, static_cast<LONG>(next() % 10)};
+      glyph.at = POINT{x, 20};
+      x += spread && i % 8 == 7 ? 900 : static_cast<int>(next() % 9);  // overlapping, or a long way on
+      const size_t stride = (glyph.metrics.gmBlackBoxX + 31) / 32 * 4;
+      glyph.bits.resize(stride * glyph.metrics.gmBlackBoxY);
+      for (BYTE& b : glyph.bits) b = static_cast<BYTE>(next());
+      run.push_back(std::move(glyph));
+    }
+    for (const Colours colours : {Colours{kWhite, kBlack}, Colours{kBlack, kWhite}, Colours{kBlue, kRed}}) {
+      GlyphBitmapInfo info{};
+      info.header.biSize = sizeof(BITMAPINFOHEADER);
+      info.header.biPlanes = 1;
+      info.header.biBitCount = 1;
+      Canvas oneByOne(4000, 40), atOnce(4000, 40);
+      oneByOne.Fill(colours.background);
+      atOnce.Fill(colours.background);
+      CGlyphRunMask mask;
+      int refused = 0;
+      for (const Placed& glyph : run) {
+        std::vector<BYTE> bits = glyph.bits;  // drawing reorders them
+        DrawGlyphBitmap(oneByOne.dc(), glyph.at, bits.data(), glyph.metrics, reinterpret_cast<BITMAPINFO*>(&info),
+                        colours.text);
+        if (!mask.Add(glyph.at, glyph.bits.data(), glyph.metrics)) {
+          ++refused;
+          mask.Draw(atOnce.dc(), reinterpret_cast<BITMAPINFO*>(&info), colours.text);
+          ASSERT_TRUE(mask.Add(glyph.at, glyph.bits.data(), glyph.metrics));
+        }
+      }
+      mask.Draw(atOnce.dc(), reinterpret_cast<BITMAPINFO*>(&info), colours.text);
+      EXPECT_EQ(refused, spread ? 4 : 0);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 4000; ++x)
+          ASSERT_EQ(atOnce.Pixel(x, y), oneByOne.Pixel(x, y))
+              << "at " << x << ", " << y << ", text " << colours.text << (spread ? ", spread" : "");
+    }
+  }
+}
+
 TEST(DrawGlyphBitmapTest, GreyGlyphsBlendIntoTheBackgroundWithoutABox) {
   Canvas canvas(8, 8);
   canvas.Fill(kBlue);
