@@ -144,6 +144,13 @@ TEST(PenStateTest, DashPatternsAreLaidOutFromTheTopBit) {
   EXPECT_EQ(styled(false, {l(2), l(2), l(2), l(2)}), 0b00110011);
   EXPECT_EQ(styled(false, {l(6), l(2)}), 0b00000011);
   EXPECT_EQ(styled(false, {l(1), l(20)}), 0b01111111);
+  // A short style repeats until the eight steps are covered; an odd one
+  // twice over, so that its dashes and gaps alternate.
+  EXPECT_EQ(styled(false, {l(1), l(1)}), 0b01010101);
+  EXPECT_EQ(styled(false, {l(1), l(2), l(1)}), 0b01101001);
+  EXPECT_EQ(styled(false, {l(0), l(0)}), 0) << "a style of no length is solid";
+  EXPECT_EQ(styled(false, {l(2), l(0)}), 0);
+  EXPECT_EQ(styled(false, {l(0), l(3)}), 0xFF);
   EXPECT_EQ(styled(true, {e(30), e(10)}), 0b00000011);
   EXPECT_EQ(styled(true, {e(1), e(100)}), 0b01111111);  // a dash of at least one step
   // Elements below one add up to nothing: drawn solid rather than divided by zero.

@@ -237,6 +237,32 @@ TEST_F(RendererTest, DashedPenByPlatform) {
   }
 }
 
+// A dashed pen recorded one pixel wide is the application's cosmetic pen:
+// drawn as GDI draws that pen (dashes of 18, gaps of 6) on both platforms,
+// where a geometric pen of one pixel would close its gaps with its caps.
+TEST_F(RendererTest, AOnePixelDashedPenIsCosmetic) {
+  for (bool win9x : {false, true}) {
+    SCOPED_TRACE(win9x);
+    MutableProductInfo().Win9xLevel = win9x ? 2 : 0;
+    MutableProductInfo().NtLevel = win9x ? 0 : 3;
+    Open([](SpoolBuilder& b) {
+      DrawStateFields pen;
+      pen.mask = kStateLineStyle | kStatePenBrush | kStatePenWidth;
+      pen.lineStyle = 0x03;  // dash
+      pen.penBrush = kBlackBrush;
+      pen.penWidth = 1;
+      b.DrawState(pen);
+      b.Path(op::StrokePath, 0, {{0x03, {{0, 32}, {kSize, 32}}}});
+    });
+    Canvas canvas(kSize, kSize);
+    ASSERT_EQ(Draw(canvas, win9x ? "thin_dashed_pen_9x" : "thin_dashed_pen_nt"), 1);
+    std::string row;
+    for (int x = 0; x < 48; ++x) row += canvas.Pixel(x, 32) == kBlack ? '#' : '.';
+    EXPECT_EQ(row, "##################......##################......");
+    renderer_.Close();
+  }
+}
+
 TEST_F(RendererTest, HatchedRectangleHasItsLines) {
   Open([](SpoolBuilder& b) {
     const uint32_t hatched = b.Brush(BS_HATCHED, kBlack, HS_HORIZONTAL, kWhite);
