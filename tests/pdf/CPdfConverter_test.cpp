@@ -598,6 +598,42 @@ TEST_F(CPdfConverterTest, AFailedConversionLeavesNoOutput) {
   EXPECT_EQ(Convert({goodPath}, "good.pdf"), 1) << "the same job converts without the stop";
 }
 
+// Whatever stops a conversion, the user hears of it once: from the step
+// that met the fault, not again from the steps that give up after it.
+TEST_F(CPdfConverterTest, EveryFailedConversionIsReportedOnce) {
+  const Bytes good = fixtures::OnePageJob();
+  Bytes truncated(good.begin(), good.begin() + 200);
+  Bytes badPage = good;
+  badPage[290] = 0xF0;  // the page starts past the end of the file
+  badPage[291] = 0xFF;
+  // The trailer's first record is the TOC: an opcode no reader knows.
+  Bytes noToc = good;
+  const size_t trailer = noToc[noToc.size() - 4] | noToc[noToc.size() - 3] << 8;
+  ASSERT_EQ(noToc[trailer], op::Toc);
+  noToc[trailer] = 0x7E;
+  Bytes farMember = fixtures::BuildCollection(1, {{good, 0, {}}, {good, 0, {}}});
+  fixtures::PatchDword(farMember, fixtures::CollectionLocationOffset(1, 1), 0x7FFF0000);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* said;
+  } cases[] = {
+      {"a file cut short", truncated, ""},
+      {"a page beyond the end", badPage, ""},
+      {"no table of contents", noToc, "table of contents"},
+      {"a collection member beyond the end", farMember, "could not extract file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ClearMessageBoxLog();
+    EXPECT_EQ(Convert({WriteJob("failing.spl", c.bytes)}, "failing.pdf"), 0);
+    EXPECT_FALSE(OutputExists("failing.pdf"));
+    const auto boxes = platform::MessageBoxLog();
+    EXPECT_EQ(boxes.size(), 1u);
+    for (const auto& box : boxes) EXPECT_NE(box.text.find(c.said), std::string::npos) << box.text;
+  }
+}
+
 TEST_F(CPdfConverterTest, PageRecordsOutOfPlaceStillMakeWholePages) {
   // A page start inside a page, and a page whose records end without a
   // page end (found by the fuzz target: the PDF's objects were broken).
