@@ -613,6 +613,21 @@ TEST_F(CPdfConverterTest, EveryFailedConversionIsReportedOnce) {
   noToc[trailer] = 0x7E;
   Bytes farMember = fixtures::BuildCollection(1, {{good, 0, {}}, {good, 0, {}}});
   fixtures::PatchDword(farMember, fixtures::CollectionLocationOffset(1, 1), 0x7FFF0000);
+  // A font height past every coordinate: measured, its widths would run
+  // past an int.
+  const Bytes tallFont = DrawingJob([](SpoolBuilder& b) {
+    fixtures::TextStateFields state;
+    state.mask = 0xC0;
+    fixtures::FontRecord tall;
+    tall.height = -2000000000;
+    state.font = b.Font(tall);
+    b.TextState(state);
+    fixtures::TextRun run;
+    run.wide = u"WWWWWWWW";
+    run.position = Point16{100, 400};
+    run.wideAdvances.assign(run.wide.size(), 30);
+    b.TextEx(run);
+  });
   const struct {
     const char* name;
     Bytes bytes;
@@ -622,6 +637,7 @@ TEST_F(CPdfConverterTest, EveryFailedConversionIsReportedOnce) {
       {"a page beyond the end", badPage, ""},
       {"no table of contents", noToc, "table of contents"},
       {"a collection member beyond the end", farMember, "could not extract file"},
+      {"a font higher than a page", tallFont, "font"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
