@@ -296,6 +296,30 @@ TEST_F(VectorRecordingTest, StateIsWrittenAgainOnEveryPageAndANotFillMarksThePag
   EXPECT_NE(read.entries[2].flags & kPageReadsDestination, 0);
 }
 
+// Pen and fill share one mix: a path that strokes and fills writes it once,
+// under the fill's bit, and a stroke with the same mix after it writes none.
+TEST_F(VectorRecordingTest, AStrokeAndFillWritesItsMixOnceAsTheFills) {
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  ASSERT_TRUE(Print({[&](HDC dc) {
+    HGDIOBJ old = SelectObject(dc, blue);
+    SetROP2(dc, R2_MASKPEN);
+    EXPECT_TRUE(Rectangle(dc, 10, 10, 100, 100));
+    MoveToEx(dc, 0, 200, nullptr);
+    EXPECT_TRUE(LineTo(dc, 100, 200));
+    SelectObject(dc, old);
+  }}));
+  DeleteObject(blue);
+  const auto records = PageRecords();
+  ASSERT_EQ(Opcodes(records), (std::vector<uint8_t>{OpStartPage, OpDrawState, OpStrokeFillPathEx, OpDrawState,
+                                                    OpStrokePathEx, OpEndPage}));
+  const Bytes& both = records[1].body;
+  const WORD mask = At<WORD>(both, 0);
+  EXPECT_EQ(mask & 0x0040, 0) << "not the pen's bit";
+  ASSERT_NE(mask & 0x0004, 0);
+  EXPECT_EQ(both[FieldOffset(both, 0x0004)], R2_MASKPEN);
+  EXPECT_EQ(At<WORD>(records[3].body, 0) & (0x0040 | 0x0004), 0) << "the stroke's mix is written already";
+}
+
 TEST_F(VectorRecordingTest, HatchBrushesAreWrittenOncePerDocument) {
   HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(0, 128, 0));
   auto draw = [&](HDC dc) {

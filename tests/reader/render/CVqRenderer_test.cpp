@@ -156,6 +156,27 @@ TEST_F(RendererTest, SaveDepthIsBoundedWithoutEndingThePage) {
   EXPECT_EQ(renderer_.GetClipDepth(), 0);
 }
 
+// Eight levels are kept, not seven or nine: a clip set after the eighth
+// save comes back from it, the one set after a refused ninth does not.
+TEST_F(RendererTest, TheEighthSaveIsKeptAndTheNinthRefused) {
+  Open([](SpoolBuilder& b) {
+    b.DrawState(FillBrush(kBlackBrush));
+    b.ClipRects({{0, 0, 40, 40}});
+    for (int i = 0; i < 7; ++i) b.SaveClip();
+    b.ClipRects({{0, 0, 30, 30}});
+    b.SaveClip();  // the eighth keeps the 30 x 30 clip
+    b.ClipRects({{0, 0, 20, 20}});
+    b.SaveClip();  // the ninth is refused
+    b.ClipRects({{0, 0, 10, 10}});
+    b.RestoreClip();
+    b.FillRect(kPatCopy, {0, 0, kSize, kSize});
+  });
+  Canvas canvas(kSize, kSize);
+  ASSERT_EQ(Draw(canvas, "eight_saves"), 1);
+  EXPECT_EQ(canvas.Pixel(25, 25), kBlack);
+  EXPECT_EQ(canvas.Pixel(35, 35), kWhite);
+}
+
 // A highlight drawn XOR, a mask, the highlight XOR again. Played as it
 // stands, the mask's area ends black (colour ^ colour) and the rest as it
 // was; reduced, the highlight is painted once inside the mask's clip.
