@@ -387,6 +387,20 @@ TEST_F(CPdfConverterTest, DrawingRecordsBecomeTheirOperators) {
        },
        {"[4.8] 0 d"},
        {}},
+      {"dash 0x07: five steps on, three off, in that order",
+       [&](SpoolBuilder& b) {
+         DrawState(b, 0x0010, kStockBlack, kStockWhite, 0x07);
+         b.PathEx(op::StrokePathEx, 0, {line});
+       },
+       {"[12 7.2] 0 d"},
+       {}},
+      {"dash 0xE0: three steps off, then five on, on first",
+       [&](SpoolBuilder& b) {
+         DrawState(b, 0x0010, kStockBlack, kStockWhite, 0xE0);
+         b.PathEx(op::StrokePathEx, 0, {line});
+       },
+       {"[12 7.2] 0 d"},
+       {}},
       {"dash 0x00 is solid",
        [&](SpoolBuilder& b) {
          DrawState(b, 0x0010, kStockBlack, kStockWhite, 0x00);
