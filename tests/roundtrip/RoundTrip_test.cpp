@@ -350,6 +350,14 @@ class RoundTripTest : public PdfTest, public ::testing::WithParamInterface<Docum
     return area;
   }
 
+  // The job's page played back by the renderer onto `canvas`, whose origin
+  // is the printable area's (`paper` is where the paper lies).
+  static void PlayBack(const std::string& job, const RECT& paper, Canvas* canvas) {
+    CVqRenderer renderer;
+    ASSERT_TRUE(renderer.Open(job.c_str(), 0, 0, nullptr));
+    ASSERT_EQ(renderer.DrawPage(0, canvas->dc(), &paper, 1, 0, nullptr), 1);
+  }
+
   // Prints the document as one page; the job file's path, empty on failure.
   // *paper is where the page's paper lies in drawing coordinates.
   std::string Print(const Document& document, RECT* paper) {
@@ -382,11 +390,7 @@ TEST_P(RoundTripTest, APrintedDocumentPlaysBackAsDrawnAndItsTextComesBackFromThe
   Canvas direct(document.width, document.height);
   document.draw(direct.dc());
   Canvas played(document.width, document.height);
-  {
-    CVqRenderer renderer;
-    ASSERT_TRUE(renderer.Open(job.c_str(), 0, 0, nullptr));
-    ASSERT_EQ(renderer.DrawPage(0, played.dc(), &paper, 1, 0, nullptr), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayBack(job, paper, &played));
   const Raster drawn = RasterOf(direct), replayed = RasterOf(played);
   const PictureDifference difference = ComparePictures(drawn, replayed, kTolerance);
   direct.Picture(std::string("roundtrip-") + document.name + "-gdi");
@@ -450,11 +454,7 @@ TEST_F(RoundTripTest, ADashedPenIsDashedInThePlayedJobAndInThePdf) {
   Canvas direct(line.width, line.height);
   line.draw(direct.dc());
   Canvas played(line.width, line.height);
-  {
-    CVqRenderer renderer;
-    ASSERT_TRUE(renderer.Open(job.c_str(), 0, 0, nullptr));
-    ASSERT_EQ(renderer.DrawPage(0, played.dc(), &paper, 1, 0, nullptr), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayBack(job, paper, &played));
   const std::string dash = std::string(18, '#') + std::string(6, '.');
   EXPECT_EQ(Row(RasterOf(direct), 50, 20, 48), dash + dash);
   EXPECT_EQ(Row(RasterOf(played), 50, 20, 48), dash + dash);
