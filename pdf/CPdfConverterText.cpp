@@ -143,6 +143,15 @@ void CPdfConverter::SubstituteFace(LOGFONTA& lf) {
 
 // --- The text state -------------------------------------------------------------------
 
+namespace {
+
+// Page coordinates are 16 bits: a font higher than they reach comes from a
+// damaged record, and measuring it would run every width past an int.
+constexpr LONG kMaxFontHeight = 0x7FFF;
+bool IsDrawableHeight(LONG height) { return height >= -kMaxFontHeight && height <= kMaxFontHeight; }
+
+}  // namespace
+
 int CPdfConverter::SetTextState(const BYTE* body, DWORD length) {
   if (!CVqPlayer::SetTextState(body, length)) return 0;
   TextState change;
@@ -150,6 +159,10 @@ int CPdfConverter::SetTextState(const BYTE* body, DWORD length) {
   const TextState& state = GetTextState();
   if (change.mask & kTextStateFont) {
     const FontEntry* font = GetCurrentFont();
+    if (font && !IsDrawableHeight(font->LogFont().lfHeight)) {
+      ReportError(kErrorFormat, GetFileName(), "a font is higher than any page");
+      return 0;
+    }
     if (font) {
       const LOGFONTA& lf = font->LogFont();
       // A font narrowed or widened by its width is shown at the scale of

@@ -28,8 +28,16 @@ int* Integers(CLogFont* font, int index) {
 }
 constexpr int kIntegerCount = 7;
 
-// The stored 16 bits of a field, read back with their sign.
-int Signed16(WORD value) { return static_cast<SHORT>(value); }
+constexpr int kFullTurn = 3600;  // tenths of a degree
+
+// What a field stores: its low 16 bits, read back as 0 to 65535. A turn
+// clockwise (a negative escapement) is stored as the same angle counted
+// the other way, so that it comes back as a turn GDI draws alike.
+WORD Stored16(const CLogFont& font, const int* field) {
+  if (field == &font.escapement && font.escapement < 0)
+    return static_cast<WORD>(kFullTurn - 1 - (-(font.escapement + 1) % kFullTurn));
+  return static_cast<WORD>(*field);
+}
 
 int PixelsPerInchY(HDC dc) {
   const HDC screen = dc ? nullptr : GetDC(nullptr);
@@ -105,7 +113,7 @@ BOOL CLogFont::CreateFont(HDC dc, HFONT* font) const {
 void CLogFont::Serialize(CArchive& archive, int version) {
   if (archive.IsStoring()) {
     WriteArchiveString(archive, face);
-    for (int i = 0; i < kIntegerCount; ++i) archive << static_cast<WORD>(*Integers(this, i));
+    for (int i = 0; i < kIntegerCount; ++i) archive << Stored16(*this, Integers(this, i));
     return;
   }
   const int form = version & 0xFFFF;
@@ -120,7 +128,7 @@ void CLogFont::Serialize(CArchive& archive, int version) {
   for (int i = 0; i < count; ++i) {
     WORD value = 0;
     archive >> value;
-    *Integers(this, i) = Signed16(value);
+    *Integers(this, i) = value;
   }
   if (form >= 2 && form <= 5) escapement *= 10;
 }

@@ -15,9 +15,9 @@
 //   version 5    face by ReadArchiveString; seven; escapement x 10
 //   any other    face by ReadArchiveString; seven
 //
-// The integers are read as signed 16-bit values, so that a negative
-// escapement (-900 for text turned a quarter clockwise) comes back as it
-// was stored. A record that ends early or whose lengths run past its end
+// The integers are stored as their low 16 bits and read back as 0 to
+// 65535; a negative escapement (-900 for text turned a quarter clockwise)
+// is stored as the same angle counted the other way (2700). A record that ends early or whose lengths run past its end
 // throws CArchiveException out of Serialize; the fields read before it keep
 // their new values. One thread at a time.
 #pragma once

@@ -88,6 +88,9 @@ int CreateShellLink(LPCTSTR target, LPCTSTR linkFile, LPCTSTR description, LPCTS
   if (ok && iconFile) ok = SUCCEEDED(link->SetIconLocation(iconFile, iconIndex));
   WCHAR wide[MAX_PATH];
   if (ok) ok = SUCCEEDED(file->Save(WidePath(linkFile, wide), TRUE));
+  // Windows 9x shows a new link's own icon only once the shell's system
+  // image lists are refreshed from the icon file. This platform's shell
+  // keeps no image lists and draws no link icons: nothing to refresh.
   file->Release();
   link->Release();
   return ok ? 1 : 0;

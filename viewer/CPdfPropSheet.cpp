@@ -1,9 +1,14 @@
 #include "viewer/CPdfPropSheet.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "pdf/CConversionOptions.h"
 #include "pdf/CPdfConverter.h"
+#include "platform/base/codepage.h"
+#include "platform/base/memory.h"
 #include "platform/mfc/module_state.h"
 #include "platform/user/dialog.h"
 #include "platform/user/messagebox.h"
@@ -24,6 +29,35 @@ struct SheetTemplate {
   WCHAR caption;
 };
 alignas(4) const SheetTemplate kSheetTemplate = {{kSheetStyle, 0, 0, 0, 0, 300, 200}, 0, 0, 0};
+
+// A page's name fields: a name (not a resource id) where its flags make
+// the field a name.
+constexpr int kPageNameFields = 3;
+constexpr int kMaxPageNameLength = 256;
+
+LPCSTR* NameField(PROPSHEETPAGEA& page, int field) {
+  switch (field) {
+    case 0:
+      return (page.dwFlags & PSP_DLGINDIRECT) ? nullptr : &page.pszTemplate;
+    case 1:
+      return (page.dwFlags & PSP_USEICONID) && !(page.dwFlags & PSP_USEHICON) ? &page.pszIcon : nullptr;
+    default:
+      return (page.dwFlags & PSP_USETITLE) ? &page.pszTitle : nullptr;
+  }
+}
+
+LPCWSTR* NameField(PROPSHEETPAGEW& page, int field) {
+  switch (field) {
+    case 0:
+      return &page.pszTemplate;
+    case 1:
+      return &page.pszIcon;
+    default:
+      return &page.pszTitle;
+  }
+}
+
+bool IsName(LPCSTR field) { return reinterpret_cast<ULONG_PTR>(field) > 0xFFFF; }
 
 }  // namespace
 
@@ -84,4 +118,35 @@ int CPdfPropSheet::ConvertCollectedJobs(LPCSTR output) {
     if (collected_[i].DeleteFile) (void)ForceDeleteFile(collected_[i].FileName, true);
   }
   return converted;
+}
+
+int CPdfPropSheet::CopyPagesW(PROPSHEETPAGEW* out) {
+  const int count = GetPageCount();
+  if (count == 0 || out == nullptr) return 0;
+  // Each name as it will be, converted once; its size, terminator included.
+  std::vector<std::u16string> names;
+  DWORD units = 0;
+  for (PROPSHEETPAGEA& page : pages_)
+    for (int field = 0; field < kPageNameFields; ++field) {
+      LPCSTR* name = NameField(page, field);
+      if (!name || !IsName(*name)) continue;
+      std::u16string wide = platform::Utf16FromAnsi(*name);
+      if (wide.size() > kMaxPageNameLength) wide.resize(kMaxPageNameLength);
+      units += static_cast<DWORD>(wide.size()) + 1;
+      names.push_back(std::move(wide));
+    }
+  pageStrings_.Free();
+  if (units > 0 && !pageStrings_.Alloc(units * sizeof(WCHAR), GMEM_MOVEABLE, 0)) return 0;
+  size_t next = 0;
+  for (int i = 0; i < count; ++i) {
+    PROPSHEETPAGEA& page = pages_[static_cast<size_t>(i)];
+    std::memcpy(&out[i], &page, std::min<size_t>(page.dwSize, sizeof(PROPSHEETPAGEW)));
+    for (int field = 0; field < kPageNameFields; ++field) {
+      LPCSTR* name = NameField(page, field);
+      if (!name || !IsName(*name)) continue;
+      *NameField(out[i], field) = reinterpret_cast<LPCWSTR>(pageStrings_.GetPosPtr());
+      if (!pageStrings_.AppendString(names[next++].c_str(), true)) return 0;
+    }
+  }
+  return count;
 }

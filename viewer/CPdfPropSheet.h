@@ -17,8 +17,12 @@
 // loop must not touch the half-built window and refuse their job.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
+#include "platform/user/property_sheet_pages.h"
+#include "support/CGlobalBuffer.h"
 #include "viewer/CSpoolFileList.h"
 #include "viewer/CVqJobArray.h"
 
@@ -53,6 +57,22 @@ class CPdfPropSheet {
 
   CVqJobArray& CollectedJobs() { return collected_; }
 
+  // The sheet's pages, in the order of their tabs, as their descriptions.
+  // The viewer's own pages are not built yet, so a sheet holds none but
+  // those added here.
+  void AddPage(const PROPSHEETPAGEA& page) { pages_.push_back(page); }
+  int GetPageCount() const { return static_cast<int>(pages_.size()); }
+  // Lends the pages to a property sheet of another module: copies each
+  // description (as many bytes as its dwSize says, at most a whole
+  // PROPSHEETPAGEW) into out[0..count-1], its template, icon and title
+  // names converted to UTF-16 (at most 256 characters each) into a block
+  // the sheet keeps while it lives. A field is a name only where the
+  // flags say so and it is no resource id; handles, ids and templates in
+  // memory are copied as they are. The count; 0 without pages or when the
+  // block cannot be had (the caller keeps its own pages). The names of an
+  // earlier call are freed.
+  int CopyPagesW(PROPSHEETPAGEW* out);
+
   // Converts the collected jobs' spool files, in order, into the PDF file
   // `output` without a window or thread, then deletes every collected spool
   // file whose job says so, whatever the outcome. 1 when the PDF was
@@ -71,4 +91,6 @@ class CPdfPropSheet {
   HWND window_ = nullptr;
   CSpoolFileList document_;
   CVqJobArray collected_;
+  std::vector<PROPSHEETPAGEA> pages_;
+  CGlobalBuffer pageStrings_;  // the names of the pages lent by CopyPagesW
 };

@@ -132,7 +132,18 @@ BYTE LineStyle(const LINEATTRS& attributes) {
   }
   int covered = 0;
   unsigned bits = 0;
-  for (ULONG i = 0; i < attributes.cstyle && covered < kStyleSteps; ++i) {
+  // A style repeats along the line, an odd one twice over so that dashes
+  // and gaps alternate: a short style is laid out again until the eight
+  // steps are covered (a dotted pen is 0x55, not one dot and then a line).
+  const ULONG cycle = 2 * attributes.cstyle;
+  int coveredBefore = 0;
+  for (ULONG k = 0; covered < kStyleSteps; ++k) {
+    if (k % cycle == 0) {
+      // Elements of no length cover nothing: the rest stays drawn.
+      if (k > 0 && covered == coveredBefore) break;
+      coveredBefore = covered;
+    }
+    const ULONG i = k % attributes.cstyle;
     LONG steps = 0;
     if (geometric) {
       const FLOATL e = attributes.pstyle[i].e;
@@ -142,7 +153,7 @@ BYTE LineStyle(const LINEATTRS& attributes) {
       steps = std::clamp<LONG>(attributes.pstyle[i].l, 0, kStyleSteps);
     }
     for (LONG s = 0; s < steps && covered < kStyleSteps; ++s, ++covered) {
-      if ((i & 1) != 0) bits |= 0x80u >> covered;
+      if ((k & 1) != 0) bits |= 0x80u >> covered;
     }
   }
   return static_cast<BYTE>(bits);

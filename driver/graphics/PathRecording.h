@@ -24,8 +24,10 @@ constexpr LONG kMaxPenWidth = 32767;
 // 1..kMaxPenWidth (0 becomes 1).
 [[nodiscard]] WORD PenWidth(const LINEATTRS& attributes, XFORMOBJ* transform);
 // The eight-step dash pattern of line attributes, from the most
-// significant bit, gaps set; 0 for a solid line (also for a geometric
-// style whose whole elements add up to nothing).
+// significant bit, gaps set: cosmetic elements a step a style unit,
+// geometric ones their share of eight steps, the style repeated (an odd
+// one twice over) until eight steps are covered. 0 for a solid line (also
+// for a style whose elements add up to nothing).
 [[nodiscard]] BYTE LineStyle(const LINEATTRS& attributes);
 
 // Records one path (opcode OpStrokePathEx, OpFillPathEx or

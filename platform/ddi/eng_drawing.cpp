@@ -79,9 +79,13 @@ bool ResetMask(const EngineSurface& s, const PathData& path, double reach, Mask*
                      std::min(b + grow, s.sizlBitmap.cy));
 }
 
-StrokeStyle StyleOf(XFORMOBJ* pxo, const LINEATTRS* la) {
+// A cosmetic style comes in style units, as long as the surface's device
+// makes them.
+StrokeStyle StyleOf(const EngineSurface& surface, XFORMOBJ* pxo, const LINEATTRS* la) {
   StrokeStyle style;
   if (la == nullptr) return style;
+  const StyleStep step = StyleStepOf(surface.hdev);
+  const double unitPixels = static_cast<double>(step.den) / static_cast<double>(step.x);
   double scale = 1;
   if (pxo) {
     XFORML m;
@@ -94,7 +98,7 @@ StrokeStyle StyleOf(XFORMOBJ* pxo, const LINEATTRS* la) {
   style.join = la->iJoin == JOIN_BEVEL ? PS_JOIN_BEVEL : la->iJoin == JOIN_MITER ? PS_JOIN_MITER : 0;
   style.miterLimit = la->eMiterLimit;
   for (ULONG i = 0; la->pstyle && i < la->cstyle; ++i)
-    style.dashes.push_back(style.cosmetic ? la->pstyle[i].l : la->pstyle[i].e * scale);
+    style.dashes.push_back(style.cosmetic ? la->pstyle[i].l * unitPixels : la->pstyle[i].e * scale);
   return style;
 }
 
@@ -173,7 +177,7 @@ BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
   if (!Usable(pso) || ppo == nullptr) return FALSE;
   EngineSurface& target = *SurfaceOf(pso);
   const platform::PathData path = PathOf(ppo)->ToPathData();
-  const platform::StrokeStyle style = StyleOf(pxo, plineattrs);
+  const platform::StrokeStyle style = StyleOf(target, pxo, plineattrs);
   platform::Mask mask;
   if (!ResetMask(target, path, style.Reach(), &mask)) return TRUE;
   platform::StrokeCoverage(path, style, &mask);

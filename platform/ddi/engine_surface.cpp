@@ -21,7 +21,11 @@ struct Tables {
   uintptr_t next = 1;
   std::map<uintptr_t, std::unique_ptr<EngineSurface>> surfaces;
   std::map<uintptr_t, std::unique_ptr<EnginePalette>> palettes;
-  std::map<uintptr_t, DHPDEV> devices;
+  struct Device {
+    DHPDEV dhpdev = nullptr;
+    StyleStep styleStep;
+  };
+  std::map<uintptr_t, Device> devices;
 };
 
 Tables& TheTables() {
@@ -166,13 +170,24 @@ HDEV NewDevice() {
   std::lock_guard<std::mutex> guard(TableLock());
   Tables& tables = TheTables();
   const uintptr_t id = tables.next++;
-  tables.devices[id] = nullptr;
+  tables.devices[id] = Tables::Device{};
   return reinterpret_cast<HDEV>(id);
 }
 
-void BindDevice(HDEV hdev, DHPDEV dhpdev) {
+void BindDevice(HDEV hdev, DHPDEV dhpdev, const GDIINFO& info) {
+  StyleStep step;
+  // A device that gives no usable step keeps the display's.
+  if (info.xStyleStep > 0 && info.yStyleStep > 0 && info.denStyleStep > 0)
+    step = StyleStep{info.xStyleStep, info.yStyleStep, info.denStyleStep};
   std::lock_guard<std::mutex> guard(TableLock());
-  TheTables().devices[reinterpret_cast<uintptr_t>(hdev)] = dhpdev;
+  TheTables().devices[reinterpret_cast<uintptr_t>(hdev)] = Tables::Device{dhpdev, step};
+}
+
+StyleStep StyleStepOf(HDEV hdev) {
+  std::lock_guard<std::mutex> guard(TableLock());
+  const auto& devices = TheTables().devices;
+  const auto found = devices.find(reinterpret_cast<uintptr_t>(hdev));
+  return found == devices.end() ? StyleStep{} : found->second.styleStep;
 }
 
 void ForgetDevice(HDEV hdev) {
@@ -238,7 +253,7 @@ BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    if (found->second) surface->dhpdev = found->second;
+    if (found->second.dhpdev) surface->dhpdev = found->second.dhpdev;
   }
   surface->hdev = hdev;
   surface->hooks = flHooks;

@@ -59,11 +59,24 @@ const EnginePalette* FindPalette(HPALETTE palette);
 // Deletes a surface (and the bits it owns); nothing for an unknown one.
 void ForgetSurface(HSURF hsurf);
 
+// How far a cosmetic line's style advances per pixel: x (or y) style
+// steps of den per pixel along an x-major (y-major) line, so that one
+// unit of a cosmetic style array covers den / x pixels. The display's
+// step (1, 1, 3) serves surfaces of no device.
+struct StyleStep {
+  LONG x = 1;
+  LONG y = 1;
+  LONG den = 3;
+};
+
 // Engine devices: a new HDEV, the driver's device it stands for (which
-// EngAssociateSurface gives the surfaces associated with it), and the end
-// of both, which deletes the surfaces still associated with it.
+// EngAssociateSurface gives the surfaces associated with it) with the
+// style step of its GDIINFO, and the end of both, which deletes the
+// surfaces still associated with it.
 HDEV NewDevice();
-void BindDevice(HDEV hdev, DHPDEV dhpdev);
+void BindDevice(HDEV hdev, DHPDEV dhpdev, const GDIINFO& info);
+// The style step of a device; the display's for an unknown one.
+StyleStep StyleStepOf(HDEV hdev);
 void ForgetDevice(HDEV hdev);
 
 }  // namespace platform::ddi

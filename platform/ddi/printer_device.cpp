@@ -57,7 +57,7 @@ bool PrinterDevice::EnablePdev(std::vector<BYTE>& devMode, Pdev* out) {
     ForgetDevice(out->hdev);
     return false;
   }
-  BindDevice(out->hdev, out->dhpdev);
+  BindDevice(out->hdev, out->dhpdev, out->gdi);
   complete(out->dhpdev, out->hdev);
   out->hsurf = enableSurface(out->dhpdev);
   out->surface = out->hsurf ? FindSurface(out->hsurf) : nullptr;

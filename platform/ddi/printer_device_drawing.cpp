@@ -66,7 +66,12 @@ void MakePenAttributes(const DeviceContext& dc, PenAttributes* out) {
       a.fl |= LA_ALTERNATE;
       return;
     }
-    for (double d : stroke.dashes) out->style.push_back(FLOAT_LONG{.l = static_cast<LONG>(std::lround(d))});
+    // A cosmetic style goes in style units: the driver's own style step
+    // says how long one is on its device.
+    if (pen.Kind() == PS_USERSTYLE)
+      for (DWORD d : pen.userStyle) out->style.push_back(FLOAT_LONG{.l = static_cast<LONG>(d)});
+    else
+      for (double d : CosmeticStyleUnits(pen.Kind())) out->style.push_back(FLOAT_LONG{.l = static_cast<LONG>(d)});
   } else {
     // Geometric widths and styles are in world units.
     const double scale = std::hypot(m.m11, m.m12) > 0 ? std::hypot(m.m11, m.m12) : 1;

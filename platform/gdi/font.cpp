@@ -2,6 +2,8 @@
 // data, face name, character placement and language information.
 #include "platform/gdi/font.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -28,15 +30,17 @@ DWORD Place(platform::FontObject& font, platform::FontFace& face, const std::u16
             UINT maxGlyphs, int* dx, int* caret, UINT* order) {
   const int em = font.EmHeight();
   const int unitsPerEm = face.UnitsPerEm() > 0 ? face.UnitsPerEm() : 1;
-  int width = 0;
+  // A long text of the tallest font still reaches past an int: the sum
+  // stops at the largest one.
+  long long width = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const WORD glyph = face.GlyphOf(text[i]);
     const int advance = MulDiv(face.Advance(glyph), em, unitsPerEm);
     if (glyphs && i < maxGlyphs) glyphs[i] = glyph;
     if (dx) dx[i] = advance;
-    if (caret) caret[i] = width;
+    if (caret) caret[i] = static_cast<int>(width);
     if (order) order[i] = static_cast<UINT>(i);
-    width += advance;
+    width = std::min<long long>(width + advance, INT_MAX);
   }
   return MAKELONG(static_cast<WORD>(width), static_cast<WORD>(em));
 }

@@ -1,6 +1,7 @@
 // Logical fonts: creating them, realizing them, the stock system font.
 #include "platform/gdi/font_object.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,14 +24,15 @@ std::shared_ptr<FontFace> FontObject::Realize() {
 }
 
 int FontObject::EmHeight() {
-  const LONG height = logFont_.lfHeight;
-  if (height < 0) return -height;
+  const long long height = logFont_.lfHeight;
+  if (height < 0) return static_cast<int>(std::min<long long>(-height, kMaxFontEmHeight));
   if (height == 0) return kDefaultEmHeight;
   // A positive height is the cell height (ascent plus descent).
   auto face = Realize();
-  if (!face || face->CellHeight() <= 0) return height;
-  return static_cast<int>((static_cast<long long>(height) * face->UnitsPerEm() + face->CellHeight() / 2) /
-                          face->CellHeight());
+  const long long em = !face || face->CellHeight() <= 0
+                           ? height
+                           : (height * face->UnitsPerEm() + face->CellHeight() / 2) / face->CellHeight();
+  return static_cast<int>(std::clamp<long long>(em, 1, kMaxFontEmHeight));
 }
 
 std::shared_ptr<FontObject> StockSystemFont(HGDIOBJ* handle) {

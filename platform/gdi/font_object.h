@@ -15,6 +15,12 @@
 
 namespace platform {
 
+// The tallest font the stand-in realizes, in pixels: a taller height (only
+// a damaged record asks for one; 16-bit coordinates reach no further) is
+// made this tall, so that glyphs stay drawable and advances and their sums
+// stay within an int.
+constexpr int kMaxFontEmHeight = 0x7FFF;
+
 class FontObject : public GdiObject {
  public:
   FontObject(const LOGFONTW& font, bool stock) : GdiObject(GdiKind::Font, stock), logFont_(font) {}
@@ -22,7 +28,8 @@ class FontObject : public GdiObject {
   const LOGFONTW& LogFont() const { return logFont_; }
   // The realized font; null when no font file could be read. Realized once.
   std::shared_ptr<FontFace> Realize();
-  // The em height in device units that the description asks for.
+  // The em height in device units that the description asks for, at most
+  // kMaxFontEmHeight.
   int EmHeight();
 
  private:

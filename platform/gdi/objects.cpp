@@ -19,6 +19,7 @@ namespace {
 
 constexpr uintptr_t kFirstHandle = 0x10000;
 constexpr size_t kMaxObjects = 1 << 20;
+std::atomic<size_t> quota{kMaxObjects};
 
 struct Table {
   std::mutex lock;
@@ -58,7 +59,7 @@ Table& Objects() {
 HGDIOBJ InsertGdiObject(std::shared_ptr<GdiObject> object) {
   Table& table = Objects();
   std::lock_guard<std::mutex> guard(table.lock);
-  if (table.objects.size() >= kMaxObjects) {
+  if (table.objects.size() >= quota.load(std::memory_order_relaxed)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -111,6 +112,8 @@ bool RemoveGdiObject(HGDIOBJ handle) {
   table.removals.fetch_add(1, std::memory_order_release);
   return true;
 }
+
+void SetGdiObjectQuota(size_t most) { quota.store(most == 0 ? kMaxObjects : most, std::memory_order_relaxed); }
 
 size_t GdiObjectCount() {
   Table& table = Objects();

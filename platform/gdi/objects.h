@@ -68,3 +68,13 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT kind);
 // (there are no user objects) or another process, with
 // ERROR_INVALID_PARAMETER.
 DWORD GetGuiResources(HANDLE process, DWORD flags);
+
+namespace platform {
+
+// For tests, as Windows' per-process quota of GDI objects: from now on the
+// process may hold at most `most` objects (stock objects included), and
+// making one more fails with ERROR_NOT_ENOUGH_MEMORY; 0 gives back the
+// stand-in's own limit. The objects already held stay.
+void SetGdiObjectQuota(size_t most);
+
+}  // namespace platform

@@ -414,20 +414,18 @@ StrokeStyle StrokeStyleOf(const DeviceContext& dc) {
   style.endCap = pen->style & PS_ENDCAP_MASK;
   style.join = pen->style & PS_JOIN_MASK;
   style.miterLimit = dc.state.miterLimit;
-  const double unit = style.cosmetic ? 1 : style.width;
+  const double unit = style.width;
   switch (pen->Kind()) {
     case PS_DASH:
-      style.dashes = style.cosmetic ? std::vector<double>{18, 6} : std::vector<double>{3 * unit, unit};
-      break;
     case PS_DOT:
-      style.dashes = style.cosmetic ? std::vector<double>{3, 3} : std::vector<double>{unit, unit};
-      break;
     case PS_DASHDOT:
-      style.dashes = style.cosmetic ? std::vector<double>{9, 6, 3, 6} : std::vector<double>{3 * unit, unit, unit, unit};
-      break;
     case PS_DASHDOTDOT:
-      style.dashes = style.cosmetic ? std::vector<double>{9, 3, 3, 3, 3, 3}
-                                    : std::vector<double>{3 * unit, unit, unit, unit, unit, unit};
+      if (style.cosmetic) {
+        for (double units : CosmeticStyleUnits(pen->Kind())) style.dashes.push_back(units * kDisplayStyleUnit);
+      } else {
+        // Geometric dashes are three widths long, dots and gaps one.
+        for (double units : CosmeticStyleUnits(pen->Kind())) style.dashes.push_back(units >= 3 ? 3 * unit : unit);
+      }
       break;
     case PS_ALTERNATE:
       style.dashes = {1, 1};
@@ -461,6 +459,21 @@ StrokeStyle StrokeStyleOf(const DeviceContext& dc) {
     style.dashes.insert(style.dashes.end(), once.begin(), once.end());
   }
   return style;
+}
+
+std::vector<double> CosmeticStyleUnits(DWORD kind) {
+  switch (kind) {
+    case PS_DASH:
+      return {6, 2};
+    case PS_DOT:
+      return {1, 1};
+    case PS_DASHDOT:
+      return {3, 2, 1, 2};
+    case PS_DASHDOTDOT:
+      return {3, 1, 1, 1, 1, 1};
+    default:
+      return {};
+  }
 }
 
 void PathBounds(const PathData& path, LONG* left, LONG* top, LONG* right, LONG* bottom) {

@@ -75,6 +75,13 @@ struct StrokeStyle {
 };
 StrokeStyle StrokeStyleOf(const DeviceContext& dc);
 
+// The style of a cosmetic pen of `kind` (PS_DASH to PS_DASHDOTDOT) in style
+// units, dash first: dash 6, 2; dot 1, 1; dash-dot 3, 2, 1, 2; dash-dot-dot
+// 3, 1, 1, 1, 1, 1. Empty for other kinds. A device says how long a unit
+// is; the display's (and so a memory DC's) is kDisplayStyleUnit pixels.
+std::vector<double> CosmeticStyleUnits(DWORD kind);
+constexpr double kDisplayStyleUnit = 3;
+
 // The bounds of a path's points, rounded out, in device pixels.
 void PathBounds(const PathData& path, LONG* left, LONG* top, LONG* right, LONG* bottom);
 

@@ -2,12 +2,14 @@
 #include "platform/kernel/pipes.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -35,6 +37,9 @@ class ServedName {
   std::unique_ptr<PipeListener> listener;
   DWORD maxInstances;
   DWORD instances = 0;  // guarded by ServedNames' mutex
+  // The connections of the instances that have a client; the same mutex.
+  std::vector<int> clients;
+  void Forget(int fd) { clients.erase(std::remove(clients.begin(), clients.end(), fd), clients.end()); }
 };
 
 struct ServedNames {
@@ -82,6 +87,7 @@ PipeObject::~PipeObject() {
   if (served_) {
     std::lock_guard<std::mutex> lock(Served().mutex);
     --served_->instances;
+    if (fd >= 0) served_->Forget(fd);
   }
 }
 
@@ -170,6 +176,8 @@ BOOL PipeObject::Connect() {
     close(fd);
     return Fail(ERROR_PIPE_CONNECTED);
   }
+  std::lock_guard<std::mutex> lock(Served().mutex);
+  served_->clients.push_back(fd);
   return TRUE;
 }
 
@@ -177,6 +185,10 @@ BOOL PipeObject::Disconnect() {
   if (!served_) return Fail(ERROR_INVALID_FUNCTION);
   const int fd = fd_.exchange(-1);
   if (fd >= 0) {
+    {
+      std::lock_guard<std::mutex> lock(Served().mutex);
+      served_->Forget(fd);
+    }
     shutdown(fd, SHUT_RDWR);
     close(fd);
   }
@@ -225,7 +237,18 @@ BOOL Wait(std::u16string_view path) {
   if (stat(PipeFile(name).c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || !Listened(name)) {
     return Fail(ERROR_FILE_NOT_FOUND);
   }
-  return TRUE;
+  // A name this process serves is busy while clients hold every instance.
+  ServedNames& served = Served();
+  std::lock_guard<std::mutex> lock(served.mutex);
+  const auto found = served.byFile.find(PipeFile(name));
+  const std::shared_ptr<ServedName> known = found == served.byFile.end() ? nullptr : found->second.lock();
+  if (!known || known->instances == 0 || known->clients.size() < known->instances) return TRUE;
+  for (int fd : known->clients) {
+    // An instance whose client has gone will take the next one.
+    pollfd peer{fd, POLLRDHUP, 0};
+    if (poll(&peer, 1, 0) != 0) return TRUE;
+  }
+  return Fail(ERROR_SEM_TIMEOUT);
 }
 
 // The served name of `path` for one more instance; null with the last error

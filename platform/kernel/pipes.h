@@ -92,10 +92,13 @@ BOOL ConnectNamedPipe(HANDLE pipe, OVERLAPPED* overlapped);
 // another thread reads or writes the instance.
 BOOL DisconnectNamedPipe(HANDLE pipe);
 
-// Succeeds at once when a server offers the pipe (an instance of a listening
-// pipe is always free here); fails at once with ERROR_FILE_NOT_FOUND when
-// none does (also when the socket of a server that died is left), whatever
-// the time-out.
+// Succeeds at once when a server offers the pipe; fails at once with
+// ERROR_FILE_NOT_FOUND when none does (also when the socket of a server that
+// died is left), whatever the time-out. A name this process serves with
+// CreateNamedPipe is busy while clients hold every instance it made (an
+// instance whose client has closed counts as free): the wait fails at once
+// with ERROR_SEM_TIMEOUT. An instance of a pipe another process serves
+// counts as free.
 BOOL WaitNamedPipeA(LPCSTR name, DWORD timeout);
 BOOL WaitNamedPipeW(LPCWSTR name, DWORD timeout);
 inline BOOL WaitNamedPipe(LPCSTR n, DWORD t) { return WaitNamedPipeA(n, t); }

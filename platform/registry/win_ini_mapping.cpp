@@ -69,23 +69,39 @@ const std::pair<const char16_t*, LCTYPE> kIntl[] = {
     {u"s2359", LOCALE_S2359},
 };
 
+constexpr char16_t kIntlLocale[] = u"Locale";
+
 LONG WriteString(HKEY key, std::u16string_view name, std::u16string_view text) {
   const std::string bytes = BytesFromUtf16(std::u16string(text) + u'\0');
   return WriteValue(key, name, REG_SZ, bytes.data(), bytes.size());
 }
 
-void Seed(HKEY key, const char16_t* section) {
-  if (std::u16string_view(section) == u"FontSubstitutes") {
+bool HasValue(HKEY key, std::u16string_view name) {
+  DWORD type = 0;
+  std::string data;
+  size_t size = 0;
+  return ReadValue(key, name, &type, &data, &size) == ERROR_SUCCESS;
+}
+
+// [Intl] as the user's locale gives it, with the locale's id, which marks
+// the key as seeded: a key made otherwise (by a program, or a hive that
+// came without it) gets the values it lacks, and keeps those it has.
+void SeedIntl(HKEY key) {
+  for (const auto& [name, type] : kIntl) {
+    WCHAR text[80];
+    if (!HasValue(key, name) && GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, static_cast<int>(std::size(text))) > 0)
+      (void)WriteString(key, name, text);
+  }
+  char locale[16];
+  std::snprintf(locale, sizeof locale, "%08X", static_cast<unsigned>(Machine().userLocale));
+  (void)WriteString(key, kIntlLocale, Utf16FromUtf8(locale));
+}
+
+void Seed(HKEY key, const char16_t* section, bool created) {
+  if (created && std::u16string_view(section) == u"FontSubstitutes") {
     for (const auto& [face, substitute] : kFontSubstitutes) (void)WriteString(key, face, substitute);
-  } else if (std::u16string_view(section) == u"Intl") {
-    char locale[16];
-    std::snprintf(locale, sizeof locale, "%08X", static_cast<unsigned>(Machine().userLocale));
-    (void)WriteString(key, u"Locale", Utf16FromUtf8(locale));
-    for (const auto& [name, type] : kIntl) {
-      WCHAR text[80];
-      if (GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, static_cast<int>(std::size(text))) > 0)
-        (void)WriteString(key, name, text);
-    }
+  } else if (std::u16string_view(section) == u"Intl" && (created || !HasValue(key, kIntlLocale))) {
+    SeedIntl(key);
   }
 }
 
@@ -125,7 +141,7 @@ LONG WinIniSection::Open(HKEY* key) const {
   LONG error = CreateKey(root_, path_, u"", KEY_READ | KEY_WRITE, key, &disposition);
   // Someone who may only read still reads.
   if (error == ERROR_ACCESS_DENIED) return OpenKey(root_, path_, KEY_READ, key);
-  if (error == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY) Seed(*key, section_);
+  if (error == ERROR_SUCCESS) Seed(*key, section_, disposition == REG_CREATED_NEW_KEY);
   return error;
 }
 

@@ -9,8 +9,11 @@
 //                     HKCU\Software\Microsoft\Windows NT\CurrentVersion\<section>
 // A key of the section is a string value of the registry key (values of
 // other types read as missing). A key created for the first time is seeded
-// as Windows setup leaves it: [Intl] with the user locale's settings,
-// [FontSubstitutes] with the usual pairs. Windows 9x keeps win.ini whole.
+// as Windows setup leaves it: [Intl] with the user locale's settings and
+// the locale's id ("Locale"), [FontSubstitutes] with the usual pairs. An
+// [Intl] key without "Locale" (made by a program, or come with a hive) was
+// never seeded: it gets the locale's settings it lacks when the profile
+// functions first open it. Windows 9x keeps win.ini whole.
 //
 // Internal to platform/registry. Thread-safe.
 #pragma once

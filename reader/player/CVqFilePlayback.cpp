@@ -308,7 +308,12 @@ int CVqFile::AttachToc(TocHeader* toc, int size) {
 }
 
 int CVqFile::StartDoc() {
-  if (toc_ == nullptr) return 0;
+  // A file may open without a TOC (its trailer lost it), but its document
+  // cannot be played: there is neither a resolution nor a page.
+  if (toc_ == nullptr) {
+    ReportError(kErrorFormat, path_, "the file has no table of contents");
+    return 0;
+  }
   documentResolution_ = toc_->resolution;
   documentState_ = InDocument;
   return 1;

@@ -192,9 +192,13 @@ void CVqRenderer::RealizePen() {
     GetBrushColor(state.penBrush, &colour);
   }
   HPEN pen = nullptr;
+  // A styled pen recorded one pixel wide is the application's cosmetic pen
+  // (the driver records those so): as a geometric pen its caps would close
+  // its gaps and draw it solid, where GDI draws the cosmetic pen's style.
+  const bool cosmetic = style != PS_SOLID && style != PS_NULL && state.penWidth <= 1;
   // Windows 9x has no styled geometric pens.
-  if (style == PS_NULL || (ProductInfo.Win9xLevel != 0 && style != PS_SOLID)) {
-    const LOGPEN logPen{static_cast<UINT>(style), POINT{width, 0}, colour};
+  if (style == PS_NULL || cosmetic || (ProductInfo.Win9xLevel != 0 && style != PS_SOLID)) {
+    const LOGPEN logPen{static_cast<UINT>(style), POINT{cosmetic ? 1 : width, 0}, colour};
     pen = CreatePenIndirect(&logPen);
   } else {
     const LOGBRUSH solid{BS_SOLID, colour, 0};

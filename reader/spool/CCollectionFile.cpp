@@ -26,7 +26,11 @@ int CCollectionFile::Attach(CVqFile* file) {
 int CCollectionFile::OpenEntry(DWORD index, int readWrite, int deleteOnClose) {
   if (object_ == nullptr || file_ == INVALID_HANDLE_VALUE) return 0;
   char member[MAX_PATH];
-  if (!ExtractCollectionEntry(file_, index, member, nullptr)) return 0;
+  if (!ExtractCollectionEntry(file_, index, member, nullptr)) {
+    // Reported as opening a collection at its first member reports it.
+    object_->ReportError(CVqFile::kErrorFormat, path_, "could not extract file");
+    return 0;
+  }
   const int opened = object_->Open(member, readWrite, deleteOnClose, nullptr);
   // With delete-on-close the failed open has deleted it already. A member
   // that stays is a temporary file like any other; the open's failure counts.

@@ -23,7 +23,8 @@ class CCollectionFile {
   // object. 0 when the object holds no file.
   [[nodiscard]] int Attach(CVqFile* file);
   // Extracts member `index` to a temporary file and opens it in the kept
-  // object; the object's Open result, or 0.
+  // object; the object's Open result, or 0 (a member that cannot be
+  // extracted is reported through the object, code 6).
   [[nodiscard]] int OpenEntry(DWORD index, int readWrite, int deleteOnClose);
 
   DWORD GetCount() const { return count_; }

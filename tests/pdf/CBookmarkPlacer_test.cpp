@@ -204,8 +204,15 @@ TEST_F(CBookmarkPlacerTest, TrackedEditsAreReproduced) {
   moved.parentAnchor.spoolFile = kFile;
   moved.parentAnchor.pageInFile = 1;
   moved.parentAnchor.y = 100;
-  const CBookmark tracked[] = {retitled, deleted, moved};
-  ASSERT_EQ(placer.Start(tracked, 3), 1);
+  // Known to the page, but never touched by the user: it changes nothing.
+  CBookmark untouched = retitled;
+  untouched.title = "Untouched";
+  untouched.pageInFile = 1;
+  untouched.y = 400;
+  untouched.yEnd = -1;
+  untouched.flags = 0;
+  const CBookmark tracked[] = {retitled, deleted, moved, untouched};
+  ASSERT_EQ(placer.Start(tracked, 4), 1);
 
   placer.StartPage();
   ASSERT_EQ(placer.AddCandidate(Source(0, 0), 0, 120, "Old title", nullptr), 1);  // within 100..150

@@ -394,6 +394,20 @@ TEST_F(CPdfConverterTest, DrawingRecordsBecomeTheirOperators) {
        },
        {"[4.8] 0 d"},
        {}},
+      {"dash 0x07: five steps on, three off, in that order",
+       [&](SpoolBuilder& b) {
+         DrawState(b, 0x0010, kStockBlack, kStockWhite, 0x07);
+         b.PathEx(op::StrokePathEx, 0, {line});
+       },
+       {"[12 7.2] 0 d"},
+       {}},
+      {"dash 0xE0: three steps off, then five on, on first",
+       [&](SpoolBuilder& b) {
+         DrawState(b, 0x0010, kStockBlack, kStockWhite, 0xE0);
+         b.PathEx(op::StrokePathEx, 0, {line});
+       },
+       {"[12 7.2] 0 d"},
+       {}},
       {"dash 0x00 is solid",
        [&](SpoolBuilder& b) {
          DrawState(b, 0x0010, kStockBlack, kStockWhite, 0x00);
@@ -654,6 +668,58 @@ TEST_F(CPdfConverterTest, AFailedConversionLeavesNoOutput) {
   EXPECT_EQ(Convert({goodPath}, "stopped.pdf", CConversionOptions(), &thread), 0);
   EXPECT_FALSE(OutputExists("stopped.pdf"));
   EXPECT_EQ(Convert({goodPath}, "good.pdf"), 1) << "the same job converts without the stop";
+}
+
+// Whatever stops a conversion, the user hears of it once: from the step
+// that met the fault, not again from the steps that give up after it.
+TEST_F(CPdfConverterTest, EveryFailedConversionIsReportedOnce) {
+  const Bytes good = fixtures::OnePageJob();
+  Bytes truncated(good.begin(), good.begin() + 200);
+  Bytes badPage = good;
+  badPage[290] = 0xF0;  // the page starts past the end of the file
+  badPage[291] = 0xFF;
+  // The trailer's first record is the TOC: an opcode no reader knows.
+  Bytes noToc = good;
+  const size_t trailer = noToc[noToc.size() - 4] | noToc[noToc.size() - 3] << 8;
+  ASSERT_EQ(noToc[trailer], op::Toc);
+  noToc[trailer] = 0x7E;
+  Bytes farMember = fixtures::BuildCollection(1, {{good, 0, {}}, {good, 0, {}}});
+  fixtures::PatchDword(farMember, fixtures::CollectionLocationOffset(1, 1), 0x7FFF0000);
+  // A font height past every coordinate: measured, its widths would run
+  // past an int.
+  const Bytes tallFont = DrawingJob([](SpoolBuilder& b) {
+    fixtures::TextStateFields state;
+    state.mask = 0xC0;
+    fixtures::FontRecord tall;
+    tall.height = -2000000000;
+    state.font = b.Font(tall);
+    b.TextState(state);
+    fixtures::TextRun run;
+    run.wide = u"WWWWWWWW";
+    run.position = Point16{100, 400};
+    run.wideAdvances.assign(run.wide.size(), 30);
+    b.TextEx(run);
+  });
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* said;
+  } cases[] = {
+      {"a file cut short", truncated, ""},
+      {"a page beyond the end", badPage, ""},
+      {"no table of contents", noToc, "table of contents"},
+      {"a collection member beyond the end", farMember, "could not extract file"},
+      {"a font higher than a page", tallFont, "font"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ClearMessageBoxLog();
+    EXPECT_EQ(Convert({WriteJob("failing.spl", c.bytes)}, "failing.pdf"), 0);
+    EXPECT_FALSE(OutputExists("failing.pdf"));
+    const auto boxes = platform::MessageBoxLog();
+    EXPECT_EQ(boxes.size(), 1u);
+    for (const auto& box : boxes) EXPECT_NE(box.text.find(c.said), std::string::npos) << box.text;
+  }
 }
 
 TEST_F(CPdfConverterTest, PageRecordsOutOfPlaceStillMakeWholePages) {

@@ -4,8 +4,12 @@
 // memory DC and compared with the same drawing made directly on a memory
 // DC (at most 2% of the pixels differ, see picture_compare.h); both
 // pictures go into the build folder's test pictures, and side by side when
-// they differ too much. Each job is also converted to PDF, and its text
-// comes back from the PDF file through pdftotext.
+// they differ too much. Each job is also converted to PDF: its text comes
+// back from the PDF file through pdftotext, and its page, drawn by mupdf at
+// the job's 300 dpi, looks like the GDI drawing but in the regions where
+// the converter draws otherwise by design, which each document lists. The
+// GDI drawing, the PDF's page and a map of their differences go side by
+// side into the test pictures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,12 +48,37 @@ constexpr char16_t kPrinter[] = u"Vellum PDF";
 // agree closely where both drew it.
 constexpr int kTolerance = 32;
 constexpr double kMostDifferent = 0.02;
+// The PDF's page and the GDI drawing come from different rasterisers: the
+// edges of curves and wide strokes may lie two pixels apart, and a few
+// pixels of sharp joins differ. Outside the listed regions no more than
+// this share of pixels may differ.
+constexpr int kPdfReach = 2;
+constexpr double kMostDifferentFromPdf = 0.0001;
+
+// A region (pixels of the document) where the PDF is drawn otherwise than
+// GDI draws, and why.
+struct PdfDifference {
+  RECT area;
+  const char* why;
+};
+
+// The converter writes a hatch brush as a tint of its colours.
+constexpr char kHatchAsTint[] = "a hatch brush is a tint";
+// The converter makes a PDF dash of a pen's eight-step pattern: ten device
+// units a step, from its first two runs, whatever the pen's width.
+constexpr char kDashOfTenUnits[] = "dashes are ten device units a step";
+// Not the converter's: the GDI stand-in draws no synthesised bold for a
+// family that has no bold face of its own (the job's embedded Liberation
+// Serif is the regular face only), where the PDF, as Windows does, draws
+// the face emboldened.
+constexpr char kNoSynthesisedBold[] = "the GDI stand-in synthesises no bold";
 
 struct Document {
   const char* name;
   int width, height;  // the area drawn, pixels at 300 dpi from the printable area's top left
   std::function<void(HDC)> draw;
   std::vector<std::string> text;  // what pdftotext gives back, each with single blanks
+  std::vector<PdfDifference> pdfDifferences;
 };
 
 HFONT Font(const char16_t* face, LONG height, LONG escapement = 0, LONG weight = FW_NORMAL, BYTE italic = 0) {
@@ -92,6 +121,9 @@ void DrawFonts(HDC dc) {
   Text(dc, Font(u"Liberation Mono", -50, 0, FW_NORMAL, 1), RGB(0x80, 0x10, 0x10), 40, 260, u"Monospaced italic 0123");
   Text(dc, Font(u"DejaVu Serif", -70), RGB(0x10, 0x60, 0x20), 40, 350, u"Serif body, larger");
   Text(dc, Font(u"Liberation Sans", -28), RGB(0x40, 0x40, 0x40), 40, 460, u"small print under the rule");
+  // Beyond the code page: the converter's sub-fonts.
+  Text(dc, Font(u"DejaVu Sans", -36), RGB(0, 0, 0), 40, 505,
+       u"\u03A9\u03BC\u03AD\u03B3\u03B1 \u0436\u0443\u043A \u2192 \u2211");
 }
 
 void DrawAngles(HDC dc) {
@@ -231,20 +263,39 @@ std::vector<std::string> SampleText() {
   return lines;
 }
 
+// The hatched rectangles of DrawShapes inside their outlines.
+std::vector<PdfDifference> HatchedRectangles() {
+  std::vector<PdfDifference> areas;
+  for (int hatch = HS_HORIZONTAL; hatch <= HS_DIAGCROSS; ++hatch) {
+    const int x = 40 + hatch * 160;
+    areas.push_back({{x + 1, 41, x + 129, 199}, kHatchAsTint});
+  }
+  areas.push_back({{1016, 36, 1504, 304}, kDashOfTenUnits});  // the three dashed outlines
+  return areas;
+}
+
 const Document kDocuments[] = {
     {"fonts",
      1900,
      560,
      DrawFonts,
      {"Serif heading in bold", "Plain sans text at ten points, as a letter has it.", "Monospaced italic 0123",
-      "Serif body, larger", "small print under the rule"}},
+      "Serif body, larger", "small print under the rule",
+      "\u03A9\u03BC\u03AD\u03B3\u03B1 \u0436\u0443\u043A \u2192 \u2211"},
+     {{{30, 10, 1100, 160}, kNoSynthesisedBold}}},
     // pdftotext reads words at right angles only.
-    {"angles", 1200, 1200, DrawAngles, {"eastward", "northward", "westward", "southward"}},
-    {"opaque_text", 1500, 320, DrawOpaqueText, {"Cell text over a painted cell", "White on a dark background"}},
-    {"shapes", 1950, 920, DrawShapes, {}},
-    {"clips", 1950, 740, DrawClips, {"Clipped"}},
-    {"images", 600, 360, DrawImages, {}},
-    {"sample_document", fixtures::kSampleDocumentWidth, fixtures::kSampleDocumentHeight, DrawSample, SampleText()},
+    {"angles", 1200, 1200, DrawAngles, {"eastward", "northward", "westward", "southward"}, {}},
+    {"opaque_text", 1500, 320, DrawOpaqueText, {"Cell text over a painted cell", "White on a dark background"}, {}},
+    {"shapes", 1950, 920, DrawShapes, {}, HatchedRectangles()},
+    {"clips", 1950, 740, DrawClips, {"Clipped"}, {}},
+    {"images", 600, 360, DrawImages, {}, {}},
+    {"sample_document",
+     fixtures::kSampleDocumentWidth,
+     fixtures::kSampleDocumentHeight,
+     DrawSample,
+     SampleText(),
+     // The hatched rectangle with its dashed outline.
+     {{{146, 496, 554, 854}, kHatchAsTint}}},
 };
 
 // Test names and failure messages name the document.
@@ -280,6 +331,33 @@ class RoundTripTest : public PdfTest, public ::testing::WithParamInterface<Docum
     PdfTest::TearDown();
   }
 
+  // The PDF's first page drawn by mupdf at 300 dpi, without anti-aliasing
+  // as GDI draws, cut to the document's area (`paper` is where the paper
+  // lies in drawing coordinates); white where the page ends.
+  Raster DrawPdfPage(const std::string& pdf, const RECT& paper, const Document& document) {
+    const std::string picture = Root() + "/page.ppm";
+    const ToolResult run = RunTool("mutool draw -q -A 0 -r 300 -o '" + picture + "' '" + HostPath(pdf) + "' 1 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const Raster page = ReadPnm(picture);
+    Raster area{document.width, document.height, {}};
+    area.pixels.reserve(static_cast<size_t>(area.width) * area.height);
+    for (int y = 0; y < area.height; ++y)
+      for (int x = 0; x < area.width; ++x) {
+        const int px = x - paper.left, py = y - paper.top;
+        const bool inside = px >= 0 && py >= 0 && px < page.width && py < page.height;
+        area.pixels.push_back(inside ? page.At(px, py) : 0xFFFFFF);
+      }
+    return area;
+  }
+
+  // The job's page played back by the renderer onto `canvas`, whose origin
+  // is the printable area's (`paper` is where the paper lies).
+  static void PlayBack(const std::string& job, const RECT& paper, Canvas* canvas) {
+    CVqRenderer renderer;
+    ASSERT_TRUE(renderer.Open(job.c_str(), 0, 0, nullptr));
+    ASSERT_EQ(renderer.DrawPage(0, canvas->dc(), &paper, 1, 0, nullptr), 1);
+  }
+
   // Prints the document as one page; the job file's path, empty on failure.
   // *paper is where the page's paper lies in drawing coordinates.
   std::string Print(const Document& document, RECT* paper) {
@@ -312,11 +390,7 @@ TEST_P(RoundTripTest, APrintedDocumentPlaysBackAsDrawnAndItsTextComesBackFromThe
   Canvas direct(document.width, document.height);
   document.draw(direct.dc());
   Canvas played(document.width, document.height);
-  {
-    CVqRenderer renderer;
-    ASSERT_TRUE(renderer.Open(job.c_str(), 0, 0, nullptr));
-    ASSERT_EQ(renderer.DrawPage(0, played.dc(), &paper, 1, 0, nullptr), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayBack(job, paper, &played));
   const Raster drawn = RasterOf(direct), replayed = RasterOf(played);
   const PictureDifference difference = ComparePictures(drawn, replayed, kTolerance);
   direct.Picture(std::string("roundtrip-") + document.name + "-gdi");
@@ -338,6 +412,72 @@ TEST_P(RoundTripTest, APrintedDocumentPlaysBackAsDrawnAndItsTextComesBackFromThe
   const std::string words = SingleBlanks(text.output);
   for (const std::string& line : document.text)
     EXPECT_NE(words.find(line), std::string::npos) << line << " in: " << words;
+
+  const Raster page = DrawPdfPage(pdf, paper, document);
+  ASSERT_EQ(page.width, document.width);
+  std::vector<RECT> allowed;
+  for (const PdfDifference& region : document.pdfDifferences) allowed.push_back(region.area);
+  Raster map;
+  const PictureDifference fromPdf = ComparePictures(drawn, page, kTolerance, allowed, kPdfReach, &map);
+  WriteSideBySide(drawn, page, std::string("roundtrip-") + document.name + "-pdf", &map);
+  EXPECT_GT(fromPdf.inked, document.width * document.height / 400) << "the page is drawn";
+  EXPECT_LE(fromPdf.share, kMostDifferentFromPdf) << fromPdf.different << " pixels differ from the PDF's";
+  std::printf("%s: %.3f%% of the pixels differ from the PDF's\n", document.name, fromPdf.share * 100);
+}
+
+// The runs of a row of pixels: '#' for ink, '.' for paper, from `left` on.
+std::string Row(const Raster& picture, int y, int left, int count) {
+  std::string row;
+  for (int x = left; x < left + count; ++x) row += picture.At(x, y) == 0xFFFFFF ? '.' : '#';
+  return row;
+}
+
+// A cosmetic dashed pen stays dashed all the way: the renderer draws it as
+// GDI does, and the PDF with the dash the converter makes of its pattern
+// (dash six steps, gap two, ten device units a step).
+TEST_F(RoundTripTest, ADashedPenIsDashedInThePlayedJobAndInThePdf) {
+  const Document line{"dashed_line",
+                      800,
+                      100,
+                      [](HDC dc) {
+                        WithPenAndBrush(dc, CreatePen(PS_DASH, 1, RGB(0, 0, 0)),
+                                        static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)), [&] {
+                                          MoveToEx(dc, 20, 50, nullptr);
+                                          EXPECT_TRUE(LineTo(dc, 780, 50));
+                                        });
+                      },
+                      {},
+                      {}};
+  RECT paper{};
+  const std::string job = Print(line, &paper);
+  ASSERT_FALSE(job.empty());
+  Canvas direct(line.width, line.height);
+  line.draw(direct.dc());
+  Canvas played(line.width, line.height);
+  ASSERT_NO_FATAL_FAILURE(PlayBack(job, paper, &played));
+  const std::string dash = std::string(18, '#') + std::string(6, '.');
+  EXPECT_EQ(Row(RasterOf(direct), 50, 20, 48), dash + dash);
+  EXPECT_EQ(Row(RasterOf(played), 50, 20, 48), dash + dash);
+
+  const std::string pdf = PdfPath("dashed_line.pdf");
+  {
+    CPdfConverter converter;
+    ASSERT_EQ(converter.ConvertFile(job.c_str(), pdf.c_str(), nullptr, CConversionOptions(), nullptr), 1);
+  }
+  const Raster page = DrawPdfPage(pdf, paper, line);
+  ASSERT_EQ(page.width, line.width);
+  // Dashes and gaps as long as the PDF's dash, give or take the pixel the
+  // rasteriser rounds an edge to.
+  const std::string row = Row(page, 50, 20, 400);
+  std::vector<int> runs;
+  for (size_t at = 0; at < row.size();) {
+    const size_t end = row.find_first_not_of(row[at], at);
+    runs.push_back(static_cast<int>((end == std::string::npos ? row.size() : end) - at));
+    at = end == std::string::npos ? row.size() : end;
+  }
+  ASSERT_GE(runs.size(), 8u) << row;
+  EXPECT_EQ(row[0], '#') << "a dash first";
+  for (size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_NEAR(runs[i], i % 2 == 0 ? 60 : 20, 1) << i << ": " << row;
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RoundTripTest, ::testing::ValuesIn(kDocuments),

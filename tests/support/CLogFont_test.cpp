@@ -107,8 +107,8 @@ TEST_F(LogFontTest, DefaultsComeFromTheProduct) {
 }
 
 TEST_F(LogFontTest, TheStoredFormIsACountedFaceAndSevenWords) {
-  CLogFont font = Make({"Ab", 10, 1, 0, 1, 0, -900, 2});
-  EXPECT_EQ(Stored(font), Join({Word(2), {'A', 'b'}, Words({10, 1, 0, 1, 0, -900, 2})}));
+  CLogFont font = Make({"Ab", 10, 1, 0, 1, 0, 900, 2});
+  EXPECT_EQ(Stored(font), Join({Word(2), {'A', 'b'}, Words({10, 1, 0, 1, 0, 900, 2})}));
   CLogFont empty = Make({"", 12, 0, 0, 0, 0, 0, 1});
   EXPECT_EQ(Stored(empty), Join({Word(0), Words({12, 0, 0, 0, 0, 0, 1})})) << "no bytes for an empty face";
 }
@@ -118,8 +118,8 @@ TEST_F(LogFontTest, EveryValueComesBackInEveryCurrentVersion) {
       {"DejaVu Sans", 12, 0, 0, 0, 0, 0, 1},
       {"", 0, 1, 1, 1, 1, 0, 0},
       {"Liberation Serif", 32767, 1, 0, 0, 1, 3599, 255},
-      {"x", 1, 0, 1, 0, 0, -900, 128},  // a quarter turn clockwise
-      {"y", -32768, 0, 0, 0, 0, -1, 0},
+      {"x", 32768, 0, 1, 0, 0, 40000, 128},
+      {"y", 65535, 65535, 65535, 65535, 65535, 65535, 65535},
   };
   for (const int version : {0, 1, 6, 9, 0x10006}) {
     for (const Fields& want : cases) {
@@ -129,6 +129,25 @@ TEST_F(LogFontTest, EveryValueComesBackInEveryCurrentVersion) {
       EXPECT_EQ(Load(bytes, version, &loaded), 0u) << version;
       Expect(loaded, want);
     }
+  }
+}
+
+// Fields are stored as 16 bits and read as 0 to 65535; a turn clockwise
+// comes back as the same angle counted the other way.
+TEST_F(LogFontTest, ValuesOutsideSixteenUnsignedBitsComeBackAsWhatTheyStore) {
+  const struct {
+    Fields stored, loaded;
+  } cases[] = {
+      {{"x", -32768, 0, 0, 0, 0, -900, 0}, {"x", 32768, 0, 0, 0, 0, 2700, 0}},  // a quarter turn clockwise
+      {{"x", 65537, 0, 0, 0, 0, -1, 0}, {"x", 1, 0, 0, 0, 0, 3599, 0}},
+      {{"x", 12, 0, 0, 0, 0, -3600, 0}, {"x", 12, 0, 0, 0, 0, 0, 0}},
+      {{"x", 12, 0, 0, 0, 0, -4500, 0}, {"x", 12, 0, 0, 0, 0, 2700, 0}},
+  };
+  for (const auto& c : cases) {
+    CLogFont stored = Make(c.stored);
+    CLogFont loaded;
+    EXPECT_EQ(Load(Stored(stored), 9, &loaded), 0u);
+    Expect(loaded, c.loaded);
   }
 }
 

@@ -100,6 +100,42 @@ TEST_F(ProgressTest, ItsSizeFollowsTheScreensPixelsPerInch) {
   }
 }
 
+// Beside an icon the text starts 3/16 inch right of it, its first line
+// centred on the icon, left-aligned up to 1/8 inch from the right edge;
+// without one it is centred across the whole window.
+TEST_F(ProgressTest, TheTextStandsBesideTheIconOrAcrossTheWindow) {
+  const int dpi = 96;  // the default profile's
+  for (const UINT icon : {0u, 1u}) {
+    SCOPED_TRACE(icon);
+    auto progress = Make(TRUE, icon);
+    const HWND window = progress->GetWindow();
+    const HWND text = TextControl(window);
+    ASSERT_NE(text, nullptr);
+    RECT client, placed;
+    GetClientRect(window, &client);
+    GetWindowRectInParent(window, text, &placed);
+    const LONG line = (placed.bottom - placed.top) / 2;  // room for two lines
+    const LONG style = GetWindowLong(text, GWL_STYLE);
+    if (icon == 0) {
+      EXPECT_EQ(placed.left, 0);
+      EXPECT_EQ(placed.right, client.right);
+      EXPECT_EQ(placed.top, dpi / 4);
+      EXPECT_EQ(style & SS_TYPEMASK, SS_CENTER);
+      continue;
+    }
+    const HWND iconControl = GetWindow(window, GW_CHILD);
+    ASSERT_EQ(GetWindowLong(iconControl, GWL_STYLE) & SS_TYPEMASK, SS_ICON);
+    RECT iconRect;
+    GetWindowRectInParent(window, iconControl, &iconRect);
+    EXPECT_EQ(iconRect.left, dpi / 8);
+    EXPECT_EQ(iconRect.top, dpi / 8);
+    EXPECT_EQ(placed.left, iconRect.right + dpi * 3 / 16);
+    EXPECT_EQ(placed.right, client.right - dpi / 8);
+    EXPECT_EQ(placed.top, (iconRect.top + iconRect.bottom) / 2 - line / 2);
+    EXPECT_EQ(style & SS_TYPEMASK, SS_LEFT);
+  }
+}
+
 TEST_F(ProgressTest, TextIsShownAsItIsAndNeverShowsTheWindow) {
   auto progress = Make();
   const HWND text = TextControl(progress->GetWindow());

@@ -47,6 +47,25 @@ TEST_F(PipesTest, APipeIsAvailableWhileItsServerOffersIt) {
   CloseHandle(server);
 }
 
+// A pipe whose every instance holds a client is busy, not gone: the
+// dispatcher is there and will answer once it is free.
+TEST_F(PipesTest, ABusyPipeIsAvailable) {
+  HANDLE instance = CreateNamedPipe(TEXT(PIPE_NAME), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1,
+                                    4096, 4096, 0, nullptr);
+  ASSERT_NE(instance, INVALID_HANDLE_VALUE);
+  HANDLE client = OpenPipe(TEXT(PIPE_NAME), 0);
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(ConnectNamedPipe(instance, nullptr));
+  EXPECT_FALSE(WaitNamedPipe(TEXT(PIPE_NAME), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SEM_TIMEOUT)) << "busy";
+  EXPECT_TRUE(IsPipeAvailable(TEXT(PIPE_NAME)));
+  CloseHandle(client);
+  ASSERT_TRUE(DisconnectNamedPipe(instance));
+  EXPECT_TRUE(WaitNamedPipe(TEXT(PIPE_NAME), 0)) << "free again";
+  CloseHandle(instance);
+  EXPECT_FALSE(IsPipeAvailable(TEXT(PIPE_NAME)));
+}
+
 // The SID in an allowed entry of a DACL, as text.
 std::string EntrySid(PACL acl, DWORD index, ACCESS_MASK* mask) {
   LPVOID entry = nullptr;

@@ -121,12 +121,13 @@ TEST_F(UserSecurityTest, AdministratorsAreFoundInTheTokensGroups) {
 
 TEST_F(UserSecurityTest, APrivilegeCountsWhenEnabledOrEnabledByDefault) {
   ASSERT_TRUE(EnablePrivilege(TEXT("SeRestorePrivilege"), true));
+  ASSERT_TRUE(EnablePrivilege(TEXT("SeChangeNotifyPrivilege"), false));
   const struct {
     LPCTSTR name;
     int expected;
   } rows[] = {
       {TEXT("SeRestorePrivilege"), 1},       // enabled
-      {TEXT("SeChangeNotifyPrivilege"), 1},  // enabled by default
+      {TEXT("SeChangeNotifyPrivilege"), 1},  // enabled by default, now disabled
       {TEXT("SeBackupPrivilege"), 0},        // held, disabled
       {TEXT("SeTcbPrivilege"), 0},           // not held
       {TEXT("SeMadeUpPrivilege"), -1},       // no such privilege

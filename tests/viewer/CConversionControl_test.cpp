@@ -186,6 +186,8 @@ TEST_F(ConversionTest, AConversionOnTheThreadReportsItsProgressUntilItIsDone) {
   const PdfStatusRecord& last = steps.back();
   ASSERT_EQ(last.state, static_cast<DWORD>(PdfStatusDone));
   EXPECT_EQ(last.bytesDone, last.bytesTotal);
+  const DWORD input = static_cast<DWORD>(fixtures::TextPagesJob(30).size() + fixtures::TextPagesJob(10).size());
+  EXPECT_EQ(last.bytesTotal, input + input / 4) << "the jobs, and a quarter of them for the finish";
   EXPECT_EQ(last.pages[0] + last.pages[1] + last.pages[2], 40u);
   for (size_t i = 1; i < steps.size(); ++i) {
     if (steps[i - 1].bytesTotal != 0) {

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/tstring.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_object.h"
+#include "platform/gdi/objects.h"
 #include "tests/common/machine_fixture.h"
 
 namespace vqxtest {
@@ -61,6 +65,34 @@ TEST_F(CInstalledFontListTest, IsInstalledTable) {
       {"", FALSE},
   };
   for (const auto& c : cases) EXPECT_EQ(list.IsInstalled(c.face), c.installed) << c.face;
+}
+
+// Without the list (the enumeration failed: here no screen DC could be
+// made) every family counts as installed, except a job's own fonts: a
+// name of more than the ".tmp" it ends in.
+TEST_F(CInstalledFontListTest, WhenTheEnumerationFailsEveryFamilyButAJobsOwnIsInstalled) {
+  // The stock objects come with the first DC; then no object more.
+  ReleaseDC(nullptr, GetDC(nullptr));
+  struct Quota {
+    Quota() { platform::SetGdiObjectQuota(platform::GdiObjectCount()); }
+    ~Quota() { platform::SetGdiObjectQuota(0); }
+  };
+  auto quota = std::make_unique<Quota>();
+  CInstalledFontList list;
+  EXPECT_EQ(list.Load(), 0);
+  const struct {
+    const char* face;
+    BOOL installed;
+  } cases[] = {
+      {"No Such Family", TRUE},
+      {".tmp", TRUE},  // the bare suffix names no job's font
+      {"a.tmp", FALSE},
+      {"~VQ12AB.TMP", FALSE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(list.IsInstalled(c.face), c.installed) << c.face;
+  quota.reset();
+  EXPECT_EQ(list.Load(), 0) << "a failed enumeration is not tried again";
+  EXPECT_EQ(list.GetCount(), 0);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "tests/fixtures/SpoolJobs.h"
 #include "tests/pdf/pdf_fixture.h"
 #include "tests/viewer/reader_fixture.h"
+#include "viewer/CPdfPropSheet.h"
 
 namespace {
 
@@ -589,6 +590,63 @@ TEST_F(HandlerLibraryTest, AUnicodeHandlerLendsNoPagesYetAndTheCallerKeepsItsOwn
   EXPECT_EQ(result, 5) << "the caller's presets stand";
   EXPECT_EQ(deleteHandler, 5);
   h.DeleteHandler(handler);
+}
+
+INT_PTR PageProcedure(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// A sheet lends its pages in their UTF-16 form: each description as long
+// as it says it is, its names converted into a block the sheet keeps, and
+// ids, handles and templates in memory as they are.
+TEST_F(HandlerLibraryTest, ASheetLendsItsPagesWithTheirNamesInUtf16) {
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_DEVICE);
+  PROPSHEETPAGEW out[3];
+  std::memset(out, 0xA5, sizeof out);
+  EXPECT_EQ(sheet.CopyPagesW(out), 0) << "no pages";
+
+  PROPSHEETPAGEA named{};
+  named.dwSize = PROPSHEETPAGEA_V1_SIZE;
+  named.dwFlags = PSP_USETITLE | PSP_USEICONID;
+  named.pszTemplate = "SETTINGS";
+  named.pszIcon = "PAGEICON";
+  named.pszTitle = "R\xE9glages";  // in the ANSI code page
+  named.pfnDlgProc = PageProcedure;
+  named.lParam = 77;
+  PROPSHEETPAGEA byId = named;
+  byId.dwSize = sizeof(PROPSHEETPAGEA);
+  byId.dwFlags = PSP_USETITLE | PSP_USEHICON;
+  byId.pszTemplate = MAKEINTRESOURCEA(150);
+  byId.hIcon = reinterpret_cast<HICON>(static_cast<ULONG_PTR>(0x123456));  // a handle, not a name
+  byId.pszTitle = MAKEINTRESOURCEA(10300);
+  byId.pszHeaderTitle = "kept as it is";
+  const std::string longTitle(300, 'x');
+  PROPSHEETPAGEA inMemory = named;
+  inMemory.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
+  static const DLGTEMPLATE kTemplate{};
+  inMemory.pResource = &kTemplate;
+  inMemory.pszTitle = longTitle.c_str();
+  sheet.AddPage(named);
+  sheet.AddPage(byId);
+  sheet.AddPage(inMemory);
+  ASSERT_EQ(sheet.CopyPagesW(out), 3);
+
+  EXPECT_EQ(out[0].dwSize, PROPSHEETPAGEA_V1_SIZE);
+  EXPECT_EQ(std::u16string(out[0].pszTemplate), u"SETTINGS");
+  EXPECT_EQ(std::u16string(out[0].pszIcon), u"PAGEICON");
+  EXPECT_EQ(std::u16string(out[0].pszTitle), u"R\u00E9glages");
+  EXPECT_EQ(out[0].pfnDlgProc, &PageProcedure);
+  EXPECT_EQ(out[0].lParam, 77);
+  BYTE untouched[sizeof(PROPSHEETPAGEW) - PROPSHEETPAGEA_V1_SIZE];
+  std::memset(untouched, 0xA5, sizeof untouched);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<BYTE*>(&out[0]) + PROPSHEETPAGEA_V1_SIZE, untouched, sizeof untouched), 0)
+      << "the header texts past a short description stay the caller's";
+
+  EXPECT_EQ(out[1].pszTemplate, MAKEINTRESOURCEW(150));
+  EXPECT_EQ(out[1].hIcon, byId.hIcon);
+  EXPECT_EQ(out[1].pszTitle, MAKEINTRESOURCEW(10300));
+  EXPECT_EQ(reinterpret_cast<const void*>(out[1].pszHeaderTitle), byId.pszHeaderTitle);
+
+  EXPECT_EQ(out[2].pResource, &kTemplate);
+  EXPECT_EQ(std::u16string(out[2].pszTitle), std::u16string(256, u'x')) << "cut at 256 characters";
 }
 
 // --- Records from another process ---------------------------------------------

@@ -33,9 +33,7 @@ HANDLER_EXPORT HHANDLER WINAPI CreateHandlerW(LPCWSTR printer, HandlerCallbackPr
     ShowInternalError("could not create CPdfPropSheet");
     return nullptr;
   }
-  // The sheet lends no pages of its own yet: the caller keeps its own, as
-  // it does when copying fails.
-  (void)pages;
+  if (pages && pageCount) *pageCount = sheet->CopyPagesW(static_cast<PROPSHEETPAGEW*>(pages));
   return HandleOf(sheet);
 }
 

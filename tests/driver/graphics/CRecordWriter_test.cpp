@@ -66,36 +66,45 @@ TEST_F(RecordWriterTest, HeadersTakeTheFormOfTheBodySizeAndCompressedBodiesInfla
       {65535, true, {14, 255, 2}},
       {65536, true, {14, 255, 2}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.size << (c.compression ? " compressed" : " stored"));
-    ASSERT_TRUE(file_.Create(u"C:\\job.spl"));
-    writer_.Attach(&file_);
-    writer_.SetCompression(c.compression);
-    const Bytes body = vqxtest::CompressibleBytes(c.size);
-    ASSERT_TRUE(writer_.RecordWrite(14, c.size, body.data()));
-    ASSERT_TRUE(writer_.RecordWrite(6, 0, nullptr));  // a record behind it
-    const Bytes file = Written();
-    ASSERT_GE(file.size(), c.header.size());
-    EXPECT_EQ(Bytes(file.begin(), file.begin() + static_cast<long>(c.header.size())), c.header);
-    size_t next = c.header.size() + c.size;
-    if (c.header.size() == 3) {
-      const DWORD stored = Dword(file, 3);
-      EXPECT_EQ(Dword(file, 7), c.size);
-      ASSERT_LE(11 + stored, file.size());
-      bool ended = false;
-      EXPECT_EQ(vqxtest::ZlibInflate(file.data() + 11, stored, -15, &ended), body);
-      EXPECT_TRUE(ended);
-      next = 11 + stored;
-    } else {
-      EXPECT_EQ(Bytes(file.begin() + static_cast<long>(c.header.size()), file.begin() + static_cast<long>(next)), body);
+  // Whole (RecordWrite) or begun, written and finished, as long records are.
+  for (const Case& c : cases)
+    for (const bool begun : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.size << (c.compression ? " compressed" : " stored")
+                                      << (begun ? " begun" : ""));
+      ASSERT_TRUE(file_.Create(u"C:\\job.spl"));
+      writer_.Attach(&file_);
+      writer_.SetCompression(c.compression);
+      const Bytes body = vqxtest::CompressibleBytes(c.size);
+      if (begun) {
+        ASSERT_TRUE(writer_.RecordBegin(14, c.size, false) && writer_.StreamWrite(body.data(), c.size) &&
+                    writer_.RecordFinish());
+      } else {
+        ASSERT_TRUE(writer_.RecordWrite(14, c.size, body.data()));
+      }
+      ASSERT_TRUE(writer_.RecordWrite(6, 0, nullptr));  // a record behind it
+      const Bytes file = Written();
+      ASSERT_GE(file.size(), c.header.size());
+      EXPECT_EQ(Bytes(file.begin(), file.begin() + static_cast<long>(c.header.size())), c.header);
+      size_t next = c.header.size() + c.size;
+      if (c.header.size() == 3) {
+        const DWORD stored = Dword(file, 3);
+        EXPECT_EQ(Dword(file, 7), c.size);
+        ASSERT_LE(11 + stored, file.size());
+        bool ended = false;
+        EXPECT_EQ(vqxtest::ZlibInflate(file.data() + 11, stored, -15, &ended), body);
+        EXPECT_TRUE(ended);
+        next = 11 + stored;
+      } else {
+        EXPECT_EQ(Bytes(file.begin() + static_cast<long>(c.header.size()), file.begin() + static_cast<long>(next)),
+                  body);
+      }
+      EXPECT_EQ(Bytes(file.begin() + static_cast<long>(next), file.end()), (Bytes{6, 0}));
+      EXPECT_EQ(writer_.StreamOffset(), file.size());
+      EXPECT_EQ(writer_.Last().opcode, 6);
+      EXPECT_EQ(writer_.Last().offset, next);
+      EXPECT_EQ(writer_.Last().count, 2u);
+      EXPECT_EQ(writer_.Statistics().largestRecord, c.size);
     }
-    EXPECT_EQ(Bytes(file.begin() + static_cast<long>(next), file.end()), (Bytes{6, 0}));
-    EXPECT_EQ(writer_.StreamOffset(), file.size());
-    EXPECT_EQ(writer_.Last().opcode, 6);
-    EXPECT_EQ(writer_.Last().offset, next);
-    EXPECT_EQ(writer_.Last().count, 2u);
-    EXPECT_EQ(writer_.Statistics().largestRecord, c.size);
-  }
 }
 
 // A compressed body is gathered and deflated whole while it fits the

@@ -74,6 +74,8 @@ TEST(PathEncoderTest, PolylinesKeepTheEndsOfStraightRunsOnly) {
       {"run then turn", {{0, 0}, {10, 0}, {20, 0}, {20, 10}, {20, 20}}, {{0, 0}, {20, 0}, {20, 10}, {20, 20}}},
       {"repeats", {{5, 5}, {5, 5}, {9, 9}, {9, 9}, {9, 9}}, {{5, 5}, {9, 9}}},
       {"reversal is not a run", {{0, 0}, {10, 0}, {5, 0}}, {{0, 0}, {10, 0}, {5, 0}}},
+      {"reversal along a vertical line", {{3, 0}, {3, 10}, {3, 5}}, {{3, 0}, {3, 10}, {3, 5}}},
+      {"reversal upwards", {{3, 10}, {3, 0}, {3, 5}}, {{3, 10}, {3, 0}, {3, 5}}},
       {"diagonals stay", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
       {"vertical run upwards", {{3, 9}, {3, 5}, {3, 1}, {3, 1}, {3, 0}}, {{3, 9}, {3, 0}}},
       {"one point", {{7, 7}}, {{7, 7}}},
@@ -144,6 +146,13 @@ TEST(PenStateTest, DashPatternsAreLaidOutFromTheTopBit) {
   EXPECT_EQ(styled(false, {l(2), l(2), l(2), l(2)}), 0b00110011);
   EXPECT_EQ(styled(false, {l(6), l(2)}), 0b00000011);
   EXPECT_EQ(styled(false, {l(1), l(20)}), 0b01111111);
+  // A short style repeats until the eight steps are covered; an odd one
+  // twice over, so that its dashes and gaps alternate.
+  EXPECT_EQ(styled(false, {l(1), l(1)}), 0b01010101);
+  EXPECT_EQ(styled(false, {l(1), l(2), l(1)}), 0b01101001);
+  EXPECT_EQ(styled(false, {l(0), l(0)}), 0) << "a style of no length is solid";
+  EXPECT_EQ(styled(false, {l(2), l(0)}), 0);
+  EXPECT_EQ(styled(false, {l(0), l(3)}), 0xFF);
   EXPECT_EQ(styled(true, {e(30), e(10)}), 0b00000011);
   EXPECT_EQ(styled(true, {e(1), e(100)}), 0b01111111);  // a dash of at least one step
   // Elements below one add up to nothing: drawn solid rather than divided by zero.

@@ -143,6 +143,44 @@ TEST_F(VectorRecordingTest, StrokesAreRecordedAsCompressedPathsWithTheirPenState
   }
 }
 
+// The engine hands cosmetic styles over in style units, which the driver
+// lays out one step a unit; geometric ones in world units, spread over the
+// eight steps. Set bits are gaps.
+TEST_F(VectorRecordingTest, StyledPensAreRecordedWithTheirEightStepPattern) {
+  const LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
+  const DWORD userStyle[] = {2, 1, 1, 4};
+  const struct {
+    const char* name;
+    HPEN pen;
+    BYTE style;
+  } cases[] = {
+      {"cosmetic dash", CreatePen(PS_DASH, 1, RGB(0, 0, 0)), 0x03},
+      {"cosmetic dot", CreatePen(PS_DOT, 0, RGB(0, 0, 0)), 0x55},
+      {"cosmetic dash-dot", CreatePen(PS_DASHDOT, 1, RGB(0, 0, 0)), 0x1B},
+      {"cosmetic dash-dot-dot", CreatePen(PS_DASHDOTDOT, 1, RGB(0, 0, 0)), 0x15},
+      {"cosmetic user style, dash first", ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &black, 4, userStyle), 0x2F},
+      {"geometric dash", ExtCreatePen(PS_GEOMETRIC | PS_DASH, 6, &black, 0, nullptr), 0x03},
+      {"geometric dash-dot", ExtCreatePen(PS_GEOMETRIC | PS_DASHDOT, 6, &black, 0, nullptr), 0x0A},
+      {"solid", CreatePen(PS_SOLID, 1, RGB(0, 0, 0)), 0x00},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.pen, nullptr);
+    ASSERT_TRUE(Print({[&](HDC dc) {
+      HGDIOBJ old = SelectObject(dc, c.pen);
+      MoveToEx(dc, 100, 100, nullptr);
+      EXPECT_TRUE(LineTo(dc, 900, 100));
+      SelectObject(dc, old);
+    }}));
+    DeleteObject(c.pen);
+    const auto states = Only(PageRecords(), OpDrawState);
+    ASSERT_EQ(states.size(), 1u);
+    const Bytes& state = states[0].body;
+    ASSERT_NE(At<WORD>(state, 0) & 0x0010, 0);
+    EXPECT_EQ(state[FieldOffset(state, 0x0010)], c.style);
+  }
+}
+
 TEST_F(VectorRecordingTest, CountsAndPenWidthsTakeTheirLongFormsBeyondAByte) {
   const struct {
     int points;
@@ -256,6 +294,30 @@ TEST_F(VectorRecordingTest, StateIsWrittenAgainOnEveryPageAndANotFillMarksThePag
   ASSERT_EQ(read.entries.size(), 3u);
   EXPECT_EQ(read.entries[0].flags & kPageReadsDestination, 0);
   EXPECT_NE(read.entries[2].flags & kPageReadsDestination, 0);
+}
+
+// Pen and fill share one mix: a path that strokes and fills writes it once,
+// under the fill's bit, and a stroke with the same mix after it writes none.
+TEST_F(VectorRecordingTest, AStrokeAndFillWritesItsMixOnceAsTheFills) {
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  ASSERT_TRUE(Print({[&](HDC dc) {
+    HGDIOBJ old = SelectObject(dc, blue);
+    SetROP2(dc, R2_MASKPEN);
+    EXPECT_TRUE(Rectangle(dc, 10, 10, 100, 100));
+    MoveToEx(dc, 0, 200, nullptr);
+    EXPECT_TRUE(LineTo(dc, 100, 200));
+    SelectObject(dc, old);
+  }}));
+  DeleteObject(blue);
+  const auto records = PageRecords();
+  ASSERT_EQ(Opcodes(records), (std::vector<uint8_t>{OpStartPage, OpDrawState, OpStrokeFillPathEx, OpDrawState,
+                                                    OpStrokePathEx, OpEndPage}));
+  const Bytes& both = records[1].body;
+  const WORD mask = At<WORD>(both, 0);
+  EXPECT_EQ(mask & 0x0040, 0) << "not the pen's bit";
+  ASSERT_NE(mask & 0x0004, 0);
+  EXPECT_EQ(both[FieldOffset(both, 0x0004)], R2_MASKPEN);
+  EXPECT_EQ(At<WORD>(records[3].body, 0) & (0x0040 | 0x0004), 0) << "the stroke's mix is written already";
 }
 
 TEST_F(VectorRecordingTest, HatchBrushesAreWrittenOncePerDocument) {

@@ -375,6 +375,53 @@ TEST_F(PrinterDriverTest, GeometricPensCarryTheirAttributesAndTransform) {
   DeleteObject(pen);
 }
 
+// Cosmetic styles reach the driver in style units, whatever the device;
+// the engine draws them as long as the device's style step makes a unit.
+TEST_F(PrinterDriverTest, CosmeticStylesAreInStyleUnitsOfTheDevice) {
+  const struct {
+    int style;
+    std::vector<LONG> units;
+  } styles[] = {{PS_DASH, {6, 2}}, {PS_DOT, {1, 1}}, {PS_DASHDOT, {3, 2, 1, 2}}, {PS_DASHDOTDOT, {3, 1, 1, 1, 1, 1}}};
+  HDC dc = OpenPage();
+  for (const auto& s : styles) {
+    SCOPED_TRACE(s.style);
+    driver_->calls.clear();
+    HPEN pen = CreatePen(s.style, 1, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, 10, 10, nullptr);
+    ASSERT_TRUE(LineTo(dc, 100, 10));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    const RecordedCall& line = Only(INDEX_DrvStrokePath);
+    EXPECT_EQ(static_cast<FLONG>(LA_STYLED), line.line.fl) << "cosmetic";
+    std::vector<LONG> units;
+    for (const FLOAT_LONG& e : line.style) units.push_back(e.l);
+    EXPECT_EQ(s.units, units);
+  }
+  EXPECT_TRUE(DeleteDC(dc));
+
+  // Two pixels a unit (a step of 1 in 2): dashes of 12, gaps of 4.
+  driver_->Reset();
+  driver_->config.hooks = 0;
+  driver_->config.bitmapSurface = true;
+  driver_->config.styleStep[0] = driver_->config.styleStep[1] = 1;
+  driver_->config.styleStep[2] = 2;
+  dc = OpenPage();
+  HPEN dash = CreatePen(PS_DASH, 1, RGB(255, 255, 255));
+  SelectObject(dc, dash);
+  MoveToEx(dc, 0, 20, nullptr);
+  ASSERT_TRUE(LineTo(dc, 64, 20));
+  const SURFOBJ* surface = driver_->lastSurface;
+  ASSERT_NE(nullptr, surface);
+  const BYTE* row = static_cast<const BYTE*>(surface->pvScan0) + 20 * surface->lDelta;
+  std::string drawn;
+  for (LONG x = 0; x < 64; ++x) drawn += row[3 * x] != 0 ? '#' : '.';
+  const std::string period = "############....";
+  EXPECT_EQ(period + period + period + period, drawn);
+  EXPECT_TRUE(DeleteDC(dc));
+  DeleteObject(dash);
+}
+
 TEST_F(PrinterDriverTest, ClipsAreEnumeratedAsRectangles) {
   struct Case {
     const char* name;

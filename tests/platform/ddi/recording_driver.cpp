@@ -162,6 +162,9 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG, HSURF* phsurfP
   gdi.ulVertRes = static_cast<ULONG>(pdev->paper.cy - r / 2);
   gdi.cBitsPixel = 24;
   gdi.cPlanes = 1;
+  gdi.xStyleStep = state.config.styleStep[0];
+  gdi.yStyleStep = state.config.styleStep[1];
+  gdi.denStyleStep = state.config.styleStep[2];
   std::memcpy(pdevcaps, &gdi, sizeof gdi);
   DEVINFO dev{};
   dev.flGraphicsCaps = GCAPS_BEZIERS | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL;

@@ -93,6 +93,8 @@ struct RecordingDriverConfig {
   ULONG failIndex = 0xFFFFFFFF;
   DWORD failError = 0;
   LONG resolution = 300;
+  // GDIINFO's xStyleStep, yStyleStep and denStyleStep; 0 gives none.
+  LONG styleStep[3] = {0, 0, 0};
 };
 
 struct RecordingDriverState {

@@ -17,6 +17,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/font_face.h"
+#include "platform/gdi/font_object.h"
 #include "platform/gdi/objects.h"
 #include "platform/kernel/handles.h"
 #include "tests/common/machine_fixture.h"
@@ -233,6 +234,33 @@ TEST_F(GdiFontTest, PlacementUsesTheFontsCmap) {
   EXPECT_EQ(GetFontLanguageInfo(dc) & GCP_DBCS, 0u);
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+}
+
+// A height no page can hold (a damaged record's) is measured as the
+// tallest font the stand-in makes: advances and their running sum stay
+// whole numbers of the int they are given in.
+TEST_F(GdiFontTest, AnAbsurdHeightIsMeasuredAsTheTallestFont) {
+  const std::u16string text(4000, u'W');
+  std::vector<int> tallest(text.size()), caret(text.size());
+  GCP_RESULTSW results = {};
+  results.lStructSize = sizeof results;
+  results.lpDx = tallest.data();
+  ASSERT_NE(GetCharacterPlacementW(DcWith("DejaVu Sans", -platform::kMaxFontEmHeight), text.data(), 1, 0, &results, 0),
+            0u);
+  for (const LONG height : {LONG{-2147483647 - 1}, LONG{-2000000000}, LONG{2000000000}}) {
+    SCOPED_TRACE(height);
+    DeleteDC(dc_);
+    DeleteObject(font_);
+    std::vector<int> dx(text.size());
+    results.lpDx = dx.data();
+    results.lpCaretPos = caret.data();
+    ASSERT_NE(GetCharacterPlacementW(DcWith("DejaVu Sans", height), text.data(), static_cast<int>(text.size()), 0,
+                                     &results, 0),
+              0u);
+    EXPECT_EQ(dx[0], tallest[0]);
+    EXPECT_GT(dx[0], 0);
+    for (size_t i = 1; i < text.size(); ++i) ASSERT_EQ(caret[i], caret[i - 1] + dx[i - 1]) << i;
+  }
 }
 
 TEST_F(GdiFontTest, DoubleByteCharacterSetsAreReported) {

@@ -326,5 +326,34 @@ TEST_F(ProfileTest, MappedSectionsAreSeededListedAndCleared) {
   EXPECT_EQ(0u, n);
 }
 
+// An [Intl] key that no one seeded (made by a program before the profile
+// functions looked at it) reads the user locale's settings it lacks, keeps
+// those it has, and from then on loses what is deleted like any key.
+TEST_F(ProfileTest, AnIntlKeyMadeElsewhereGetsTheLocalesSettingsItLacks) {
+  platform::MachineProfile british = ProfileNamed("winxp");
+  british.userLocale = 0x0809;
+  UseProfile(british);
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, u"Control Panel\\International", 0, nullptr, 0,
+                                           KEY_READ | KEY_WRITE, nullptr, &key, nullptr));
+  PutText(key, u"sList", u"|");
+  RegCloseKey(key);
+  const struct {
+    const char* key;
+    const char* expected;
+  } values[] = {
+      {"sShortDate", "dd/MM/yyyy"}, {"iTime", "1"}, {"sDecimal", "."}, {"sList", "|"},  // the program's own
+      {"Locale", "00000809"},
+  };
+  for (const auto& row : values) {
+    char buffer[64];
+    const DWORD n = GetProfileStringA("Intl", row.key, "", buffer, sizeof buffer);
+    EXPECT_EQ(row.expected, std::string(buffer, n)) << row.key;
+  }
+  ASSERT_TRUE(WriteProfileStringA("Intl", "sShortDate", nullptr));
+  char buffer[64];
+  EXPECT_EQ(0u, GetProfileStringA("Intl", "sShortDate", "", buffer, sizeof buffer)) << "deleted stays deleted";
+}
+
 }  // namespace
 }  // namespace vqxtest

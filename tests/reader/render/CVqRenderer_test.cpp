@@ -156,6 +156,27 @@ TEST_F(RendererTest, SaveDepthIsBoundedWithoutEndingThePage) {
   EXPECT_EQ(renderer_.GetClipDepth(), 0);
 }
 
+// Eight levels are kept, not seven or nine: a clip set after the eighth
+// save comes back from it, the one set after a refused ninth does not.
+TEST_F(RendererTest, TheEighthSaveIsKeptAndTheNinthRefused) {
+  Open([](SpoolBuilder& b) {
+    b.DrawState(FillBrush(kBlackBrush));
+    b.ClipRects({{0, 0, 40, 40}});
+    for (int i = 0; i < 7; ++i) b.SaveClip();
+    b.ClipRects({{0, 0, 30, 30}});
+    b.SaveClip();  // the eighth keeps the 30 x 30 clip
+    b.ClipRects({{0, 0, 20, 20}});
+    b.SaveClip();  // the ninth is refused
+    b.ClipRects({{0, 0, 10, 10}});
+    b.RestoreClip();
+    b.FillRect(kPatCopy, {0, 0, kSize, kSize});
+  });
+  Canvas canvas(kSize, kSize);
+  ASSERT_EQ(Draw(canvas, "eight_saves"), 1);
+  EXPECT_EQ(canvas.Pixel(25, 25), kBlack);
+  EXPECT_EQ(canvas.Pixel(35, 35), kWhite);
+}
+
 // A highlight drawn XOR, a mask, the highlight XOR again. Played as it
 // stands, the mask's area ends black (colour ^ colour) and the rest as it
 // was; reduced, the highlight is painted once inside the mask's clip.
@@ -233,6 +254,32 @@ TEST_F(RendererTest, DashedPenByPlatform) {
     const std::string dashes = "############....";
     EXPECT_EQ(row, win9x ? std::string(kSize, '#') : dashes + dashes + dashes + dashes);
     EXPECT_EQ(canvas.Pixel(10, 26), kWhite);
+    renderer_.Close();
+  }
+}
+
+// A dashed pen recorded one pixel wide is the application's cosmetic pen:
+// drawn as GDI draws that pen (dashes of 18, gaps of 6) on both platforms,
+// where a geometric pen of one pixel would close its gaps with its caps.
+TEST_F(RendererTest, AOnePixelDashedPenIsCosmetic) {
+  for (bool win9x : {false, true}) {
+    SCOPED_TRACE(win9x);
+    MutableProductInfo().Win9xLevel = win9x ? 2 : 0;
+    MutableProductInfo().NtLevel = win9x ? 0 : 3;
+    Open([](SpoolBuilder& b) {
+      DrawStateFields pen;
+      pen.mask = kStateLineStyle | kStatePenBrush | kStatePenWidth;
+      pen.lineStyle = 0x03;  // dash
+      pen.penBrush = kBlackBrush;
+      pen.penWidth = 1;
+      b.DrawState(pen);
+      b.Path(op::StrokePath, 0, {{0x03, {{0, 32}, {kSize, 32}}}});
+    });
+    Canvas canvas(kSize, kSize);
+    ASSERT_EQ(Draw(canvas, win9x ? "thin_dashed_pen_9x" : "thin_dashed_pen_nt"), 1);
+    std::string row;
+    for (int x = 0; x < 48; ++x) row += canvas.Pixel(x, 32) == kBlack ? '#' : '.';
+    EXPECT_EQ(row, "##################......##################......");
     renderer_.Close();
   }
 }

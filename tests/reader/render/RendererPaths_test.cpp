@@ -178,11 +178,14 @@ TEST_F(RendererPathTest, PensOfTheDrawingStateByPlatform) {
     DWORD type, style, penWidth;
   } kCases[] = {
       {0, 0x00, 1, 2, 3, OBJ_EXTPEN, PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 3},
-      {0, 0x03, 2, 1, 1, OBJ_EXTPEN, PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 1},
+      {0, 0x03, 2, 1, 2, OBJ_EXTPEN, PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 2},
       {2, 0x03, 2, 1, 1, OBJ_PEN, PS_DASH, 1},
       {2, 0x00, 0, 0, 2, OBJ_EXTPEN, PS_GEOMETRIC | PS_SOLID, 2},
       {0, 0xFF, 0, 0, 5, OBJ_PEN, PS_NULL, 0},
-      {0, 0x07, 0, 0, 1, OBJ_EXTPEN, PS_GEOMETRIC | PS_DASHDOTDOT, 1},
+      {0, 0x07, 0, 0, 2, OBJ_EXTPEN, PS_GEOMETRIC | PS_DASHDOTDOT, 2},
+      // Styled and one pixel wide: the application's cosmetic pen.
+      {0, 0x03, 2, 1, 1, OBJ_PEN, PS_DASH, 1},
+      {0, 0x07, 0, 0, 1, OBJ_PEN, PS_DASHDOTDOT, 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "9x " << c.win9x << " style " << int{c.lineStyle});

@@ -473,6 +473,56 @@ TEST_F(RendererTextTest, BlanksAreCutAndEachSideDrawnAsOneSpace) {
   EXPECT_EQ(RedColumns(blanks, 38), std::string(4, '.') + std::string(5, 'r') + std::string(kRenderPageSize - 9, '.'));
 }
 
+// Coloured text by the option, where it applies (text drawn as text, here
+// on a Japanese system): as it is (its opaque cell painted), as filled
+// paths (no cell), or in black, the DC's colour given back after the run.
+TEST_F(RendererTextTest, ColouredTextIsDrawnAsTheOptionSays) {
+  ProductInfoRecord& info = MutableProductInfo();
+  std::snprintf(info.SystemLanguageName, sizeof info.SystemLanguageName, "%s", "Japanese");
+  info.NtLevel = 3;
+  constexpr COLORREF kYellow = RGB(255, 255, 0);
+  TextStateFields red;
+  red.colour = kRed;
+  red.background = kYellow;
+  red.backgroundMode = 2;
+  const struct {
+    int type;
+    COLORREF ink;
+    bool cell;
+  } options[] = {{0, kRed, true}, {1, kRed, false}, {2, kBlack, true}};
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.type);
+    renderer_.SetColoredTextType(o.type);
+    Open(
+        [](SpoolBuilder& b) {
+          TextRun run;
+          run.wide = u"HH";
+          run.position = Point16{10, 40};
+          run.wideAdvances = {12, 12};
+          b.TextEx(run);
+          // A one-bit bitmap of clear bits after it: painted in the DC's
+          // text colour, which is the state's again.
+          b.DeviceBitmap(0xCC, {0, 0, 8, 1}, {0, 56, 8, 64}, 8, 1, 2, 1, {0x00, 0x00});
+        },
+        red);
+    Canvas canvas(kRenderPageSize, kRenderPageSize);
+    ASSERT_EQ(Draw(canvas, "coloured_text_" + std::to_string(o.type)), 1);
+    int ink = 0, other = 0, cell = 0;
+    for (int y = 0; y < 56; ++y)
+      for (int x = 0; x < kRenderPageSize; ++x) {
+        const COLORREF c = canvas.Pixel(x, y);
+        ink += c == o.ink;
+        other += c == (o.ink == kRed ? kBlack : kRed);
+        cell += c == kYellow;
+      }
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(cell > 0, o.cell);
+    EXPECT_EQ(canvas.Pixel(4, 60), kRed) << "the state's colour afterwards";
+    renderer_.Close();
+  }
+}
+
 TEST_F(RendererTextTest, AntiAliasedGlyphsBlendOverAFill) {
   // Anti-aliasing 4 and 8 blend; a value without a grey format draws no glyph.
   for (const int value : {4, 8, 3}) {
@@ -491,7 +541,7 @@ TEST_F(RendererTextTest, AntiAliasedGlyphsBlendOverAFill) {
     Canvas canvas(kRenderPageSize, kRenderPageSize);
     ASSERT_EQ(Draw(canvas, "antialias_" + std::to_string(value)), 1);
     int black = 0, blended = 0, white = 0;
-    for (int y = 0; y < kRenderPageSize; ++y)
+    for (int y = 0; y < 56; ++y)
       for (int x = 0; x < kRenderPageSize; ++x) {
         const COLORREF c = canvas.Pixel(x, y);
         black += c == kBlack;

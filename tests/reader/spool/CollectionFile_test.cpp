@@ -179,6 +179,19 @@ TEST_F(CollectionTest, AMemberThatCannotBeExtractedFailsTheOpen) {
   EXPECT_FALSE(file.Open(kCollection, 0, 0, nullptr));
   EXPECT_TRUE(Reported("could not extract file")) << Reports();
   EXPECT_TRUE(Exists(kCollection));
+
+  // A member opened by its index says so as well, once.
+  Bytes far = BuildCollection(1, {{Member("zero", 1), 0, {}}, {Member("one", 1), 0, {}}});
+  PatchDword(far, CollectionLocationOffset(1, 1), 0x7FFF0000);
+  Put(far, kCollection);
+  DWORD count = 0;
+  ASSERT_TRUE(file.Open(kCollection, 0, 0, &count));
+  CCollectionFile collection;
+  ASSERT_TRUE(collection.Attach(&file));
+  const size_t before = ReportCount();
+  EXPECT_FALSE(collection.OpenEntry(1, 0, 0));
+  EXPECT_EQ(ReportCount(), before + 1) << Reports();
+  EXPECT_TRUE(collection.OpenEntry(0, 0, 1)) << "the other member opens";
 }
 
 TEST_F(CollectionTest, ACollectionInsideACollectionIsRefused) {

@@ -128,6 +128,19 @@ TEST(ReduceDibBitDepth, BlackAndWhiteBecomesOneBitWithBlackFirst) {
   ExpectSamePixels(out, pixels);
 }
 
+TEST(ReduceDibBitDepth, WhiteMetFirstGoesLastAmongOtherColours) {
+  // White takes entry 0 until black comes and takes it from white.
+  TestDib in(4, 1, 24);
+  const std::vector<COLORREF> pixels = {0xFFFFFF, RGB(200, 0, 0), 0, RGB(0, 0, 200)};
+  for (int i = 0; i < 4; ++i) in.Set(i, 0, pixels[i]);
+  const Reduced out = Reduce(in);
+  ASSERT_TRUE(out.result);
+  EXPECT_EQ(HeaderOf(out).biBitCount, 4);
+  EXPECT_EQ(out.colours[0], 0u);
+  EXPECT_EQ(out.colours[3], 0xFFFFFFu);
+  ExpectSamePixels(out, pixels);
+}
+
 TEST(ReduceDibBitDepth, LeadingBlackPixelsKeepTheirIndex) {
   // A first pixel of black must be recorded and written, though "previous"
   // starts out with no colour.
@@ -151,6 +164,7 @@ TEST(ReduceDibBitDepth, ChoosesTheDepthByColourCount) {
   } cases[] = {
       {24, 300, FALSE, 0}, {16, 300, TRUE, 24}, {32, 300, TRUE, 24}, {8, 200, FALSE, 0},
       {8, 10, TRUE, 4},    {24, 17, TRUE, 8},   {16, 2, TRUE, 1},    {24, 256, TRUE, 8},
+      {24, 16, TRUE, 4},   {24, 3, TRUE, 4},    {32, 257, TRUE, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.depth << " bits, " << c.colours << " colours");

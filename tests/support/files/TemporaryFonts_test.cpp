@@ -108,12 +108,15 @@ TEST_F(TemporaryFontsTest, OnlyFilesAReaderMakesAreDeleted) {
   PutFile("C:\\Data\\~VQ0001.tmp", "elsewhere");
   PutFile("C:\\Windows\\Temp\\report.doc", "the user's");
   PutFile("C:\\Windows\\Temp\\~VQ0002.tmp", "ttf");
+  PutFile("C:\\Windows\\Temp\\~VQ.tmp", "no name between prefix and extension");
   AddEntry(1, "", "C:\\Data\\~VQ0001.tmp");
   AddEntry(2, "", "C:\\Windows\\Temp\\report.doc");
   AddEntry(3, "", "C:\\Windows\\Temp\\..\\Temp\\~VQ0002.tmp");
+  AddEntry(4, "", "C:\\Windows\\Temp\\~VQ.tmp");
   EXPECT_EQ(RemoveTemporaryFonts(TakeList(count)), 1);
   EXPECT_TRUE(Exists("C:\\Data\\~VQ0001.tmp"));
   EXPECT_TRUE(Exists("C:\\Windows\\Temp\\report.doc"));
+  EXPECT_TRUE(Exists("C:\\Windows\\Temp\\~VQ.tmp"));
   EXPECT_FALSE(Exists("C:\\Windows\\Temp\\~VQ0002.tmp"));
 }
 
