@@ -124,6 +124,9 @@ void DrawFonts(HDC dc) {
   // Beyond the code page: the converter's sub-fonts.
   Text(dc, Font(u"DejaVu Sans", -36), RGB(0, 0, 0), 40, 505,
        u"\u03A9\u03BC\u03AD\u03B3\u03B1 \u0436\u0443\u043A \u2192 \u2211");
+  // A face with CFF outlines: characters beyond the code page must still be drawn.
+  Text(dc, Font(u"Cantarell", -36), RGB(0, 0, 0), 900, 505,
+       u"Cantarell \u03A9\u03BC\u03AD\u03B3\u03B1 \u0106\u0107\u2192");
 }
 
 void DrawAngles(HDC dc) {
