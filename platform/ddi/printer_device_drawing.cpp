@@ -54,7 +54,7 @@ ULONG CapOf(DWORD style) {
 
 void MakePenAttributes(const DeviceContext& dc, PenAttributes* out) {
   const PenObject& pen = *dc.state.pen;
-  const StrokeStyle stroke = StrokeStyleOf(dc);
+  const StrokeStyle stroke = NominalStrokeStyleOf(dc);
   const Matrix m = DeviceMatrix(dc.state.mapping);
   out->xform.matrix = XFORML{static_cast<FLOATL>(m.m11), static_cast<FLOATL>(m.m12), static_cast<FLOATL>(m.m21),
                              static_cast<FLOATL>(m.m22), static_cast<FLOATL>(m.dx),  static_cast<FLOATL>(m.dy)};

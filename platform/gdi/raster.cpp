@@ -400,7 +400,7 @@ PaintSource PenSource(const DeviceContext& dc, const Surface& surface) {
   return SolidSource(surface, dcPen ? dc.state.dcPenColor : pen->colour);
 }
 
-StrokeStyle StrokeStyleOf(const DeviceContext& dc) {
+StrokeStyle NominalStrokeStyleOf(const DeviceContext& dc) {
   StrokeStyle style;
   const PenObject* pen = dc.state.pen.get();
   if (pen == nullptr) return style;
@@ -436,6 +436,21 @@ StrokeStyle StrokeStyleOf(const DeviceContext& dc) {
     default:
       break;
   }
+  // A pattern of zero length draws solid.
+  double total = 0;
+  for (double d : style.dashes) total += d;
+  if (total <= 0) style.dashes.clear();
+  if (style.dashes.size() % 2 == 1) {
+    const std::vector<double> once = style.dashes;
+    style.dashes.insert(style.dashes.end(), once.begin(), once.end());
+  }
+  return style;
+}
+
+StrokeStyle StrokeStyleOf(const DeviceContext& dc) {
+  StrokeStyle style = NominalStrokeStyleOf(dc);
+  const PenObject* pen = dc.state.pen.get();
+  if (pen == nullptr) return style;
   // Round and square caps end every dash of a geometric pen and reach half
   // the width past both its ends, which would close the gaps of the styles
   // above: these count the caps within their dashes, so that the pattern
@@ -449,14 +464,6 @@ StrokeStyle StrokeStyleOf(const DeviceContext& dc) {
       style.dashes[i] -= cut;
       style.dashes[i + 1] += cut;
     }
-  }
-  // A pattern of zero length draws solid.
-  double total = 0;
-  for (double d : style.dashes) total += d;
-  if (total <= 0) style.dashes.clear();
-  if (style.dashes.size() % 2 == 1) {
-    const std::vector<double> once = style.dashes;
-    style.dashes.insert(style.dashes.end(), once.begin(), once.end());
   }
   return style;
 }

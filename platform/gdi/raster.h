@@ -73,7 +73,13 @@ struct StrokeStyle {
   // How far the stroke may paint beyond the path's points, in pixels.
   double Reach() const { return join == PS_JOIN_MITER ? width * miterLimit / 2 : width; }
 };
+// The stroke of the DC's pen as the pixels show it: the dashes of a
+// geometric built-in style with round or square caps take the caps within
+// their length, so that the pattern shows at any width.
 StrokeStyle StrokeStyleOf(const DeviceContext& dc);
+// The same stroke with the pen's dashes as the pen states them, caps
+// outside: what a printer's driver is handed to draw with caps of its own.
+StrokeStyle NominalStrokeStyleOf(const DeviceContext& dc);
 
 // The style of a cosmetic pen of `kind` (PS_DASH to PS_DASHDOTDOT) in style
 // units, dash first: dash 6, 2; dot 1, 1; dash-dot 3, 2, 1, 2; dash-dot-dot
