@@ -11,6 +11,7 @@
 #include "platform/base/format.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/processes.h"
 #include "platform/kernel/threads.h"
 #include "platform/registry/registry.h"
 #include "platform/services/security.h"
@@ -112,6 +113,24 @@ LPCTSTR FindUserHiveName() {
   }
   (void)users.Detach();
   return hiveName;
+}
+
+bool RunsAsCurrentUser(DWORD processId) {
+  HANDLE own = OpenQueryToken();
+  if (!own) return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED;
+  const std::vector<BYTE> ownUser = ReadTokenInformation(own, TokenUser);
+  CloseHandle(own);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+  if (!process) return false;
+  HANDLE token = nullptr;
+  const BOOL opened = OpenProcessToken(process, TOKEN_QUERY, &token);
+  CloseHandle(process);
+  if (!opened) return false;
+  const std::vector<BYTE> user = ReadTokenInformation(token, TokenUser);
+  CloseHandle(token);
+  if (ownUser.empty() || user.empty()) return false;
+  return EqualSid(reinterpret_cast<const TOKEN_USER*>(ownUser.data())->User.Sid,
+                  reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid) != FALSE;
 }
 
 bool IsLocalSystemHive() { return lstrcmpi(FindUserHiveName(), kLocalSystemHive) == 0; }

@@ -30,6 +30,13 @@ LPCTSTR FindUserHiveName();
 // True when the hive name is ".DEFAULT" (compared without case).
 bool IsLocalSystemHive();
 
+// Whether process `processId` runs as the user of the calling thread's
+// token (else the process's), as the system tells it (the other process's
+// token). False when it cannot be told (the process is gone, or its token
+// cannot be read, as another user's cannot); true on Windows 9x, which has
+// no users to tell apart.
+[[nodiscard]] bool RunsAsCurrentUser(DWORD processId);
+
 // 1 when the thread's token (else the process's) holds the built-in
 // Administrators group, 0 when not, -1 when the token or its groups cannot
 // be read; 1 on Windows 9x.

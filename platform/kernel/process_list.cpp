@@ -203,6 +203,13 @@ BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry) { return platform:
 
 namespace platform {
 
+bool ProcessOwnerUid(DWORD id, unsigned* uid) {
+  struct ::stat owner;
+  if (id == 0 || ::stat(("/proc/" + std::to_string(id)).c_str(), &owner) != 0) return false;
+  *uid = owner.st_uid;
+  return true;
+}
+
 std::vector<ProcessFacts> RunningProcesses() {
   std::vector<ProcessFacts> processes;
   for (const DWORD id : ProcessIds()) {

@@ -94,4 +94,8 @@ struct ProcessFacts {
 // Every process of the host, by id, with what can be read of it.
 std::vector<ProcessFacts> RunningProcesses();
 
+// The host user that owns process `id`; false when there is no such
+// process.
+bool ProcessOwnerUid(DWORD id, unsigned* uid);
+
 }  // namespace platform
