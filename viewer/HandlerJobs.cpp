@@ -13,6 +13,7 @@
 #include "viewer/CPdfPropSheet.h"
 #include "viewer/MapiMail.h"
 #include "viewer/OutputFiles.h"
+#include "viewer/SpoolFileDeletion.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ VqJob Terminated(const VqJob& job) {
 }
 
 void DeleteJobFile(const VqJob& job) {
-  if (job.DeleteFile) (void)ForceDeleteFile(job.FileName, true);
+  if (job.DeleteFile) (void)DeleteSpoolFile(job.FileName);
 }
 
 // The configured output: OutputFile while it names a file that may be

@@ -4,6 +4,7 @@
 #include "dispatcher/CJobQueue.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -143,6 +144,18 @@ TEST_F(DispatcherTest, AMalformedRecordIsRefusedAndLoggedAndTheQueueGoesOn) {
   HANDLE file = CreateFileA(fallback.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
+  // A folder inside the jobs folder that leads to another user's files, a
+  // file of a subfolder of the temporary folder, and a file of the
+  // temporary folder that the driver did not make.
+  ASSERT_TRUE(CreateDirectoryA("C:\\Victim", nullptr));
+  ASSERT_TRUE(CreateDirectoryA((std::string(tempFolder) + "Sub").c_str(), nullptr));
+  for (const std::string& made : {std::string("C:\\Victim\\victim.vqx"), std::string(tempFolder) + "Sub\\~VQ2.tmp",
+                                  std::string(tempFolder) + "report.vqx"}) {
+    file = CreateFileA(made.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  ASSERT_EQ(symlink(HostPath("C:\\Victim").c_str(), HostPath(jobsFolder_ + "\\link").c_str()), 0);
   struct Case {
     std::string record;
     const char* logged;
@@ -159,6 +172,9 @@ TEST_F(DispatcherTest, AMalformedRecordIsRefusedAndLoggedAndTheQueueGoesOn) {
       {End(9, "C:\\Windows\\win.ini"), "outside the jobs folder"},
       {End(9, around), "outside the jobs folder"},
       {End(9, "good.vqx"), "outside the jobs folder"},
+      {End(9, jobsFolder_ + "\\link\\victim.vqx"), "outside the jobs folder"},
+      {End(9, std::string(tempFolder) + "Sub\\~VQ2.tmp"), "outside the jobs folder"},
+      {End(9, std::string(tempFolder) + "report.vqx"), "outside the jobs folder"},
       {"raw|3|0900", "not one job id"},
       {End(9, good), ""},
       {Start(10, "Fallback"), ""},

@@ -419,7 +419,8 @@ TEST_F(HandlerLibraryTest, AFailedConversionStillResetsTheSettingsAndDeletesTheF
     CUserSettingsKey user(1);
     ASSERT_TRUE(user.SetString("OutputFile", "C:\\Out\\never.pdf"));
   }
-  const std::string spool = PutJob("~VQXbad.tmp", Bytes{'n', 'o', 'p', 'e'});
+  // A damaged spool file: the driver's to have deleted.
+  const std::string spool = PutJob("~VQXbad.tmp", Bytes{'Q', 'U', 'I', 'L', 'n', 'o', 'p', 'e'});
   HHANDLER handler = NewHandler();
   EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_OPEN, spool)), (EndResult{1, 1}));
   h.DeleteHandler(handler);
@@ -444,6 +445,18 @@ TEST_F(HandlerLibraryTest, ActionsWithoutAnOutputOnlyDeleteTheFile) {
     }
   }
   EXPECT_FALSE(MachineFileExists("C:\\Jobs\\AutoSave\\Nothing.pdf"));
+
+  // The delete flag is for the driver's spool files: a file of the jobs
+  // folder that is none (a collection, a user's document) stays.
+  const Bytes notSpool[] = {fixtures::BuildCollection(1, {{fixtures::OnePageJob(), 0, std::nullopt}}),
+                            Bytes{'%', 'P', 'D', 'F', '-', '1', '.', '4'}};
+  for (const Bytes& bytes : notSpool) {
+    WriteMachineFile("C:\\Jobs\\mine.doc", bytes);
+    HHANDLER handler = NewHandler();
+    EXPECT_EQ(EndDoc(handler, Job(6u, "C:\\Jobs\\mine.doc", "Mine")), (EndResult{1, 1}));
+    h.DeleteHandler(handler);
+    EXPECT_TRUE(MachineFileExists("C:\\Jobs\\mine.doc"));
+  }
 }
 
 // --- The handler window ------------------------------------------------------
@@ -478,7 +491,7 @@ TEST_F(HandlerLibraryTest, AViewedJobRunsTheWindowAndLaterJobsJoinIt) {
 }
 
 TEST_F(HandlerLibraryTest, AJobThatCannotBeOpenedShowsNoWindow) {
-  const std::string spool = PutJob("~VQXbad.tmp", Bytes{'b', 'a', 'd', '!'});
+  const std::string spool = PutJob("~VQXbad.tmp", Bytes{'Q', 'U', 'I', 'L', 'b', 'a', 'd', '!'});
   HHANDLER handler = NewHandler();
   DuringWindow([] { ADD_FAILURE() << "no window may run"; });
   EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_VIEW, spool)), (EndResult{1, 1}));
@@ -565,14 +578,24 @@ TEST_F(HandlerLibraryTest, AUnicodeHandlerLendsNoPagesYetAndTheCallerKeepsItsOwn
 // --- Records from another process ---------------------------------------------
 
 // The spool file named by a job is neither read nor deleted unless it is a
-// job file: in the jobs folder or the temporary folder, and no link.
+// job file: right in the jobs folder, or a job file of the temporary folder,
+// and no link (nor a linked folder, nor any subfolder).
 TEST_F(HandlerLibraryTest, AJobFileOutsideTheJobFoldersIsNeitherReadNorDeleted) {
   WriteMachineFile("C:\\precious.spl", fixtures::OnePageJob());
   ASSERT_TRUE(CreateDirectoryA("C:\\Jobs\\sub", nullptr));
-  WriteMachineFile("C:\\Jobs\\sub\\inside.spl", fixtures::OnePageJob());
-  ASSERT_EQ(symlink(HostPath("C:\\precious.spl").c_str(), HostPath(tempFolder_ + "link.tmp").c_str()), 0);
-  const std::string outside[] = {"C:\\precious.spl", tempFolder_ + "..\\..\\precious.spl", tempFolder_ + "link.tmp", "",
-                                 "C:\\Jobs"};
+  WriteMachineFile("C:\\Jobs\\sub\\precious.spl", fixtures::OnePageJob());
+  WriteMachineFile(tempFolder_ + "precious.spl", fixtures::OnePageJob());
+  WriteMachineFile("C:\\Jobs\\inside.spl", fixtures::OnePageJob());
+  ASSERT_EQ(symlink(HostPath("C:\\precious.spl").c_str(), HostPath(tempFolder_ + "~VQXlink.tmp").c_str()), 0);
+  ASSERT_EQ(symlink(HostPath("C:\\").c_str(), HostPath("C:\\Jobs\\link").c_str()), 0);
+  const std::string outside[] = {"C:\\precious.spl",
+                                 tempFolder_ + "..\\..\\precious.spl",
+                                 tempFolder_ + "~VQXlink.tmp",
+                                 "",
+                                 "C:\\Jobs",
+                                 "C:\\Jobs\\link\\precious.spl",
+                                 "C:\\Jobs\\sub\\precious.spl",
+                                 tempFolder_ + "precious.spl"};
   for (const std::string& path : outside) {
     for (DWORD action : {SHOWDLG_VIEW, SHOWDLG_SAVE, 6u}) {
       SCOPED_TRACE(path + " action " + std::to_string(action));
@@ -582,7 +605,10 @@ TEST_F(HandlerLibraryTest, AJobFileOutsideTheJobFoldersIsNeitherReadNorDeleted) 
       EXPECT_EQ(EndDoc(handler, Job(action, path, "Precious")), (EndResult{1, 1}));
       EXPECT_TRUE(StepLeftUnrun());
       h.DeleteHandler(handler);
-      EXPECT_TRUE(MachineFileExists("C:\\precious.spl"));
+      for (const std::string& kept : {std::string("C:\\precious.spl"), std::string("C:\\Jobs\\sub\\precious.spl"),
+                                      tempFolder_ + "precious.spl"}) {
+        EXPECT_TRUE(MachineFileExists(kept)) << kept;
+      }
       EXPECT_EQ(platform::MessageBoxLog().size(), 1u) << "refused with a message";
     }
   }
@@ -590,7 +616,7 @@ TEST_F(HandlerLibraryTest, AJobFileOutsideTheJobFoldersIsNeitherReadNorDeleted) 
 
   // The jobs folder's own files are taken.
   HHANDLER handler = NewHandler();
-  EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_SAVE, "C:\\Jobs\\sub\\inside.spl", "Inside")), (EndResult{1, 1}));
+  EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_SAVE, "C:\\Jobs\\inside.spl", "Inside")), (EndResult{1, 1}));
   h.DeleteHandler(handler);
   EXPECT_EQ(PdfPages("C:\\Jobs\\AutoSave\\Inside.pdf"), 1);
 }
