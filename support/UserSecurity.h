@@ -25,7 +25,10 @@ constexpr int kHiveNameSize = 256;
 // The name of the current user's key under HKEY_USERS (".DEFAULT" for the
 // local system), found by a marker value written under HKEY_CURRENT_USER
 // and cached for the life of the process; empty when no key held the marker
-// (the marker then stays). The text lives in the cache.
+// (the marker then stays). Only a key that is the hive of the user of the
+// calling thread's token (named by that user's SID) is taken, whatever
+// marker other hives hold; on Windows 9x, which has no tokens, any key. The
+// text lives in the cache.
 LPCTSTR FindUserHiveName();
 // True when the hive name is ".DEFAULT" (compared without case).
 bool IsLocalSystemHive();
