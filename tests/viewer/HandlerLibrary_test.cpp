@@ -261,6 +261,21 @@ TEST_F(HandlerLibraryTest, TheCallbackLibraryComesOnlyFromTheViewersOwnFolder) {
     EXPECT_NE(handler, nullptr) << "the viewer works either way";
     h.DeleteHandler(handler);
   }
+  // A bare name is the viewer's folder's, never a library found elsewhere
+  // (here beside the program, where a search would look next).
+  dll_.Free();
+  {
+    CMachineSettingsKey machine(1);
+    ASSERT_TRUE(machine.SetString("CallbackDll", "vqx_test_module.dll"));
+    ASSERT_EQ(mkdir(HostPath("C:\\Viewer").c_str(), 0755), 0);
+    std::filesystem::copy_file(VQX_VIEWER_LIBRARY, HostPath("C:\\Viewer\\vqxui1a.so"));
+    platform::ClearMessageBoxLog();
+    CDll elsewhere;
+    ASSERT_TRUE(elsewhere.Load("C:\\Viewer\\vqxui1a.dll", true));
+    EXPECT_EQ(platform::MessageBoxLog().size(), 1u) << "not in the viewer's folder";
+    EXPECT_EQ(GetModuleHandleA("vqx_test_module.dll"), nullptr);
+  }
+  Load();
   // The full path of the viewer's own folder is as good as the bare name.
   dll_.Free();
   CMachineSettingsKey machine(1);
