@@ -300,4 +300,26 @@ TEST_F(DeflateCodecTest, AProgressWindowCountsThePiecesAndCancels) {
   EXPECT_EQ(ReportCount(), 0u);
 }
 
+// A stream that inflates far past the size it was given (a bomb: 32 MB of
+// zeros in a few kilobytes) is given up one byte past that size, on the
+// piece-by-piece route a progress window takes: what it writes never grows
+// past the size.
+TEST_F(DeflateCodecTest, AStreamThatInflatesPastItsSizeStopsThere) {
+  const Bytes zeros(32u << 20, 0);
+  for (DeflateCodec* codec : {static_cast<DeflateCodec*>(&gzip_), static_cast<DeflateCodec*>(&raw_)}) {
+    SCOPED_TRACE(codec->GetStreamType());
+    HANDLE packed = CreateEmpty("C:\\bomb.bin");
+    DWORD compressed = 0;
+    ASSERT_EQ(codec->CompressMemory(zeros.data(), static_cast<DWORD>(zeros.size()), packed, &compressed), 1);
+    ASSERT_LT(compressed, 100000u);
+    HANDLE target = CreateEmpty("C:\\unpacked.bin");
+    CProgressWnd progress(ProgressModule(), nullptr, "CodecProgress", "Unpacking", 0, 0, TRUE);
+    DWORD produced = 0;
+    EXPECT_EQ(codec->DecompressToFile(packed, 0, compressed, target, &produced, 1000, &progress), 0);
+    EXPECT_TRUE(Reported("size differs"));
+    EXPECT_EQ(produced, 1001u) << "one byte past the size, no more";
+    EXPECT_LE(Contents("C:\\unpacked.bin").size(), 1000u);
+  }
+}
+
 }  // namespace
