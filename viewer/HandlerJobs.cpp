@@ -10,6 +10,7 @@
 #include "support/files/JobFilePaths.h"
 #include "support/settings/CPrinterSettingsKey.h"
 #include "support/settings/CUserSettingsKey.h"
+#include "support/settings/SettingsStore.h"
 #include "viewer/CPdfPropSheet.h"
 #include "viewer/MapiMail.h"
 #include "viewer/OutputFiles.h"
@@ -57,7 +58,9 @@ void ReadConfiguredOutput(CUserSettingsKey& user, char (&out)[MAX_PATH]) {
 }
 
 // Converts every collected job into one PDF file and acts on the action of
-// the job of this call.
+// the job of this call. (The printer's key is only ever opened, never made:
+// a printer name comes from another process's record, and each new one
+// would stay in the registry for good.)
 void ConvertDirectly(CPdfPropSheet& sheet, const VqJob& job, DWORD action) {
   CVqJobArray& jobs = sheet.CollectedJobs();
   CUserSettingsKey user(1);
@@ -73,7 +76,7 @@ void ConvertDirectly(CPdfPropSheet& sheet, const VqJob& job, DWORD action) {
   jobs.RemoveAll();
 
   (void)user.DeleteValue(kOutputFile);
-  CPrinterSettingsKey printer(job.PrinterName, 1);
+  CPrinterSettingsKey printer(job.PrinterName, kOpenExistingForWrite);
   if (printer.HasValue(kCollectJobs)) (void)printer.SetDword(kCollectJobs, 0);
 
   if (!converted) return;
@@ -84,7 +87,7 @@ void ConvertDirectly(CPdfPropSheet& sheet, const VqJob& job, DWORD action) {
 // Actions 2 to 4, the job collected: true when the handler is to wait for
 // more jobs (the printer's CollectJobs, 2 or more, is counted down).
 bool KeepsCollecting(const VqJob& job) {
-  CPrinterSettingsKey printer(job.PrinterName, 1);
+  CPrinterSettingsKey printer(job.PrinterName, kOpenExistingForWrite);
   const auto toCollect = static_cast<int>(printer.GetDword(kCollectJobs, 0));
   if (toCollect < 2) return false;
   (void)printer.SetDword(kCollectJobs, static_cast<DWORD>(toCollect - 1));

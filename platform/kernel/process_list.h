@@ -98,4 +98,9 @@ std::vector<ProcessFacts> RunningProcesses();
 // process.
 bool ProcessOwnerUid(DWORD id, unsigned* uid);
 
+// When process `id` started, in the host's clock ticks since boot: with the
+// id, it names one process for good (an id is used again once its process
+// is gone). False when there is no such process.
+bool ProcessStartTime(DWORD id, ULONGLONG* start);
+
 }  // namespace platform

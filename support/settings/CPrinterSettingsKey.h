@@ -4,8 +4,10 @@
 #include "support/settings/CRegistryKey.h"
 
 // The per-printer key (GetPrinterKeyPath) under HKEY_CURRENT_USER or a
-// given root. Mode 0 opens it for reading, 1 creates it; any other mode, and
-// a printer name too long for a key path, open nothing (check GetHandle).
+// given root. Mode 0 opens it for reading, 1 creates it, 2
+// (kOpenExistingForWrite) opens it for writing only when it exists; any
+// other mode, and a printer name too long for a key path, open nothing
+// (check GetHandle).
 class CPrinterSettingsKey : public CRegistryKey {
  public:
   CPrinterSettingsKey(LPCTSTR printer, int mode);

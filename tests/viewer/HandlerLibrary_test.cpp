@@ -474,6 +474,23 @@ TEST_F(HandlerLibraryTest, ActionsWithoutAnOutputOnlyDeleteTheFile) {
   }
 }
 
+// A job's printer name comes from another process: converting its job
+// leaves no settings key of a printer that had none (every new name would
+// stay in the registry for good).
+TEST_F(HandlerLibraryTest, APrinterNameOfAJobMakesNoSettingsKey) {
+  for (const char* printer : {"Printer 1", "Printer 2"}) {
+    SCOPED_TRACE(printer);
+    VqJob job = Job(SHOWDLG_SAVE, PutJob("~VQXp.tmp", fixtures::OnePageJob()), printer);
+    std::strncpy(job.PrinterName, printer, sizeof job.PrinterName - 1);
+    HHANDLER handler = NewHandler();
+    EXPECT_EQ(EndDoc(handler, job), (EndResult{1, 1}));
+    h.DeleteHandler(handler);
+    EXPECT_TRUE(MachineFileExists(std::string("C:\\Jobs\\AutoSave\\") + printer + ".pdf")) << "converted";
+    CPrinterSettingsKey key(printer, 0);
+    EXPECT_EQ(key.GetHandle(), nullptr);
+  }
+}
+
 // --- The handler window ------------------------------------------------------
 
 // Action 1 (and 0) without a window shows the job modally; jobs that end
