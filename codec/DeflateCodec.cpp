@@ -249,7 +249,12 @@ int DeflateCodec::DecompressWholeToFile(HANDLE source, DWORD offset, DWORD lengt
 int DeflateCodec::DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
                                    DWORD expectedSize, CProgressWnd* progress) {
   SetOutput(outputSize, 0);
-  if (length == 0) return 1;
+  if (length == 0) {
+    // Nothing inflates to nothing: a size given is not met.
+    if (expectedSize == 0) return 1;
+    ShowInternalError(TEXT("DeflateCodec::DecompressToFile: size differs"));
+    return 0;
+  }
   // In one piece there is nothing to show progress by.
   if (!progress) {
     const int whole = DecompressWholeToFile(source, offset, length, target, outputSize, expectedSize);

@@ -199,10 +199,13 @@ TEST_F(DeflateCodecTest, FilesRoundTripWithTheExpectedSize) {
   EXPECT_EQ(produced, data.size());
   EXPECT_EQ(Contents("C:\\back.bin"), data);
 
-  // A member that inflates to another size than the recorded one fails.
+  // A member that inflates to another size than the recorded one fails,
+  // also one of no bytes at all.
   HANDLE other = CreateEmpty("C:\\other.bin");
   EXPECT_EQ(gzip_.DecompressToFile(packed, 0, compressed, other, &produced, sourceSize + 1, nullptr), 0);
   EXPECT_TRUE(Reported("size differs"));
+  EXPECT_EQ(gzip_.DecompressToFile(packed, 0, 0, other, &produced, 1, nullptr), 0);
+  EXPECT_EQ(gzip_.DecompressToFile(packed, 0, 0, other, &produced, 0, nullptr), 1) << "nothing, as asked";
 }
 
 // Failed writes never give a compressed result of 1: neither one that fails
