@@ -300,7 +300,7 @@ int CVqFile::AttachToc(TocHeader* toc, int size) {
   // ask for more than any record can inflate to, nor for more than its own
   // bytes can inflate to: an 800-byte file claiming a gigabyte would have
   // one made (and cleared) on every open. A record that needs more grows it.
-  const DWORD claimed = std::min(toc->largestRecord, kMaxInflatedRecord);
+  const DWORD claimed = std::min(DWORD{toc->largestRecord}, kMaxInflatedRecord);  // (a copy: the field is packed)
   const DWORD largest = std::min(claimed, MaxInflatedSize(fileSize_));
   if (!ReserveRecordBuffer(largest + kRecordSpare)) return 0;
   if (!AllocateObjectTables()) return 0;
