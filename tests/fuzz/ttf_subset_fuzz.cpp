@@ -1,9 +1,9 @@
 // libFuzzer target of the TrueType subsetter's output: the bytes as a font
 // that parses, cut down to a handful of its glyphs (with their characters,
 // in each cmap form the writer asks for), written out as a font file, and
-// that file parsed again. Whatever the input, a subset that was made must
-// be a font that the project's own parser and FreeType both accept, with
-// the glyphs it was made of.
+// that file parsed again. A subset that was made must be a font that the
+// project's own parser accepts, with the glyphs it was made of, and one
+// that FreeType accepts whenever FreeType accepts the font it came from.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -40,7 +40,15 @@ void ChooseSlots(CTtf& font, std::vector<WORD>* unicodes, std::vector<WORD>* gly
   }
 }
 
-void CheckSubset(CTtf& source, int flags) {
+// Whether FreeType takes `bytes` as a font.
+bool FreeTypeTakes(const BYTE* bytes, size_t size, FT_Library library) {
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, bytes, static_cast<FT_Long>(size), 0, &face) != 0) return false;
+  FT_Done_Face(face);
+  return true;
+}
+
+void CheckSubset(CTtf& source, int flags, bool freeTypeTakesSource) {
   std::vector<WORD> unicodes, glyphs;
   ChooseSlots(source, &unicodes, &glyphs);
   CTtf font(source);
@@ -59,11 +67,12 @@ void CheckSubset(CTtf& source, int flags) {
   for (const WORD glyph : glyphs) {
     if (glyph >= again.NumGlyphs()) Fail("lost a glyph it was made of");
   }
+  if (!freeTypeTakesSource) return;
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) abort();
   FT_Face face = nullptr;
   if (FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), 0, &face) != 0) {
-    Fail("is refused by FreeType");
+    Fail("is refused by FreeType, which takes the font it came from");
   }
   if (face->num_glyphs != again.NumGlyphs()) Fail("has another glyph count for FreeType");
   for (const WORD glyph : glyphs) (void)FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
@@ -81,10 +90,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) abort();
+  const bool freeTypeTakes = FreeTypeTakes(data, size, library);
+  FT_Done_FreeType(library);
   std::vector<BYTE> bytes(data, data + size);
   CTtf font(bytes.data(), static_cast<DWORD>(bytes.size()));
   if (!font.Parse()) return 0;
   // The cmap forms the PDF writer asks for: format 4, and format 0 with it.
-  for (const int flags : {0x10, 0x11, 0x51}) CheckSubset(font, flags);
+  for (const int flags : {0x10, 0x11, 0x51}) CheckSubset(font, flags, freeTypeTakes);
   return 0;
 }
