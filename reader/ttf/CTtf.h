@@ -9,9 +9,9 @@
 // them:
 // - a table record outside the font's bytes: the entry keeps its tag and no
 //   data (as if the table were missing);
-// - a second entry of a tag: kept as it is, never parsed or turned; the
-//   first entry is the font's table, as FindTable and every font reader
-//   take it;
+// - a second entry of a tag: kept as it is, never parsed, turned or
+//   written; the first entry is the font's table, as FindTable and every
+//   font reader take it;
 // - a table that is turned to native order and overlaps another table or the
 //   directory: parsed in a copy of its own;
 // - head shorter than 54 bytes, hhea shorter than 36, maxp shorter than 6, a

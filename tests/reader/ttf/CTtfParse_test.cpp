@@ -79,8 +79,8 @@ TEST_F(CTtfParse, ByteOrderRoundTripRestoresEveryByte) {
 }
 
 // A directory that names a tag twice: the first entry is the font's table,
-// as FreeType takes it; the second is kept as it is and never read, in the
-// font and in a subset of it.
+// as FreeType takes it; the second is kept as it is and never read, and a
+// subset leaves it out.
 TEST_F(CTtfParse, ASecondEntryOfATagIsNotTheFontsTable) {
   fixtures::FontSpec spec;
   spec.glyphs = 4;
@@ -104,6 +104,12 @@ TEST_F(CTtfParse, ASecondEntryOfATagIsNotTheFontsTable) {
   ASSERT_EQ(font.GetFontFileData(&data, &size), 1);
   const fixtures::Bytes written(data, data + size);
   FreeTableBlock(data);
+  int maxpEntries = 0;
+  for (size_t at = 12; at + 16 <= 12 + 16 * size_t{written[5]} && at + 16 <= written.size(); at += 16) {
+    maxpEntries += std::equal(written.begin() + static_cast<std::ptrdiff_t>(at),
+                              written.begin() + static_cast<std::ptrdiff_t>(at + 4), "maxp");
+  }
+  EXPECT_EQ(maxpEntries, 1) << "a subset names each table once";
   vqxtest::FreeTypeFace subset(written);
   ASSERT_TRUE(subset.Ok());
   fixtures::Bytes again = written;
