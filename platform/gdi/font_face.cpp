@@ -417,6 +417,12 @@ std::shared_ptr<const FontFace::GlyphImage> FontFace::RenderedGlyph(WORD glyph, 
   FT_Face face = Face(face_);
   if (!PrepareFace(face, glyph, emPixels, xScale, angle, grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO))
     return nullptr;
+  if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    const double pixels = ((box.xMax - box.xMin) / 64.0 + 2) * ((box.yMax - box.yMin) / 64.0 + 2);
+    if (pixels > kMaxGlyphPixels) return nullptr;
+  }
   if (FT_Render_Glyph(face->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return nullptr;
   const FT_Bitmap& bitmap = face->glyph->bitmap;
   auto out = std::make_shared<GlyphImage>();

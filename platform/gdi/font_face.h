@@ -59,7 +59,10 @@ class FontFace {
   // `emPixels` device pixels, widened by `xScale` and turned by `angle`
   // radians counter-clockwise; `grey` asks for grey levels, else every
   // pixel is 0 or 255. The image's top-left pixel is `left` right of and
-  // `top` above the origin. False for an unknown glyph. The face keeps up
+  // `top` above the origin. False for an unknown glyph, and for one whose
+  // image would be over kMaxGlyphPixels (a glyph is rendered whole, however
+  // little of it is drawn: an absurd size in a damaged job must not take
+  // gigabytes and seconds). The face keeps up
   // to kGlyphCacheSize images it rendered (hinting a glyph at a size runs
   // the font's programs, which costs far more than a copy), at up to
   // kCachedStrikes sizes and transforms, and forgets them all when either
@@ -83,6 +86,7 @@ class FontFace {
                                                                 double angle, bool grey) const;
   static constexpr size_t kGlyphCacheSize = 2048;
   static constexpr size_t kCachedStrikes = 64;
+  static constexpr double kMaxGlyphPixels = 1 << 26;  // an 8192-pixel square
   // The glyph's outline under the same transform, appended to `path` in
   // device pixels (y down) from the origin (originX, originY).
   [[nodiscard]] bool AppendGlyphOutline(WORD glyph, double emPixels, double xScale, double angle, double originX,
