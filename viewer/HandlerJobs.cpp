@@ -10,7 +10,6 @@
 #include "support/files/JobFilePaths.h"
 #include "support/settings/CPrinterSettingsKey.h"
 #include "support/settings/CUserSettingsKey.h"
-#include "support/settings/SettingsStore.h"
 #include "viewer/CPdfPropSheet.h"
 #include "viewer/MapiMail.h"
 #include "viewer/OutputFiles.h"
@@ -76,7 +75,7 @@ void ConvertDirectly(CPdfPropSheet& sheet, const VqJob& job, DWORD action) {
   jobs.RemoveAll();
 
   (void)user.DeleteValue(kOutputFile);
-  CPrinterSettingsKey printer(job.PrinterName, kOpenExistingForWrite);
+  CPrinterSettingsKey printer(job.PrinterName, CPrinterSettingsKey::kOpenExistingForWrite);
   if (printer.HasValue(kCollectJobs)) (void)printer.SetDword(kCollectJobs, 0);
 
   if (!converted) return;
@@ -87,7 +86,7 @@ void ConvertDirectly(CPdfPropSheet& sheet, const VqJob& job, DWORD action) {
 // Actions 2 to 4, the job collected: true when the handler is to wait for
 // more jobs (the printer's CollectJobs, 2 or more, is counted down).
 bool KeepsCollecting(const VqJob& job) {
-  CPrinterSettingsKey printer(job.PrinterName, kOpenExistingForWrite);
+  CPrinterSettingsKey printer(job.PrinterName, CPrinterSettingsKey::kOpenExistingForWrite);
   const auto toCollect = static_cast<int>(printer.GetDword(kCollectJobs, 0));
   if (toCollect < 2) return false;
   (void)printer.SetDword(kCollectJobs, static_cast<DWORD>(toCollect - 1));

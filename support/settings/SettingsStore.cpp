@@ -86,6 +86,5 @@ int OpenSettingsKey(CRegistryKey& key, HKEY root, int mode, LPCTSTR path) {
   if (!path || !*path) return 0;
   if (mode == 0) return key.Open(root, TEXT("%s"), path);
   if (mode == 1) return key.Create(root, TEXT("%s"), path);
-  if (mode == kOpenExistingForWrite) return key.OpenForWrite(root, TEXT("%s"), path);
   return 0;
 }

@@ -49,8 +49,6 @@ int GetPrinterKeyPath(LPCTSTR printer, LPTSTR out);
 int GetDestPrinterKeyPath(LPCTSTR printer, LPCTSTR destination, LPTSTR out);
 
 // How the product's key classes open their key: mode 0 opens `path` under
-// `root` for reading, mode 1 creates it, mode 2 opens it for writing only
-// when it exists (kOpenExistingForWrite); any other mode, and an empty path,
+// `root` for reading, mode 1 creates it; any other mode, and an empty path,
 // open nothing. Returns 1 when the key is open.
-constexpr int kOpenExistingForWrite = 2;
 [[nodiscard]] int OpenSettingsKey(CRegistryKey& key, HKEY root, int mode, LPCTSTR path);
