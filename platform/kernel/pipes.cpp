@@ -1,7 +1,6 @@
 // Named pipes over Unix SOCK_SEQPACKET sockets: the Win32 calls.
 #include "platform/kernel/pipes.h"
 
-
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
