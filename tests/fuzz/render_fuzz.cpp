@@ -15,10 +15,10 @@
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/render/CVqRenderer.h"
-#include "reader/spool/CCollectionFile.h"
 #include "support/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/fuzz/fuzz_fonts.h"
+#include "tests/fuzz/fuzz_jobs.h"
 
 namespace {
 
@@ -72,20 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteFuzzInput(kPath, data, size)) return 0;
 
   CVqRenderer renderer;
-  DWORD members = 0;
-  if (renderer.Open(kPath, 0, 0, &members)) {
-    if (members == 0) {
-      DrawFile(renderer);
-    } else {
-      CCollectionFile collection;
-      const DWORD opened = collection.Attach(&renderer) ? members : 0;
-      for (DWORD i = 0; i < opened && i < kMaxMembers; ++i) {
-        if (collection.OpenEntry(i, 0, 1)) DrawFile(renderer);
-        renderer.Close();
-      }
-    }
-  }
-  renderer.Close();
+  UseEachJob(renderer, kPath, 0, kMaxMembers, [](auto& job) { DrawFile(job); });
   platform::ClearMessageBoxLog();
   return 0;
 }

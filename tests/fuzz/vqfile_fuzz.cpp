@@ -12,12 +12,12 @@
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/player/CVqPlayer.h"
-#include "reader/spool/CCollectionFile.h"
 #include "reader/spool/CVqFile.h"
 #include "reader/spool/ImageRecords.h"
 #include "support/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/fuzz/fuzz_fonts.h"
+#include "tests/fuzz/fuzz_jobs.h"
 
 namespace {
 
@@ -80,20 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteFuzzInput(kPath, data, size)) return 0;
 
   CVqPlayer file(FALSE);
-  DWORD members = 0;
-  if (file.Open(kPath, 1, 0, &members)) {
-    if (members == 0) {
-      UseFile(file);
-    } else {
-      CCollectionFile collection;
-      const DWORD opened = collection.Attach(&file) ? members : 0;
-      for (DWORD i = 0; i < opened && i < kMaxMembers; ++i) {
-        if (collection.OpenEntry(i, 1, 1)) UseFile(file);
-        file.Close();
-      }
-    }
-  }
-  file.Close();
+  UseEachJob(file, kPath, 1, kMaxMembers, [](auto& job) { UseFile(job); });
   platform::ClearMessageBoxLog();
   return 0;
 }
