@@ -69,7 +69,8 @@ tsan: deps
 # of its seed makers (SEEDS_<target>). A crash fails the run and leaves its
 # input in build-fuzz/artifacts.
 FUZZ_SECONDS ?= 30
-FUZZERS := fuzz_ttf fuzz_pdf_font fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini fuzz_link fuzz_pdf_images fuzz_converter fuzz_dispatcher_records
+FUZZERS := fuzz_ttf fuzz_pdf_font fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini fuzz_link fuzz_pdf_images fuzz_converter fuzz_dispatcher_records \
+  fuzz_render fuzz_ttf_subset fuzz_collection fuzz_pipe_client fuzz_reader_library
 SEEDS_fuzz_ttf := make_ttf_seeds
 SEEDS_fuzz_pdf_font := make_ttf_seeds
 SEEDS_fuzz_spool := make_spool_seeds
@@ -80,6 +81,11 @@ SEEDS_fuzz_devmode_w := make_devmode_seeds_w
 SEEDS_fuzz_hive := make_hive_seeds
 SEEDS_fuzz_ini := make_ini_seeds
 SEEDS_fuzz_pdf_images := make_image_seeds
+SEEDS_fuzz_render := make_spool_seeds
+SEEDS_fuzz_ttf_subset := make_ttf_seeds
+SEEDS_fuzz_collection := make_spool_seeds
+SEEDS_fuzz_pipe_client := make_pipe_client_seeds
+SEEDS_fuzz_reader_library := make_spool_seeds
 
 fuzz: deps
 	@cmake -S . -B build-fuzz $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

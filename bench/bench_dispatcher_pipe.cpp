@@ -16,6 +16,7 @@
 
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
+#include "platform/base/error.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
@@ -39,7 +40,7 @@ double PipeRoundTrips() {
                                    2048, 0, nullptr);
   if (server == INVALID_HANDLE_VALUE) return -1;
   std::thread answering([server] {
-    if (!ConnectNamedPipe(server, nullptr)) return;
+    if (!ConnectNamedPipe(server, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
     char request[2048];
     DWORD done = 0;
     const DWORD answer = 1;
@@ -48,8 +49,9 @@ double PipeRoundTrips() {
     }
   });
   HANDLE client = CreateFileW(kPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD mode = PIPE_READMODE_MESSAGE;
   double result = -1;
-  if (client != INVALID_HANDLE_VALUE) {
+  if (client != INVALID_HANDLE_VALUE && SetNamedPipeHandleState(client, &mode, nullptr, nullptr)) {
     char request[kRequestSize] = {1};
     DWORD answer = 0, done = 0;
     bool ok = true;
@@ -59,8 +61,8 @@ double PipeRoundTrips() {
            ReadFile(client, &answer, sizeof answer, &done, nullptr) && done == sizeof answer;
     }
     if (ok) result = MicrosecondsEach(start);
-    CloseHandle(client);
   }
+  if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
   answering.join();
   CloseHandle(server);
   return result;

@@ -249,7 +249,12 @@ int DeflateCodec::DecompressWholeToFile(HANDLE source, DWORD offset, DWORD lengt
 int DeflateCodec::DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
                                    DWORD expectedSize, CProgressWnd* progress) {
   SetOutput(outputSize, 0);
-  if (length == 0) return 1;
+  if (length == 0) {
+    // Nothing inflates to nothing: a size given is not met.
+    if (expectedSize == 0) return 1;
+    ShowInternalError(TEXT("DeflateCodec::DecompressToFile: size differs"));
+    return 0;
+  }
   // In one piece there is nothing to show progress by.
   if (!progress) {
     const int whole = DecompressWholeToFile(source, offset, length, target, outputSize, expectedSize);
@@ -266,10 +271,18 @@ int DeflateCodec::DecompressToFile(HANDLE source, DWORD offset, DWORD length, HA
   if (progress && expectedSize != 0) SetProgressRange(progress, expectedSize, kCodecPieceSize);
   bool ok = true;
   bool reported = false;
+  DWORD total = 0;
   for (;;) {
-    const int got = wgzRead(stream, piece.GetData(), kCodecPieceSize);
+    // With a size given, no more than one byte past it is ever inflated: a
+    // stream that would grow far beyond it (a bomb) ends there, before it
+    // fills the disk.
+    DWORD want = kCodecPieceSize;
+    if (expectedSize != 0) want = std::min<DWORD>(want, expectedSize - std::min(total, expectedSize) + 1);
+    const int got = wgzRead(stream, piece.GetData(), want);
     if (got < 0) ok = false;
     if (got <= 0) break;
+    total += static_cast<DWORD>(got);
+    if (expectedSize != 0 && total > expectedSize) break;
     if (!StepProgress(progress)) {
       // Cancelled: nothing to report.
       ok = false;
@@ -286,7 +299,10 @@ int DeflateCodec::DecompressToFile(HANDLE source, DWORD offset, DWORD length, HA
     }
   }
   DWORD produced = 0;
-  if (wgzClose(stream, nullptr, &produced) < 0) ok = false;
+  const bool tooLong = expectedSize != 0 && total > expectedSize;
+  // A stream given up before its end is not finished.
+  if (wgzClose(stream, nullptr, &produced) < 0 && !tooLong) ok = false;
+  if (tooLong) produced = total;
   SetOutput(outputSize, produced);
   if (!ok) {
     if (!reported) ShowInternalError(TEXT("wgzRead failed"));

@@ -15,7 +15,8 @@
 // "wgzOpenRead failed", "wgzRead failed" (also for data that is damaged or
 // ends early), "wgzClose failed" (the compressed data could not be
 // finished) and "DeflateCodec::DecompressToFile: size differs" through
-// ShowInternalError; failed system calls ("GetFileSize", "SetFilePointer",
+// ShowInternalError (a stream that inflates past the expected size is given
+// up one byte past it, without writing that piece); failed system calls ("GetFileSize", "SetFilePointer",
 // "ReadFile", "WriteFile") through ShowApiError. The codec holds no state
 // between calls; any thread may use it. (The wgz layer keeps a finished
 // deflate state per thread for the next compression: WgzStream.h; the

@@ -42,4 +42,5 @@ class CJob {
   std::string HandlerName;
   std::string FileName;  // empty until the job has ended
   CHandler* Handler = nullptr;
+  DWORD StartTick = 0;  // GetTickCount when its start record came
 };

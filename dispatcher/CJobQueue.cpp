@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
+
+#include "platform/base/clock.h"
 
 #include "dispatcher/CHandler.h"
 #include "dispatcher/CJob.h"
@@ -15,6 +18,7 @@
 #include "support/ProductInfo.h"
 #include "support/ProductStartup.h"
 #include "support/VqStartDoc.h"
+#include "support/printer/CSpoolerQueue.h"
 
 CJobQueue::CJobQueue() = default;
 
@@ -68,6 +72,13 @@ LRESULT CJobQueue::OnStartRecord(const void* data, DWORD size) {
   job->DocName = std::move(fields.DocName);
   job->PrinterName = std::move(fields.PrinterName);
   job->HandlerName = std::move(fields.HandlerName);
+  job->StartTick = GetTickCount();
+  (void)EndAbandonedJobs();
+  if (active_.size() >= kMaxActiveJobs) {
+    std::unique_ptr<CJob> oldest = std::move(active_.front());
+    active_.pop_front();
+    EndAsAborted(std::move(oldest), "too many jobs started and not ended");
+  }
   if (!StartJob(job.get())) return 0;
   active_.push_back(std::move(job));
   return 1;
@@ -113,6 +124,41 @@ std::unique_ptr<CJob> CJobQueue::TakeActiveJob(DWORD jobId) {
 
 void CJobQueue::AppendPending(std::unique_ptr<CJob> job) { pending_.push_back(std::move(job)); }
 
+void CJobQueue::EndAsAborted(std::unique_ptr<CJob> job, LPCSTR why) {
+  LogDispatcherEventFmt("job %lu of \"%.200s\" ended as aborted: %s", static_cast<unsigned long>(job->JobId),
+                        job->PrinterName.c_str(), why);
+  (void)AbortJob(job.get());
+}
+
+int CJobQueue::EndAbandonedJobs(bool now) {
+  const DWORD tick = GetTickCount();
+  if (!now && senderChecked_ && tick - lastSenderCheck_ < kSenderCheckInterval) return 0;
+  senderChecked_ = true;
+  lastSenderCheck_ = tick;
+  std::vector<const CJob*> gone;
+  for (const auto& job : active_) {
+    if (tick - job->StartTick < kSenderGrace) continue;
+    CSpoolerQueue queue(job->PrinterName.c_str());
+    DWORD status = 0;
+    if (!queue.GetJobStatus(job->JobId, &status)) gone.push_back(job.get());
+  }
+  // Out of the list one at a time before each call, which may re-enter the
+  // queue (and end a job of the list itself).
+  int ended = 0;
+  for (const CJob* abandoned : gone) {
+    // (A job made meanwhile in the place of one that ended is another.)
+    auto found = std::find_if(active_.begin(), active_.end(), [&](const auto& job) {
+      return job.get() == abandoned && tick - job->StartTick >= kSenderGrace;
+    });
+    if (found == active_.end()) continue;
+    std::unique_ptr<CJob> job = std::move(*found);
+    active_.erase(found);
+    EndAsAborted(std::move(job), "its sender is gone");
+    ++ended;
+  }
+  return ended;
+}
+
 void CJobQueue::SetPendingTimer() {
   if (window_) SetTimer(window_, kPendingJobsTimer, 0, nullptr);
 }
@@ -123,6 +169,7 @@ void CJobQueue::OnPendingTimer() {
 }
 
 void CJobQueue::ProcessPendingJobs() {
+  (void)EndAbandonedJobs();
   // The head is read again after every call: a call may have changed the
   // list (its window's loop handles further records and timers).
   while (!pending_.empty()) {

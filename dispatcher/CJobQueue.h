@@ -19,6 +19,20 @@
 //   its handler (OnAbortDocA) and destroyed. Reply 1.
 // - any other code: reply 0, nothing done.
 //
+// Active jobs whose sender is gone (EndAbandonedJobs): a job's start record
+// names the spooler's print job (its id, on its printer); once the spooler
+// no longer has that print job, and the job has been active for
+// kSenderGrace milliseconds (a start and end sent one right after the other,
+// as for the files of a command line, name no print job), its sender can
+// never end it: it ends as aborted (OnAbortDocA, logged), and no file is
+// touched (a job file its sender left stays on disk for the recovery of
+// leftover jobs). The check runs on each start record and each walk of the
+// pending jobs, at most every kSenderCheckInterval milliseconds; the
+// application may run it from a timer of its own as well. At most
+// kMaxActiveJobs jobs are active: a start record beyond that ends the
+// oldest as aborted first (logged), so that start records that are never
+// ended cannot grow the queue without bound.
+//
 // Pending jobs (ProcessPendingJobs, on timer 0 and when the dispatcher is
 // idle) are handed to their handler's OnEndDocA from the head of the list;
 // the first job the handler refuses (HANDLER_BUSY) moves to the tail, the
@@ -66,6 +80,12 @@ class CJob;
 constexpr UINT_PTR kPendingJobsTimer = 0;
 // How many fresh handlers one end of a job may ask for in a row.
 constexpr int kMaxHandlerRenewals = 4;
+// How many jobs may be active at once, and how long an active job's print
+// job may be missing from the spooler before the job counts as abandoned
+// (checked at most every kSenderCheckInterval), in milliseconds.
+constexpr size_t kMaxActiveJobs = 64;
+constexpr DWORD kSenderGrace = 30000;
+constexpr DWORD kSenderCheckInterval = 5000;
 
 // A job file left behind by an earlier session: its path and the viewer's
 // flag word (0x10000 the file may be written, 0x20000 it is to be deleted
@@ -106,6 +126,10 @@ class CJobQueue {
   // OnAbortDocA of the job's handler; 1 without one.
   int AbortJob(CJob* job);
   void ProcessPendingJobs();
+  // Ends as aborted every active job whose sender is gone (see above); at
+  // most once every kSenderCheckInterval unless `now` is set. The number
+  // ended.
+  int EndAbandonedJobs(bool now = false);
   // Command-line files and leftover files of this process as local jobs of
   // the product's printer, numbered from 1 over both, pending at once;
   // timer 0 set when any was queued. The number queued; 0 without a printer
@@ -132,6 +156,8 @@ class CJobQueue {
   LRESULT OnEndRecord(const void* data, DWORD size);
   LRESULT OnAbortRequest(const void* data, DWORD size);
   std::unique_ptr<CJob> TakeActiveJob(DWORD jobId);
+  // Aborts a job taken out of the active list, with a line in the log.
+  void EndAsAborted(std::unique_ptr<CJob> job, LPCSTR why);
   void AppendPending(std::unique_ptr<CJob> job);
   void SetPendingTimer();
   int EndJobRenewing(CJob* job, int renewals);
@@ -147,6 +173,8 @@ class CJobQueue {
   std::list<std::unique_ptr<CHandler>> handlers_;
   // Deleted while a call of theirs was in progress.
   std::vector<std::unique_ptr<CHandler>> doomed_;
+  DWORD lastSenderCheck_ = 0;
+  bool senderChecked_ = false;
 };
 
 // The registered message by which handler libraries ask for a handler's

@@ -14,6 +14,7 @@
 #include "support/ProductInfo.h"
 #include "support/VqEndDoc.h"
 #include "support/VqStartDoc.h"
+#include "support/files/JobFilePaths.h"
 #include "support/files/PathText.h"
 #include "support/files/UserFolders.h"
 #include "support/printer/ProductPrinters.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/base/codepage.h"
-#include "platform/kernel/paths.h"
 #include "support/ProductInfo.h"
 #include "support/VqEndDoc.h"
 #include "support/VqStartDoc.h"
@@ -84,11 +83,4 @@ LPCSTR ReadAbortRequest(const void* data, DWORD size, DWORD* jobId) {
 bool IsProductHandlerLibrary(LPCSTR name) {
   LPCSTR own = ProductInfo.HandlerLibrary;
   return name && own && own[0] && lstrcmpiA(name, own) == 0;
-}
-
-bool IsNormalJobFilePath(LPCSTR path) {
-  char full[MAX_PATH] = {};
-  if (!path) return false;
-  const DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
-  return length != 0 && length < MAX_PATH && std::strcmp(full, path) == 0 && IsJobFilePath(path);
 }

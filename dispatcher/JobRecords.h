@@ -13,9 +13,10 @@
 //   the bytes received;
 // - a start record whose handler library is not the product's own
 //   (IsProductHandlerLibrary): a sender cannot choose which code is loaded;
-// - an end record whose file is not a full path of a job file, inside the
-//   user's jobs folder or the temporary folder (IsNormalJobFilePath): a sender
-//   cannot make the handler read or delete any other file.
+// - an end record whose file is not a full path of a job file, right in the
+//   user's jobs folder or a job file of the temporary folder
+//   (IsNormalJobFilePath, support/files/JobFilePaths.h): a sender cannot make
+//   the handler read or delete any other file.
 // Nothing is read beyond `size` bytes. A start record's version words are
 // returned as they are: the caller answers a wrong version itself.
 // Main thread (they read the settings of the product).
@@ -53,8 +54,3 @@ struct EndRecordFields {
 // (ProductInfo.HandlerLibrary, compared without regard to case): a bare
 // name, never a path.
 [[nodiscard]] bool IsProductHandlerLibrary(LPCSTR name);
-// Whether `path` is a full path in normal form (GetFullPathName gives it
-// back unchanged) of a job file the handler may read and delete
-// (IsJobFilePath: inside the user's jobs folder or the temporary folder,
-// not a symbolic link).
-[[nodiscard]] bool IsNormalJobFilePath(LPCSTR path);

@@ -1,10 +1,15 @@
 // The Adobe Type Manager binding.
 #include "pdf/AtmClient.h"
 
+#include <cstring>
+
 #include "platform/kernel/module.h"
+#include "platform/kernel/paths.h"
 #include "support/ProductInfo.h"
 
 namespace {
+
+constexpr char kLibraryFile[] = "\\ATMLIB.DLL";
 
 struct Binding {
   bool initialised = false;
@@ -25,7 +30,13 @@ bool BindLibrary() {
     binding.entries = *fakeLibrary;
     return true;
   }
-  binding.library = LoadLibraryA("ATMLIB");
+  // By its full path in the system folder, where Type Manager installs it:
+  // a bare name would be searched for, beside the program among others.
+  char path[MAX_PATH];
+  const UINT folder = GetSystemDirectoryA(path, MAX_PATH);
+  if (folder == 0 || folder + sizeof kLibraryFile >= MAX_PATH) return false;
+  std::strcpy(path + folder, kLibraryFile);
+  binding.library = LoadLibraryA(path);
   if (binding.library == nullptr) return false;
   binding.entries.properlyLoaded = Resolve<int (*)()>(binding.library, "ATMProperlyLoaded");
   binding.entries.fontSelected = Resolve<int (*)(HDC)>(binding.library, "ATMFontSelected");

@@ -2,8 +2,9 @@
 // fonts: whether the font selected into a device context is one of its
 // fonts, so that the PDF writer writes it as a Type 1 font.
 //
-// The binding is made at run time: on the NT family the library "ATMLIB"
-// with its entry points "ATMProperlyLoaded", "ATMFontSelected" and
+// The binding is made at run time: on the NT family the library "ATMLIB",
+// loaded by its full path in the system folder (never by a name searched
+// for), with its entry points "ATMProperlyLoaded", "ATMFontSelected" and
 // "ATMFinish" (it binds when "ATMProperlyLoaded" exists and says yes).
 // Windows 95, 98 and Me reach the manager through the system's 16-bit thunk
 // services, which this platform does not have: there the binding finds no

@@ -8,6 +8,7 @@
 #include "pdf/CPdfFont.h"
 #include "pdf/CPdfOptions.h"
 #include "platform/base/clock.h"
+#include "platform/base/error.h"
 #include "platform/base/format.h"
 #include "platform/gdi/objects.h"
 #include "platform/kernel/files.h"
@@ -17,6 +18,8 @@
 #include "support/ErrorReporter.h"
 #include "support/ProductInfo.h"
 #include "support/SystemInfo.h"
+#include "support/files/FileOperations.h"
+#include "support/files/PathText.h"
 
 int CPdfFile::Unattended = 0;
 int CPdfFile::LevelQuestionAsked = 0;
@@ -67,7 +70,12 @@ CPdfFile::CPdfFile() {
 CPdfFile::~CPdfFile() {
   (void)tempFile_.CloseAndDelete(true);
   ReleaseMeasureFont();
-  (void)output_.Close();
+  // A document never finished never had its name: its partial file goes.
+  if (nesting_ > 0) {
+    (void)output_.CloseAndDelete(true);
+  } else {
+    (void)output_.Close();
+  }
 }
 
 void CPdfFile::ResetTables() {
@@ -96,7 +104,22 @@ void CPdfFile::ResetTables() {
 }
 
 int CPdfFile::CreateFiles(LPCTSTR path) {
-  if (!output_.Create(path)) return 0;
+  // Written under a temporary name beside the target, which takes the
+  // target's name only once the document is complete (Finish): a process
+  // that dies midway leaves no half-written PDF under that name, and an
+  // earlier file of the name stays until then.
+  TCHAR folder[MAX_PATH], partial[MAX_PATH];
+  if (!*GetPathFolder(path, folder) || !CreateTempFileIn(folder, partial)) {
+    const DWORD error = GetLastError();
+    ShowMessageById(kStrFileCreateFailed, {path, GetLastErrorText()});
+    SetLastError(error);
+    return 0;
+  }
+  target_ = path;
+  if (!output_.Create(partial)) {
+    (void)DeleteFile(partial);  // clean-up: the create has reported the failure
+    return 0;
+  }
   outputStream_.Bind(this, &output_);
   versionOffset_ = 0;
   if (!tempFile_.Create(nullptr)) return 0;

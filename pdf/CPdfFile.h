@@ -14,9 +14,13 @@
 // levels are WORDs, major << 8 | minor; 0 = automatic.
 //
 // Ownership: the writer owns its output file, its temporary image file and
-// its tables. The output is closed by Finish and by destruction and deleted
-// only by Abort (and by a failed Open); the temporary file is deleted by
-// Finish, Abort and the destructor.
+// its tables. The output is written under a temporary name in the target's
+// folder and takes the target's name (replacing a file of that name) only
+// when Finish has completed it, so that a document cut short, by a failure
+// or by a process that dies, never stands under the target's name. The
+// partial file is deleted by Abort (and by a failed Open) and by the
+// destruction of a writer whose document was not finished; the temporary
+// image file is deleted by Finish, Abort and the destructor.
 //
 // Every operation returns non-zero for success and 0 for failure unless
 // said otherwise; file failures have been reported by the file layer, and
@@ -105,13 +109,14 @@ class CPdfFile {
   CPdfFile& operator=(const CPdfFile&) = delete;
 
   // --- Document ---------------------------------------------------------
-  // Creates the output (replacing a file of that name) and the temporary
-  // image file, computes the document ID and, with encryption, the keys,
-  // and writes the header and the information dictionary. On failure
-  // nothing is left on disk.
+  // Creates the output (under a temporary name beside `path`, see above)
+  // and the temporary image file, computes the document ID (of `path`) and,
+  // with encryption, the keys, and writes the header and the information
+  // dictionary. On failure nothing is left on disk.
   [[nodiscard]] int Open(LPCTSTR path, const CPdfOptions& options);
-  // Completes the document (see the header comment); the output is closed
-  // also after a failure, which leaves it on disk for Abort.
+  // Completes the document (see the header comment) and gives it the
+  // target's name; the output is closed also after a failure, which leaves
+  // the partial file on disk for Abort and the target as it was.
   [[nodiscard]] int Finish(ProgressFunction progress, void* context);
   // Closes and deletes the output and the temporary file, quietly.
   int Abort();
@@ -553,6 +558,7 @@ class CPdfFile {
   int pagesObject_ = -1;
 
   // Files.
+  CString target_;  // the name the output takes when complete
   CBufferedFile output_;
   CPdfStream outputStream_;
   CBufferedFile tempFile_;

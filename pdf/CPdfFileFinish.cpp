@@ -4,6 +4,10 @@
 
 #include "pdf/CPdfFile.h"
 #include "pdf/PdfStrings.h"
+#include "platform/base/error.h"
+#include "platform/kernel/files.h"
+#include "resources/vqxr132_ids.h"
+#include "support/ErrorReporter.h"
 #include "support/text/NumberText.h"
 
 namespace {
@@ -154,6 +158,13 @@ int CPdfFile::Finish(ProgressFunction progress, void* context) {
   const DWORD xrefPosition = output_.GetPosition();
   done = done && WriteCrossReference() && WriteTrailer(xrefPosition, encryptObject) && StepProgress();
   done = output_.Close() && done;
+  // Complete: the document takes its name, replacing an earlier file.
+  if (done && !MoveFileEx(output_.GetPath(), target_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    ShowMessageById(kStrFileCreateFailed, {target_.GetString(), GetLastErrorText()});
+    SetLastError(error);
+    done = false;
+  }
   (void)tempFile_.CloseAndDelete(true);  // quiet: a leftover is only a temporary file
   nesting_ = 0;
   progress_ = nullptr;

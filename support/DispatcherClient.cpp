@@ -1,6 +1,7 @@
 // Finding, starting and waking the dispatcher, and talking to it.
 #include "support/DispatcherClient.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/messages.h"
 #include "platform/user/window.h"
 #include "resources/vqxr132_ids.h"
 #include "support/CTerminalServices.h"
@@ -21,6 +23,7 @@
 #include "support/Pipes.h"
 #include "support/Processes.h"
 #include "support/ProductInfo.h"
+#include "support/UserSecurity.h"
 #include "support/files/DriverPaths.h"
 #include "support/text/BoundedText.h"
 
@@ -33,10 +36,26 @@ bool Reached(DWORD deadline) { return static_cast<LONG>(GetTickCount() - deadlin
 
 bool IsEmpty(LPCTSTR text) { return !text || !text[0]; }
 
-// Opens the pipe `name` for a request and bounds the waits for its replies.
-HANDLE OpenDispatcherPipe(LPCTSTR name) {
-  HANDLE pipe = OpenPipe(name, kPipeOpenWait);
-  if (pipe) platform::SetPipeTimeout(pipe, kDispatcherReplyTimeout);
+// The milliseconds left until `deadline`, at most `most`.
+DWORD LeftUntil(DWORD deadline, DWORD most) {
+  const auto left = static_cast<LONG>(deadline - GetTickCount());
+  return left <= 0 ? 0 : std::min(static_cast<DWORD>(left), most);
+}
+
+// Opens the pipe `name` for a request, waiting up to `wait` ms for a free
+// instance, and bounds the waits for its replies. A pipe name is open to
+// every process of the computer, in every session: the pipe is kept only
+// when the system says that its server runs as this thread's user, before a
+// byte is sent.
+HANDLE OpenDispatcherPipe(LPCTSTR name, DWORD wait) {
+  HANDLE pipe = OpenPipe(name, wait);
+  if (!pipe) return nullptr;
+  ULONG server = 0;
+  if (!GetNamedPipeServerProcessId(pipe, &server) || !RunsAsCurrentUser(server)) {
+    CloseHandle(pipe);
+    return platform::Fail(ERROR_ACCESS_DENIED), nullptr;
+  }
+  platform::SetPipeTimeout(pipe, kDispatcherReplyTimeout);
   return pipe;
 }
 
@@ -45,14 +64,16 @@ struct SearchNames {
   TCHAR second[MAX_PATH];
 };
 
-// One look for what FindDispatcher wants; true when found.
-bool LookOnce(LPCTSTR cls, const SearchNames* names, HWND* window, HANDLE* pipe, bool wantWindow, bool wantPipe) {
+// One look for what FindDispatcher wants, waiting up to `wait` ms for each
+// pipe's free instance; true when found.
+bool LookOnce(LPCTSTR cls, const SearchNames* names, DWORD wait, HWND* window, HANDLE* pipe, bool wantWindow,
+              bool wantPipe) {
   *window = IsEmpty(cls) ? nullptr : FindWindow(cls, nullptr);
   bool pipeExists = false;
   if (names) {
     if (wantPipe) {
-      *pipe = OpenDispatcherPipe(names->first);
-      if (!*pipe && names->second[0]) *pipe = OpenDispatcherPipe(names->second);
+      *pipe = OpenDispatcherPipe(names->first, wait);
+      if (!*pipe && names->second[0]) *pipe = OpenDispatcherPipe(names->second, wait);
     } else {
       pipeExists = IsPipeAvailable(names->first) || (names->second[0] && IsPipeAvailable(names->second));
     }
@@ -85,16 +106,22 @@ int FindDispatcher(LPCTSTR cls, LPCTSTR pipeBase, DWORD timeout, HWND* outWindow
   for (;;) {
     HWND window = nullptr;
     HANDLE pipe = nullptr;
-    if (LookOnce(cls, withPipe ? &names : nullptr, &window, &pipe, outWindow != nullptr, outPipe != nullptr)) {
+    // A single look waits for a busy pipe as long as any look; a search
+    // never waits past its deadline.
+    // (0 would be NMPWAIT_USE_DEFAULT_WAIT, the server's choice.)
+    const DWORD wait = timeout == 0 ? kPipeOpenWait : std::max<DWORD>(1, LeftUntil(deadline, kPipeOpenWait));
+    if (LookOnce(cls, withPipe ? &names : nullptr, wait, &window, &pipe, outWindow != nullptr, outPipe != nullptr)) {
       if (outWindow) *outWindow = window;
       if (outPipe) *outPipe = pipe;
       return 1;
     }
     if (pipe) CloseHandle(pipe);
     if (timeout == 0 || Reached(deadline)) return 0;
-    // The stand-in's wait returns at once when no instance exists: pause
+    // A wait for a pipe returns at once when no instance exists: pause
     // then, so that the search does not spin.
-    if (!withPipe || !WaitNamedPipe(names.first, kPipeOpenWait)) Sleep(kDispatcherSearchPause);
+    const DWORD pause = LeftUntil(deadline, kPipeOpenWait);
+    if (!withPipe || pause == 0 || !WaitNamedPipe(names.first, pause))
+      Sleep(LeftUntil(deadline, kDispatcherSearchPause));
     if (!DispatchPendingMessages(nullptr, 0, 0)) return 0;
   }
 }
@@ -118,8 +145,14 @@ int WakeDispatcher() {
 int SendToDispatcher(DWORD code, const void* payload, DWORD size, DWORD* outReply, HWND window, HANDLE pipe) {
   if (outReply) *outReply = 0;
   if (window) {
+    // Bounded as the pipe's replies are: a hung dispatcher fails the send
+    // instead of holding the sender for ever.
     COPYDATASTRUCT copy{code, size, const_cast<void*>(payload)};
-    const LRESULT result = SendMessage(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeout(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL,
+                            kDispatcherReplyTimeout, &result)) {
+      return kDispatchFailed;
+    }
     if (outReply) *outReply = static_cast<DWORD>(result);
     return kDispatchDone;
   }
@@ -196,11 +229,11 @@ int SendPipeTextRequest(HANDLE pipe, DWORD code, LPWSTR text, int size) {
 }
 
 void BuildDispatcherCommandLine(LPCTSTR arguments, LPTSTR out) {
-  LPCTSTR name = ProductInfo.DispatcherProgram ? ProductInfo.DispatcherProgram : TEXT("");
+  out[0] = 0;
   TCHAR program[MAX_PATH];
-  // Without a driver folder the program is looked for where CreateProcess
-  // looks for a bare name.
-  if (!GetDriverPath(name, program)) CopyStringBounded(program, MAX_PATH, name);
+  // Only by its full path: a bare name would be looked for where
+  // CreateProcess looks, beside the program that asks among others.
+  if (IsEmpty(ProductInfo.DispatcherProgram) || !GetDriverPath(ProductInfo.DispatcherProgram, program)) return;
   if (IsEmpty(arguments)) {
     wsprintf(out, TEXT("\"%.255s\""), program);
   } else {
@@ -220,6 +253,6 @@ int StartDispatcher(LPCTSTR arguments, LPTSTR out) {
   }
   TCHAR commandLine[kDispatcherCommandLineSize];
   BuildDispatcherCommandLine(arguments, commandLine);
-  if (!RunProcess(commandLine, SW_SHOWNORMAL, kDispatcherStartAttempts, false, true)) return 0;
+  if (!commandLine[0] || !RunProcess(commandLine, SW_SHOWNORMAL, kDispatcherStartAttempts, false, true)) return 0;
   return WaitForDispatcher(kDispatcherStartWait);
 }

@@ -8,13 +8,18 @@
 // DWORD request code and the payload, replies read from the pipe, posts as
 // one 12-byte message of message, wParam and lParam).
 //
-// Trust: the pipe stand-in opens a pipe only when its server runs as this
-// user or as the local system, so a pipe this client holds is the
-// dispatcher of its own user; replies are checked for their length before
-// use, and a text reply (requests 200 and 201) must end within what was
-// read. A pipe opened by the search gives up a reply after
-// kDispatcherReplyTimeout milliseconds (ERROR_SEM_TIMEOUT), so a hung or
-// dying dispatcher ends a request with result 7 instead of blocking.
+// Trust: a pipe name is open to every process of the computer, in every
+// session (and the name of session -1 is the same for all of them), so the
+// search keeps a pipe only when the system says that its server runs as the
+// calling thread's user (GetNamedPipeServerProcessId and that process's
+// token), before anything is sent; another user's server is no dispatcher
+// (ERROR_ACCESS_DENIED). Replies are checked for their length before use,
+// and a text reply (requests 200 and 201) must end within what was read;
+// what a text names is the caller's to check. A pipe opened by the search
+// gives up a reply after kDispatcherReplyTimeout milliseconds
+// (ERROR_SEM_TIMEOUT), and a send to the window gives up after as long, so
+// a hung or dying dispatcher ends a request with result 7 instead of
+// blocking.
 //
 // Deadlines are kept as tick counts and compared by their signed
 // difference, so a wait that spans the wrap of GetTickCount ends on time.
@@ -43,7 +48,8 @@ constexpr int kDispatchFailed = 7;
 constexpr DWORD kPipeOpenWait = 500;
 // The pause between two rounds of a search that found nothing to wait on.
 constexpr DWORD kDispatcherSearchPause = 50;
-// How long a pipe opened by the search waits for each reply.
+// How long a pipe opened by the search, or a send to the window, waits for
+// each reply.
 constexpr DWORD kDispatcherReplyTimeout = 30000;
 // How long StartDispatcher waits for the dispatcher it started.
 constexpr DWORD kDispatcherStartWait = 30000;
@@ -65,8 +71,10 @@ int GetDispatcherPipeNames(LPCTSTR pipeBase, LPTSTR name1, LPTSTR name2);
 
 // Looks for the window of class `cls` (null or empty: none) and the pipe of
 // `pipeBase` (null or empty: none) until `timeout` milliseconds have passed
-// (0: one look). With `outPipe` the pipe is opened (up to kPipeOpenWait per
-// try), else only its existence is tested. 1 when what was asked for was
+// (0: one look, which waits up to kPipeOpenWait for a busy pipe). With
+// `outPipe` the pipe is opened (up to kPipeOpenWait per try, never past the
+// timeout) and kept only when its server runs as this user, else only its
+// existence is tested. 1 when what was asked for was
 // found (a wanted window; an opened pipe when a pipe handle is wanted; a
 // window when no pipe handle is wanted; the pipe when no window is wanted),
 // with the window and the pipe handle (the caller's, to close) stored in the
@@ -87,7 +95,8 @@ int WakeDispatcher();
 // else by the pipe, and stores the DWORD reply (0 when there is none) in
 // *outReply (may be null). kDispatchDone; kDispatchNoDispatcher after the
 // error box 10066 when neither is given; kDispatchFailed (no box) when the
-// pipe failed or the reply was not one DWORD.
+// pipe failed or the reply was not one DWORD, or the window did not answer
+// within kDispatcherReplyTimeout (or is gone).
 int SendToDispatcher(DWORD code, const void* payload, DWORD size, DWORD* outReply, HWND window, HANDLE pipe);
 // Posts a message by the window, else writes the 12-byte post to the pipe;
 // results as SendToDispatcher.
@@ -112,9 +121,12 @@ int SendPipeTextRequest(HANDLE pipe, DWORD code, LPWSTR text, int size);
 // in the printer-driver folder) into `out` (kDispatcherCommandLineSize
 // characters): the path in quotes, then a blank and `arguments` unless they
 // are null or empty. The path is quoted also without arguments, so that a
-// folder with blanks cannot name another program.
+// folder with blanks cannot name another program. Empty when the driver
+// folder cannot be found: the program is never named by its bare name,
+// which the system would look for beside the program that starts it.
 void BuildDispatcherCommandLine(LPCTSTR arguments, LPTSTR out);
 // With `out`: only builds the command line there and returns 1. Else starts
 // the dispatcher (kDispatcherStartAttempts tries, quietly) and returns
-// WaitForDispatcher(kDispatcherStartWait), or 0 when it did not start.
+// WaitForDispatcher(kDispatcherStartWait), or 0 when it did not start (or
+// has no command line).
 int StartDispatcher(LPCTSTR arguments, LPTSTR out);

@@ -3,6 +3,7 @@
 
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
 
 bool IsPipeAvailable(LPCTSTR name) {
@@ -15,5 +16,13 @@ HANDLE OpenPipe(LPCTSTR name, DWORD timeout) {
   // A failed wait is answered by CreateFile with the reason.
   WaitNamedPipe(name, timeout);
   HANDLE pipe = CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  return pipe == INVALID_HANDLE_VALUE ? nullptr : pipe;
+  if (pipe == INVALID_HANDLE_VALUE) return nullptr;
+  DWORD mode = PIPE_READMODE_MESSAGE;
+  if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) {
+    const DWORD error = GetLastError();
+    CloseHandle(pipe);
+    SetLastError(error);
+    return nullptr;
+  }
+  return pipe;
 }

@@ -12,6 +12,7 @@
 // busy counts as offered.
 [[nodiscard]] bool IsPipeAvailable(LPCTSTR name);
 // Waits up to `timeout` milliseconds for a free instance, then opens the
-// pipe for reading and writing (no sharing, existing only); the handle, to
-// be closed by the caller, or null on failure (the last error set).
+// pipe for reading and writing (no sharing, existing only) and makes it read
+// messages (a client's pipe reads bytes until told); the handle, to be
+// closed by the caller, or null on failure (the last error set).
 [[nodiscard]] HANDLE OpenPipe(LPCTSTR name, DWORD timeout);

@@ -9,8 +9,10 @@
 #include "platform/base/collation.h"
 #include "platform/base/error.h"
 #include "platform/base/format.h"
+#include "platform/base/memory.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/processes.h"
 #include "platform/kernel/threads.h"
 #include "platform/registry/registry.h"
 #include "platform/services/security.h"
@@ -28,6 +30,7 @@ namespace {
 constexpr DWORD kDomainNameSize = 256;
 const TCHAR kMarkerValue[] = TEXT("Sid");
 const TCHAR kLocalSystemHive[] = TEXT(".DEFAULT");
+const TCHAR kLocalSystemSid[] = TEXT("S-1-5-18");
 
 TCHAR hiveName[kHiveNameSize];
 
@@ -50,6 +53,31 @@ std::vector<BYTE> ReadTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS inf
   std::vector<BYTE> buffer(size);
   if (!GetTokenInformation(token, informationClass, buffer.data(), size, &size)) return {};
   return buffer;
+}
+
+// The text form of the SID of the user of the calling thread's token (else
+// the process's) into `out` (kHiveNameSize); false when it cannot be read.
+bool CurrentUserSidText(LPTSTR out) {
+  out[0] = 0;
+  HANDLE token = OpenQueryToken();
+  if (!token) return false;
+  const std::vector<BYTE> user = ReadTokenInformation(token, TokenUser);
+  CloseHandle(token);
+  LPTSTR text = nullptr;
+  if (user.empty() || !ConvertSidToStringSid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &text))
+    return false;
+  lstrcpyn(out, text, kHiveNameSize);
+  LocalFree(text);
+  return true;
+}
+
+// Whether the key `name` under HKEY_USERS is the hive of the user whose SID
+// is `userSid`: named by that SID, or ".DEFAULT" for the local system. The
+// marker alone does not tell: anyone may write the value another user's
+// search looks for into a hive of their own.
+bool IsHiveOf(LPCTSTR name, LPCTSTR userSid) {
+  if (lstrcmpi(name, userSid) == 0) return true;
+  return lstrcmpi(userSid, kLocalSystemSid) == 0 && lstrcmpi(name, kLocalSystemHive) == 0;
 }
 
 }  // namespace
@@ -90,6 +118,9 @@ PSID GetCurrentUserSid() {
 
 LPCTSTR FindUserHiveName() {
   if (hiveName[0]) return hiveName;
+  // Without tokens (Windows 9x) there are no users to tell apart.
+  TCHAR userSid[kHiveNameSize];
+  const bool checked = CurrentUserSidText(userSid) || GetLastError() != ERROR_CALL_NOT_IMPLEMENTED;
   CRegistryKey own;
   if (!own.Create(HKEY_CURRENT_USER, TEXT("%s"), kProductKeyPath)) return hiveName;
   const DWORD marker = GetTickCount();
@@ -103,8 +134,8 @@ LPCTSTR FindUserHiveName() {
     // Reading is all the comparison needs; another user's key would refuse
     // more.
     CRegistryKey candidate;
-    if (!candidate.Open(HKEY_USERS, TEXT("%s\\%s"), name, kProductKeyPath) || !candidate.HasValue(kMarkerValue) ||
-        candidate.GetDword(kMarkerValue, ~marker) != marker)
+    if ((checked && !IsHiveOf(name, userSid)) || !candidate.Open(HKEY_USERS, TEXT("%s\\%s"), name, kProductKeyPath) ||
+        !candidate.HasValue(kMarkerValue) || candidate.GetDword(kMarkerValue, ~marker) != marker)
       continue;
     (void)own.DeleteValue(kMarkerValue);
     lstrcpyn(hiveName, name, kHiveNameSize);
@@ -112,6 +143,24 @@ LPCTSTR FindUserHiveName() {
   }
   (void)users.Detach();
   return hiveName;
+}
+
+bool RunsAsCurrentUser(DWORD processId) {
+  HANDLE own = OpenQueryToken();
+  if (!own) return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED;
+  const std::vector<BYTE> ownUser = ReadTokenInformation(own, TokenUser);
+  CloseHandle(own);
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+  if (!process) return false;
+  HANDLE token = nullptr;
+  const BOOL opened = OpenProcessToken(process, TOKEN_QUERY, &token);
+  CloseHandle(process);
+  if (!opened) return false;
+  const std::vector<BYTE> user = ReadTokenInformation(token, TokenUser);
+  CloseHandle(token);
+  if (ownUser.empty() || user.empty()) return false;
+  return EqualSid(reinterpret_cast<const TOKEN_USER*>(ownUser.data())->User.Sid,
+                  reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid) != FALSE;
 }
 
 bool IsLocalSystemHive() { return lstrcmpi(FindUserHiveName(), kLocalSystemHive) == 0; }

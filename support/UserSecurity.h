@@ -25,10 +25,20 @@ constexpr int kHiveNameSize = 256;
 // The name of the current user's key under HKEY_USERS (".DEFAULT" for the
 // local system), found by a marker value written under HKEY_CURRENT_USER
 // and cached for the life of the process; empty when no key held the marker
-// (the marker then stays). The text lives in the cache.
+// (the marker then stays). Only a key that is the hive of the user of the
+// calling thread's token (named by that user's SID) is taken, whatever
+// marker other hives hold; on Windows 9x, which has no tokens, any key. The
+// text lives in the cache.
 LPCTSTR FindUserHiveName();
 // True when the hive name is ".DEFAULT" (compared without case).
 bool IsLocalSystemHive();
+
+// Whether process `processId` runs as the user of the calling thread's
+// token (else the process's), as the system tells it (the other process's
+// token). False when it cannot be told (the process is gone, or its token
+// cannot be read, as another user's cannot); true on Windows 9x, which has
+// no users to tell apart.
+[[nodiscard]] bool RunsAsCurrentUser(DWORD processId);
 
 // 1 when the thread's token (else the process's) holds the built-in
 // Administrators group, 0 when not, -1 when the token or its groups cannot

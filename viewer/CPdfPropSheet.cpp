@@ -16,6 +16,7 @@
 #include "support/DispatcherClient.h"
 #include "support/ProductInfo.h"
 #include "support/files/FileOperations.h"
+#include "viewer/SpoolFileDeletion.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ int CPdfPropSheet::ConvertCollectedJobs(LPCSTR output) {
     converted = converter.ConvertFiles(inputs, output, nullptr, options, nullptr);
   }
   for (int i = 0; i < collected_.GetSize(); ++i) {
-    if (collected_[i].DeleteFile) (void)ForceDeleteFile(collected_[i].FileName, true);
+    if (collected_[i].DeleteFile) (void)DeleteSpoolFile(collected_[i].FileName);
   }
   return converted;
 }

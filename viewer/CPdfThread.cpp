@@ -44,36 +44,15 @@ CPdfThread::~CPdfThread() { Stop(FALSE); }
 int CPdfThread::Run() {
   result_ = 0;
   const LinkStyle* style = styleGiven_ ? &style_ : nullptr;
-  if (createdTarget_) {
-    // The name is this conversion's own: written in place, and deleted by
-    // the converter when the conversion fails.
-    result_ = converter_.ConvertFiles(inputs_, target_, this, options_, style);
-  } else if (!outputPath_.IsEmpty()) {
-    result_ = ConvertBeside(style);
-  }
+  // The writer writes beside the output and gives the PDF its name only
+  // once it is complete; a failed conversion leaves an earlier file as it
+  // was, and removes the empty file that took a new name.
+  if (!outputPath_.IsEmpty()) result_ = converter_.ConvertFiles(inputs_, target_, this, options_, style);
   if (!result_) {
     if (createdTarget_) (void)ForceDeleteFile(target_, true);
     outputPath_.Empty();
   }
   return 0;
-}
-
-// An earlier file of the output's name stays until the new PDF is complete:
-// the conversion writes a temporary file in the same folder, which then
-// takes the name.
-int CPdfThread::ConvertBeside(const LinkStyle* style) {
-  TCHAR folder[MAX_PATH] = {};
-  TCHAR partial[MAX_PATH] = {};
-  if (!*GetPathFolder(target_, folder) || !CreateTempFileIn(folder, partial)) return 0;
-  int result = converter_.ConvertFiles(inputs_, partial, this, options_, style);
-  if (result && !MoveFileExA(partial, target_, MOVEFILE_REPLACE_EXISTING)) {
-    ShowMessageById(kStrFileCopyFailed, {partial, target_.GetString()});
-    result = 0;
-  }
-  // The converter removes what it gave up; a PDF that could not take the
-  // name is removed here.
-  if (!result) (void)ForceDeleteFile(partial, true);
-  return result;
 }
 
 UINT CPdfThread::OnExit() {
@@ -82,6 +61,8 @@ UINT CPdfThread::OnExit() {
 }
 
 void CPdfThread::DiscardOutput() {
-  if (target_.IsEmpty() || (!result_ && !createdTarget_)) return;
+  // A PDF that replaced an earlier file of its name is the only copy left:
+  // it stays.
+  if (target_.IsEmpty() || !createdTarget_) return;
   (void)ForceDeleteFile(target_.GetString(), true);
 }

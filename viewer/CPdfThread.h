@@ -4,10 +4,10 @@
 //
 // The output. The constructor takes the name at once: a file of that name
 // that does not exist yet is created empty, so that no other conversion
-// picks it, and the converter writes into it; a file that exists is left as
-// it is until the PDF is complete: the converter writes a temporary file
-// beside it, which then takes its name. A conversion that fails or is
-// stopped leaves no half-written PDF, removes the file it made, and keeps an
+// picks it. The PDF writer writes a temporary file beside it, which takes
+// the name only once the PDF is complete (CPdfFile), so a file of that name
+// is never a half-written PDF, even when the viewer is killed. A conversion
+// that fails or is stopped removes the empty file it made and keeps an
 // earlier file of the same name.
 //
 // Inputs. The paths and the TOCs are copied: the document's files may
@@ -47,14 +47,14 @@ class CPdfThread : public CWorkerThread {
   LPCSTR GetOutputPath() const { return outputPath_; }
   // 1 when the PDF was written; 0 before, while running and on failure.
   int GetResult() const { return result_; }
-  // Deletes what this thread put at the output path: the PDF it wrote, or
-  // the empty file that took the name. An earlier file of that name that
-  // the conversion did not replace stays. Only once the thread has ended.
+  // Deletes what this thread put at a name that was its own: the PDF it
+  // wrote there, or the empty file that took the name. A PDF that replaced
+  // an earlier file of its name stays, since the earlier one is gone (so
+  // neither is lost), and so does an earlier file the conversion did not
+  // replace. Only once the thread has ended.
   void DiscardOutput();
 
  private:
-  [[nodiscard]] int ConvertBeside(const LinkStyle* style);
-
   std::vector<CConvertInput> inputs_;
   std::vector<std::vector<BYTE>> tocs_;  // the inputs' TOCs, owned
   CString outputPath_;

@@ -50,10 +50,11 @@ class CSpoolFileList {
 
   // Opens a spool file or every member of a collection and appends them:
   // 1, or 0 (reported). `magic` (may be null) receives the file's first
-  // DWORD on success, 0 otherwise. With `deleteFile` the file is gone
-  // afterwards: a spool file is the reader's to delete when it is closed, a
-  // collection (and any file that failed) is deleted here. Members appended
-  // before a later member failed stay in the document.
+  // DWORD on success, 0 otherwise. With `deleteFile` a spool file is gone
+  // afterwards (the reader's to delete when it is closed, or deleted here
+  // when it failed); a collection or any other file stays, whatever the flag
+  // says (only a driver's spool file is a sender's to have deleted). Members
+  // appended before a later member failed stay in the document.
   [[nodiscard]] int OpenFile(LPCSTR path, int readWrite, int deleteFile, DWORD* magic);
   // Closes and removes every file, front first. With `fontLists`, it is
   // sized to the file count and each file's detached embedded-font list is

@@ -50,10 +50,10 @@ int CSpoolFileList::OpenFile(LPCSTR path, int readWrite, int deleteFile, DWORD* 
       ShowMessageById(kStrNotAJobFile, {path});
     }
   }
-  // A spool file that was opened is the reader's to delete; every other
-  // file the caller gave up is deleted here.
-  if (probe->IsOpen() && deleteFile) (void)probe->CloseAndDelete(false);
-  // A spool file the reader never saw (no library) is not left behind either.
+  // A spool file that was opened is the reader's to delete; one the reader
+  // never saw (no library) is not left behind either. Only a spool file is
+  // the sender's to have deleted: a collection, or any other file, stays.
+  probe->Close();
   if (!result && deleteFile && signature == kSpoolSignature) (void)DeleteFileA(path);
   if (result && magic) *magic = signature;
   return result;

@@ -13,6 +13,7 @@
 #include "viewer/CPdfPropSheet.h"
 #include "viewer/MapiMail.h"
 #include "viewer/OutputFiles.h"
+#include "viewer/SpoolFileDeletion.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ VqJob Terminated(const VqJob& job) {
 }
 
 void DeleteJobFile(const VqJob& job) {
-  if (job.DeleteFile) (void)ForceDeleteFile(job.FileName, true);
+  if (job.DeleteFile) (void)DeleteSpoolFile(job.FileName);
 }
 
 // The configured output: OutputFile while it names a file that may be
@@ -56,7 +57,9 @@ void ReadConfiguredOutput(CUserSettingsKey& user, char (&out)[MAX_PATH]) {
 }
 
 // Converts every collected job into one PDF file and acts on the action of
-// the job of this call.
+// the job of this call. (The printer's key is only ever opened, never made:
+// a printer name comes from another process's record, and each new one
+// would stay in the registry for good.)
 void ConvertDirectly(CPdfPropSheet& sheet, const VqJob& job, DWORD action) {
   CVqJobArray& jobs = sheet.CollectedJobs();
   CUserSettingsKey user(1);
@@ -72,7 +75,7 @@ void ConvertDirectly(CPdfPropSheet& sheet, const VqJob& job, DWORD action) {
   jobs.RemoveAll();
 
   (void)user.DeleteValue(kOutputFile);
-  CPrinterSettingsKey printer(job.PrinterName, 1);
+  CPrinterSettingsKey printer(job.PrinterName, CPrinterSettingsKey::kOpenExistingForWrite);
   if (printer.HasValue(kCollectJobs)) (void)printer.SetDword(kCollectJobs, 0);
 
   if (!converted) return;
@@ -83,7 +86,7 @@ void ConvertDirectly(CPdfPropSheet& sheet, const VqJob& job, DWORD action) {
 // Actions 2 to 4, the job collected: true when the handler is to wait for
 // more jobs (the printer's CollectJobs, 2 or more, is counted down).
 bool KeepsCollecting(const VqJob& job) {
-  CPrinterSettingsKey printer(job.PrinterName, 1);
+  CPrinterSettingsKey printer(job.PrinterName, CPrinterSettingsKey::kOpenExistingForWrite);
   const auto toCollect = static_cast<int>(printer.GetDword(kCollectJobs, 0));
   if (toCollect < 2) return false;
   (void)printer.SetDword(kCollectJobs, static_cast<DWORD>(toCollect - 1));

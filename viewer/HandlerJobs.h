@@ -26,6 +26,8 @@ class CPdfPropSheet;
 //   CollectJobs reset to 0 where it exists, and the PDF is opened (2) or
 //   mailed (3).
 // - Actions 5 to 7: the spool file is deleted when the job says so.
+// A job's delete flag deletes a spool file only (SpoolFileDeletion.h): any
+// other file it names stays.
 //
 // The spool file named by the job comes from another process: a path that
 // is not a job file (IsJobFilePath) is neither read nor deleted; the job is

@@ -9,6 +9,7 @@
 #include "support/VqEndDoc.h"
 #include "support/VqStartDoc.h"
 #include "support/files/FileOperations.h"
+#include "support/files/JobFilePaths.h"
 #include "support/paper/Xdm.h"
 #include "support/printer/DevModeValues.h"
 
@@ -91,6 +92,10 @@ int CDispatcherConnection::GetUserHiveName(LPWSTR buffer) {
 int CDispatcherConnection::GetOutputFileName(LPWSTR buffer) {
   buffer[0] = 0;
   if (pipe_ == nullptr || !SendPipeTextRequest(pipe_, DISPCMD_GETOUTPUTFILE, buffer, kFileNameSize)) buffer[0] = 0;
+  // The job is written into the file named here, which is truncated, and
+  // deleted when the document fails: only a name the dispatcher itself
+  // would take back as a job file is used, whoever answered.
+  if (buffer[0] != 0 && !IsNormalJobFilePath(buffer)) buffer[0] = 0;
   if (buffer[0] == 0 && !CreateTempFile(buffer)) buffer[0] = 0;
   return static_cast<int>(std::char_traits<char16_t>::length(buffer));
 }

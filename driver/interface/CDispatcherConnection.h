@@ -9,7 +9,8 @@
 // through the pipe. The pipe stays open from the start record to the end
 // record or abort, so that one connection carries the whole job. Texts
 // from the dispatcher are checked by the client (DispatcherClient.h): a
-// reply that does not end within its buffer counts as none.
+// reply that does not end within its buffer counts as none, and the job
+// file's name is used only where a job file may be.
 //
 // The object owns its pipe handle (closed by ClosePipe, the abort, the end
 // record and the destructor). It may be moved (a device hands its open job
@@ -47,8 +48,10 @@ class CDispatcherConnection {
   // terminated); its length, 0 when none.
   int GetUserHiveName(LPWSTR buffer);
   // The job file's path into `buffer` (kFileNameSize units): the
-  // dispatcher's answer, else a new empty "~VQX" file in the temporary
-  // folder. The path's length; 0 when neither could be had.
+  // dispatcher's answer when it names a job file (IsNormalJobFilePath: right
+  // in the user's jobs folder, or a job file of the temporary folder, no
+  // link), else a new empty "~VQX" file in the temporary folder. The path's
+  // length; 0 when neither could be had.
   int GetOutputFileName(LPWSTR buffer);
   // Sends the end record with the file's path: 1 when it was delivered
   // (the pipe is closed); else the job is aborted and 0.

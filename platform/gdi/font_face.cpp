@@ -400,6 +400,7 @@ uint32_t FontFace::StrikeKey(double emPixels, double xScale, double angle, bool 
     if (strikes_.size() >= kCachedStrikes) {
       strikes_.clear();
       glyphCache_.clear();
+      glyphCacheBytes_ = 0;
       found = 0;
     }
     strikes_.push_back(Strike{emPixels, xScale, angle, grey});
@@ -417,6 +418,12 @@ std::shared_ptr<const FontFace::GlyphImage> FontFace::RenderedGlyph(WORD glyph, 
   FT_Face face = Face(face_);
   if (!PrepareFace(face, glyph, emPixels, xScale, angle, grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO))
     return nullptr;
+  if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    const double pixels = ((box.xMax - box.xMin) / 64.0 + 2) * ((box.yMax - box.yMin) / 64.0 + 2);
+    if (pixels > kMaxGlyphPixels) return nullptr;
+  }
   if (FT_Render_Glyph(face->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return nullptr;
   const FT_Bitmap& bitmap = face->glyph->bitmap;
   auto out = std::make_shared<GlyphImage>();
@@ -440,13 +447,17 @@ std::shared_ptr<const FontFace::GlyphImage> FontFace::RenderedGlyph(WORD glyph, 
     out->bits.resize(GlyphRowBytes(out->width, 1) * static_cast<size_t>(out->height));
     PackGlyphRows(out->coverage.data(), out->width, out->height, 1, out->bits.data());
   }
-  if (glyphCache_.size() >= kGlyphCacheSize) {
+  const size_t bytes = out->coverage.size() + out->bits.size();
+  if (bytes > kGlyphCacheBytes) return out;
+  if (glyphCache_.size() >= kGlyphCacheSize || glyphCacheBytes_ + bytes > kGlyphCacheBytes) {
     // The strikes go with the glyphs, and this glyph's strike comes back.
     glyphCache_.clear();
+    glyphCacheBytes_ = 0;
     strikes_.clear();
     key = StrikeKey(emPixels, xScale, angle, grey) | glyph;
   }
   glyphCache_.emplace(key, out);
+  glyphCacheBytes_ += bytes;
   return out;
 }
 

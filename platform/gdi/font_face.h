@@ -59,11 +59,14 @@ class FontFace {
   // `emPixels` device pixels, widened by `xScale` and turned by `angle`
   // radians counter-clockwise; `grey` asks for grey levels, else every
   // pixel is 0 or 255. The image's top-left pixel is `left` right of and
-  // `top` above the origin. False for an unknown glyph. The face keeps up
-  // to kGlyphCacheSize images it rendered (hinting a glyph at a size runs
-  // the font's programs, which costs far more than a copy), at up to
-  // kCachedStrikes sizes and transforms, and forgets them all when either
-  // is full.
+  // `top` above the origin. False for an unknown glyph, and for one whose
+  // image would be over kMaxGlyphPixels (a glyph is rendered whole, however
+  // little of it is drawn: an absurd size in a damaged job must not take
+  // gigabytes and seconds). The face keeps up to kGlyphCacheSize images it
+  // rendered (hinting a glyph at a size runs the font's programs, which
+  // costs far more than a copy) in up to kGlyphCacheBytes, at up to
+  // kCachedStrikes sizes and transforms, and forgets them all when any is
+  // full.
   struct GlyphImage {
     int left = 0;
     int top = 0;
@@ -83,6 +86,8 @@ class FontFace {
                                                                 double angle, bool grey) const;
   static constexpr size_t kGlyphCacheSize = 2048;
   static constexpr size_t kCachedStrikes = 64;
+  static constexpr size_t kGlyphCacheBytes = 64u << 20;
+  static constexpr double kMaxGlyphPixels = 1 << 24;  // a 4096-pixel square
   // The glyph's outline under the same transform, appended to `path` in
   // device pixels (y down) from the origin (originX, originY).
   [[nodiscard]] bool AppendGlyphOutline(WORD glyph, double emPixels, double xScale, double angle, double originX,
@@ -126,6 +131,7 @@ class FontFace {
   mutable std::vector<Strike> strikes_;
   mutable size_t lastStrike_ = 0;
   mutable std::unordered_map<uint32_t, std::shared_ptr<const GlyphImage>> glyphCache_;
+  mutable size_t glyphCacheBytes_ = 0;  // the cached images' coverage and bits
 };
 
 // The family names (name ID 1 of every platform; FreeType's family name

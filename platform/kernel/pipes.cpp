@@ -1,293 +1,71 @@
-// Named pipes over Unix SOCK_SEQPACKET sockets.
+// Named pipes over Unix SOCK_SEQPACKET sockets: the Win32 calls.
 #include "platform/kernel/pipes.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <vector>
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
-#include "platform/base/machine.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/host_io.h"
-#include "platform/kernel/unix_socket.h"
+#include "platform/kernel/pipe_names.h"
+#include "platform/kernel/pipe_object.h"
+
+using platform::pipes::PipeObject;
 
 namespace platform {
 namespace {
 
 constexpr std::u16string_view kPipeFolder = u"\\pipe\\";
+constexpr DWORD kPipeModes = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_NOWAIT | PIPE_REJECT_REMOTE_CLIENTS;
 
-// The listening sockets of the names this process serves, shared by the
-// instances of each name.
-class ServedName {
- public:
-  ServedName(std::unique_ptr<PipeListener> listening, DWORD most)
-      : listener(std::move(listening)), maxInstances(most) {}
-  std::unique_ptr<PipeListener> listener;
-  DWORD maxInstances;
-  DWORD instances = 0;  // guarded by ServedNames' mutex
-  // The connections of the instances that have a client; the same mutex.
-  std::vector<int> clients;
-  void Forget(int fd) { clients.erase(std::remove(clients.begin(), clients.end(), fd), clients.end()); }
-};
+std::shared_ptr<PipeObject> LookupPipe(HANDLE handle) { return LookupHandleAs<PipeObject>(handle, ObjectKind::Pipe); }
 
-struct ServedNames {
-  std::mutex mutex;
-  std::map<std::string, std::weak_ptr<ServedName>> byFile;
-};
-
-ServedNames& Served() {
-  static ServedNames* names = new ServedNames;
-  return *names;
-}
-
-// A pipe handle: a client's end, or an instance of a served name (which has
-// a connection only between ConnectNamedPipe and DisconnectNamedPipe).
-class PipeObject : public KernelObject {
- public:
-  PipeObject(int fd, bool canRead, bool canWrite)
-      : KernelObject(ObjectKind::Pipe), fd_(fd), canRead_(canRead), canWrite_(canWrite) {}
-  PipeObject(std::shared_ptr<ServedName> served, bool canRead, bool canWrite)
-      : KernelObject(ObjectKind::Pipe), fd_(-1), canRead_(canRead), canWrite_(canWrite), served_(std::move(served)) {}
-  ~PipeObject() override;
-
-  BOOL Read(LPVOID buffer, DWORD size, LPDWORD read);
-  BOOL Write(LPCVOID buffer, DWORD size, LPDWORD written);
-  BOOL Connect();
-  BOOL Disconnect();
-  BOOL SetTimeout(DWORD milliseconds);
-
- private:
-  BOOL NotConnected() const { return Fail(served_ ? ERROR_PIPE_LISTENING : ERROR_INVALID_HANDLE); }
-  void ApplyTimeout(int fd) const;
-
-  std::atomic<int> fd_;
-  bool canRead_, canWrite_;
-  std::shared_ptr<ServedName> served_;
-  std::atomic<DWORD> timeout_{0};
-  std::mutex mutex_;
-  std::vector<char> rest_;  // what is left of a message read in part
-  size_t restAt_ = 0;
-};
-
-PipeObject::~PipeObject() {
-  const int fd = fd_.load();
-  if (fd >= 0) close(fd);
-  if (served_) {
-    std::lock_guard<std::mutex> lock(Served().mutex);
-    --served_->instances;
-    if (fd >= 0) served_->Forget(fd);
-  }
-}
-
-// Hands out what is left of a message; ERROR_MORE_DATA while more remains.
-BOOL GiveRest(std::vector<char>& rest, size_t& at, LPVOID buffer, DWORD size, LPDWORD read) {
-  const size_t count = std::min<size_t>(size, rest.size() - at);
-  std::memcpy(buffer, rest.data() + at, count);
-  at += count;
-  if (read) *read = static_cast<DWORD>(count);
-  if (at < rest.size()) return Fail(ERROR_MORE_DATA);
-  rest.clear();
-  at = 0;
-  return TRUE;
-}
-
-// The Win32 error of a failed socket transfer.
-DWORD TransferError(int error, bool writing) {
-  if (error == EAGAIN || error == EWOULDBLOCK) return ERROR_SEM_TIMEOUT;
-  if (writing && (error == EPIPE || error == ECONNRESET)) return ERROR_NO_DATA;
-  if (!writing && error == ECONNRESET) return ERROR_BROKEN_PIPE;
-  return Win32ErrorFromErrno(error);
-}
-
-BOOL PipeObject::Read(LPVOID buffer, DWORD size, LPDWORD read) {
-  if (read) *read = 0;
-  if (!canRead_) return Fail(ERROR_ACCESS_DENIED);
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!rest_.empty()) return GiveRest(rest_, restAt_, buffer, size, read);
-  const int fd = fd_.load();
-  if (fd < 0) return NotConnected();
-  ssize_t length;
-  do {
-    length = recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC);
-  } while (length < 0 && errno == EINTR);
-  if (length < 0) return Fail(TransferError(errno, false));
-  if (length == 0) return Fail(ERROR_BROKEN_PIPE);
-  if (static_cast<size_t>(length) <= size) {
-    // The common case: the whole message fits the caller's buffer.
-    const ssize_t got = ReceiveMessageBytes(fd, buffer, size, nullptr);
-    if (got != length) return Fail(got < 0 ? TransferError(errno, false) : ERROR_BROKEN_PIPE);
-    if (read) *read = static_cast<DWORD>(got);
-    return TRUE;
-  }
-  rest_.resize(static_cast<size_t>(length));
-  if (ReceiveMessageBytes(fd, rest_.data(), rest_.size(), nullptr) != length) {
-    rest_.clear();
-    return Fail(TransferError(errno, false));
-  }
-  return GiveRest(rest_, restAt_, buffer, size, read);
-}
-
-BOOL PipeObject::Write(LPCVOID buffer, DWORD size, LPDWORD written) {
-  if (written) *written = 0;
-  if (!canWrite_) return Fail(ERROR_ACCESS_DENIED);
-  const int fd = fd_.load();
-  if (fd < 0) return NotConnected();
-  const ssize_t sent = SendMessageBytes(fd, buffer, size);
-  if (sent < 0) return Fail(TransferError(errno, true));
-  if (written) *written = static_cast<DWORD>(sent);
-  return TRUE;
-}
-
-void PipeObject::ApplyTimeout(int fd) const {
-  const DWORD ms = timeout_.load();
-  timeval limit{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-}
-
-BOOL PipeObject::SetTimeout(DWORD milliseconds) {
-  timeout_ = milliseconds;
-  const int fd = fd_.load();
-  if (fd >= 0) ApplyTimeout(fd);
-  return TRUE;
-}
-
-BOOL PipeObject::Connect() {
-  if (!served_) return Fail(ERROR_INVALID_FUNCTION);
-  if (fd_.load() >= 0) return Fail(ERROR_PIPE_CONNECTED);
-  const int fd = served_->listener->AcceptSocket();
-  if (fd < 0) return FALSE;
-  ApplyTimeout(fd);
-  int expected = -1;
-  if (!fd_.compare_exchange_strong(expected, fd)) {
-    // Another thread connected the same instance meanwhile.
-    close(fd);
-    return Fail(ERROR_PIPE_CONNECTED);
-  }
-  std::lock_guard<std::mutex> lock(Served().mutex);
-  served_->clients.push_back(fd);
-  return TRUE;
-}
-
-BOOL PipeObject::Disconnect() {
-  if (!served_) return Fail(ERROR_INVALID_FUNCTION);
-  const int fd = fd_.exchange(-1);
-  if (fd >= 0) {
-    {
-      std::lock_guard<std::mutex> lock(Served().mutex);
-      served_->Forget(fd);
-    }
-    shutdown(fd, SHUT_RDWR);
-    close(fd);
-  }
-  std::lock_guard<std::mutex> lock(mutex_);
-  rest_.clear();
-  restAt_ = 0;
-  return TRUE;
-}
-
-// "\\server\pipe\name" taken apart; false with the last error set.
-bool SplitPipePath(std::u16string_view path, std::u16string* name) {
-  if (!IsPipePath(path)) return Fail(ERROR_INVALID_NAME);
-  const size_t serverEnd = path.find(u'\\', 2);
-  const std::u16string_view server = path.substr(2, serverEnd - 2);
-  if (server != u"." && CompareNoCase(server, Utf16FromUtf8(Machine().computerName)) != 0) {
-    return Fail(ERROR_BAD_NETPATH);
-  }
-  *name = std::u16string(path.substr(serverEnd + kPipeFolder.size()));
-  if (name->empty()) return Fail(ERROR_INVALID_NAME);
-  return true;
-}
-
-// The socket file of a pipe name, and the file its listener keeps locked.
-std::string PipeFile(const std::u16string& name) { return RuntimeFolder("pipes") + "/" + SocketFileName("p-", name); }
-std::string LockFile(const std::u16string& name) { return RuntimeFolder("pipes") + "/" + SocketFileName("l-", name); }
-
-// Whether a listener holds the lock file (a process that died holds none).
-bool Listened(const std::u16string& name) {
-  const int fd = open(LockFile(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  close(fd);
-  return held;
-}
-
-std::shared_ptr<PipeObject> LookupPipe(HANDLE handle) {
+// For ReadFile and WriteFile, which go on to other kinds of handles: no
+// error is left when the handle is not a pipe.
+std::shared_ptr<PipeObject> LookupPipeQuietly(HANDLE handle) {
   std::shared_ptr<KernelObject> object = LookupAnyHandle(handle);
   SetLastError(ERROR_SUCCESS);
   return object && object->Kind() == ObjectKind::Pipe ? std::static_pointer_cast<PipeObject>(object) : nullptr;
 }
 
-BOOL Wait(std::u16string_view path) {
-  std::u16string name;
-  if (!SplitPipePath(path, &name)) return FALSE;
-  struct stat status;
-  if (stat(PipeFile(name).c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || !Listened(name)) {
-    return Fail(ERROR_FILE_NOT_FOUND);
-  }
-  // A name this process serves is busy while clients hold every instance.
-  ServedNames& served = Served();
-  std::lock_guard<std::mutex> lock(served.mutex);
-  const auto found = served.byFile.find(PipeFile(name));
-  const std::shared_ptr<ServedName> known = found == served.byFile.end() ? nullptr : found->second.lock();
-  if (!known || known->instances == 0 || known->clients.size() < known->instances) return TRUE;
-  for (int fd : known->clients) {
-    // An instance whose client has gone will take the next one.
-    pollfd peer{fd, POLLRDHUP, 0};
-    if (poll(&peer, 1, 0) != 0) return TRUE;
-  }
-  return Fail(ERROR_SEM_TIMEOUT);
-}
-
-// The served name of `path` for one more instance; null with the last error
-// set.
-std::shared_ptr<ServedName> ServeName(std::u16string_view path, bool first, DWORD maxInstances) {
-  std::u16string name;
-  if (!SplitPipePath(path, &name)) return nullptr;
-  if (path.substr(2, 1) != u".") return Fail(ERROR_INVALID_NAME), nullptr;
-  const std::string file = PipeFile(name);
-  ServedNames& served = Served();
-  std::lock_guard<std::mutex> lock(served.mutex);
-  std::shared_ptr<ServedName> known = served.byFile[file].lock();
-  if (known) {
-    if (first) return Fail(ERROR_ACCESS_DENIED), nullptr;
-    if (known->instances >= known->maxInstances) return Fail(ERROR_PIPE_BUSY), nullptr;
-  } else {
-    std::unique_ptr<PipeListener> listener = PipeListener::Listen(path);
-    if (!listener) return nullptr;
-    known = std::make_shared<ServedName>(std::move(listener), maxInstances);
-    served.byFile[file] = known;
-  }
-  ++known->instances;
-  return known;
-}
-
-HANDLE CreateInstance(std::u16string_view path, DWORD openMode, DWORD pipeMode, DWORD maxInstances) {
+// Whether the modes of CreateNamedPipe are pipe modes that go together.
+bool ValidModes(DWORD openMode, DWORD pipeMode, DWORD maxInstances) {
   const DWORD access = openMode & PIPE_ACCESS_DUPLEX;
-  if (access == 0 || maxInstances == 0 || maxInstances > PIPE_UNLIMITED_INSTANCES) {
+  if (access == 0 || maxInstances == 0 || maxInstances > PIPE_UNLIMITED_INSTANCES) return false;
+  if (pipeMode & ~kPipeModes) return false;
+  return (pipeMode & PIPE_TYPE_MESSAGE) || !(pipeMode & PIPE_READMODE_MESSAGE);
+}
+
+HANDLE CreateInstance(std::u16string_view path, DWORD openMode, DWORD pipeMode, DWORD maxInstances,
+                      const pipes::PipeShape& given) {
+  if (!ValidModes(openMode, pipeMode, maxInstances)) {
     Fail(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  if ((pipeMode & PIPE_NOWAIT) || (openMode & 0x40000000 /* FILE_FLAG_OVERLAPPED */)) {
+  if (openMode & FILE_FLAG_OVERLAPPED) {
     Fail(ERROR_NOT_SUPPORTED);
     return INVALID_HANDLE_VALUE;
   }
-  std::shared_ptr<ServedName> served = ServeName(path, openMode & FILE_FLAG_FIRST_PIPE_INSTANCE, maxInstances);
+  std::u16string name;
+  if (!pipes::SplitPipePath(path, &name)) return INVALID_HANDLE_VALUE;
+  if (path.substr(2, 1) != u".") {
+    Fail(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::shared_ptr<pipes::ServedName> served =
+      pipes::ServeName(name, given, (openMode & FILE_FLAG_FIRST_PIPE_INSTANCE) != 0);
   if (!served) return INVALID_HANDLE_VALUE;
-  HANDLE handle = InsertHandle(
-      std::make_shared<PipeObject>(std::move(served), access & PIPE_ACCESS_INBOUND, access & PIPE_ACCESS_OUTBOUND));
+  const int number = served->AddInstance();
+  if (number < 0) {
+    Fail(ERROR_PIPE_BUSY);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string file;
+  const int listening = pipes::ListenForInstance(name, number, &file);
+  if (listening < 0) {
+    served->RemoveInstance(number);
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE handle = InsertHandle(std::make_shared<PipeObject>(served, number, listening, std::move(file),
+                                                            openMode & PIPE_ACCESS_DUPLEX, pipeMode));
   return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
@@ -302,109 +80,62 @@ bool IsPipePath(std::u16string_view path) {
 
 HANDLE OpenPipeClient(std::u16string_view path, bool canRead, bool canWrite) {
   std::u16string name;
-  if (!SplitPipePath(path, &name)) return INVALID_HANDLE_VALUE;
-  const int fd = ConnectSocket(PipeFile(name));
-  if (fd < 0) {
-    // No socket, or one that nobody listens on any more.
-    Fail(errno == ENOENT || errno == ECONNREFUSED ? ERROR_FILE_NOT_FOUND
-         : errno == EAGAIN                        ? ERROR_PIPE_BUSY
-                                                  : Win32ErrorFromErrno(errno));
-    return INVALID_HANDLE_VALUE;
-  }
-  if (!PeerAllowed(fd)) {
-    close(fd);
-    Fail(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  HANDLE handle = InsertHandle(std::make_shared<PipeObject>(fd, canRead, canWrite));
+  if (!pipes::SplitPipePath(path, &name)) return INVALID_HANDLE_VALUE;
+  pipes::PipeShape shape;
+  const int fd = pipes::ConnectToInstance(name, canRead, canWrite, &shape);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  HANDLE handle = InsertHandle(std::make_shared<PipeObject>(fd, canRead, canWrite, shape));
   return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
 BOOL ReadPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, bool* handled) {
-  std::shared_ptr<PipeObject> object = LookupPipe(pipe);
+  std::shared_ptr<PipeObject> object = LookupPipeQuietly(pipe);
   *handled = object != nullptr;
   return object ? object->Read(buffer, size, read) : FALSE;
 }
 
 BOOL WritePipe(HANDLE pipe, LPCVOID buffer, DWORD size, LPDWORD written, bool* handled) {
-  std::shared_ptr<PipeObject> object = LookupPipe(pipe);
+  std::shared_ptr<PipeObject> object = LookupPipeQuietly(pipe);
   *handled = object != nullptr;
   return object ? object->Write(buffer, size, written) : FALSE;
 }
 
 BOOL SetPipeTimeout(HANDLE pipe, DWORD milliseconds) {
   std::shared_ptr<PipeObject> object = LookupPipe(pipe);
-  return object ? object->SetTimeout(milliseconds) : Fail(ERROR_INVALID_HANDLE);
-}
-
-std::unique_ptr<PipeListener> PipeListener::Listen(std::u16string_view path) {
-  std::u16string name;
-  if (!SplitPipePath(path, &name)) return nullptr;
-  const std::string file = PipeFile(name);
-  const int existing = ConnectSocket(file);
-  if (existing >= 0) {
-    close(existing);
-    return Fail(ERROR_PIPE_BUSY), nullptr;
-  }
-  // A socket nobody listens on is what a server that died left.
-  if (errno == ECONNREFUSED) unlink(file.c_str());
-  const int fd = ListenOnSocket(file);
-  if (fd < 0) return Fail(errno == EADDRINUSE ? ERROR_PIPE_BUSY : Win32ErrorFromErrno(errno)), nullptr;
-  const std::string lockPath = LockFile(name);
-  const int lockFd = open(lockPath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-  if (lockFd < 0 || flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    if (lockFd >= 0) close(lockFd);
-    close(fd);
-    unlink(file.c_str());
-    return Fail(Win32ErrorFromErrno(error)), nullptr;
-  }
-  return std::unique_ptr<PipeListener>(new PipeListener(fd, file, lockFd, lockPath));
-}
-
-PipeListener::~PipeListener() {
-  unlink(path_.c_str());
-  unlink(lockPath_.c_str());
-  close(fd_);
-  close(lockFd_);
-}
-
-int PipeListener::AcceptSocket() {
-  for (;;) {
-    const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      FailFromErrno();
-      return -1;
-    }
-    if (PeerAllowed(fd)) return fd;
-    close(fd);
-  }
-}
-
-HANDLE PipeListener::Accept() {
-  const int fd = AcceptSocket();
-  if (fd < 0) return INVALID_HANDLE_VALUE;
-  HANDLE handle = InsertHandle(std::make_shared<PipeObject>(fd, true, true));
-  return handle ? handle : INVALID_HANDLE_VALUE;
+  return object ? object->SetTimeout(milliseconds) : FALSE;
 }
 
 }  // namespace platform
 
-BOOL WaitNamedPipeW(LPCWSTR name, DWORD) {
+BOOL WaitNamedPipeW(LPCWSTR name, DWORD timeout) {
   if (!name) return platform::Fail(ERROR_INVALID_PARAMETER);
-  return platform::Wait(name);
+  std::u16string pipeName;
+  if (!platform::pipes::SplitPipePath(name, &pipeName)) return FALSE;
+  if (timeout == NMPWAIT_USE_DEFAULT_WAIT) {
+    platform::pipes::PipeShape shape;
+    if (!platform::pipes::FindServer(pipeName, &shape)) return platform::Fail(ERROR_FILE_NOT_FOUND);
+    timeout = shape.defaultTimeout;
+  }
+  return platform::pipes::WaitForInstance(pipeName, timeout);
 }
 
-BOOL WaitNamedPipeA(LPCSTR name, DWORD timeout) { return WaitNamedPipeW(platform::WideFromAnsi(name).get(), timeout); }
+BOOL WaitNamedPipeA(LPCSTR name, DWORD timeout) {
+  return WaitNamedPipeW(name ? platform::WideFromAnsi(name).get() : nullptr, timeout);
+}
 
-HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxInstances, DWORD, DWORD, DWORD,
-                        SECURITY_ATTRIBUTES*) {
+HANDLE CreateNamedPipeW(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD maxInstances, DWORD outBufferSize,
+                        DWORD inBufferSize, DWORD defaultTimeout, SECURITY_ATTRIBUTES*) {
   if (!name) {
     platform::Fail(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  return platform::CreateInstance(name, openMode, pipeMode, maxInstances);
+  const platform::pipes::PipeShape shape{openMode & PIPE_ACCESS_DUPLEX,
+                                         (pipeMode & PIPE_TYPE_MESSAGE) != 0,
+                                         maxInstances,
+                                         outBufferSize,
+                                         inBufferSize,
+                                         defaultTimeout};
+  return platform::CreateInstance(name, openMode, pipeMode, maxInstances, shape);
 }
 
 HANDLE CreateNamedPipeA(LPCSTR name, DWORD openMode, DWORD pipeMode, DWORD maxInstances, DWORD outBufferSize,
@@ -415,11 +146,77 @@ HANDLE CreateNamedPipeA(LPCSTR name, DWORD openMode, DWORD pipeMode, DWORD maxIn
 
 BOOL ConnectNamedPipe(HANDLE pipe, OVERLAPPED* overlapped) {
   if (overlapped) return platform::Fail(ERROR_NOT_SUPPORTED);
-  std::shared_ptr<platform::PipeObject> object = platform::LookupPipe(pipe);
-  return object ? object->Connect() : platform::Fail(ERROR_INVALID_HANDLE);
+  std::shared_ptr<PipeObject> object = platform::LookupPipe(pipe);
+  return object ? object->Connect() : FALSE;
 }
 
 BOOL DisconnectNamedPipe(HANDLE pipe) {
-  std::shared_ptr<platform::PipeObject> object = platform::LookupPipe(pipe);
-  return object ? object->Disconnect() : platform::Fail(ERROR_INVALID_HANDLE);
+  std::shared_ptr<PipeObject> object = platform::LookupPipe(pipe);
+  return object ? object->Disconnect() : FALSE;
+}
+
+BOOL PeekNamedPipe(HANDLE pipe, LPVOID buffer, DWORD size, LPDWORD read, LPDWORD available, LPDWORD leftOfMessage) {
+  std::shared_ptr<PipeObject> object = platform::LookupPipe(pipe);
+  return object ? object->Peek(buffer, size, read, available, leftOfMessage) : FALSE;
+}
+
+BOOL SetNamedPipeHandleState(HANDLE pipe, LPDWORD mode, LPDWORD maxCollectionCount, LPDWORD collectDataTimeout) {
+  std::shared_ptr<PipeObject> object = platform::LookupPipe(pipe);
+  if (!object) return FALSE;
+  // Collecting is for clients of a server on another computer.
+  if (maxCollectionCount || collectDataTimeout) return platform::Fail(ERROR_INVALID_PARAMETER);
+  return mode ? object->SetMode(*mode) : TRUE;
+}
+
+BOOL GetNamedPipeInfo(HANDLE pipe, LPDWORD flags, LPDWORD outBufferSize, LPDWORD inBufferSize, LPDWORD maxInstances) {
+  std::shared_ptr<PipeObject> object = platform::LookupPipe(pipe);
+  if (!object) return FALSE;
+  object->GetInfo(flags, outBufferSize, inBufferSize, maxInstances);
+  return TRUE;
+}
+
+BOOL TransactNamedPipe(HANDLE pipe, LPVOID request, DWORD requestSize, LPVOID reply, DWORD replySize, LPDWORD read,
+                       OVERLAPPED* overlapped) {
+  if (overlapped) return platform::Fail(ERROR_NOT_SUPPORTED);
+  if ((!request && requestSize) || (!reply && replySize) || !read) return platform::Fail(ERROR_INVALID_PARAMETER);
+  std::shared_ptr<PipeObject> object = platform::LookupPipe(pipe);
+  return object ? object->Transact(request, requestSize, reply, replySize, read) : FALSE;
+}
+
+BOOL CallNamedPipeW(LPCWSTR name, LPVOID request, DWORD requestSize, LPVOID reply, DWORD replySize, LPDWORD read,
+                    DWORD timeout) {
+  if (read) *read = 0;
+  if (!name) return platform::Fail(ERROR_INVALID_PARAMETER);
+  HANDLE pipe = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  // One wait for a busy pipe, then one more try.
+  if (pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY && timeout != NMPWAIT_NOWAIT &&
+      WaitNamedPipeW(name, timeout)) {
+    pipe = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  if (pipe == INVALID_HANDLE_VALUE) return FALSE;
+  DWORD mode = PIPE_READMODE_MESSAGE;
+  BOOL done = SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr) &&
+              TransactNamedPipe(pipe, request, requestSize, reply, replySize, read, nullptr);
+  const DWORD error = GetLastError();
+  CloseHandle(pipe);
+  SetLastError(done ? ERROR_SUCCESS : error);
+  return done;
+}
+
+BOOL CallNamedPipeA(LPCSTR name, LPVOID request, DWORD requestSize, LPVOID reply, DWORD replySize, LPDWORD read,
+                    DWORD timeout) {
+  return CallNamedPipeW(name ? platform::WideFromAnsi(name).get() : nullptr, request, requestSize, reply, replySize,
+                        read, timeout);
+}
+
+BOOL GetNamedPipeServerProcessId(HANDLE pipe, PULONG processId) {
+  if (!processId) return platform::Fail(ERROR_INVALID_PARAMETER);
+  std::shared_ptr<PipeObject> object = platform::LookupPipe(pipe);
+  return object ? object->EndProcessId(true, processId) : FALSE;
+}
+
+BOOL GetNamedPipeClientProcessId(HANDLE pipe, PULONG processId) {
+  if (!processId) return platform::Fail(ERROR_INVALID_PARAMETER);
+  std::shared_ptr<PipeObject> object = platform::LookupPipe(pipe);
+  return object ? object->EndProcessId(false, processId) : FALSE;
 }

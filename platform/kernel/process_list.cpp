@@ -203,6 +203,31 @@ BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry) { return platform:
 
 namespace platform {
 
+bool ProcessOwnerUid(DWORD id, unsigned* uid) {
+  struct ::stat owner;
+  if (id == 0 || ::stat(("/proc/" + std::to_string(id)).c_str(), &owner) != 0) return false;
+  *uid = owner.st_uid;
+  return true;
+}
+
+bool ProcessStartTime(DWORD id, ULONGLONG* start) {
+  std::ifstream statFile("/proc/" + std::to_string(id) + "/stat");
+  std::string line;
+  if (id == 0 || !std::getline(statFile, line)) return false;
+  // After "pid (command) ", the state is field 3 and the start time field 22.
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream fields(line.substr(close + 1));
+  std::string value;
+  for (int field = 3; field <= 22 && fields >> value; ++field) {
+    if (field == 22) {
+      *start = std::strtoull(value.c_str(), nullptr, 10);
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<ProcessFacts> RunningProcesses() {
   std::vector<ProcessFacts> processes;
   for (const DWORD id : ProcessIds()) {

@@ -94,4 +94,13 @@ struct ProcessFacts {
 // Every process of the host, by id, with what can be read of it.
 std::vector<ProcessFacts> RunningProcesses();
 
+// The host user that owns process `id`; false when there is no such
+// process.
+bool ProcessOwnerUid(DWORD id, unsigned* uid);
+
+// When process `id` started, in the host's clock ticks since boot: with the
+// id, it names one process for good (an id is used again once its process
+// is gone). False when there is no such process.
+bool ProcessStartTime(DWORD id, ULONGLONG* start);
+
 }  // namespace platform

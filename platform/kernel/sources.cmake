@@ -20,6 +20,8 @@ target_sources(platform PRIVATE
   kernel/mutex_object.cpp
   kernel/named_object.cpp
   kernel/paths.cpp
+  kernel/pipe_names.cpp
+  kernel/pipe_object.cpp
   kernel/pipes.cpp
   kernel/unix_socket.cpp
   kernel/process_list.cpp

@@ -43,11 +43,11 @@ bool AddressOf(const std::string& path, sockaddr_un* address, int* folderFd) {
 // Runs `call` on a new socket bound or connected to `path`; the socket, or
 // -1 with errno set.
 template <typename Call>
-int WithAddress(const std::string& path, Call call) {
+int WithAddress(const std::string& path, int flags, Call call) {
   sockaddr_un address{};
   int folderFd = -1;
   if (!AddressOf(path, &address, &folderFd)) return -1;
-  const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | flags, 0);
   int error = fd < 0 ? errno : 0;
   if (fd >= 0 && !call(fd, reinterpret_cast<sockaddr*>(&address))) error = errno;
   if (folderFd >= 0) close(folderFd);
@@ -83,8 +83,8 @@ std::string SocketFileName(std::string_view prefix, std::u16string_view name) {
   return file;
 }
 
-int ConnectSocket(const std::string& path) {
-  return WithAddress(path, [](int fd, sockaddr* address) {
+int ConnectSocket(const std::string& path, bool nonBlocking) {
+  return WithAddress(path, nonBlocking ? SOCK_NONBLOCK : 0, [](int fd, sockaddr* address) {
     int result;
     do {
       result = connect(fd, address, sizeof(sockaddr_un));
@@ -93,19 +93,22 @@ int ConnectSocket(const std::string& path) {
   });
 }
 
-int ListenOnSocket(const std::string& path) {
-  return WithAddress(path, [&path](int fd, sockaddr* address) {
-    return bind(fd, address, sizeof(sockaddr_un)) == 0 && chmod(path.c_str(), 0600) == 0 && listen(fd, SOMAXCONN) == 0;
+int ListenOnSocket(const std::string& path, int backlog) {
+  return WithAddress(path, 0, [&path, backlog](int fd, sockaddr* address) {
+    return bind(fd, address, sizeof(sockaddr_un)) == 0 && chmod(path.c_str(), 0600) == 0 && listen(fd, backlog) == 0;
   });
+}
+
+uid_t ExpectedPeerUser() {
+  const long expected = expectedUser.load();
+  return expected >= 0 ? static_cast<uid_t>(expected) : geteuid();
 }
 
 bool PeerAllowed(int fd) {
   ucred peer{};
   socklen_t length = sizeof peer;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
-  const long expected = expectedUser.load();
-  const uid_t user = expected >= 0 ? static_cast<uid_t>(expected) : geteuid();
-  return peer.uid == user || peer.uid == 0;
+  return peer.uid == ExpectedPeerUser() || peer.uid == 0;
 }
 
 void ExpectPeerUserForTests(long uid) {

@@ -7,6 +7,7 @@
 // last error (where a Win32 result is named). Thread-safe.
 #pragma once
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
 #include <string>
@@ -23,18 +24,24 @@ std::string SocketFileName(std::string_view prefix, std::u16string_view name);
 
 // Connects a SOCK_SEQPACKET socket to the socket file at `path` (close on
 // exec): the descriptor, or -1 with errno set (ENOENT: no such socket,
-// ECONNREFUSED: nobody listens on it any more).
-int ConnectSocket(const std::string& path);
+// ECONNREFUSED: nobody listens on it any more). `nonBlocking` gives a socket
+// that never waits: its connect fails with EAGAIN where the listener's queue
+// is full instead of waiting for room.
+int ConnectSocket(const std::string& path, bool nonBlocking = false);
 
-// Binds a SOCK_SEQPACKET socket to `path` (mode 0600) and listens on it: the
-// descriptor, or -1 with errno set (EADDRINUSE when the file exists).
-int ListenOnSocket(const std::string& path);
+// Binds a SOCK_SEQPACKET socket to `path` (mode 0600) and listens on it with
+// `backlog`: the descriptor, or -1 with errno set (EADDRINUSE when the file
+// exists).
+int ListenOnSocket(const std::string& path, int backlog = SOMAXCONN);
 
 // Whether the process at the other end of a connected socket runs as the
 // expected user (this process's, unless a test says otherwise) or as root,
 // which stands in for the local system account. The credentials are the
 // ones the peer had when it connected or listened (SO_PEERCRED).
 bool PeerAllowed(int fd);
+
+// The user PeerAllowed expects: this process's, unless a test said otherwise.
+uid_t ExpectedPeerUser();
 
 // Tests: the user that PeerAllowed expects, instead of this process's own;
 // a negative value goes back to the process's own. Root is accepted

@@ -14,7 +14,10 @@
 #include "platform/base/machine.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/process_list.h"
+#include "platform/kernel/processes.h"
 #include "platform/kernel/threads.h"
+#include "platform/kernel/unix_socket.h"
 #include "platform/services/local_system.h"
 
 namespace platform::services {
@@ -250,16 +253,27 @@ BOOL TokenGroupsInformation(LPVOID information, DWORD length, LPDWORD returnLeng
   return TRUE;
 }
 
+// Whether the token of the process behind `process` (not the pseudo handle)
+// may be opened with `access`: that of this process as its own; that of
+// another process of this user only to be read (it is read as this one's,
+// the profile's user); no other. False with the last error set.
+bool OthersTokenAllowed(HANDLE process, DWORD access) {
+  if (!platform::LookupHandle(process, platform::ObjectKind::Process)) return false;
+  const DWORD id = GetProcessId(process);
+  if (id == GetCurrentProcessId()) return true;
+  unsigned owner = 0;
+  const bool ownUser = platform::ProcessOwnerUid(id, &owner) && owner == platform::ExpectedPeerUser();
+  return (ownUser && (access & ~static_cast<DWORD>(TOKEN_QUERY | TOKEN_QUERY_SOURCE)) == 0) ||
+         platform::Fail(ERROR_ACCESS_DENIED);
+}
+
 }  // namespace
 
 BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token) {
   if (NoTokensHere()) return FALSE;
   if (!token) return platform::Fail(ERROR_INVALID_PARAMETER);
   *token = nullptr;
-  if (process != GetCurrentProcess()) {
-    if (platform::LookupHandle(process, platform::ObjectKind::Process)) return platform::Fail(ERROR_NOT_SUPPORTED);
-    return platform::Fail(ERROR_INVALID_HANDLE);
-  }
+  if (process != GetCurrentProcess() && !OthersTokenAllowed(process, access)) return FALSE;
   if (OpenFaulted()) return FALSE;
   HANDLE handle = platform::InsertHandle(std::make_shared<TokenObject>(access, nullptr));
   if (!handle) return FALSE;

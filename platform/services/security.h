@@ -115,8 +115,12 @@ enum TOKEN_INFORMATION_CLASS {
   TokenSessionId,
 };
 
-// Only GetCurrentProcess() has a token that can be opened here; another
-// process handle gives ERROR_NOT_SUPPORTED, anything else
+// The token of GetCurrentProcess() or of a handle to a process. Another
+// process's token opens only when that process runs as this user (a host
+// process of the same user: the profile's user), and only for TOKEN_QUERY
+// and TOKEN_QUERY_SOURCE; it reads as this process's token (user, groups,
+// privileges). Any other process gives ERROR_ACCESS_DENIED, as another
+// user's token does on Windows; a handle that is no process
 // ERROR_INVALID_HANDLE. The handle carries `access`: adjusting needs
 // TOKEN_ADJUST_PRIVILEGES, querying TOKEN_QUERY (else ERROR_ACCESS_DENIED).
 // Close it with CloseHandle.

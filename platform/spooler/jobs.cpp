@@ -4,6 +4,8 @@
 #include "platform/base/clock.h"
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
+#include "platform/kernel/process_list.h"
+#include "platform/kernel/threads.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/spooler/winspool.h"
 
@@ -81,6 +83,8 @@ DWORD StartDocPrinterT(HANDLE printer, DWORD level, LPBYTE info) {
   job.user = UserName();
   job.machine = ComputerText();
   job.status = JOB_STATUS_SPOOLING;
+  job.spooler = GetCurrentProcessId();
+  (void)ProcessStartTime(job.spooler, &job.spoolerStart);
   GetSystemTime(&job.submitted);
   if (!WriteJob(job)) return Fail(ERROR_CANTWRITE), 0;
   handle->openJob = job.id;

@@ -10,6 +10,7 @@
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
 #include "platform/base/tstring.h"
+#include "platform/kernel/process_list.h"
 #include "platform/spooler/registry_key.h"
 
 namespace platform::spooler {
@@ -395,7 +396,17 @@ bool ReadJobKey(RegistryKey& key, const Text& printer, DWORD id, JobRecord* job)
   job->size = key.Dword(u"Size", 0);
   Bytes submitted = key.Binary(u"Submitted");
   if (submitted.size() == sizeof(SYSTEMTIME)) std::memcpy(&job->submitted, submitted.data(), sizeof(SYSTEMTIME));
+  job->spooler = key.Dword(u"Spooling Process", 0);
+  Bytes start = key.Binary(u"Spooling Process Start");
+  if (start.size() == sizeof job->spoolerStart) std::memcpy(&job->spoolerStart, start.data(), sizeof job->spoolerStart);
   return true;
+}
+
+// Whether the job is spooled by a process that has ended.
+bool SpoolerGone(const JobRecord& job) {
+  if (!(job.status & JOB_STATUS_SPOOLING) || job.spooler == 0) return false;
+  ULONGLONG start = 0;
+  return !ProcessStartTime(job.spooler, &start) || start != job.spoolerStart;
 }
 
 }  // namespace
@@ -411,7 +422,13 @@ std::vector<JobRecord> ReadJobs(const Text& printer) {
     RegistryKey job;
     if (digits.empty() || *end || id == 0 || id > 0xFFFFFFFFul || !job.Open(key.Handle(), sub)) continue;
     JobRecord record;
-    if (ReadJobKey(job, printer, static_cast<DWORD>(id), &record)) jobs.push_back(std::move(record));
+    if (!ReadJobKey(job, printer, static_cast<DWORD>(id), &record)) continue;
+    if (SpoolerGone(record)) {
+      job.Close();
+      (void)RemoveJob(printer, record.id);
+      continue;
+    }
+    jobs.push_back(std::move(record));
   }
   std::sort(jobs.begin(), jobs.end(), [](const JobRecord& a, const JobRecord& b) { return a.id < b.id; });
   for (size_t i = 0; i < jobs.size(); ++i) jobs[i].position = static_cast<DWORD>(i + 1);
@@ -438,7 +455,11 @@ bool WriteJob(const JobRecord& job) {
          key.SetString(u"Machine", job.machine) && key.SetString(u"Datatype", job.datatype) &&
          key.SetDword(u"Status", job.status) && key.SetDword(u"Priority", job.priority) &&
          key.SetDword(u"Pages", job.totalPages) && key.SetDword(u"Pages Printed", job.pagesPrinted) &&
-         key.SetDword(u"Size", job.size) && key.SetBinary(u"Submitted", submitted);
+         key.SetDword(u"Size", job.size) && key.SetBinary(u"Submitted", submitted) &&
+         key.SetDword(u"Spooling Process", job.spooler) &&
+         key.SetBinary(u"Spooling Process Start",
+                       Bytes(reinterpret_cast<const BYTE*>(&job.spoolerStart),
+                             reinterpret_cast<const BYTE*>(&job.spoolerStart) + sizeof job.spoolerStart));
 }
 
 bool RemoveJob(const Text& printer, DWORD id) {

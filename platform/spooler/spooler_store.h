@@ -43,6 +43,10 @@ struct JobRecord {
   Text printer, machine, user, document, datatype;
   DWORD status = 0, priority = 1, position = 0, totalPages = 0, pagesPrinted = 0, size = 0;
   SYSTEMTIME submitted{};
+  // The process that spools the job (StartDocPrinter) and when it started;
+  // 0 when none is known.
+  DWORD spooler = 0;
+  ULONGLONG spoolerStart = 0;
 };
 
 class PrinterHandle : public KernelObject {
@@ -101,6 +105,9 @@ Bytes DriverDefaultDevMode(const Text& printer, const DriverModel& model);
 Bytes CurrentDevMode(const Text& printer);
 
 // Jobs.
+// The jobs of a printer. A job still spooling whose process has ended is
+// deleted on the way, as the spooler deletes a job whose application's
+// handles run down before its document ended.
 std::vector<JobRecord> ReadJobs(const Text& printer);
 bool ReadJob(const Text& printer, DWORD id, JobRecord* job);
 bool WriteJob(const JobRecord& job);

@@ -381,7 +381,9 @@ int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR ou
 
 // --- Jobs ----------------------------------------------------------------
 // Starts a job of the handle's user (JOB_STATUS_SPOOLING) and returns its
-// id; EndDocPrinter queues it. Level 1.
+// id; EndDocPrinter queues it. Level 1. A job whose process ends before its
+// EndDocPrinter is deleted, as Windows' spooler deletes one whose
+// application's handles run down: no call finds it any more.
 DWORD StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE info);
 DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE info);
 BOOL EndDocPrinter(HANDLE printer);

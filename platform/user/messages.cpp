@@ -10,15 +10,23 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
+#include "platform/user/remote_windows.h"
 #include "platform/user/window.h"
 
 namespace {
 
-// Every window answers its own thread's sends at once; the time-out is not
-// applied to a window of another thread, whose owner is waited for.
-LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, PDWORD_PTR result, bool unicode) {
+// Every window answers its own thread's sends at once; a window of another
+// process is waited for up to the time-out; a window of another thread of
+// this process until its owner answers.
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeout, PDWORD_PTR result, bool unicode) {
   if (result) *result = 0;
   if (window != HWND_BROADCAST && !IsWindow(window)) return platform::Fail(ERROR_INVALID_WINDOW_HANDLE);
+  if (window != HWND_BROADCAST && platform::IsRemoteWindow(window)) {
+    LRESULT answer = 0;
+    if (!platform::SendToRemoteWindowWithin(window, message, wParam, lParam, timeout, &answer)) return 0;
+    if (result) *result = static_cast<DWORD_PTR>(answer);
+    return 1;
+  }
   const LRESULT answer =
       unicode ? SendMessageW(window, message, wParam, lParam) : SendMessageA(window, message, wParam, lParam);
   if (window == HWND_BROADCAST) return 1;
@@ -28,12 +36,14 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, PDWORD_PTR
 
 }  // namespace
 
-LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT, PDWORD_PTR result) {
-  return Send(window, message, wParam, lParam, result, false);
+LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeout,
+                            PDWORD_PTR result) {
+  return Send(window, message, wParam, lParam, timeout, result, false);
 }
 
-LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT, PDWORD_PTR result) {
-  return Send(window, message, wParam, lParam, result, true);
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeout,
+                            PDWORD_PTR result) {
+  return Send(window, message, wParam, lParam, timeout, result, true);
 }
 
 namespace {

@@ -3,8 +3,11 @@
 //
 // A broadcast reaches every top-level window of the process (it succeeds at
 // once when there is none); a message to a window that does not exist fails
-// with ERROR_INVALID_WINDOW_HANDLE. The time-out is not applied: a window of
-// another thread is waited for until its owner answers or ends (window.h).
+// with ERROR_INVALID_WINDOW_HANDLE. The time-out (in real time) applies to
+// the windows of other processes: one that has not answered within it fails
+// the call with ERROR_TIMEOUT (and may still handle the message later). A
+// window of another thread of this process is waited for until its owner
+// answers or ends (window.h); the flags are taken as SMTO_NORMAL.
 // Thread-safe.
 #pragma once
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/base/error.h"
 #include "platform/kernel/unix_socket.h"
 #include "platform/user/message_queue.h"
@@ -172,10 +173,19 @@ HWND ProxyFor(const std::string& path) {
   return found->second;
 }
 
-// Sends one request; the reply of a send into *reply.
-bool Deliver(HWND window, const RemoteRequest& request, const void* data, size_t size, RemoteReply* reply) {
+// Sends one request; the reply of a send into *reply, waited for at most
+// `timeout` ms (INFINITE: without limit; ERROR_TIMEOUT after it).
+bool Deliver(HWND window, const RemoteRequest& request, const void* data, size_t size, RemoteReply* reply,
+             DWORD timeout) {
   const int fd = ConnectTo(window);
   if (fd < 0) return false;
+  if (timeout != INFINITE) {
+    // A limit of 0 would mean none to the socket.
+    const DWORD ms = timeout ? timeout : 1;
+    const timeval limit{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  }
   std::vector<char> message(sizeof request + size);
   std::memcpy(message.data(), &request, sizeof request);
   if (size) std::memcpy(message.data() + sizeof request, data, size);
@@ -184,8 +194,9 @@ bool Deliver(HWND window, const RemoteRequest& request, const void* data, size_t
     bool truncated = false;
     ok = ReceiveMessageBytes(fd, reply, sizeof *reply, &truncated) == static_cast<ssize_t>(sizeof *reply) && !truncated;
   }
+  const bool timedOut = !ok && (errno == EAGAIN || errno == EWOULDBLOCK);
   close(fd);
-  if (!ok) Fail(ERROR_INVALID_WINDOW_HANDLE);
+  if (!ok) Fail(timedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
   return ok;
 }
 
@@ -272,6 +283,13 @@ bool RemoteWindowExists(HWND window) {
 }
 
 LRESULT SendToRemoteWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  (void)SendToRemoteWindowWithin(window, message, wParam, lParam, INFINITE, &result);
+  return result;
+}
+
+bool SendToRemoteWindowWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result) {
+  *result = 0;
   if (!CarriedAcross(message)) return Fail(ERROR_INVALID_PARAMETER);
   RemoteRequest request{kSend, message, static_cast<uint64_t>(wParam), static_cast<uint64_t>(lParam)};
   const void* data = nullptr;
@@ -286,16 +304,17 @@ LRESULT SendToRemoteWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     size = copy->cbData;
   }
   RemoteReply reply{};
-  if (!Deliver(window, request, data, size, &reply)) return 0;
+  if (!Deliver(window, request, data, size, &reply, timeout)) return false;
   SetLastError(reply.ok ? reply.error : ERROR_INVALID_WINDOW_HANDLE);
-  return static_cast<LRESULT>(reply.result);
+  *result = static_cast<LRESULT>(reply.result);
+  return reply.ok != 0;
 }
 
 BOOL PostToRemoteWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA) return Fail(ERROR_MESSAGE_SYNC_ONLY);
   if (!CarriedAcross(message)) return Fail(ERROR_INVALID_PARAMETER);
   const RemoteRequest request{kPost, message, static_cast<uint64_t>(wParam), static_cast<uint64_t>(lParam)};
-  return Deliver(window, request, nullptr, 0, nullptr) ? TRUE : FALSE;
+  return Deliver(window, request, nullptr, 0, nullptr, INFINITE) ? TRUE : FALSE;
 }
 
 }  // namespace platform

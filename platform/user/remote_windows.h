@@ -55,6 +55,11 @@ bool IsRemoteWindow(HWND window);
 // Whether that window still exists.
 bool RemoteWindowExists(HWND window);
 LRESULT SendToRemoteWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The same, waiting for the window's answer at most `timeout` ms (INFINITE:
+// without limit): true with its result, or false with the last error set
+// (ERROR_TIMEOUT when the answer did not come in time; the window may still
+// handle the message later).
+bool SendToRemoteWindowWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result);
 BOOL PostToRemoteWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // trailer end, the record filter, face names, the TOC attach).
 #include "reader/spool/CVqFile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/kernel/files.h"
@@ -295,9 +296,12 @@ int CVqFile::AttachToc(TocHeader* toc, int size) {
   FreeToc(toc_);
   toc_ = toc;
   tocSize_ = static_cast<DWORD>(size);
-  // A file cannot ask for more than any record can inflate to.
-  const DWORD claimed = toc->largestRecord;
-  const DWORD largest = claimed < kMaxInflatedRecord ? claimed : kMaxInflatedRecord;
+  // The buffer is made for the largest record at once, but a file cannot
+  // ask for more than any record can inflate to, nor for more than its own
+  // bytes can inflate to: an 800-byte file claiming a gigabyte would have
+  // one made (and cleared) on every open. A record that needs more grows it.
+  const DWORD claimed = std::min(DWORD{toc->largestRecord}, kMaxInflatedRecord);  // (a copy: the field is packed)
+  const DWORD largest = std::min(claimed, MaxInflatedSize(fileSize_));
   if (!ReserveRecordBuffer(largest + kRecordSpare)) return 0;
   if (!AllocateObjectTables()) return 0;
   // A subpath holds at most a WORD count of points, whatever the TOC says.

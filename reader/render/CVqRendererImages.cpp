@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "codec/JpegDib.h"
 #include "platform/gdi/bitmaps.h"
@@ -131,11 +132,16 @@ int CVqRenderer::DrawDibBody(BYTE rop, const SRect& source, const SRect& destina
   if (!dib->bits && !ExpandRleDib(dib)) return 0;
   const RECT mapped = MapImageDestination(destination);
   SubstitutePostScriptRop(dib, &rop);
+  // The packed DIB lies in the record at any address, and a BITMAPINFO
+  // (its header and colour table) is read as an aligned structure: a copy.
+  const size_t infoBytes = size_t{dib->header.biSize} + dib->paletteBytes;
+  std::vector<DWORD> info((infoBytes + sizeof(DWORD) - 1) / sizeof(DWORD));
+  std::memcpy(info.data(), dib->dib, infoBytes);
   HPALETTE halftone = nullptr;
   HPALETTE previous = PrepareStretch(dib->header.biBitCount, &rop, &halftone);
   (void)StretchDIBitsBanded(targetDc_, mapped.left, mapped.top, mapped.right - mapped.left, mapped.bottom - mapped.top,
                             source.left, source.top, SRectWidth(source), SRectHeight(source), dib->bits,
-                            reinterpret_cast<const BITMAPINFO*>(dib->dib), DIB_RGB_COLORS, GetRop3Code(rop), 0);
+                            reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, GetRop3Code(rop), 0);
   EndStretch(previous, halftone);
   return 1;
 }

@@ -61,6 +61,12 @@ bool ReadLocation(File& file, DWORD version, DWORD index, Location* out) {
 
 bool CopyMember(HANDLE source, const Location& member, File& target, CProgressWnd* progress) {
   if (member.codec == kCodecStored) return target.CopyFromHandle(source, member.offset, member.length, progress);
+  // The codec takes a size of 0 for none given, and would inflate without
+  // limit.
+  if (member.uncompressed == 0) {
+    ShowInternalError(TEXT("ExtractCollectionEntry: a compressed member without its length"));
+    return false;
+  }
   // The recorded size is checked, not only shown as progress: a damaged
   // member must not extract into a short spool file.
   return TheCodecRegistry.DecompressToFile(member.codec, source, member.offset, member.length, target.GetHandle(),

@@ -37,6 +37,8 @@ constexpr DWORD kCollectionAllPagesDeleted = 0xFFFFFFFF;
 // `path` (MAX_PATH characters); returns the path's length, or 0 with `path`
 // empty and no temporary file left. A stored member whose length runs past
 // the end of the collection is extracted up to the end; a compressed one
-// must inflate to exactly its recorded uncompressed length. The progress
+// must inflate to exactly its recorded uncompressed length, and is never
+// inflated past it (a member that would inflate far beyond it fails before
+// it fills the disk; one that records a length of 0 is refused). The progress
 // window may be null.
 [[nodiscard]] int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, CProgressWnd* progress);

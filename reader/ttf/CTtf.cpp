@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/base/memory.h"
@@ -243,7 +244,9 @@ int CTtf::ReportDamaged(const char* tag4) {
 
 int CTtf::Parse() {
   if (directory_ == nullptr || IsCollection()) return 0;
-  if (collectionMember_ && !ownedDirectory_ && !OwnDirectory()) return 0;
+  // The directory is turned in a copy of its own: in a damaged font tables
+  // may lie over it, and turning it in place would turn their bytes.
+  if (!ownedDirectory_ && (collectionMember_ || !directoryNative_) && !OwnDirectory()) return 0;
   // A directory in native order already is checked again: in a damaged
   // font a table may overlap it and have been turned since.
   if (!ConvertDirectory(directoryNative_ ? TtfTurn::CheckNative : TtfTurn::ToNative)) return ReportDamaged("dir ");
@@ -251,20 +254,51 @@ int CTtf::Parse() {
   const size_t count = DirectoryCount();
   if (count == 0) return 1;
   ClearParsedState();
-  if (tables_ != nullptr) {
-    for (size_t i = 0; i < tableCount_; ++i) {
-      if (!ParseTable(&tables_[i])) return 0;
-    }
-  } else {
+  if (tables_ == nullptr) {
     if (!CreateTableArray(count, "CTtf::Parse could not allocate CTtfTable array")) return 0;
     for (size_t i = 0; i < count; ++i) {
       if (!ReadTableEntry(static_cast<int>(i))) return 0;
     }
+    MarkShadowedTables();
+    if (!SeparateOverlappingTables()) return 0;
+  }
+  for (size_t i = 0; i < tableCount_; ++i) {
+    if (!ParseTable(&tables_[i])) return 0;
   }
   for (size_t i = 0; i < tableCount_; ++i) {
     if (!ParseDependentTable(&tables_[i])) return 0;
   }
   return 1;
+}
+
+namespace {
+
+bool Overlap(const BYTE* a, DWORD aLength, const BYTE* b, DWORD bLength) {
+  return a && b && a < b + bLength && b < a + aLength;
+}
+
+}  // namespace
+
+bool CTtf::SeparateOverlappingTables() {
+  for (size_t i = 0; i < tableCount_; ++i) {
+    CTtfTable& table = tables_[i];
+    if (table.shadowed || table.owned || table.data == nullptr || !IsConvertedTag(table.tag)) continue;
+    bool overlaps = Overlap(table.data, table.length, directory_, static_cast<DWORD>(directorySize_));
+    for (size_t j = 0; j < tableCount_ && !overlaps; ++j) {
+      overlaps = j != i && Overlap(table.data, table.length, tables_[j].data, tables_[j].length);
+    }
+    if (overlaps && !PrivateCopy(&table)) return false;
+  }
+  return true;
+}
+
+void CTtf::MarkShadowedTables() {
+  std::unordered_set<uint32_t> tags;
+  for (size_t i = 0; i < tableCount_; ++i) {
+    uint32_t tag = 0;
+    std::memcpy(&tag, tables_[i].tag, sizeof tag);
+    tables_[i].shadowed = !tags.insert(tag).second;
+  }
 }
 
 int CTtf::ReadTableEntry(int index) {
@@ -289,12 +323,13 @@ int CTtf::ReadTableEntry(int index) {
       if (collectionMember_ && IsConvertedTag(table.tag) && !PrivateCopy(&table)) return 0;
     }
   }
-  return ParseTable(&table);
+  return 1;
 }
 
 bool CTtf::OwnDirectory() {
-  // A collection member's offset table stays in the collection's order, so
-  // that the collection can put its offsets back at any time.
+  // The font's offset table stays in file order (a collection member's in
+  // the collection's, so that the collection can put its offsets back at
+  // any time).
   if (directorySize_ < kOffsetTableSize) return ReportDamaged("dir ");
   const size_t size = kOffsetTableSize + kTableRecordSize * SwappedWord(directory_ + kNumTables);
   if (size > directorySize_) return ReportDamaged("dir ");
@@ -317,7 +352,7 @@ void CTtf::AdoptDirectory(TableBlock block, DWORD size) {
 bool CTtf::PrivateCopy(CTtfTable* table) {
   BYTE* copy = AllocTableBlock(table->length);
   if (copy == nullptr) {
-    ReportTtfError("CTtf::Parse could not copy a table of a collection");
+    ReportTtfError("CTtf::Parse could not copy a table");
     return false;
   }
   std::memcpy(copy, table->data, table->length);

@@ -9,6 +9,11 @@
 // them:
 // - a table record outside the font's bytes: the entry keeps its tag and no
 //   data (as if the table were missing);
+// - a second entry of a tag: kept as it is, never parsed, turned or
+//   written; the first entry is the font's table, as FindTable and every
+//   font reader take it;
+// - a table that is turned to native order and overlaps another table or the
+//   directory: parsed in a copy of its own;
 // - head shorter than 54 bytes, hhea shorter than 36, maxp shorter than 6, a
 //   cmap, name or post table whose counts or offsets leave the table, a loca
 //   or hmtx too short for numGlyphs / numberOfHMetrics (or numberOfHMetrics
@@ -167,7 +172,15 @@ class CTtf {
  protected:
   // The parse steps; each returns 0 for a failure that stops Parse.
   [[nodiscard]] virtual int ParseTable(CTtfTable* table);
+  // Reads the directory's entry `index` into the table array (tag, data),
+  // without parsing it.
   [[nodiscard]] virtual int ReadTableEntry(int index);
+  // Marks every entry whose tag an earlier entry has (CTtfTable::shadowed).
+  void MarkShadowedTables();
+  // Gives every table that Parse turns in place, and that overlaps another
+  // table or the directory, bytes of its own: in place, one would turn the
+  // other's bytes. False when memory is short (reported).
+  [[nodiscard]] bool SeparateOverlappingTables();
   [[nodiscard]] virtual int ParseDependentTable(CTtfTable* table);
   [[nodiscard]] virtual int ParseEBLC(CTtfTable* table);
   [[nodiscard]] virtual int ParseCmap(CTtfTable* table);

@@ -35,7 +35,7 @@ constexpr size_t kMaxVerticalPairs = 1 << 20;
 }  // namespace
 
 int CTtf::ParseTable(CTtfTable* table) {
-  if (table == nullptr) return 1;
+  if (table == nullptr || table->shadowed) return 1;
   if (table->HasTag("cmap")) return ParseCmap(table);
   if (table->HasTag("EBLC")) return ParseEBLC(table);
   if (table->HasTag("glyf")) return ParseGlyf(table);
@@ -50,7 +50,7 @@ int CTtf::ParseTable(CTtfTable* table) {
 }
 
 int CTtf::ParseDependentTable(CTtfTable* table) {
-  if (table == nullptr) return 1;
+  if (table == nullptr || table->shadowed) return 1;
   if (table->HasTag("hmtx")) return ParseHmtx(table);
   if (table->HasTag("loca")) return ParseLoca(table);
   return 1;

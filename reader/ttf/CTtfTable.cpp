@@ -22,6 +22,7 @@ BOOL CTtfTable::CopyFrom(const CTtfTable& source, const BYTE* sourceBase, BYTE* 
   std::memcpy(tag, source.tag, sizeof tag);
   checkSum = source.checkSum;
   native = source.native;
+  shadowed = source.shadowed;
   if (source.data == nullptr) return TRUE;
   if (source.owned) {
     BYTE* copy = AllocTableBlock(source.length);

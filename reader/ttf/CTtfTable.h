@@ -31,7 +31,7 @@ class CTtfTable {
   // Deletes owned data; data null, length 0, owned 0. The tag stays.
   void Free();
 
-  // Takes tag, checkSum, length, native and owned of `source`. Owned data
+  // Takes tag, checkSum, length, native, owned and shadowed of `source`. Owned data
   // is duplicated ("could not copy CTtfTable data" when memory is short:
   // the entry is then left without data and the result is 0); other data is
   // re-pointed to the same offset from `newBase` as it had from `sourceBase`.
@@ -46,4 +46,8 @@ class CTtfTable {
   DWORD length = 0;
   int native = 0;
   int owned = 0;
+  // A later entry of a tag that an earlier entry of the directory has: not
+  // the font's table (the first one is, for every reader of fonts), so it is
+  // never parsed or turned, only kept.
+  bool shadowed = false;
 };

@@ -17,6 +17,10 @@ namespace {
 // The value that makes a font file's checksum come out right.
 constexpr DWORD kChecksumMagic = 0xB1B0AFBA;
 
+// Whether a table entry goes into a written font: one with bytes, and the
+// font's own (a second entry of a tag is no font reader's table).
+bool IsWritten(const CTtfTable& table) { return table.data != nullptr && table.length != 0 && !table.shadowed; }
+
 }  // namespace
 
 int CTtf::SetTableData(CTtfTable* table, BYTE* data, DWORD length, int native, int owned) {
@@ -55,7 +59,7 @@ void CTtf::DropUnwantedTables() {
 
 int CTtf::CountWrittenTables() const {
   int count = 0;
-  for (size_t i = 0; i < tableCount_; ++i) count += tables_[i].data != nullptr && tables_[i].length != 0;
+  for (size_t i = 0; i < tableCount_; ++i) count += IsWritten(tables_[i]);
   return count;
 }
 
@@ -88,7 +92,7 @@ int CTtf::WriteFontFile(HANDLE handle) {
   size_t written = 0;
   for (size_t i = 0; i < tableCount_; ++i) {
     const CTtfTable& table = tables_[i];
-    if (table.data == nullptr || table.length == 0) continue;
+    if (!IsWritten(table)) continue;
     BYTE* record = directory.data() + kOffsetTableSize + kTableRecordSize * written++;
     const DWORD sum = CalcTableChecksum(table.data, table.length);
     std::memcpy(record, table.tag, 4);
@@ -108,7 +112,7 @@ int CTtf::WriteFontFile(HANDLE handle) {
   static const BYTE kPadding[3] = {0, 0, 0};
   for (size_t i = 0; i < tableCount_ && ok; ++i) {
     const CTtfTable& table = tables_[i];
-    if (table.data == nullptr || table.length == 0) continue;
+    if (!IsWritten(table)) continue;
     ok = file.Write(table.data, table.length);
     const DWORD pad = (4 - (table.length & 3)) & 3;
     if (ok && pad) ok = file.Write(kPadding, pad);

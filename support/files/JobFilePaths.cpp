@@ -1,7 +1,9 @@
 #include "support/files/JobFilePaths.h"
 
+#include "platform/base/codepage.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/paths.h"
+#include "support/ProductInfo.h"
 #include "support/files/FileQueries.h"
 #include "support/files/PathText.h"
 #include "support/files/UserFolders.h"
@@ -9,33 +11,44 @@
 
 namespace {
 
-// `folder`'s full form ending in '\' into `out`; false when there is none.
-bool FullFolder(LPCTSTR folder, LPTSTR out) {
-  if (folder[0] == TEXT('\0') || GetFullPath(folder, out, MAX_PATH) == 0) return false;
-  const size_t length = _tcslen(out);
-  if (out[length - 1] == TEXT('\\')) return true;
-  if (length + 1 >= MAX_PATH) return false;
-  out[length] = TEXT('\\');
-  out[length + 1] = TEXT('\0');
-  return true;
-}
+constexpr int kTempNamePrefixLength = 3;  // what GetTempFileName keeps of a prefix
+constexpr TCHAR kTempNameExtension[] = TEXT(".tmp");
+constexpr int kTempNameExtensionLength = 4;
 
-// Whether the full path lies below the folder (the folder itself is not a
-// file in it).
-bool IsInsideFolder(LPCTSTR fullPath, LPCTSTR folder) {
+// Whether `folder` (a folder path) is, in full form, the folder `fullPath`
+// lies right in.
+bool IsFolderOf(LPCTSTR folder, LPCTSTR fullPath) {
   TCHAR fullFolder[MAX_PATH];
-  if (!FullFolder(folder, fullFolder)) return false;
-  const size_t length = _tcslen(fullFolder);
-  return _tcslen(fullPath) > length && EqualNoCase(fullPath, fullFolder, static_cast<int>(length));
+  if (folder[0] == TEXT('\0') || GetFullPath(folder, fullFolder, MAX_PATH) == 0) return false;
+  int length = lstrlen(fullFolder);
+  if (length > 0 && fullFolder[length - 1] == TEXT('\\')) fullFolder[--length] = TEXT('\0');
+  const LPCTSTR name = GetFileNamePart(fullPath);
+  // The path is the folder, '\', and a name without any further '\'.
+  return name - fullPath == length + 1 && name[0] != TEXT('\0') && EqualNoCase(fullPath, fullFolder, length);
 }
 
 }  // namespace
+
+bool IsProductTempFileName(LPCTSTR name) {
+  if (!name || _tcschr(name, TEXT('\\'))) return false;
+  const int length = lstrlen(name);
+  return length > kTempNamePrefixLength + kTempNameExtensionLength &&
+         EqualNoCase(name, kTempFilePrefix, kTempNamePrefixLength) &&
+         lstrcmpi(name + length - kTempNameExtensionLength, kTempNameExtension) == 0;
+}
 
 bool IsJobFilePath(LPCTSTR path) {
   if (path == nullptr || path[0] == TEXT('\0')) return false;
   TCHAR full[MAX_PATH];
   if (GetFullPath(path, full, MAX_PATH) == 0 || IsSymbolicLink(full)) return false;
   TCHAR folder[MAX_PATH];
-  if (GetJobsDir(folder) != 0 && IsInsideFolder(full, folder)) return true;
-  return GetTempPath(MAX_PATH, folder) != 0 && IsInsideFolder(full, folder);
+  if (GetJobsDir(folder) != 0 && IsFolderOf(folder, full)) return true;
+  return GetTempPath(MAX_PATH, folder) != 0 && IsFolderOf(folder, full) && IsProductTempFileName(GetFileNamePart(full));
+}
+
+bool IsNormalJobFilePath(LPCTSTR path) {
+  TCHAR full[MAX_PATH] = {};
+  if (!path) return false;
+  const DWORD length = GetFullPathName(path, MAX_PATH, full, nullptr);
+  return length != 0 && length < MAX_PATH && lstrcmp(full, path) == 0 && IsJobFilePath(path);
 }

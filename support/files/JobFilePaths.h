@@ -6,9 +6,18 @@
 #include "platform/base/types.h"
 
 // Whether a spool-file path handed over by another process names a file the
-// dispatcher and the viewer may read and delete: a plain file (not a
-// symbolic link) inside the user's jobs folder, or inside the temporary
-// folder, where the driver makes its job file when the dispatcher gives it no
-// name. Any other path is refused, whatever the sender says. A relative path
+// dispatcher, the viewer and the driver may read, write and delete: a plain
+// file (not a symbolic link) right in the user's jobs folder, or right in the
+// temporary folder with the name of a job file that the driver or the
+// dispatcher makes there (IsProductTempFileName). A file in a subfolder is
+// refused, so that no link below the folder (a linked folder) leads a path
+// out of it; so is any other path, whatever the sender says. A relative path
 // is judged by its full form; the folders themselves are not files in them.
 bool IsJobFilePath(LPCTSTR path);
+// IsJobFilePath of a full path in normal form only (GetFullPathName gives it
+// back unchanged), as the records of the dispatcher protocol carry them.
+bool IsNormalJobFilePath(LPCTSTR path);
+// Whether `name` (a file name, no folder) has the form of the temporary
+// files the product makes (CreateTempFile): "~VQ", something, ".tmp",
+// without regard to case.
+bool IsProductTempFileName(LPCTSTR name);

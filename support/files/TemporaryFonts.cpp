@@ -10,17 +10,13 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "support/files/FileOperations.h"
+#include "support/files/JobFilePaths.h"
 #include "support/files/PathText.h"
 #include "support/files/ShellFolders.h"
 #include "support/files/TempFontList.h"
 #include "support/text/BoundedText.h"
 
 namespace {
-
-// The files a reader makes for an embedded font: "~VQ...tmp" files of the
-// temporary folder or of the user's Fonts folder.
-constexpr char kTempFilePrefix[] = "~VQ";
-constexpr char kTempFileExtension[] = ".tmp";
 
 bool SameFolder(LPCTSTR a, LPCTSTR b) {
   TCHAR fullA[MAX_PATH], fullB[MAX_PATH];
@@ -35,16 +31,7 @@ bool SameFolder(LPCTSTR a, LPCTSTR b) {
 // A path from a font list names a file a reader made: never a file
 // elsewhere, whoever wrote the list.
 bool IsReaderFontFile(LPCTSTR path) {
-  LPCTSTR name = GetFileNamePart(path);
-  const size_t length = _tcslen(name);
-  const size_t prefix = sizeof kTempFilePrefix - 1, extension = sizeof kTempFileExtension - 1;
-  TCHAR expectedPrefix[8], expectedExtension[8];
-  for (size_t i = 0; i <= prefix; ++i) expectedPrefix[i] = static_cast<TCHAR>(kTempFilePrefix[i]);
-  for (size_t i = 0; i <= extension; ++i) expectedExtension[i] = static_cast<TCHAR>(kTempFileExtension[i]);
-  if (length <= prefix + extension || _tcsnicmp(name, expectedPrefix, prefix) != 0 ||
-      _tcsicmp(name + length - extension, expectedExtension) != 0) {
-    return false;
-  }
+  if (!IsProductTempFileName(GetFileNamePart(path))) return false;
   TCHAR folder[MAX_PATH], temp[MAX_PATH], fonts[MAX_PATH];
   GetPathFolder(path, folder);
   if (!folder[0]) return false;

@@ -143,7 +143,8 @@ int CVqInstallation::AddRunEntry(HKEY root, bool runOnce, bool report) {
     CRegistryTransaction transaction;
     const HKEY transacted = transaction.Root(root);
     CRegistryKey key;
-    written = transacted && key.Create(transacted, TEXT("%s"), kRunKey) && key.SetString(name, command) ? 1 : 0;
+    written =
+        command[0] && transacted && key.Create(transacted, TEXT("%s"), kRunKey) && key.SetString(name, command) ? 1 : 0;
     key.Close();
     written = written && transaction.Commit() ? 1 : 0;
   }

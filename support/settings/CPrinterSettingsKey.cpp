@@ -10,7 +10,11 @@ CPrinterSettingsKey::CPrinterSettingsKey(LPCTSTR printer, int mode)
 CPrinterSettingsKey::CPrinterSettingsKey(HKEY root, LPCTSTR printer, int mode) {
   TCHAR path[MAX_PATH];
   // A key that does not open stays closed; its reads give their defaults.
-  if (GetPrinterKeyPath(printer, path)) (void)OpenSettingsKey(*this, root, mode, path);
+  if (!GetPrinterKeyPath(printer, path)) return;
+  if (mode == kOpenExistingForWrite)
+    (void)OpenForWrite(root, TEXT("%s"), path);
+  else
+    (void)OpenSettingsKey(*this, root, mode, path);
 }
 
 CPrinterSettingsKey::~CPrinterSettingsKey() = default;

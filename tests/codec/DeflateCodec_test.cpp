@@ -199,10 +199,13 @@ TEST_F(DeflateCodecTest, FilesRoundTripWithTheExpectedSize) {
   EXPECT_EQ(produced, data.size());
   EXPECT_EQ(Contents("C:\\back.bin"), data);
 
-  // A member that inflates to another size than the recorded one fails.
+  // A member that inflates to another size than the recorded one fails,
+  // also one of no bytes at all.
   HANDLE other = CreateEmpty("C:\\other.bin");
   EXPECT_EQ(gzip_.DecompressToFile(packed, 0, compressed, other, &produced, sourceSize + 1, nullptr), 0);
   EXPECT_TRUE(Reported("size differs"));
+  EXPECT_EQ(gzip_.DecompressToFile(packed, 0, 0, other, &produced, 1, nullptr), 0);
+  EXPECT_EQ(gzip_.DecompressToFile(packed, 0, 0, other, &produced, 0, nullptr), 1) << "nothing, as asked";
 }
 
 // Failed writes never give a compressed result of 1: neither one that fails
@@ -298,6 +301,28 @@ TEST_F(DeflateCodecTest, AProgressWindowCountsThePiecesAndCancels) {
   EXPECT_EQ(
       gzip_.DecompressToFile(packed, 0, compressed, CreateEmpty("C:\\none.bin"), &produced, sourceSize, &cancelled), 0);
   EXPECT_EQ(ReportCount(), 0u);
+}
+
+// A stream that inflates far past the size it was given (a bomb: 32 MB of
+// zeros in a few kilobytes) is given up one byte past that size, on the
+// piece-by-piece route a progress window takes: what it writes never grows
+// past the size.
+TEST_F(DeflateCodecTest, AStreamThatInflatesPastItsSizeStopsThere) {
+  const Bytes zeros(32u << 20, 0);
+  for (DeflateCodec* codec : {static_cast<DeflateCodec*>(&gzip_), static_cast<DeflateCodec*>(&raw_)}) {
+    SCOPED_TRACE(codec->GetStreamType());
+    HANDLE packed = CreateEmpty("C:\\bomb.bin");
+    DWORD compressed = 0;
+    ASSERT_EQ(codec->CompressMemory(zeros.data(), static_cast<DWORD>(zeros.size()), packed, &compressed), 1);
+    ASSERT_LT(compressed, 100000u);
+    HANDLE target = CreateEmpty("C:\\unpacked.bin");
+    CProgressWnd progress(ProgressModule(), nullptr, "CodecProgress", "Unpacking", 0, 0, TRUE);
+    DWORD produced = 0;
+    EXPECT_EQ(codec->DecompressToFile(packed, 0, compressed, target, &produced, 1000, &progress), 0);
+    EXPECT_TRUE(Reported("size differs"));
+    EXPECT_EQ(produced, 1001u) << "one byte past the size, no more";
+    EXPECT_LE(Contents("C:\\unpacked.bin").size(), 1000u);
+  }
 }
 
 }  // namespace

@@ -11,14 +11,17 @@
 #include <cstring>
 #include <string>
 
-#include "platform/kernel/unix_socket.h"
+#include "platform/base/types.h"
+#include "platform/kernel/pipe_names.h"
+#include "platform/kernel/pipes.h"
 
 namespace vqxtest {
 
 pid_t StartPipeSquatter(std::u16string_view name) {
-  const std::string folder = platform::RuntimeFolder("pipes");
-  const std::string path = folder + "/" + platform::SocketFileName("p-", name);
-  const std::string lock = folder + "/" + platform::SocketFileName("l-", name);
+  const std::string path = platform::pipes::InstanceFileOf(name, "0~0");
+  const std::string lock = platform::pipes::LockFileOf(name);
+  // The shape a message pipe's server keeps in its lock file.
+  const DWORD shape[6] = {PIPE_ACCESS_DUPLEX, 1, PIPE_UNLIMITED_INSTANCES, 0, 0, 50};
   int ready[2];
   if (pipe(ready) != 0) return -1;
   const pid_t child = fork();
@@ -30,7 +33,8 @@ pid_t StartPipeSquatter(std::u16string_view name) {
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     const int held = open(lock.c_str(), O_CREAT | O_RDWR, 0600);
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || flock(held, LOCK_EX) != 0 ||
-        setuid(65534) != 0 || listen(fd, 4) != 0) {
+        pwrite(held, shape, sizeof shape, 0) != static_cast<ssize_t>(sizeof shape) || setuid(65534) != 0 ||
+        listen(fd, 4) != 0) {
       _exit(1);
     }
     (void)!write(ready[1], "x", 1);

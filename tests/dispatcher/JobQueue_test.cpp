@@ -4,6 +4,7 @@
 #include "dispatcher/CJobQueue.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,11 +13,15 @@
 
 #include "dispatcher/CHandler.h"
 #include "dispatcher/CJob.h"
+#include "platform/base/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/paths.h"
+#include "platform/spooler/winspool.h"
 #include "platform/user/messagebox.h"
+#include "tests/common/test_programs.h"
 #include "tests/dispatcher/dispatcher_fixture.h"
+#include "tests/fixtures/SpoolerSetup.h"
 
 namespace {
 
@@ -143,6 +148,18 @@ TEST_F(DispatcherTest, AMalformedRecordIsRefusedAndLoggedAndTheQueueGoesOn) {
   HANDLE file = CreateFileA(fallback.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
+  // A folder inside the jobs folder that leads to another user's files, a
+  // file of a subfolder of the temporary folder, and a file of the
+  // temporary folder that the driver did not make.
+  ASSERT_TRUE(CreateDirectoryA("C:\\Victim", nullptr));
+  ASSERT_TRUE(CreateDirectoryA((std::string(tempFolder) + "Sub").c_str(), nullptr));
+  for (const std::string& made : {std::string("C:\\Victim\\victim.vqx"), std::string(tempFolder) + "Sub\\~VQ2.tmp",
+                                  std::string(tempFolder) + "report.vqx"}) {
+    file = CreateFileA(made.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  ASSERT_EQ(symlink(HostPath("C:\\Victim").c_str(), HostPath(jobsFolder_ + "\\link").c_str()), 0);
   struct Case {
     std::string record;
     const char* logged;
@@ -159,6 +176,9 @@ TEST_F(DispatcherTest, AMalformedRecordIsRefusedAndLoggedAndTheQueueGoesOn) {
       {End(9, "C:\\Windows\\win.ini"), "outside the jobs folder"},
       {End(9, around), "outside the jobs folder"},
       {End(9, "good.vqx"), "outside the jobs folder"},
+      {End(9, jobsFolder_ + "\\link\\victim.vqx"), "outside the jobs folder"},
+      {End(9, std::string(tempFolder) + "Sub\\~VQ2.tmp"), "outside the jobs folder"},
+      {End(9, std::string(tempFolder) + "report.vqx"), "outside the jobs folder"},
       {"raw|3|0900", "not one job id"},
       {End(9, good), ""},
       {Start(10, "Fallback"), ""},
@@ -185,6 +205,60 @@ TEST_F(DispatcherTest, AMalformedRecordIsRefusedAndLoggedAndTheQueueGoesOn) {
   EXPECT_EQ(CallsStartingWith(handler, "OnEndDocA h"),
             (Lines{"OnEndDocA h1 9 Quillmark Vellumpage " + good, "OnEndDocA h2 10 Quillmark Vellumpage " + fallback}));
   EXPECT_EQ(std::string(handler.jobs[0].DocName), std::string(255, 'D'));
+}
+
+// A job whose sender died (the printing program was killed, its print job
+// gone from the spooler) ends as aborted once it has had its time, and so
+// does one that names no print job at all; a job whose program still
+// prints stays. Nothing is deleted.
+TEST_F(DispatcherTest, AJobWhoseSenderIsGoneEndsAsAborted) {
+  TestHandlerState& handler = InstallHandler();
+  vqxtest::InstallDriver({});
+  vqxtest::InstallPrinter({u"Quillmark Vellumpage", u"Test Laser", u"LPT2:", u"", 0});
+  const DWORD dead = vqxtest::ExitCodeOf(vqxtest::StartTestProgram("spooler_helper start \"Quillmark Vellumpage\""));
+  ASSERT_NE(dead, 0u);
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterA(const_cast<LPSTR>(kPrinter), &printer, nullptr));
+  DOC_INFO_1A doc{const_cast<LPSTR>("Live"), nullptr, nullptr};
+  const DWORD live = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(live, 0u);
+  const std::string file = MakeJobFile("left.vqx");
+  Send({Start(dead, "Dead"), Start(live, "Live"), Start(999, "Never printed")});
+  ASSERT_EQ(ActiveIds(*queue_).size(), 3u);
+
+  EXPECT_EQ(queue_->EndAbandonedJobs(true), 0) << "not before they have had their time";
+  platform::AdvanceTestClock(kSenderGrace);
+  EXPECT_EQ(queue_->EndAbandonedJobs(true), 2);
+  EXPECT_EQ(ActiveIds(*queue_), std::vector<DWORD>{live});
+  // The first abort deletes the handler the three shared (the preset), so
+  // the second has none left to call.
+  EXPECT_EQ(CallsStartingWith(handler, "OnAbortDocA"),
+            Lines{"OnAbortDocA h1 " + std::to_string(dead) + " Quillmark Vellumpage "});
+  const Lines log = LogLines();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.find("its sender is gone") != std::string::npos; }),
+            2);
+  EXPECT_TRUE(FileExists(file)) << "nothing is deleted";
+  ASSERT_TRUE(EndDocPrinter(printer));
+  ClosePrinter(printer);
+}
+
+// Start records that are never ended cannot grow the queue without bound:
+// the oldest active job makes room for a new one.
+TEST_F(DispatcherTest, StartRecordsThatAreNeverEndedAreBounded) {
+  TestHandlerState& handler = InstallHandler();
+  std::vector<std::string> starts;
+  for (DWORD id = 1; id <= kMaxActiveJobs + 2; ++id) starts.push_back(Start(id, "Doc " + std::to_string(id)));
+  EXPECT_EQ(Send(starts), Lines(kMaxActiveJobs + 2, "reply 1"));
+  const std::vector<DWORD> active = ActiveIds(*queue_);
+  ASSERT_EQ(active.size(), kMaxActiveJobs);
+  EXPECT_EQ(active.front(), 3u) << "the two oldest made room";
+  EXPECT_EQ(active.back(), kMaxActiveJobs + 2);
+  EXPECT_EQ(CallsStartingWith(handler, "OnAbortDocA"), Lines{"OnAbortDocA h1 1 Quillmark Vellumpage "});
+  const Lines log = LogLines();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.find("not ended") != std::string::npos; }),
+            2);
 }
 
 TEST_F(DispatcherTest, ARefusedJobWaitsAtTheTailAndIsRetriedOnTheNextTimer) {

@@ -18,9 +18,12 @@ FakeDispatcher::FakeDispatcher(FakeDispatcherOptions options) : options_(std::mo
   GetDispatcherPipeNames(ProductInfo.PipeName, name1, name2);
   pipeName_ = name1;
   // The first instance exists before the constructor returns, so that a
-  // client never looks before the server is there.
-  listening_ = CreateNamedPipe(pipeName_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
-                               PIPE_UNLIMITED_INSTANCES, 2048, 2048, 1000, nullptr);
+  // client never looks before the server is there; as the first of its
+  // name, or not at all (a program that took the name first gets no
+  // dispatcher to share it with).
+  listening_ =
+      CreateNamedPipe(pipeName_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, PIPE_UNLIMITED_INSTANCES, 2048, 2048, 1000, nullptr);
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -39,7 +42,8 @@ void FakeDispatcher::Serve() {
   // The next instance is made before a client is served, so that the name
   // is offered without a gap (the stop's wake-up must find it).
   HANDLE pipe = listening_;
-  while (pipe != INVALID_HANDLE_VALUE && ConnectNamedPipe(pipe, nullptr)) {
+  // A client that came before the call is connected as well.
+  while (pipe != INVALID_HANDLE_VALUE && (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED)) {
     if (Stopping()) break;
     HANDLE next = CreateNamedPipe(pipeName_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
                                   PIPE_UNLIMITED_INSTANCES, 2048, 2048, 1000, nullptr);

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/files.h"
 #include "support/ProductInfo.h"
+#include "support/files/UserFolders.h"
 #include "tests/fixtures/SpoolerSetup.h"
 
 namespace vqxtest {
@@ -25,6 +26,8 @@ void DriverTest::SetUp() {
   info.DefaultPaperSize = 1;
   info.Silent = 1;
   ASSERT_TRUE(CreateDirectoryA("C:\\Jobs", nullptr));
+  // The user's jobs folder, where the fake dispatcher names the job file.
+  ASSERT_TRUE(SetJobsDir(TEXT("C:\\Jobs")));
   UseDispatcher({});
 }
 

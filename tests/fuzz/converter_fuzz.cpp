@@ -47,12 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  HANDLE out = CreateFileA(kJob, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return 0;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(out, data, static_cast<DWORD>(size), &written, nullptr);
-  CloseHandle(out);
-  if (!ok) return 0;
+  if (!WriteFuzzInput(kJob, data, size)) return 0;
 
   CConversionOptions options;
   options.BookmarkEachJob = 1;

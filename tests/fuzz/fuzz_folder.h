@@ -8,8 +8,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include "platform/kernel/files.h"
 
 // Makes the folder "vqx-fuzz-<name>-XXXXXX" and returns its path; aborts
 // when it cannot. Called once per target.
@@ -23,4 +26,15 @@ inline std::string MakeFuzzFolder(const char* name) {
     std::filesystem::remove_all(folder, ignored);
   });
   return folder;
+}
+
+// Writes an input as the whole file `path` (through the platform, under the
+// machine root); false when it cannot be written.
+inline bool WriteFuzzInput(const char* path, const uint8_t* data, size_t size) {
+  HANDLE out = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(out, data, static_cast<DWORD>(size), &written, nullptr);
+  CloseHandle(out);
+  return ok && written == size;
 }

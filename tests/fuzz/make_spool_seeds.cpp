@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/fixtures/CollectionBuilder.h"
+#include "tests/fixtures/LittleEndianBytes.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/fixtures/SpoolJobs.h"
 
@@ -153,5 +154,9 @@ int main(int argc, char** argv) {
   Write(folder, "collection-v1.vqc",
         BuildCollection(1, {{OnePageJob(), 0, {}}, {OnePageJob(), 0, std::vector<uint32_t>{0}}}));
   Write(folder, "collection-v2.vqc", BuildCollection(2, {{OnePageJob(), 2, {}}, {OnePageJob(), 1, {}}}));
+  // A member that inflates far past the length it records.
+  Bytes bomb = BuildCollection(2, {{Bytes(4u << 20, 0), 1, {}}, {OnePageJob(), 2, {}}});
+  PatchDword(bomb, CollectionLocationOffset(2, 0) + kLocation2Uncompressed, 1000);
+  Write(folder, "collection-bomb.vqc", bomb);
   return 0;
 }

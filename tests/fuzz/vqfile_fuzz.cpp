@@ -12,12 +12,12 @@
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/player/CVqPlayer.h"
-#include "reader/spool/CCollectionFile.h"
 #include "reader/spool/CVqFile.h"
 #include "reader/spool/ImageRecords.h"
 #include "support/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/fuzz/fuzz_fonts.h"
+#include "tests/fuzz/fuzz_jobs.h"
 
 namespace {
 
@@ -77,28 +77,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  HANDLE out = CreateFileA(kPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return 0;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(out, data, static_cast<DWORD>(size), &written, nullptr);
-  CloseHandle(out);
-  if (!ok) return 0;
+  if (!WriteFuzzInput(kPath, data, size)) return 0;
 
   CVqPlayer file(FALSE);
-  DWORD members = 0;
-  if (file.Open(kPath, 1, 0, &members)) {
-    if (members == 0) {
-      UseFile(file);
-    } else {
-      CCollectionFile collection;
-      const DWORD opened = collection.Attach(&file) ? members : 0;
-      for (DWORD i = 0; i < opened && i < kMaxMembers; ++i) {
-        if (collection.OpenEntry(i, 1, 1)) UseFile(file);
-        file.Close();
-      }
-    }
-  }
-  file.Close();
+  UseEachJob(file, kPath, 1, kMaxMembers, [](auto& job) { UseFile(job); });
   platform::ClearMessageBoxLog();
   return 0;
 }

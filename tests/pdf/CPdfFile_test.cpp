@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -406,16 +407,46 @@ TEST_F(CPdfFileTest, FailedWriteFailsAndAbortLeavesNothing) {
   ASSERT_TRUE(writer.Open(PdfPath("broken.pdf").c_str(), CPdfOptions()));
   ASSERT_TRUE(writer.StartPage(kLetterPaper, kLetterPage, 600));
   ASSERT_TRUE(writer.EndPage());
+  // The document is written under a temporary name in its folder.
   platform::Fault fault;
   fault.op = platform::FaultOp::Write;
-  fault.path = u"broken.pdf";
+  fault.path = u"\\out\\~VQ";
   platform::InjectFault(fault);
   EXPECT_EQ(writer.Finish(nullptr, nullptr), 0);
   platform::ClearFaults();
-  EXPECT_TRUE(Exists(HostPdfPath("broken.pdf")));
+  EXPECT_FALSE(Exists(HostPdfPath("broken.pdf"))) << "a broken document never takes the name";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(HostPath("C:\\out")), {}), 1) << "its partial file";
   EXPECT_FALSE(platform::MessageBoxLog().empty());
   writer.Abort();
   EXPECT_FALSE(Exists(HostPdfPath("broken.pdf")));
+  EXPECT_TRUE(std::filesystem::is_empty(HostPath("C:\\out")));
+}
+
+// A document cut short, by a process that is killed while it writes, leaves
+// nothing under its name: an earlier file of the name stays as it was until
+// the new document is complete, then the complete one takes the name.
+TEST_F(CPdfFileTest, ADocumentTakesItsNameOnlyWhenComplete) {
+  ASSERT_TRUE(PutOutputFolder());
+  std::ofstream(HostPdfPath("report.pdf")) << "earlier";
+  {
+    CPdfFile writer;
+    ASSERT_TRUE(writer.Open(PdfPath("report.pdf").c_str(), CPdfOptions()));
+    ASSERT_TRUE(writer.StartPage(kLetterPaper, kLetterPage, 600));
+    ASSERT_TRUE(writer.EndPage());
+    EXPECT_EQ(ReadHostText(HostPdfPath("report.pdf")), "earlier") << "while it is written";
+    // What a killed process's disk would hold now: the earlier file and a
+    // partial one beside it that is no PDF under the name.
+  }
+  EXPECT_EQ(ReadHostText(HostPdfPath("report.pdf")), "earlier");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(HostPath("C:\\out")), {}), 1)
+      << "an unfinished document's partial file goes with its writer";
+  CPdfFile writer;
+  ASSERT_TRUE(writer.Open(PdfPath("report.pdf").c_str(), CPdfOptions()));
+  ASSERT_TRUE(writer.StartPage(kLetterPaper, kLetterPage, 600));
+  ASSERT_TRUE(writer.EndPage());
+  ASSERT_EQ(writer.Finish(nullptr, nullptr), 1);
+  ExpectQpdfClean("report.pdf");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(HostPath("C:\\out")), {}), 1);
 }
 
 TEST_F(CPdfFileTest, OneWriterWritesDocumentAfterDocument) {

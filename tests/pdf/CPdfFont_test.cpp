@@ -6,6 +6,8 @@
 #include "pdf/CPdfFont.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "pdf/AtmClient.h"
 #include "pdf/CPdfFile.h"
 #include "platform/gdi/font.h"
+#include "platform/kernel/paths.h"
 #include "platform/user/messagebox.h"
 #include "reader/ttf/CCompositeGlyph.h"
 #include "support/ProductInfo.h"
@@ -187,6 +190,23 @@ TEST_F(PdfFontTest, TheBindingFindsNoManagerHereAndBindsAFakeOne) {
   MutableProductInfo().Win9xLevel = 2;
   EXPECT_EQ(InitATMClient(), 0);
   MutableProductInfo().Win9xLevel = 0;
+}
+
+// Type Manager's library is loaded by its full path in the system folder,
+// never found by its name: one beside the program is not it.
+TEST_F(PdfFontTest, TheManagersLibraryComesOnlyFromTheSystemFolder) {
+  char self[PATH_MAX] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  std::string beside = self;
+  beside = beside.substr(0, beside.rfind('/')) + "/ATMLIB.so";
+  ASSERT_TRUE(std::filesystem::exists(beside)) << "a library of the name beside the program";
+  EXPECT_EQ(InitATMClient(), 0);
+  char system[MAX_PATH] = {};
+  ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+  std::filesystem::copy_file(beside, HostPath(std::string(system) + "\\ATMLIB.so"));
+  EXPECT_EQ(InitATMClient(), 1) << "the one in the system folder";
+  EXPECT_EQ(ATMFontSelected(nullptr), 1);
+  (void)FreeATMClient();
 }
 
 TEST_F(PdfFontTest, TheType1QuestionIsAskedUntilItIsAnsweredYes) {

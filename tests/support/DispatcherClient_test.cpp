@@ -4,7 +4,9 @@
 // session, the command line, and deadlines across the tick-count wrap.
 #include "support/DispatcherClient.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "platform/base/error.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/pipe_names.h"
 #include "platform/kernel/pipes.h"
 #include "platform/kernel/processes.h"
 #include "platform/kernel/sync_objects.h"
@@ -184,6 +187,14 @@ TEST_F(DispatcherClientTest, TheCommandLineQuotesTheProgramAlways) {
   const std::basic_string<TCHAR> longArguments(400, TEXT('a'));
   BuildDispatcherCommandLine(longArguments.c_str(), line);
   EXPECT_EQ(lstrlen(line), kDispatcherCommandLineSize - 1) << "cut to the buffer";
+
+  // Without a driver folder there is no full path, and the program is not
+  // named at all: a bare name would be looked for beside whoever starts it.
+  MutableProductInfo().Environment = TEXT("Windows Elsewhere");
+  ASSERT_EQ(GetDriverPath(TEXT("vqxdis1.exe"), path), 0);
+  BuildDispatcherCommandLine(TEXT("/restart"), line);
+  EXPECT_EQ(line, std::basic_string<TCHAR>());
+  EXPECT_EQ(StartDispatcher(nullptr, nullptr), 0) << "nothing started";
 }
 
 TEST_F(DispatcherClientTest, WithNeitherWindowNorPipeTheSenderIsTold) {
@@ -371,6 +382,68 @@ TEST_F(DispatcherClientTest, APipeOfAnotherUserIsNoDispatcher) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   platform::ExpectPeerUserForTests(-1);
   StopPipeSquatter(squatter_);
+}
+
+// The system, not the server, tells who serves the pipe: a server of
+// another account (here the local system, as a client that runs as another
+// user sees a process of root) is no dispatcher, under the session's name
+// and under the name of session -1 that every session shares, and is sent
+// nothing.
+TEST_F(DispatcherClientTest, AServerOfAnotherAccountIsSentNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "without root, the pipe itself refuses another user's server";
+  for (const char* served : {"_00000000", "_FFFFFFFF"}) {
+    SCOPED_TRACE(served);
+    platform::MachineProfile profile = ProfileNamed("winxp");
+    profile.sessionId = 0;
+    UseProfile(profile);
+    HANDLE fake = StartFake(std::string("--pipe --pipe-name=\\\\.\\pipe\\VQX1_Dispatcher") + served);
+    HANDLE pipe = nullptr;
+    ASSERT_EQ(LocateDispatcher(0, nullptr, &pipe), 1) << "this user's";
+    ULONG server = 0;
+    ASSERT_TRUE(GetNamedPipeServerProcessId(pipe, &server));
+    EXPECT_EQ(server, GetProcessId(fake));
+    CloseHandle(pipe);
+    // Root's processes are the local system's to a client of another user.
+    platform::ExpectPeerUserForTests(static_cast<long>(geteuid()) + 1000);
+    EXPECT_EQ(WaitForDispatcher(0), 1) << "the pipe is there";
+    pipe = nullptr;
+    EXPECT_EQ(LocateDispatcher(0, nullptr, &pipe), 0);
+    EXPECT_EQ(pipe, nullptr);
+    platform::ExpectPeerUserForTests(-1);
+    TerminateProcess(fake, 0);
+    WaitForSingleObject(fake, INFINITE);
+  }
+  EXPECT_EQ(Log(), std::vector<std::string>{}) << "nothing was sent";
+}
+
+// A server that never takes its clients (its one instance's queue full, as
+// a program that listens and never accepts leaves it): the search gives up
+// at its time-out instead of waiting in the connection for ever.
+TEST_F(DispatcherClientTest, ASearchForAPipeThatNeverAcceptsEndsAtItsTimeOut) {
+  TCHAR first[MAX_PATH], second[MAX_PATH];
+  GetDispatcherPipeNames(ProductInfo.PipeName, first, second);
+  const std::string name = Narrow(first);
+  const std::u16string leaf = platform::Utf16FromUtf8(name.substr(name.rfind('\\') + 1));
+  ASSERT_FALSE(WaitNamedPipe(first, 0));  // makes the folder
+  const int lock = open(platform::pipes::LockFileOf(leaf).c_str(), O_CREAT | O_RDWR, 0600);
+  const DWORD shape[6] = {PIPE_ACCESS_DUPLEX, 1, 1, 0, 0, 50};
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  ASSERT_EQ(pwrite(lock, shape, sizeof shape, 0), static_cast<ssize_t>(sizeof shape));
+  const std::string socketPath = platform::pipes::InstanceFileOf(leaf, "0~0");
+  const int listening = platform::ListenOnSocket(socketPath, 0);
+  ASSERT_GE(listening, 0);
+  const int taken = platform::ConnectSocket(socketPath);  // fills the queue
+  ASSERT_GE(taken, 0);
+  const ULONGLONG before = GetTickCount64();
+  HANDLE pipe = nullptr;
+  EXPECT_EQ(LocateDispatcher(2000, nullptr, &pipe), 0);
+  const ULONGLONG waited = GetTickCount64() - before;
+  EXPECT_GE(waited, 2000u);
+  EXPECT_LT(waited, 4000u) << "ended at its time-out";
+  SetLastError(0);
+  EXPECT_EQ(OpenPipe(first, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
+  for (int fd : {taken, listening, lock}) close(fd);
 }
 
 TEST_F(DispatcherClientTest, ADispatcherThatDiesHangsOrTalksGarbageFailsTheRequest) {

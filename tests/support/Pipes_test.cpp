@@ -30,21 +30,28 @@ TEST_F(PipesTest, APipeIsAvailableWhileItsServerOffersIt) {
   EXPECT_EQ(OpenPipe(TEXT(PIPE_NAME), 500), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
-  auto listener = platform::PipeListener::Listen(u"" PIPE_NAME);
-  ASSERT_NE(listener, nullptr);
+  HANDLE server = CreateNamedPipe(TEXT(PIPE_NAME), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
+                                  PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(IsPipeAvailable(TEXT(PIPE_NAME)));
   HANDLE client = OpenPipe(TEXT(PIPE_NAME), 500);
   ASSERT_NE(client, nullptr);
-  HANDLE server = listener->Accept();
-  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(ConnectNamedPipe(server, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED);
+  EXPECT_TRUE(IsPipeAvailable(TEXT(PIPE_NAME))) << "its only instance busy, the pipe is there";
   DWORD done = 0;
   ASSERT_TRUE(WriteFile(client, "\xC8\0\0\0", 4, &done, nullptr));
   char request[8] = {};
   ASSERT_TRUE(ReadFile(server, request, sizeof request, &done, nullptr));
   EXPECT_EQ(done, 4u) << "one message, read and written through the pipe";
   EXPECT_EQ(static_cast<unsigned char>(request[0]), 200);
+  // The client reads messages, not the bytes a client's pipe starts with.
+  ASSERT_TRUE(WriteFile(server, "one", 3, &done, nullptr));
+  ASSERT_TRUE(WriteFile(server, "two", 3, &done, nullptr));
+  ASSERT_TRUE(ReadFile(client, request, sizeof request, &done, nullptr));
+  EXPECT_EQ(std::string(request, done), "one");
   CloseHandle(client);
   CloseHandle(server);
+  EXPECT_FALSE(IsPipeAvailable(TEXT(PIPE_NAME)));
 }
 
 // A pipe whose every instance holds a client is busy, not gone: the
@@ -55,12 +62,17 @@ TEST_F(PipesTest, ABusyPipeIsAvailable) {
   ASSERT_NE(instance, INVALID_HANDLE_VALUE);
   HANDLE client = OpenPipe(TEXT(PIPE_NAME), 0);
   ASSERT_NE(client, nullptr);
-  ASSERT_TRUE(ConnectNamedPipe(instance, nullptr));
+  // The client came first: the instance is connected already.
+  ASSERT_TRUE(ConnectNamedPipe(instance, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED);
   EXPECT_FALSE(WaitNamedPipe(TEXT(PIPE_NAME), 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SEM_TIMEOUT)) << "busy";
   EXPECT_TRUE(IsPipeAvailable(TEXT(PIPE_NAME)));
   CloseHandle(client);
   ASSERT_TRUE(DisconnectNamedPipe(instance));
+  // A disconnected instance takes a client again only once it listens.
+  DWORD noWait = PIPE_READMODE_MESSAGE | PIPE_NOWAIT;
+  ASSERT_TRUE(SetNamedPipeHandleState(instance, &noWait, nullptr, nullptr));
+  EXPECT_TRUE(ConnectNamedPipe(instance, nullptr)) << "listens again, without waiting";
   EXPECT_TRUE(WaitNamedPipe(TEXT(PIPE_NAME), 0)) << "free again";
   CloseHandle(instance);
   EXPECT_FALSE(IsPipeAvailable(TEXT(PIPE_NAME)));

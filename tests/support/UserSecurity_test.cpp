@@ -62,6 +62,17 @@ TEST_F(UserSecurityTest, TheHiveIsTheKeyThatHoldsTheMarker) {
   EXPECT_STREQ(vqxtest::Utf8(FindUserHiveName()).c_str(), "");
 }
 
+// The marker is a tick count that anyone can write into a hive of their
+// own: a hive that holds the very value the search writes, but is another
+// user's (here the local system's, which comes first), is still passed
+// over.
+TEST_F(UserSecurityTest, AMarkerPlantedInAnotherUsersHiveIsNotTaken) {
+  const DWORD now = GetTickCount();  // the test clock stands still
+  PutDword(HKEY_USERS, std::string(".DEFAULT\\") + kProductKey, "Sid", now);
+  EXPECT_STRCASEEQ(vqxtest::Utf8(FindUserHiveName()).c_str(), platform::Machine().userSid.c_str());
+  EXPECT_FALSE(IsLocalSystemHive());
+}
+
 TEST_F(UserSecurityTest, TheLocalSystemsHiveIsDefault) {
   platform::MachineProfile profile = vqxtest::ProfileNamed("winxp");
   profile.userName = "SYSTEM";

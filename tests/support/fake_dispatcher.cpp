@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/base/codepage.h"
+#include "platform/base/error.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
@@ -128,14 +129,23 @@ void ServeClient(HANDLE pipe) {
   }
 }
 
-void ServePipe(const char* name) {
+HANDLE NewInstance(const char* name, DWORD firstFlag) {
+  return CreateNamedPipeA(name, PIPE_ACCESS_DUPLEX | firstFlag, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
+                          PIPE_UNLIMITED_INSTANCES, 2048, 2048, 1000, nullptr);
+}
+
+// Serves the clients one after the other, from the instance `pipe` on; the
+// next instance listens while a client is served.
+void ServePipe(const char* name, HANDLE pipe) {
   for (;;) {
-    HANDLE pipe = CreateNamedPipeA(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
-                                   PIPE_UNLIMITED_INSTANCES, 2048, 2048, 1000, nullptr);
     // Fails too when the process is ending (its handles are being closed).
-    if (pipe == INVALID_HANDLE_VALUE || !ConnectNamedPipe(pipe, nullptr)) return;
+    if (pipe == INVALID_HANDLE_VALUE || (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED)) {
+      return;
+    }
+    HANDLE next = NewInstance(name, 0);
     ServeClient(pipe);
     CloseHandle(pipe);
+    pipe = next;
   }
 }
 
@@ -185,12 +195,11 @@ int main(int argc, char** argv) {
   if (!pipeName.empty()) lstrcpynA(name1, pipeName.c_str(), MAX_PATH);
   // The pipe is offered before the window, and both before `ready`.
   if (pipe) {
-    HANDLE probe =
-        CreateNamedPipeA(name1, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE, PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return kFailed;
-    // The first instance stays open, unconnected, so that the pipe is
-    // offered from now on.
-    std::thread(ServePipe, name1).detach();
+    // The first instance of the name, made here so that the pipe is offered
+    // from now on.
+    HANDLE first = NewInstance(name1, FILE_FLAG_FIRST_PIPE_INSTANCE);
+    if (first == INVALID_HANDLE_VALUE) return kFailed;
+    std::thread(ServePipe, name1, first).detach();
   }
   if (window && !MakeWindow()) return kFailed;
   if (!ready.empty()) {

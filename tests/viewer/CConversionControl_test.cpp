@@ -317,6 +317,51 @@ TEST_F(ConversionTest, AnEarlierFileOfTheSameNameOutlivesACancelledConversion) {
   EXPECT_EQ(ReadBytes(HostPath(kOutput)).rfind("%PDF-", 0), 0u) << "replaced once complete";
 }
 
+// A conversion that has finished and replaced an earlier file of its name
+// holds the only copy left: a stop that discards the output keeps it, so
+// that neither the new file nor the earlier one is lost. One whose name was
+// its own goes.
+TEST_F(ConversionTest, AStopAfterTheFinishKeepsAPdfThatReplacedAnEarlierFile) {
+  AddJob("a.spl", fixtures::TextPagesJob(3));
+  std::ofstream(HostPath(kOutput)) << "earlier";
+  ASSERT_EQ(control_->StartConversion(), 1);
+  control_->GetThread()->WaitForEnd(FALSE);
+  ASSERT_EQ(control_->GetThread()->GetResult(), 1);
+  control_->StopConversion(TRUE);
+  const std::string pdf = ReadBytes(HostPath(kOutput));
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u) << "the new PDF stays";
+  EXPECT_EQ(fixtures::CheckPdfStructure(pdf, 64), "");
+
+  ASSERT_EQ(std::remove(HostPath(kOutput).c_str()), 0);
+  ASSERT_EQ(control_->StartConversion(), 1);
+  control_->GetThread()->WaitForEnd(FALSE);
+  control_->StopConversion(TRUE);
+  EXPECT_EQ(OutputFolder(), std::set<std::string>{}) << "a name of its own is given back";
+}
+
+// While a PDF is written, its name holds no part of it: an earlier file
+// stays as it was, a new name only the empty file that takes it, so a viewer
+// killed meanwhile leaves no half-written PDF under the name.
+TEST_F(ConversionTest, WhileItIsWrittenThePdfsNameHoldsNoPartOfIt) {
+  AddJob("a.spl", fixtures::TextPagesJob(30));
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier file" : "new name");
+    if (earlier) std::ofstream(HostPath(kOutput)) << "earlier";
+    ASSERT_EQ(control_->StartConversion(), 1);
+    int looks = 0;
+    for (; looks < 100000; ++looks) {
+      control_->PauseConversion();
+      if (Status().state != PdfStatusRunning) break;
+      EXPECT_EQ(ReadBytes(HostPath(kOutput)), earlier ? "earlier" : "") << looks;
+      ASSERT_EQ(control_->StartConversion(), 1);
+    }
+    EXPECT_GT(looks, 2);
+    ASSERT_EQ(control_->FinishConversion(), 1);
+    EXPECT_EQ(fixtures::CheckPdfStructure(ReadBytes(HostPath(kOutput)), 64), "");
+    control_->StopConversion(FALSE);
+  }
+}
+
 TEST_F(ConversionTest, StartingFinishingAndStoppingFollowTheOutputFile) {
   AddJob("a.spl", fixtures::TextPagesJob(8));
 

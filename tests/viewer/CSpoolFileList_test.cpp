@@ -219,7 +219,7 @@ TEST_F(JobDocumentTest, CollectionMembersBecomeFilesWithTheirDeletedPages) {
       ASSERT_EQ(Open(document, "jobs.vqc", fixtures::BuildCollection(kind.version, members), 1, &magic), 1)
           << Reports();
       EXPECT_EQ(magic, kCollectionSignature);
-      EXPECT_FALSE(MachineFileExists("C:\\jobs.vqc")) << "given up by the caller";
+      EXPECT_TRUE(MachineFileExists("C:\\jobs.vqc")) << "only a spool file is the sender's to have deleted";
       ASSERT_EQ(document.GetFileCount(1), 4);
       for (int i = 0; i < 4; ++i) {
         EXPECT_STREQ(document.GetFile(i)->GetJobName().GetString(), ("M" + std::to_string(i)).c_str());
@@ -273,8 +273,9 @@ TEST_F(JobDocumentTest, AGzipMemberIsStoredWithItsFraming) {
 }
 
 // Files that are no job, or damaged collections: reported, nothing opened
-// from them, and deleted exactly when the caller gave them up.
-TEST_F(JobDocumentTest, FilesThatAreNoJobAreReportedAndDeletedOnlyWhenGivenUp) {
+// from them, and never deleted, even when the caller gave them up: only a
+// spool file is the sender's to have deleted.
+TEST_F(JobDocumentTest, FilesThatAreNoJobAreReportedAndNeverDeleted) {
   InstallReader();
   Bytes version3 = fixtures::BuildCollection(1, {{Job("X", 1), 0, std::nullopt}});
   PatchU32(version3, 4, 3);
@@ -303,7 +304,7 @@ TEST_F(JobDocumentTest, FilesThatAreNoJobAreReportedAndDeletedOnlyWhenGivenUp) {
         EXPECT_EQ(magic, 0u);
         EXPECT_NE(Reports().find(c.report), std::string::npos) << Reports();
         EXPECT_EQ(document.GetFileCount(1), c.filesLeft);
-        EXPECT_EQ(MachineFileExists(std::string("C:\\") + c.name), deleteFile == 0);
+        EXPECT_TRUE(MachineFileExists(std::string("C:\\") + c.name));
       }
       EXPECT_EQ(TempFiles(), tempBefore);
     }

@@ -262,6 +262,21 @@ TEST_F(HandlerLibraryTest, TheCallbackLibraryComesOnlyFromTheViewersOwnFolder) {
     EXPECT_NE(handler, nullptr) << "the viewer works either way";
     h.DeleteHandler(handler);
   }
+  // A bare name is the viewer's folder's, never a library found elsewhere
+  // (here beside the program, where a search would look next).
+  dll_.Free();
+  {
+    CMachineSettingsKey machine(1);
+    ASSERT_TRUE(machine.SetString("CallbackDll", "vqx_test_module.dll"));
+    ASSERT_EQ(mkdir(HostPath("C:\\Viewer").c_str(), 0755), 0);
+    std::filesystem::copy_file(VQX_VIEWER_LIBRARY, HostPath("C:\\Viewer\\vqxui1a.so"));
+    platform::ClearMessageBoxLog();
+    CDll elsewhere;
+    ASSERT_TRUE(elsewhere.Load("C:\\Viewer\\vqxui1a.dll", true));
+    EXPECT_EQ(platform::MessageBoxLog().size(), 1u) << "not in the viewer's folder";
+    EXPECT_EQ(GetModuleHandleA("vqx_test_module.dll"), nullptr);
+  }
+  Load();
   // The full path of the viewer's own folder is as good as the bare name.
   dll_.Free();
   CMachineSettingsKey machine(1);
@@ -416,8 +431,8 @@ TEST_F(HandlerLibraryTest, ACollectionMemberOfCodecThreeIsConverted) {
 
 // The library's start binds Type Manager, and its conversions ask it about
 // their fonts: with a manager that claims every font, the user is asked
-// once whether to go on with Type 1 fonts. Without one (the library in the
-// build's folder), nothing is asked.
+// once whether to go on with Type 1 fonts. Without one (none in the system
+// folder), nothing is asked.
 TEST_F(HandlerLibraryTest, TheTypeManagerBoundAtStartTellsTheConversionsFontTypes) {
   auto questions = [&](const std::string& name) {
     const std::string spool = PutJob("~VQX" + name + ".tmp", fixtures::TextPagesJob(1));
@@ -433,13 +448,12 @@ TEST_F(HandlerLibraryTest, TheTypeManagerBoundAtStartTellsTheConversionsFontType
   };
   EXPECT_EQ(questions("Plain"), 0);
 
-  const std::string folder = HostPath("C:\\Atm");
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  std::filesystem::copy_file(VQX_VIEWER_LIBRARY, folder + "/vqxui1a.so");
-  std::filesystem::copy_file(VQX_FAKE_ATM_LIBRARY, folder + "/atmlib.so");
+  char system[MAX_PATH] = {};
+  ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+  std::filesystem::copy_file(VQX_FAKE_ATM_LIBRARY, HostPath(std::string(system) + "\\ATMLIB.so"));
   if (h.PreUnload) h.PreUnload();
   dll_.Free();
-  Load("C:\\Atm\\vqxui1a.dll");
+  Load();
   EXPECT_EQ(questions("Managed"), 1) << "asked, answered Yes, and not asked again";
 }
 
@@ -449,7 +463,8 @@ TEST_F(HandlerLibraryTest, AFailedConversionStillResetsTheSettingsAndDeletesTheF
     CUserSettingsKey user(1);
     ASSERT_TRUE(user.SetString("OutputFile", "C:\\Out\\never.pdf"));
   }
-  const std::string spool = PutJob("~VQXbad.tmp", Bytes{'n', 'o', 'p', 'e'});
+  // A damaged spool file: the driver's to have deleted.
+  const std::string spool = PutJob("~VQXbad.tmp", Bytes{'Q', 'U', 'I', 'L', 'n', 'o', 'p', 'e'});
   HHANDLER handler = NewHandler();
   EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_OPEN, spool)), (EndResult{1, 1}));
   h.DeleteHandler(handler);
@@ -474,6 +489,35 @@ TEST_F(HandlerLibraryTest, ActionsWithoutAnOutputOnlyDeleteTheFile) {
     }
   }
   EXPECT_FALSE(MachineFileExists("C:\\Jobs\\AutoSave\\Nothing.pdf"));
+
+  // The delete flag is for the driver's spool files: a file of the jobs
+  // folder that is none (a collection, a user's document) stays.
+  const Bytes notSpool[] = {fixtures::BuildCollection(1, {{fixtures::OnePageJob(), 0, std::nullopt}}),
+                            Bytes{'%', 'P', 'D', 'F', '-', '1', '.', '4'}};
+  for (const Bytes& bytes : notSpool) {
+    WriteMachineFile("C:\\Jobs\\mine.doc", bytes);
+    HHANDLER handler = NewHandler();
+    EXPECT_EQ(EndDoc(handler, Job(6u, "C:\\Jobs\\mine.doc", "Mine")), (EndResult{1, 1}));
+    h.DeleteHandler(handler);
+    EXPECT_TRUE(MachineFileExists("C:\\Jobs\\mine.doc"));
+  }
+}
+
+// A job's printer name comes from another process: converting its job
+// leaves no settings key of a printer that had none (every new name would
+// stay in the registry for good).
+TEST_F(HandlerLibraryTest, APrinterNameOfAJobMakesNoSettingsKey) {
+  for (const char* printer : {"Printer 1", "Printer 2"}) {
+    SCOPED_TRACE(printer);
+    VqJob job = Job(SHOWDLG_SAVE, PutJob("~VQXp.tmp", fixtures::OnePageJob()), printer);
+    std::strncpy(job.PrinterName, printer, sizeof job.PrinterName - 1);
+    HHANDLER handler = NewHandler();
+    EXPECT_EQ(EndDoc(handler, job), (EndResult{1, 1}));
+    h.DeleteHandler(handler);
+    EXPECT_TRUE(MachineFileExists(std::string("C:\\Jobs\\AutoSave\\") + printer + ".pdf")) << "converted";
+    CPrinterSettingsKey key(printer, 0);
+    EXPECT_EQ(key.GetHandle(), nullptr);
+  }
 }
 
 // --- The handler window ------------------------------------------------------
@@ -508,7 +552,7 @@ TEST_F(HandlerLibraryTest, AViewedJobRunsTheWindowAndLaterJobsJoinIt) {
 }
 
 TEST_F(HandlerLibraryTest, AJobThatCannotBeOpenedShowsNoWindow) {
-  const std::string spool = PutJob("~VQXbad.tmp", Bytes{'b', 'a', 'd', '!'});
+  const std::string spool = PutJob("~VQXbad.tmp", Bytes{'Q', 'U', 'I', 'L', 'b', 'a', 'd', '!'});
   HHANDLER handler = NewHandler();
   DuringWindow([] { ADD_FAILURE() << "no window may run"; });
   EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_VIEW, spool)), (EndResult{1, 1}));
@@ -652,14 +696,24 @@ TEST_F(HandlerLibraryTest, ASheetLendsItsPagesWithTheirNamesInUtf16) {
 // --- Records from another process ---------------------------------------------
 
 // The spool file named by a job is neither read nor deleted unless it is a
-// job file: in the jobs folder or the temporary folder, and no link.
+// job file: right in the jobs folder, or a job file of the temporary folder,
+// and no link (nor a linked folder, nor any subfolder).
 TEST_F(HandlerLibraryTest, AJobFileOutsideTheJobFoldersIsNeitherReadNorDeleted) {
   WriteMachineFile("C:\\precious.spl", fixtures::OnePageJob());
   ASSERT_TRUE(CreateDirectoryA("C:\\Jobs\\sub", nullptr));
-  WriteMachineFile("C:\\Jobs\\sub\\inside.spl", fixtures::OnePageJob());
-  ASSERT_EQ(symlink(HostPath("C:\\precious.spl").c_str(), HostPath(tempFolder_ + "link.tmp").c_str()), 0);
-  const std::string outside[] = {"C:\\precious.spl", tempFolder_ + "..\\..\\precious.spl", tempFolder_ + "link.tmp", "",
-                                 "C:\\Jobs"};
+  WriteMachineFile("C:\\Jobs\\sub\\precious.spl", fixtures::OnePageJob());
+  WriteMachineFile(tempFolder_ + "precious.spl", fixtures::OnePageJob());
+  WriteMachineFile("C:\\Jobs\\inside.spl", fixtures::OnePageJob());
+  ASSERT_EQ(symlink(HostPath("C:\\precious.spl").c_str(), HostPath(tempFolder_ + "~VQXlink.tmp").c_str()), 0);
+  ASSERT_EQ(symlink(HostPath("C:\\").c_str(), HostPath("C:\\Jobs\\link").c_str()), 0);
+  const std::string outside[] = {"C:\\precious.spl",
+                                 tempFolder_ + "..\\..\\precious.spl",
+                                 tempFolder_ + "~VQXlink.tmp",
+                                 "",
+                                 "C:\\Jobs",
+                                 "C:\\Jobs\\link\\precious.spl",
+                                 "C:\\Jobs\\sub\\precious.spl",
+                                 tempFolder_ + "precious.spl"};
   for (const std::string& path : outside) {
     for (DWORD action : {SHOWDLG_VIEW, SHOWDLG_SAVE, 6u}) {
       SCOPED_TRACE(path + " action " + std::to_string(action));
@@ -669,7 +723,10 @@ TEST_F(HandlerLibraryTest, AJobFileOutsideTheJobFoldersIsNeitherReadNorDeleted) 
       EXPECT_EQ(EndDoc(handler, Job(action, path, "Precious")), (EndResult{1, 1}));
       EXPECT_TRUE(StepLeftUnrun());
       h.DeleteHandler(handler);
-      EXPECT_TRUE(MachineFileExists("C:\\precious.spl"));
+      for (const std::string& kept : {std::string("C:\\precious.spl"), std::string("C:\\Jobs\\sub\\precious.spl"),
+                                      tempFolder_ + "precious.spl"}) {
+        EXPECT_TRUE(MachineFileExists(kept)) << kept;
+      }
       EXPECT_EQ(platform::MessageBoxLog().size(), 1u) << "refused with a message";
     }
   }
@@ -677,7 +734,7 @@ TEST_F(HandlerLibraryTest, AJobFileOutsideTheJobFoldersIsNeitherReadNorDeleted) 
 
   // The jobs folder's own files are taken.
   HHANDLER handler = NewHandler();
-  EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_SAVE, "C:\\Jobs\\sub\\inside.spl", "Inside")), (EndResult{1, 1}));
+  EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_SAVE, "C:\\Jobs\\inside.spl", "Inside")), (EndResult{1, 1}));
   h.DeleteHandler(handler);
   EXPECT_EQ(PdfPages("C:\\Jobs\\AutoSave\\Inside.pdf"), 1);
 }

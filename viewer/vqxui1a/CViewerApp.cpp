@@ -39,17 +39,26 @@ CDll callbackLibrary;
 
 CViewerApp theApp;
 
-// Whether `name` is a bare file name, or a full path whose folder is the
-// folder of `module`.
-bool IsInModuleFolder(LPCSTR name, HMODULE module) {
-  if (std::strpbrk(name, "\\/:") == nullptr) return name[0] != '.';
+// The full path, in the folder of `module`, of the library that `name`
+// names: a bare file name, or a full path into that folder; false for any
+// other name.
+bool PathInModuleFolder(LPCSTR name, HMODULE module, LPSTR path) {
   char own[MAX_PATH];
-  char full[MAX_PATH];
-  if (GetModuleFilePath(module, own, MAX_PATH) == 0 || GetFullPath(name, full, MAX_PATH) == 0) return false;
+  if (GetModuleFilePath(module, own, MAX_PATH) == 0) return false;
   const LPSTR ownName = GetFileNamePart(own);
-  const LPSTR fullName = GetFileNamePart(full);
   const auto folderLength = static_cast<int>(ownName - own);
-  return fullName - full == folderLength && EqualNoCase(own, full, folderLength) && fullName[0] != '\0';
+  if (std::strpbrk(name, "\\/:") == nullptr) {
+    if (name[0] == '.' || folderLength + std::strlen(name) >= MAX_PATH) return false;
+    std::strcpy(ownName, name);
+    std::strcpy(path, own);
+    return true;
+  }
+  char full[MAX_PATH];
+  if (GetFullPath(name, full, MAX_PATH) == 0) return false;
+  const LPSTR fullName = GetFileNamePart(full);
+  if (fullName - full != folderLength || !EqualNoCase(own, full, folderLength) || fullName[0] == '\0') return false;
+  std::strcpy(path, full);
+  return true;
 }
 
 }  // namespace
@@ -74,13 +83,16 @@ void CViewerApp::LoadCallbackLibrary() {
   CMachineSettingsKey machine(0);
   char name[MAX_PATH] = "";
   if (machine.GetStringInto(kCallbackDllValue, name, MAX_PATH, false) <= 0 || name[0] == '\0') return;
-  if (!IsInModuleFolder(name, m_hInstance)) {
+  // By its full path: a bare name would be searched for, in folders other
+  // than the viewer's own among them.
+  char path[MAX_PATH];
+  if (!PathInModuleFolder(name, m_hInstance, path)) {
     SetLastError(ERROR_ACCESS_DENIED);
     ShowMessageById(kStrLibraryLoadFailed, {name, GetLastErrorText()});
     return;
   }
   // A failure is reported by the load; the viewer works without it.
-  (void)callbackLibrary.Load(name, false);
+  (void)callbackLibrary.Load(path, false);
 }
 
 int CViewerApp::ExitInstance() {

@@ -7,10 +7,10 @@
 // Its end undoes this.
 //
 // CallbackDll names a library that every process loading the viewer would
-// run, so only a library of the viewer's own folder is loaded: a bare file
-// name, or a full path into that folder. Any other value is refused with
-// the library's load-failure message, as an unloadable library is; the
-// viewer loads without it.
+// run, so only a library of the viewer's own folder is loaded, by its full
+// path there: a bare file name, or a full path into that folder. Any other
+// value is refused with the library's load-failure message, as an
+// unloadable library is; the viewer loads without it.
 #pragma once
 
 #include "platform/mfc/cwinapp.h"

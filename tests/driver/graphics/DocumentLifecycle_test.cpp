@@ -3,12 +3,14 @@
 // record lister read it, and a failed write that must never leave a file
 // that reads as complete.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver/graphics/DocumentLifecycle.h"
+#include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
@@ -43,14 +45,14 @@ TEST_F(DriverTest, EveryOutcomeOfADocumentReachesTheDispatcherAndTheDiskAsItShou
       {"aborted", 2, true, false, false, false, TRUE, FALSE, false, {1, 200, 3}},
       {"dispatcher refuses", 1, false, true, false, false, FALSE, FALSE, false, {1}},
       {"end record fails", 1, false, false, true, false, TRUE, FALSE, true, {1, 200, 2}},
-      {"no job folder", 1, false, false, false, true, FALSE, FALSE, false, {1, 200, 3}},
+      {"job file cannot be made", 1, false, false, false, true, FALSE, FALSE, false, {1, 200, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vqxtest::FakeDispatcherOptions options;
     options.refuseStart = c.refuseStart;
     options.failEnd = c.failEnd;
-    if (c.noFolder) options.jobFile = u"C:\\Missing\\job1.vqx";
+    if (c.noFolder) platform::InjectFault({platform::FaultOp::Open, u"C:\\Jobs\\job1.vqx", 0, ERROR_PATH_NOT_FOUND});
     UseDispatcher(options);
     Device device = MakeDevice();
     EXPECT_EQ(DrvStartDoc(device.surface(), const_cast<LPWSTR>(u"Report"), 41), c.started);
@@ -79,6 +81,7 @@ TEST_F(DriverTest, EveryOutcomeOfADocumentReachesTheDispatcherAndTheDiskAsItShou
       EXPECT_TRUE(DrvEndDoc(device.surface(), ED_ABORTDOC) == FALSE);
     }
     DisableDevice(device);
+    platform::ClearFaults();
     (void)DeleteFileA(JobPath().c_str());
   }
 }
@@ -221,6 +224,52 @@ TEST_F(DriverTest, ADispatcherThatNamesNoFileGetsATemporaryFileOfTheDriver) {
   // A temporary file name takes the first three characters of the prefix.
   EXPECT_NE(file.find("\\Temp\\~VQ"), std::string::npos) << file;
   EXPECT_EQ(Reader().Read(file).pages, 1);
+}
+
+// Whatever answers on the dispatcher's pipe, the driver writes (truncates,
+// and deletes on failure) only a file where a job file may be: any other
+// name gets the driver's own temporary file, and the named file is left as
+// it was.
+TEST_F(DriverTest, TheJobGoesOnlyIntoAFileWhereAJobFileMayBe) {
+  ASSERT_TRUE(CreateDirectoryA("C:\\Elsewhere", nullptr));
+  const std::string victim = "C:\\Elsewhere\\victim.vqx";
+  HANDLE file = CreateFileA(victim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file, "keep", 4, &written, nullptr));
+  CloseHandle(file);
+  // A folder inside the jobs folder that leads out of it.
+  ASSERT_EQ(symlink(HostPath("C:\\Elsewhere").c_str(), HostPath("C:\\Jobs\\link").c_str()), 0);
+  struct Case {
+    const char16_t* answer;
+    bool taken;
+  } cases[] = {
+      {u"C:\\Jobs\\job1.vqx", true},
+      {u"C:\\Elsewhere\\victim.vqx", false},
+      {u"C:\\Jobs\\link\\victim.vqx", false},
+      {u"C:\\Jobs\\..\\Elsewhere\\victim.vqx", false},
+      {u"job1.vqx", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf8FromUtf16(c.answer));
+    vqxtest::FakeDispatcherOptions options;
+    options.jobFile = c.answer;
+    UseDispatcher(options);
+    Device device = MakeDevice();
+    ASSERT_TRUE(DrvStartDoc(device.surface(), const_cast<LPWSTR>(u"Report"), 8));
+    ASSERT_TRUE(DrvStartPage(device.surface()));
+    ASSERT_TRUE(DrvSendPage(device.surface()));
+    ASSERT_TRUE(DrvEndDoc(device.surface(), 0));
+    const std::string ended = Dispatcher().EndedFile();
+    if (c.taken) {
+      EXPECT_EQ(ended, JobPath());
+    } else {
+      EXPECT_NE(ended.find("\\Temp\\~VQ"), std::string::npos) << "the driver's own file: " << ended;
+    }
+    EXPECT_EQ(Reader().Read(ended).pages, 1);
+    EXPECT_EQ(Contents(victim), (Bytes{'k', 'e', 'e', 'p'})) << "left as it was";
+    DisableDevice(device);
+    (void)DeleteFileA(ended.c_str());
+  }
 }
 
 TEST_F(DriverTest, ABlitWhoseSourceCannotBeCapturedFailsTheDocument) {

@@ -155,6 +155,21 @@ TEST_F(GlyphOutlineTest, SpaceIsEmptyAndBadRequestsFail) {
   EXPECT_GT(gm.gmBlackBoxY, 1u);
 }
 
+// A glyph is rendered whole to be handed out: one of a hundred million
+// pixels (a damaged job's size) is refused rather than rendered, while a
+// large one of sane size is not.
+TEST_F(GlyphOutlineTest, AGlyphTooLargeToRenderIsRefused) {
+  GLYPHMETRICS gm{};
+  MAT2 m = Identity();
+  m.eM11 = m.eM22 = FixedFromLong(100 << 16);  // a 2000-pixel em
+  const DWORD large = GetGlyphOutlineW(canvas_.dc(), u'H', GGO_BITMAP, &gm, 0, nullptr, &m);
+  ASSERT_NE(large, GDI_ERROR);
+  EXPECT_GT(gm.gmBlackBoxY, 1000u);
+  m.eM11 = m.eM22 = FixedFromLong(800 << 16);  // a 16000-pixel em
+  EXPECT_EQ(GetGlyphOutlineW(canvas_.dc(), u'H', GGO_BITMAP, &gm, 0, nullptr, &m), GDI_ERROR);
+  EXPECT_EQ(GetGlyphOutlineW(canvas_.dc(), u'H', GGO_GRAY8_BITMAP, &gm, 0, nullptr, &m), GDI_ERROR);
+}
+
 TEST_F(GlyphOutlineTest, TheDcsMappingIsReadAtEveryCall) {
   // The same matrix under another mapping asks for another size: twice
   // the device units a logical unit gives twice the glyph, and going back

@@ -23,9 +23,12 @@
 //                                                 until a WM_QUIT, exits with its
 //                                                 code; WM_COPYDATA answers dwData
 //                                                 plus the sum of the data's bytes,
-//                                                 WM_USER answers wParam + lParam
+//                                                 WM_USER answers wParam + lParam,
+//                                                 WM_USER + 1 never answers
 //
 // Exit code 100 means a call failed.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +89,10 @@ LRESULT CALLBACK Answer(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return sum;
   }
   if (message == WM_USER) return static_cast<LRESULT>(wParam) + lParam;
+  // A window that hangs: it never answers again.
+  if (message == WM_USER + 1) {
+    for (;;) pause();
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 

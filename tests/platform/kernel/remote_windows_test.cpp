@@ -7,11 +7,14 @@
 
 #include <cstring>
 
+#include "platform/base/clock.h"
 #include "platform/base/error.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/processes.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/waits.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/messages.h"
 #include "platform/user/window.h"
 #include "tests/platform/kernel/helper_process.h"
 #include "tests/platform/kernel/kernel_fixture.h"
@@ -77,6 +80,24 @@ TEST_F(RemoteWindowsTest, AnotherProcessAnswersThroughItsWindow) {
   EXPECT_EQ(SendMessageA(window, WM_USER, 1, 1), 0) << "gone with its process";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
   EXPECT_EQ(FindWindowA("VQX1_TestRemote", nullptr), nullptr);
+}
+
+TEST_F(RemoteWindowsTest, ASendWithATimeOutGivesUpOnAHungWindow) {
+  HANDLE helper = StartWindow("VQX1_TestHung");
+  HWND window = FindWindowA("VQX1_TestHung", nullptr);
+  ASSERT_NE(window, nullptr);
+  DWORD_PTR result = 99;
+  ASSERT_TRUE(SendMessageTimeoutA(window, WM_USER, 40, 2, SMTO_NORMAL, 5000, &result));
+  EXPECT_EQ(result, 42u) << "answered in time";
+  const ULONGLONG before = GetTickCount64();
+  SetLastError(0);
+  EXPECT_EQ(SendMessageTimeoutA(window, WM_USER + 1, 0, 0, SMTO_NORMAL, 100, &result), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(result, 0u);
+  EXPECT_LT(GetTickCount64() - before, 3000u) << "the sender is let go";
+  TerminateProcess(helper, 0);
+  WaitForSingleObject(helper, INFINITE);
+  CloseHandle(helper);
 }
 
 TEST_F(RemoteWindowsTest, AWindowOfThisProcessIsFoundAsItselfAndWithdrawnWhenDestroyed) {

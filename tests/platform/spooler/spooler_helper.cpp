@@ -1,6 +1,9 @@
 // The second process of the spooler tests, on the machine root it inherits:
 //   spooler_helper add-printer <name>   adds a printer on "Test Laser" (exit 0)
 //   spooler_helper print <printer>      spools a job and exits with its id
+//   spooler_helper start <printer>      starts a job and exits with its id
+//                                        without ending it (as a printing
+//                                        program that is killed)
 //   spooler_helper status <printer> <id> exits with the job's status, 255
 //                                        when the job is not there
 #include <cstdlib>
@@ -25,11 +28,12 @@ int AddPrinter(const char* name) {
   return 0;
 }
 
-int Print(const char* name) {
+int Print(const char* name, bool end) {
   HANDLE printer = nullptr;
   if (!OpenPrinterA(name, &printer, nullptr)) return 0;
   DOC_INFO_1A doc{const_cast<char*>("From another process"), nullptr, nullptr};
   DWORD id = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  if (!end) std::_Exit(static_cast<int>(id));
   if (id) EndDocPrinter(printer);
   ClosePrinter(printer);
   return static_cast<int>(id);
@@ -54,7 +58,8 @@ int Status(const char* name, const char* id) {
 int main(int argc, char** argv) {
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "add-printer" && argc == 3) return AddPrinter(argv[2]);
-  if (command == "print" && argc == 3) return Print(argv[2]);
+  if (command == "print" && argc == 3) return Print(argv[2], true);
+  if (command == "start" && argc == 3) return Print(argv[2], false);
   if (command == "status" && argc == 4) return Status(argv[2], argv[3]);
   return 253;
 }

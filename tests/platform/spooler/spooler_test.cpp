@@ -487,5 +487,27 @@ TEST_F(SpoolerTest, TwoProcessesShareTheirPrintersAndJobs) {
   ClosePrinter(printer);
 }
 
+// A program that dies while it spools a job leaves no job behind: the job
+// is gone, as Windows' spooler deletes it when the program's handles run
+// down. A job of a process that is still there stays.
+TEST_F(SpoolerTest, AJobWhoseProgramDiedWhileItSpooledIsGone) {
+  ASSERT_EQ(0u, ExitCodeOf(StartTestProgram("spooler_helper add-printer \"Second Laser\"")));
+  HANDLE printer = Open(u"Second Laser");
+  ASSERT_NE(nullptr, printer);
+  const DWORD dead = ExitCodeOf(StartTestProgram("spooler_helper start \"Second Laser\""));
+  ASSERT_NE(0u, dead);
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"Mine"), nullptr, nullptr};
+  const DWORD mine = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(0u, mine);
+  DWORD needed = 0;
+  SetLastError(0);
+  EXPECT_FALSE(GetJobW(printer, dead, 1, nullptr, 0, &needed));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError()) << "gone with its program";
+  EXPECT_FALSE(GetJobW(printer, mine, 1, nullptr, 0, &needed));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError()) << "its program is still there";
+  ASSERT_TRUE(EndDocPrinter(printer));
+  ClosePrinter(printer);
+}
+
 }  // namespace
 }  // namespace vqxtest

@@ -11,6 +11,7 @@
 
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
+#include "reader/spool/CompressedRecords.h"
 #include "support/ByteOrder.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
@@ -208,6 +209,28 @@ TEST_F(RecordsTest, LengthsThatLieAreRefusedBeforeAnythingIsSized) {
     EXPECT_EQ(file.GetRecordBufferCapacity(), capacity) << length;
   }
   EXPECT_TRUE(Reported("Reached the end of the file")) << Reports();
+}
+
+// The TOC's largest record sizes the record buffer when the file opens, but
+// no larger than the file's own bytes could inflate to: a file of a few
+// hundred bytes that claims a gigabyte gets no gigabyte made (and cleared)
+// on every open, and still reads.
+TEST_F(RecordsTest, ATocCannotAskForABufferBeyondWhatTheFileHolds) {
+  size_t at = 0;
+  const Bytes bytes = OnePageWith(
+      [](SpoolBuilder& b) {
+        b.FillRect(0x5A, Rect16{1, 2, 3, 4});
+        b.Toc().largestRecord = 0x3FFFFFF0;
+      },
+      &at);
+  ASSERT_LT(bytes.size(), 1000u);
+  CLoggingFile file;
+  ASSERT_TRUE(file.Open(Put(bytes).c_str(), 0, 0, nullptr)) << Reports();
+  EXPECT_LE(file.GetRecordBufferCapacity(), MaxInflatedSize(static_cast<DWORD>(bytes.size())) + kRecordSpare);
+  ASSERT_TRUE(file.Seek(static_cast<LONG>(at), FILE_BEGIN));
+  RecordDescriptor record{};
+  EXPECT_TRUE(file.ReadRecordHeader(&record, ReadForPlaying)) << Reports();
+  EXPECT_EQ(record.opcode, OpFillRect);
 }
 
 TEST_F(RecordsTest, ACompressedBodyMustInflateToItsRecordedSize) {

@@ -62,6 +62,8 @@ TEST_F(CollectionTest, DamagedCollectionsExtractNothingAndLeaveNoTemporaryFile) 
       {"index past the last member", 0, 0, 2},
       {"inflates to fewer bytes than recorded", CollectionLocationOffset(2, 0) + kLocation2Uncompressed, 100000, 0},
       {"inflates to more bytes than recorded", CollectionLocationOffset(2, 0) + kLocation2Uncompressed, 100, 0},
+      {"compressed, recording no length", CollectionLocationOffset(2, 0) + kLocation2Uncompressed, 0, 0},
+      {"compressed, storing no bytes", CollectionLocationOffset(2, 0) + kLocation2Stored, 0, 0},
       {"unknown codec", CollectionLocationOffset(2, 0) + kLocationLength, 9, 0},
       {"compressed data cut short", CollectionLocationOffset(2, 0) + kLocation2Stored, 40, 0},
       {"a count far beyond the table", 8, 0x7FFFFFFF, 0x7FFFFFF0},

@@ -11,6 +11,7 @@
 #include "platform/kernel/paths.h"
 #include "reader/ttf/CTtc.h"
 #include "reader/ttf/CTtf.h"
+#include "reader/ttf/CTtfTable.h"
 #include "tests/fixtures/TtfBuilder.h"
 #include "tests/reader/FreeTypeOracle.h"
 #include "tests/reader/ttf_fixture.h"
@@ -75,6 +76,75 @@ TEST_F(CTtfParse, ByteOrderRoundTripRestoresEveryByte) {
     ASSERT_EQ(font.Parse(), 1);
     EXPECT_EQ(font.CharToGlyph('A'), glyphOfA);
   }
+}
+
+// A directory that names a tag twice: the first entry is the font's table,
+// as FreeType takes it; the second is kept as it is and never read, and a
+// subset leaves it out.
+TEST_F(CTtfParse, ASecondEntryOfATagIsNotTheFontsTable) {
+  fixtures::FontSpec spec;
+  spec.glyphs = 4;
+  std::vector<fixtures::Table> tables = fixtures::MinimalTables(spec);
+  const auto maxp = std::find_if(tables.begin(), tables.end(), [](const auto& t) { return t.tag == "maxp"; });
+  ASSERT_NE(maxp, tables.end());
+  tables.insert(maxp + 1, fixtures::Table{"maxp", fixtures::MaxpTable(40)});
+  const fixtures::Bytes file = fixtures::BuildFont(tables);
+  vqxtest::FreeTypeFace oracle(file);
+  ASSERT_TRUE(oracle.Ok());
+  ASSERT_EQ(oracle.NumGlyphs(), 5);
+  fixtures::Bytes bytes = file;
+  CTtf font(bytes.data(), static_cast<DWORD>(bytes.size()));
+  ASSERT_TRUE(font.Parse());
+  EXPECT_EQ(font.NumGlyphs(), 5);
+
+  std::vector<WORD> unicodes = {'A', 'B'}, glyphs = {1, 2};
+  ASSERT_EQ(font.CreateSubset(unicodes.data(), glyphs.data(), 2, 0x10), 1);
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  ASSERT_EQ(font.GetFontFileData(&data, &size), 1);
+  const fixtures::Bytes written(data, data + size);
+  FreeTableBlock(data);
+  int maxpEntries = 0;
+  for (size_t at = 12; at + 16 <= 12 + 16 * size_t{written[5]} && at + 16 <= written.size(); at += 16) {
+    maxpEntries += std::equal(written.begin() + static_cast<std::ptrdiff_t>(at),
+                              written.begin() + static_cast<std::ptrdiff_t>(at + 4), "maxp");
+  }
+  EXPECT_EQ(maxpEntries, 1) << "a subset names each table once";
+  vqxtest::FreeTypeFace subset(written);
+  ASSERT_TRUE(subset.Ok());
+  fixtures::Bytes again = written;
+  CTtf reread(again.data(), static_cast<DWORD>(again.size()));
+  ASSERT_TRUE(reread.Parse());
+  EXPECT_EQ(reread.NumGlyphs(), subset.NumGlyphs());
+  EXPECT_EQ(subset.NumGlyphs(), 4) << "the two glyphs, glyph 0 and the one after it";
+}
+
+// A damaged directory whose maxp entry lies over the head table: each is
+// read as FreeType reads it, neither is turned twice.
+TEST_F(CTtfParse, TablesThatShareBytesAreEachReadAsWritten) {
+  fixtures::FontSpec spec;
+  spec.glyphs = 1;
+  fixtures::Bytes bytes = fixtures::BuildFont(fixtures::MinimalTables(spec));
+  const auto word = [&](size_t at) { return static_cast<uint32_t>(bytes[at] << 8 | bytes[at + 1]); };
+  const auto record = [&](const char* tag) {
+    for (size_t at = 12; at + 16 <= 12 + 16 * word(4); at += 16) {
+      if (std::equal(tag, tag + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at))) return at;
+    }
+    return size_t{0};
+  };
+  const size_t head = record("head"), maxp = record("maxp");
+  ASSERT_NE(head, 0u);
+  ASSERT_NE(maxp, 0u);
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(head + 8), 4,
+              bytes.begin() + static_cast<std::ptrdiff_t>(maxp + 8));
+  const fixtures::Bytes file = bytes;
+  FreeTypeFace oracle(file);
+  ASSERT_TRUE(oracle.Ok());
+
+  CTtf font(bytes.data(), static_cast<DWORD>(bytes.size()));
+  ASSERT_TRUE(font.Parse());
+  EXPECT_EQ(font.NumGlyphs(), oracle.NumGlyphs());
+  EXPECT_EQ(font.GetUnitsPerEm(), oracle.UnitsPerEm());
 }
 
 TEST_F(CTtfParse, EmptyDirectoryParsesWithoutTables) {

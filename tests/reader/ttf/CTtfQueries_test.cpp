@@ -213,7 +213,9 @@ TEST_F(CTtfQueries, GdiAgreementIsTestedOnceOnNt) {
   HDC other = DcWithFont("Test Sans");
   EXPECT_EQ(font.MatchesGdiGlyphs(other), 1) << "cached for the font";
 
-  CTtf fresh(bytes_.data(), static_cast<DWORD>(bytes_.size()));
+  // Bytes of its own: the loaded font has turned its bytes in place.
+  Bytes own = ReadHostFile(vqxtest::kDejaVuSans);
+  CTtf fresh(own.data(), static_cast<DWORD>(own.size()));
   ASSERT_EQ(fresh.Parse(), 1);
   EXPECT_EQ(fresh.MatchesGdiGlyphs(other), 0);
 }

@@ -28,6 +28,7 @@
 #include "tests/fixtures/JpegBuilder.h"
 #include "tests/fixtures/ShowcaseJob.h"
 #include "tests/platform/gdi/canvas.h"
+#include "tests/reader/vqxdes1a/ReaderFunctions.h"
 
 namespace {
 
@@ -42,44 +43,12 @@ constexpr int kLetterLength = 3300;
 // the resource library.
 constexpr short kDefaultPaperId = 9;
 
-// The library's functions, X(name) each.
-// clang-format off
-#define VQ_FUNCTIONS(X) \
-  X(VqOpenFile) X(VqCloseFile) X(VqGetFileHandle) X(VqGetFileName) X(VqGetFileSize) X(VqGetFileVer) \
-  X(VqGetDriverVer) X(VqIsUnicode) X(VqGetComputerName) X(VqGetJobName) X(VqSetJobName) X(VqGetModuleName) \
-  X(VqGetPrintToFile) X(VqGetReadWrite) X(VqSetReadWrite) X(VqGetAppData) X(VqSetAppData) X(VqGetToc) \
-  X(VqSetToc) X(VqGetNumPages) X(VqGetOrientation) X(VqGetPageContent) X(VqGetPageRect) X(VqGetPaperRect) \
-  X(VqGetDocContent) X(VqGetPaperSize) X(VqGetResolution) X(VqIsBlankPage) X(VqIsDeletedPage) \
-  X(VqIsFileDeleted) X(VqGetNumEmbeddedFonts) X(VqGetPaperTray) X(VqGetPaperTrayMap) X(VqDeletePage) \
-  X(VqUndeletePage) X(VqDeleteAllPages) X(VqUndeleteAllPages) X(VqInsertPage) X(VqDrawPage) X(VqScalePage) \
-  X(VqParseObjects) X(VqSetCallback) X(VqClearCallback) X(VqAntiAlias) X(VqEnablePathEscapes) \
-  X(VqEnableXorReduction) X(VqSetColoredTextType) X(VqSetEmbFontGraphics) X(VqSetRespaceText) X(VqEnumFonts) \
-  X(VqGetEmbFaceNames) X(VqDetachEmbeddedFonts) X(VqDumpEmbFaceNames)
-// clang-format on
-
-// The library's functions, bound by name, typed by the library's own
-// declarations.
-struct Reader {
-#define VQ_MEMBER(name) decltype(&::name) name = nullptr;
-  VQ_FUNCTIONS(VQ_MEMBER)
-#undef VQ_MEMBER
-};
-
 class ReaderLibraryTest : public vqxtest::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
     ASSERT_TRUE(dll_.Load(kNtFileNames.ReaderLibrary, true)) << GetLastError();
-    int bound = 0;
-    auto bind = [&](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dll_.GetProcAddress(name));
-      EXPECT_NE(function, nullptr) << name;
-      bound += function != nullptr;
-    };
-#define VQ_BIND(name) bind(vq.name, #name);
-    VQ_FUNCTIONS(VQ_BIND)
-#undef VQ_BIND
-    ASSERT_EQ(bound, kVqExportCount) << "every export is bound by its declaration";
+    ASSERT_EQ(BindReader(dll_, vq), kVqExportCount) << "every export is bound by its declaration";
     platform::ClearMessageBoxLog();
   }
 
