@@ -23,6 +23,7 @@
 #include "platform/base/error.h"
 #include "platform/base/tstring.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/module.h"
 #include "platform/kernel/pipe_names.h"
 #include "platform/kernel/pipes.h"
 #include "platform/kernel/processes.h"
@@ -224,12 +225,16 @@ TEST_F(DispatcherClientTest, ASearchWithoutTimeOutLooksOnceAndPumpsNothing) {
 }
 
 TEST_F(DispatcherClientTest, WakingSetsAnImmediateTimerOnTheDispatchersWindow) {
+  // Registered for this program's module, so that the class can be taken
+  // back and the test run again in the same process.
+  const HINSTANCE module = GetModuleHandle(nullptr);
   WNDCLASS windowClass{};
   windowClass.lpfnWndProc = DefWindowProc;
+  windowClass.hInstance = module;
   windowClass.lpszClassName = TEXT("VQX1_DispWndClass");
   ASSERT_TRUE(RegisterClass(&windowClass));
   HWND window =
-      CreateWindowEx(0, TEXT("VQX1_DispWndClass"), TEXT(""), 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+      CreateWindowEx(0, TEXT("VQX1_DispWndClass"), TEXT(""), 0, 0, 0, 1, 1, nullptr, nullptr, module, nullptr);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(GetDispatcherWindow(0), window);
   EXPECT_EQ(WaitForDispatcher(0), 1) << "the window alone is a dispatcher";
@@ -237,8 +242,8 @@ TEST_F(DispatcherClientTest, WakingSetsAnImmediateTimerOnTheDispatchersWindow) {
   MSG message;
   ASSERT_TRUE(PeekMessage(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE));
   EXPECT_EQ(message.wParam, 0u);
-  DestroyWindow(window);
-  UnregisterClass(TEXT("VQX1_DispWndClass"), nullptr);
+  EXPECT_TRUE(DestroyWindow(window));
+  EXPECT_TRUE(UnregisterClass(TEXT("VQX1_DispWndClass"), module));
 }
 
 TEST_F(DispatcherClientTest, ASearchEndsAtItsDeadlineAcrossTheTickWrap) {
