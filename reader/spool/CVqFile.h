@@ -456,9 +456,10 @@ class CVqFile {
   // font unless it was read for the same description of this file (the
   // last kParsedTrueTypeFonts descriptions are kept until Close).
   void PrepareFontEntry(FontEntry* entry);
-  // Creates the current font entry's font and selects it into the
-  // reference DC, releasing the previous one; ReleaseTextFont selects the
-  // replaced font back and deletes the created one.
+  // Selects the current font entry's font into the reference DC, made for
+  // its description unless one of the last kMadeTextFonts descriptions
+  // was the same; ReleaseTextFont selects the DC's own font back and
+  // deletes the fonts made.
   void SelectTextFont();
   void ReleaseTextFont();
   HDC GetReferenceDc() const { return referenceDc_; }
@@ -924,7 +925,15 @@ class CVqFile {
   int objectLoadDepth_ = 0;
   bool tableFullReported_ = false;
   DWORD lastClipOffset_ = 0;
-  HFONT textFont_ = nullptr;
+  // The fonts made for the reference DC, least recently selected first:
+  // a document changes fonts far more often than it has fonts, and a font
+  // made anew is looked for and opened anew when it is first measured.
+  struct MadeTextFont {
+    LOGFONTA of;
+    HFONT font;
+  };
+  static constexpr size_t kMadeTextFonts = 16;
+  std::vector<MadeTextFont> textFonts_;
   HGDIOBJ replacedFont_ = nullptr;
   // The TrueType fonts read for this file's font descriptions, least
   // recently used first: a document changes fonts far more often than it
