@@ -220,32 +220,16 @@ int CVqFile::OnEmbeddedFont(DWORD fontId, DWORD size, const BYTE* data) {
 void CVqFile::SelectTextFont() {
   if (referenceDc_ == nullptr) return;
   const FontEntry* entry = GetCurrentFont();
-  if (entry == nullptr) return ReleaseTextFont();
-  const auto same = [entry](const MadeTextFont& made) {
-    return std::memcmp(&made.of, &entry->LogFont(), sizeof made.of) == 0;
-  };
-  auto found = std::find_if(textFonts_.rbegin(), textFonts_.rend(), same);
-  if (found != textFonts_.rend()) {
-    std::rotate(found.base() - 1, found.base(), textFonts_.end());
-  } else {
-    const HFONT font = CreateFontIndirectA(&entry->LogFont());
-    if (font == nullptr) return ReleaseTextFont();
-    textFonts_.push_back(MadeTextFont{entry->LogFont(), font});
-  }
-  const HGDIOBJ replaced = SelectObject(referenceDc_, textFonts_.back().font);
+  const HFONT font = entry ? textFonts_.Get(entry->LogFont()) : nullptr;
+  if (font == nullptr) return ReleaseTextFont();
+  const HGDIOBJ replaced = SelectObject(referenceDc_, font);
   if (replacedFont_ == nullptr) replacedFont_ = replaced;
-  // The oldest go once another is selected in their place.
-  while (textFonts_.size() > kMadeTextFonts) {
-    DeleteObject(textFonts_.front().font);
-    textFonts_.erase(textFonts_.begin());
-  }
 }
 
 void CVqFile::ReleaseTextFont() {
   if (replacedFont_) SelectObject(referenceDc_, replacedFont_);
   replacedFont_ = nullptr;
-  for (const MadeTextFont& made : textFonts_) DeleteObject(made.font);
-  textFonts_.clear();
+  textFonts_.Clear();
 }
 
 // The font of a text state: loaded when it is not yet in the table, made

@@ -48,7 +48,7 @@ CVqRenderer::~CVqRenderer() {
     region = nullptr;
   }
   if (pageClipRegion_) DeleteObject(pageClipRegion_);
-  for (HGDIOBJ object : {brush_, font_, pen_}) {
+  for (HGDIOBJ object : {brush_, pen_}) {
     if (object) DeleteObject(object);
   }
 }
@@ -153,7 +153,9 @@ void CVqRenderer::SelectOwned(HGDIOBJ startObject, HGDIOBJ* owned, HGDIOBJ repla
 
 void CVqRenderer::RestoreDcObjects() {
   SelectOwned(pageStartBrush_, &brush_, nullptr);
-  SelectOwned(pageStartFont_, &font_, nullptr);
+  // The device fonts stay for the next pages.
+  if (pageStartFont_) SelectObject(targetDc_, pageStartFont_);
+  font_ = nullptr;
   SelectOwned(pageStartPen_, &pen_, nullptr);
   SelectClipRgn(targetDc_, pageClipRegion_);
   if (pageClipRegion_) DeleteObject(pageClipRegion_);

@@ -84,7 +84,11 @@ void CVqRenderer::SelectDeviceFont() {
   LOGFONTA font = entry->LogFont();
   font.lfHeight = ScaleY(font.lfHeight, FALSE);
   font.lfWidth = ScaleX(font.lfWidth, FALSE);
-  SelectOwned(pageStartFont_, &font_, CreateFontIndirectA(&font));
+  font_ = deviceFonts_.Get(font);
+  if (font_)
+    SelectObject(targetDc_, font_);
+  else if (pageStartFont_)
+    SelectObject(targetDc_, pageStartFont_);
 }
 
 bool CVqRenderer::IsJapaneseNt() {

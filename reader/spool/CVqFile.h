@@ -50,6 +50,7 @@
 #include "reader/player/CBrushTable.h"
 #include "reader/player/CEmbeddedFonts.h"
 #include "reader/player/CFontTable.h"
+#include "reader/player/CKeptFonts.h"
 #include "reader/player/CVqClip.h"
 #include "reader/player/DrawState.h"
 #include "reader/spool/ByteRange.h"
@@ -456,10 +457,10 @@ class CVqFile {
   // font unless it was read for the same description of this file (the
   // last kParsedTrueTypeFonts descriptions are kept until Close).
   void PrepareFontEntry(FontEntry* entry);
-  // Selects the current font entry's font into the reference DC, made for
-  // its description unless one of the last kMadeTextFonts descriptions
-  // was the same; ReleaseTextFont selects the DC's own font back and
-  // deletes the fonts made.
+  // Selects the current font entry's font into the reference DC (made
+  // once for each of the last CKeptFonts::kKept descriptions);
+  // ReleaseTextFont selects the DC's own font back and deletes the fonts
+  // made.
   void SelectTextFont();
   void ReleaseTextFont();
   HDC GetReferenceDc() const { return referenceDc_; }
@@ -925,15 +926,8 @@ class CVqFile {
   int objectLoadDepth_ = 0;
   bool tableFullReported_ = false;
   DWORD lastClipOffset_ = 0;
-  // The fonts made for the reference DC, least recently selected first:
-  // a document changes fonts far more often than it has fonts, and a font
-  // made anew is looked for and opened anew when it is first measured.
-  struct MadeTextFont {
-    LOGFONTA of;
-    HFONT font;
-  };
-  static constexpr size_t kMadeTextFonts = 16;
-  std::vector<MadeTextFont> textFonts_;
+  // The fonts made for the reference DC.
+  CKeptFonts textFonts_;
   HGDIOBJ replacedFont_ = nullptr;
   // The TrueType fonts read for this file's font descriptions, least
   // recently used first: a document changes fonts far more often than it
