@@ -6,13 +6,14 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 
-HFONT CKeptFonts::Get(const LOGFONTA& description) {
+HFONT CKeptFonts::Get(const LOGFONTA& description, DWORD* serial) {
   const auto same = [&description](const Kept& kept) {
     return std::memcmp(&kept.of, &description, sizeof kept.of) == 0;
   };
   auto found = std::find_if(fonts_.rbegin(), fonts_.rend(), same);
   if (found != fonts_.rend()) {
     std::rotate(found.base() - 1, found.base(), fonts_.end());
+    if (serial) *serial = fonts_.back().serial;
     return fonts_.back().font;
   }
   const HFONT font = CreateFontIndirectA(&description);
@@ -21,7 +22,8 @@ HFONT CKeptFonts::Get(const LOGFONTA& description) {
     DeleteObject(fonts_.front().font);
     fonts_.erase(fonts_.begin());
   }
-  fonts_.push_back(Kept{description, font});
+  fonts_.push_back(Kept{description, font, ++made_});
+  if (serial) *serial = made_;
   return font;
 }
 

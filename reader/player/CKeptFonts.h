@@ -25,14 +25,17 @@ class CKeptFonts {
   ~CKeptFonts() { Clear(); }
 
   // The font of `description`, made when none is kept; null when it cannot
-  // be made.
-  HFONT Get(const LOGFONTA& description);
+  // be made. `serial` (optional) receives a number that no other font made
+  // by this object has had.
+  HFONT Get(const LOGFONTA& description, DWORD* serial = nullptr);
   void Clear();
 
  private:
   struct Kept {
     LOGFONTA of;
     HFONT font;
+    DWORD serial;
   };
   std::vector<Kept> fonts_;  // least recently asked for first
+  DWORD made_ = 0;
 };

@@ -65,6 +65,7 @@ int CVqRenderer::DrawPage(UINT page, HDC dc, const RECT* target, int fitMode, in
   SetPageMapping(&source, &device);
 
   targetDc_ = dc;
+  pageGlyphs_.Clear();
   bitmapDc_ = CreateCompatibleDC(dc);
   postScriptPassthrough_ = HasPostScriptPassthrough(dc) ? 1 : 0;
 
@@ -156,6 +157,7 @@ void CVqRenderer::RestoreDcObjects() {
   // The device fonts stay for the next pages.
   if (pageStartFont_) SelectObject(targetDc_, pageStartFont_);
   font_ = nullptr;
+  fontSerial_ = 0;
   SelectOwned(pageStartPen_, &pen_, nullptr);
   SelectClipRgn(targetDc_, pageClipRegion_);
   if (pageClipRegion_) DeleteObject(pageClipRegion_);

@@ -30,6 +30,7 @@
 #include "platform/base/types.h"
 #include "reader/player/CKeptFonts.h"
 #include "reader/player/CVqPlayer.h"
+#include "reader/render/CPageGlyphs.h"
 #include "reader/render/GlyphBitmaps.h"
 
 // Printer escapes of path clipping.
@@ -254,9 +255,12 @@ class CVqRenderer : public CVqPlayer {
   bool comparedIsJapanese_ = false;
   bool languageCompared_ = false;
   HGDIOBJ brush_ = nullptr;
-  // The font selected, one of deviceFonts_.
+  // The font selected, one of deviceFonts_, and its serial (0: the DC's
+  // own); the glyphs fetched on the page.
   CKeptFonts deviceFonts_;
   HGDIOBJ font_ = nullptr;
+  DWORD fontSerial_ = 0;
+  CPageGlyphs pageGlyphs_;
   HGDIOBJ pen_ = nullptr;
   HGDIOBJ pageStartBrush_ = nullptr;
   HGDIOBJ pageStartFont_ = nullptr;

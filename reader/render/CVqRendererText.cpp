@@ -84,11 +84,13 @@ void CVqRenderer::SelectDeviceFont() {
   LOGFONTA font = entry->LogFont();
   font.lfHeight = ScaleY(font.lfHeight, FALSE);
   font.lfWidth = ScaleX(font.lfWidth, FALSE);
-  font_ = deviceFonts_.Get(font);
-  if (font_)
+  font_ = deviceFonts_.Get(font, &fontSerial_);
+  if (font_) {
     SelectObject(targetDc_, font_);
-  else if (pageStartFont_)
-    SelectObject(targetDc_, pageStartFont_);
+  } else {
+    fontSerial_ = 0;
+    if (pageStartFont_) SelectObject(targetDc_, pageStartFont_);
+  }
 }
 
 bool CVqRenderer::IsJapaneseNt() {
@@ -301,17 +303,18 @@ void CVqRenderer::DrawGlyphs(const RunText& run, const int* device, POINT at, bo
         narrow = true;
       }
     }
-    GLYPHMETRICS metrics{};
-    const DWORD size = FetchGlyphBitmap(targetDc_, code, narrow, format, &metrics, matrix, &glyphBits_);
-    if (size == GDI_ERROR && stopAtError) break;
-    if (size != 0 && size != GDI_ERROR) {
+    const CPageGlyphs::Glyph glyph = pageGlyphs_.Fetch(targetDc_, fontSerial_, code, narrow, format, matrix);
+    if (glyph.size == GDI_ERROR && stopAtError) break;
+    if (glyph.size != 0 && glyph.size != GDI_ERROR) {
       const POINT place{at.x + static_cast<LONG>(std::lround(ux * advance)),
                         at.y + static_cast<LONG>(std::lround(uy * advance))};
       if (grey) {
-        DrawGlyphBitmap(targetDc_, place, glyphBits_.data(), metrics, info, colour);
-      } else if (!runMask_.Add(place, glyphBits_.data(), metrics)) {
+        // Drawing reorders the rows in place: a copy of the kept glyph.
+        glyphBits_.assign(glyph.bits, glyph.bits + glyph.size);
+        DrawGlyphBitmap(targetDc_, place, glyphBits_.data(), glyph.metrics, info, colour);
+      } else if (!runMask_.Add(place, glyph.bits, glyph.metrics)) {
         runMask_.Draw(targetDc_, info, colour);
-        (void)runMask_.Add(place, glyphBits_.data(), metrics);  // the first of a run is always taken
+        (void)runMask_.Add(place, glyph.bits, glyph.metrics);  // the first of a run is always taken
       }
     }
     for (int b = 0; b < step; ++b) advance += device[i + b];
