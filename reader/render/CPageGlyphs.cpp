@@ -3,12 +3,31 @@
 #include <algorithm>
 
 #include "platform/gdi/objects.h"
+#include "platform/gdi/text_metrics.h"
 #include "reader/render/GlyphBitmaps.h"
+#include "support/DeviceQueries.h"
 
 void CPageGlyphs::Clear() {
   kept_.clear();
   bits_.clear();
   std::fill(slots_.begin(), slots_.end(), 0);
+  widths_.clear();
+}
+
+void CPageGlyphs::CharWidths(HDC dc, DWORD font, LPCWSTR text, int count, int* widths) {
+  auto found = std::find_if(widths_.begin(), widths_.end(), [font](const Widths& w) { return w.font == font; });
+  if (found == widths_.end()) {
+    widths_.push_back(Widths{font, false, {}});
+    found = widths_.end() - 1;
+    found->known = GetCharWidthW(dc, 0, kKnownWidths - 1, found->width) != FALSE;
+  }
+  if (!found->known) return GetTextCharWidthsW(dc, text, count, widths);
+  for (int i = 0; i < count; ++i) {
+    if (text[i] < kKnownWidths)
+      widths[i] = found->width[text[i]];
+    else if (!GetCharWidthW(dc, text[i], text[i], &widths[i]))
+      widths[i] = 0;
+  }
 }
 
 CPageGlyphs::Glyph CPageGlyphs::Fetch(HDC dc, DWORD serial, UINT code, bool narrow, UINT format, const MAT2& matrix) {

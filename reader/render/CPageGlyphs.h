@@ -1,15 +1,16 @@
-// CPageGlyphs: the glyph bitmaps the renderer fetched for a page, kept so
-// that a glyph drawn again is not asked of GDI again. A page repeats its
-// few dozen glyphs thousands of times, and each GetGlyphOutline looks up
-// the DC, its font and the rendered glyph and copies its rows.
+// CPageGlyphs: the glyph bitmaps and character widths the renderer asked
+// GDI for on a page, kept so that a glyph drawn or measured again is not
+// asked of GDI again. A page repeats its few dozen glyphs thousands of
+// times, and each GetGlyphOutline or GetCharWidth looks up the DC and its
+// font, and GetGlyphOutline copies the glyph's rows.
 //
-// A glyph is told by the font it was fetched with (the serial of a kept
-// font, CKeptFonts), its code, whether the code was narrow and the format.
-// What GetGlyphOutline gives also depends on the DC's mapping, which the
-// renderer leaves alone while it draws a page but which may differ on the
-// next: the renderer clears the glyphs at every page. The matrix of a font
-// follows from its description (its escapement), so it is no part of the
-// key. One thread at a time.
+// A font is told by a key of the caller's (the serial of a kept font,
+// CKeptFonts); a glyph by its font, its code, whether the code was narrow
+// and the format. What GDI gives also depends on the DC, and
+// GetGlyphOutline on its mapping, which the renderer leaves alone while it
+// draws a page but which may differ on the next: the renderer clears what
+// is kept at every page. The matrix of a font follows from its description
+// (its escapement), so it is no part of the key. One thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,11 @@ class CPageGlyphs {
   // The glyph of `code` in the font with `serial`, fetched from `dc` (whose
   // font that is) on first use.
   Glyph Fetch(HDC dc, DWORD serial, UINT code, bool narrow, UINT format, const MAT2& matrix);
+  // GetTextCharWidthsW's widths of `text` in the font with key `font`
+  // selected into `dc`: those of the first kKnownWidths characters asked
+  // once for each font, the others each time.
+  void CharWidths(HDC dc, DWORD font, LPCWSTR text, int count, int* widths);
+  static constexpr WCHAR kKnownWidths = 256;
 
   // Glyphs kept at most; more forget them all.
   static constexpr size_t kMaxGlyphs = 4096;
@@ -50,4 +56,10 @@ class CPageGlyphs {
   std::vector<uint32_t> slots_;  // 1 + index into kept_, 0 free
   std::vector<BYTE> bits_;
   std::vector<BYTE> fetched_;
+  struct Widths {
+    DWORD font;
+    bool known;  // GetCharWidthW gave them
+    int width[kKnownWidths];
+  };
+  std::vector<Widths> widths_;
 };

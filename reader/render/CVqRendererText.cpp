@@ -31,6 +31,8 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr BYTE kShiftJisCharSet = 128;
 // The PASSTHROUGH escape.
 constexpr int kPassthrough = 19;
+// Keys of the entries' fonts in the reference DC among the page's widths.
+constexpr DWORD kEntryFontKey = 0x80000000;
 }  // namespace
 
 // The characters of a run after its blanks were cut: ANSI bytes, UTF-16
@@ -151,7 +153,11 @@ void CVqRenderer::ComputeDeviceWidths(const RunText& run, int* spool, int* devic
   std::vector<int> natural(static_cast<size_t>(n), 0);
   const HDC reference = GetReferenceDc();
   if (run.ansi) GetTextCharWidths(reference, run.ansi, n, natural.data(), run.dbcs);
-  if (!run.ansi && run.wide) GetTextCharWidthsW(reference, run.wide, n, natural.data());
+  // The reference DC has the current entry's font (a key apart from the
+  // device fonts' serials).
+  if (!run.ansi && run.wide)
+    pageGlyphs_.CharWidths(reference, kEntryFontKey | static_cast<DWORD>(GetCurrentFontIndex()), run.wide, n,
+                           natural.data());
   if (hasNatural) spool[n - 1] = natural[static_cast<size_t>(n - 1)];
   int total = 0;
   for (int i = 0; i < n; ++i) total += spool[i];
@@ -169,7 +175,7 @@ void CVqRenderer::ComputeDeviceWidths(const RunText& run, int* spool, int* devic
   } else {
     std::vector<int> measured(static_cast<size_t>(n), 0);
     if (run.ansi) GetTextCharWidths(measuring, run.ansi, n, measured.data(), run.dbcs);
-    if (!run.ansi && run.wide) GetTextCharWidthsW(measuring, run.wide, n, measured.data());
+    if (!run.ansi && run.wide) pageGlyphs_.CharWidths(measuring, fontSerial_, run.wide, n, measured.data());
     for (int i = 0; i < n; ++i) {
       const bool own = hasNatural && (isNatural || spool[i] == natural[static_cast<size_t>(i)]);
       device[i] = own ? measured[static_cast<size_t>(i)] : ScaleX(spool[i], FALSE);
