@@ -51,6 +51,7 @@
 #include "reader/player/CEmbeddedFonts.h"
 #include "reader/player/CFontTable.h"
 #include "reader/player/CKeptFonts.h"
+#include "reader/player/CMergedTextRun.h"
 #include "reader/player/CVqClip.h"
 #include "reader/player/DrawState.h"
 #include "reader/spool/ByteRange.h"
@@ -953,6 +954,10 @@ class CVqFile {
   int xorReduction_ = 1;
   int respaceText_ = 1;
   int mergeTextRuns_ = 0;
+  // MergeTextRuns' run and its encoded body, kept so that joining runs line
+  // after line allocates nothing.
+  CMergedTextRun mergedRun_;
+  std::vector<BYTE> mergedBody_;
   // The width buffers and aligned copies of a run's units.
   static constexpr int kAnsiWidthCount = 512;
   static constexpr int kWideWidthCount = 256;
