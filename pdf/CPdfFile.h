@@ -37,6 +37,7 @@
 #include "pdf/CBufferedFile.h"
 #include "pdf/CPdfImageCache.h"
 #include "pdf/CPdfStream.h"
+#include "pdf/CWordSpacings.h"
 #include "pdf/PdfGraphicsState.h"
 #include "pdf/PdfImage.h"
 #include "platform/base/types.h"
@@ -511,6 +512,7 @@ class CPdfFile {
   // Text (CPdfFileText.cpp, CPdfFileGlyphs.cpp).
   [[nodiscard]] int WriteTextMatrix(double x, double y);
   [[nodiscard]] int ShowCodes(const BYTE* codes, const double* advances);
+  void MeasureCodes(CPdfFont* font, const BYTE* codes, const double* advances);
   [[nodiscard]] int SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs, int count,
                                 const double* advances, std::vector<PdfGlyphRun>* pieces);
   [[nodiscard]] int WritePiece(CPdfFont* font, const PdfGlyphRun& piece);
@@ -603,8 +605,12 @@ class CPdfFile {
   FontMetricsPoints fontMetricsPts_ = {};
   int textCodePage_ = 0;
   // ShowCodes' working space, kept between runs so that a run allocates
-  // nothing: what each code needs alone, and the run's operators.
+  // nothing: what each code needs alone, which codes are spaces, and the
+  // run's operators.
   std::vector<double> codeSpacings_;
+  std::vector<bool> codeIsSpace_;
+  std::vector<WordSpacing> wordChoices_;
+  CWordSpacings wordSpacings_;
   std::string runText_;
   // While a sub-font piece of a vertical face is written turned with its
   // line (glyphs that are not double-byte).

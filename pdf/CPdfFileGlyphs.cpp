@@ -132,7 +132,8 @@ int CPdfFile::SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs
       if (ownCode(g, &code, &character)) break;
       if (!font->GetSynthCode(g, d, &subFont, &synthCode, &character)) return 0;
       if (synth.RunCount > 0 && subFont != synth.RunSubFont) break;
-      const bool doubleByte = character != 0 && IsDoubleByte(character, textCodePage_);
+      // Only a vertical face treats double-byte characters apart.
+      const bool doubleByte = font->Vertical && character != 0 && IsDoubleByte(character, textCodePage_);
       const bool upright = font->Vertical && wanted_.TextAngle == 0 && doubleByte;
       if (upright && synth.RunCount > 0) break;
       // Down a vertical line only the double-byte glyphs of the sub-fonts

@@ -12,6 +12,7 @@
 
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfFont.h"
+#include "pdf/CWordSpacings.h"
 #include "pdf/PdfCharSpacing.h"
 #include "pdf/PdfStrings.h"
 #include "support/PlaneGeometry.h"
@@ -31,6 +32,9 @@ constexpr double kMaxSpacing = 32767;
 // simulated italic slants by this fraction of the horizontal scale.
 constexpr double kBoldStrokeDivisor = 35;
 constexpr double kItalicSlant = 1.0 / 3;
+// A word after a space starts at most this far from its place (one step of
+// the spacing).
+constexpr double kWordStartSlack = kPdfSpacingStep;
 
 bool SameBytes(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -220,83 +224,176 @@ char* Put(char* out, const char (&text)[Size]) {
 // (either form) with its operator, the string opened, the escaped code.
 constexpr size_t kMaxCodeText = 5 + std::max<size_t>(kMaxSpacingText, kPdfNumberTextSize) + 4 + 1 + kMaxPdfCharText;
 
+// A run's operators: its strings of codes, and the spacings between them
+// where they change the one in force: "(ab) Tj\n0.02 Tc (c) Tj\n".
+class RunText {
+ public:
+  RunText(char* out, PdfGraphicsState& wanted, PdfGraphicsState& written)
+      : out_(out), wanted_(wanted), written_(written) {}
+
+  double Written() const { return written_.CharSpacing; }
+  // The spacing of `step`, or `needed` as it is where no step fits.
+  void SetSpacing(std::optional<long> step, double needed) {
+    const double spacing = step ? static_cast<double>(*step) * kPdfSpacingStep + 0.0 : needed;  // never -0
+    wanted_.CharSpacing = spacing;
+    if (written_.CharSpacing == spacing) return;
+    if (shown_) out_ = Put(out_, ") Tj\n");
+    shown_ = false;
+    if (step) {
+      out_ = PutSpacing(out_, *step);
+    } else {
+      char number[kPdfNumberTextSize];
+      const size_t length = std::strlen(FormatPdfNumber(spacing, number, kPdfNumberTextSize));
+      std::memcpy(out_, number, length);
+      out_ += length;
+    }
+    out_ = Put(out_, " Tc ");
+    written_.CharSpacing = spacing;
+  }
+  void Show(BYTE code) {
+    if (!shown_) *out_++ = '(';
+    shown_ = true;
+    out_ = PutPdfChar(out_, code, false);
+  }
+  // Closes the string; the end of the text.
+  char* End() {
+    if (shown_) out_ = Put(out_, ") Tj\n");
+    shown_ = false;
+    return out_;
+  }
+
+ private:
+  char* out_;
+  bool shown_ = false;  // a string of codes is open
+  PdfGraphicsState& wanted_;
+  PdfGraphicsState& written_;
+};
+
+// The step nearest what a word leaves `owed` before a space that needs
+// `exact` alone, one step nearer where what is `carried` in fact would
+// leave the next word more than kWordStartSlack off its place.
+std::optional<long> SpaceStep(double exact, double owed, double carried) {
+  const double needed = exact + owed;
+  if (!(std::fabs(needed) <= 2 * kMaxSpacing)) return std::nullopt;
+  long step = std::lround(needed / kPdfSpacingStep);
+  const double after = exact + carried - static_cast<double>(step) * kPdfSpacingStep;
+  if (after > kWordStartSlack) ++step;
+  if (after < -kWordStartSlack) --step;
+  return step;
+}
+
 }  // namespace
 
-// The codes with the character spacing that puts every character where
-// the recorded advances put it, within kPdfSpacingTolerance (times the
-// horizontal scale): a spacing is written only where the one in force
-// would leave a character further off, and then the one that keeps the
-// most of the following characters in place. What the spacing in force
-// leaves a character off is carried to the next, so that small deviations
-// never add up. The last code's own advance is left alone: the next text
-// is placed absolutely.
-int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
-  CPdfFont* font = GetFont(written_.FontIndex);
-  if (font == nullptr || font->Ttf == nullptr) return 0;
-  // The widths are those of the written font.
-  if (measureIndex_ != written_.FontIndex && !SelectMeasuringFont(written_.FontIndex, nullptr)) return 0;
+// What each code but the last needs alone (into codeSpacings_) and which
+// codes are spaces (codeIsSpace_), with the widths of the written font. A
+// sub-font's widths are looked up once a run per code (runs repeat their
+// letters).
+void CPdfFile::MeasureCodes(CPdfFont* font, const BYTE* codes, const double* advances) {
   const double size = written_.FontSize / 1000;
   const double h = written_.HScale != 0 ? written_.HScale : 1.0;
   CSynthPdfFont* sub = written_.SubFont >= 0 && written_.SubFont < font->GetSynthFontCount()
                            ? font->GetSynthFont(written_.SubFont)
                            : nullptr;
-  // The spacing each code but the last needs on its own. A sub-font's
-  // widths are looked up once a run per code (runs repeat their letters).
   std::vector<double>& exact = codeSpacings_;
+  std::vector<bool>& space = codeIsSpace_;
   exact.clear();
+  space.clear();
   int slotWidths[kSynthCodeCount];
   if (sub) std::fill(slotWidths, slotWidths + kSynthCodeCount, -1);
   for (const BYTE* code = codes; *code != 0 && code[1] != 0; ++code) {
     int width = 0;
+    bool isSpace = *code == ' ';
     if (sub) {
       const int slot = *code - kFirstSynthCode;
+      isSpace = false;
       if (slot >= 0 && slot < sub->CodeCount) {
         int& known = slotWidths[slot];
         if (known < 0) known = font->Ttf->GetScaledAdvance(sub->Glyphs[slot], 1000);
         width = known;
+        isSpace = sub->Chars[slot] == u' ';
       }
     } else {
       width = font->CodeWidth(measureDC_, *code);
     }
     const double spacing = (advances[code - codes] - width * size * h) / h;
     exact.push_back(std::isnan(spacing) ? 0 : std::clamp(spacing, -kMaxSpacing, kMaxSpacing));
+    space.push_back(isSpace);
   }
+}
+
+// The codes with the character spacing that puts every character where
+// the recorded advances put it, within kPdfSpacingTolerance (times the
+// horizontal scale): a spacing is written only where the one in force
+// would leave a character further off, and then the one that keeps the
+// most of the following characters of its word in place. What the spacing
+// in force leaves a character off is carried to the next, so that small
+// deviations never add up. The last code's own advance is left alone: the
+// next text is placed absolutely.
+//
+// Words are written the same wherever they stand, so that the content
+// stream's compression finds each one again (and so that the spacings of
+// a word met before are taken from wordSpacings_): a space takes up what
+// its word leaves owed (to within kWordStartSlack), and the next word
+// begins with the spacing chosen for it, looking no further than its end,
+// as if it started where the job put it; its characters then keep within
+// the tolerance less that slack.
+int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
+  CPdfFont* font = GetFont(written_.FontIndex);
+  if (font == nullptr || font->Ttf == nullptr) return 0;
+  // The widths are those of the written font.
+  if (measureIndex_ != written_.FontIndex && !SelectMeasuringFont(written_.FontIndex, nullptr)) return 0;
+  MeasureCodes(font, codes, advances);
+  const std::vector<double>& exact = codeSpacings_;
+  const std::vector<bool>& space = codeIsSpace_;
   // The run's operators, written in one piece into room for the most
   // each code can add.
-  std::string& text = runText_;
+  std::string& buffer = runText_;
   const size_t room = kMaxCodeText * (exact.size() + 2);
-  if (text.size() < room) text.resize(room);
-  char* out = text.data();
-  bool shown = false;  // a string of codes is open
-  double carried = 0;
+  if (buffer.size() < room) buffer.resize(room);
+  RunText text(buffer.data(), wanted_, written_);
+  // What the spacing in force leaves the next code off; and the same
+  // counted from where the word began, as if it began in place.
+  double carried = 0, owed = 0;
+  // How far the word began from its place (none for the run's first).
+  double slack = 0;
+  size_t wordFirst = 0, wordEnd = 0;
+  // The spacings of the word after a space, kept ones or those chosen.
+  const WordSpacing* kept = nullptr;
+  size_t keptCount = 0, next = 0;
+  bool choosing = false;
+  std::vector<WordSpacing>& chosen = wordChoices_;
   for (size_t i = 0; codes[i] != 0; ++i) {
-    if (i < exact.size()) {
-      const double needed = exact[i] + carried;
-      if (std::fabs(needed - written_.CharSpacing) > kPdfSpacingTolerance) {
-        if (shown) out = Put(out, ") Tj\n");
-        shown = false;
-        const std::optional<long> step = ChoosePdfCharSpacing(exact, i, carried);
-        const double spacing = step ? *step * kPdfSpacingStep + 0.0 : needed;  // never -0
-        wanted_.CharSpacing = spacing;
-        if (written_.CharSpacing != spacing) {
-          if (step) {
-            out = PutSpacing(out, *step);
-          } else {
-            char number[kPdfNumberTextSize];
-            const size_t length = std::strlen(FormatPdfNumber(spacing, number, kPdfNumberTextSize));
-            std::memcpy(out, number, length);
-            out += length;
-          }
-          out = Put(out, " Tc ");
-          written_.CharSpacing = spacing;
-        }
+    if (i < exact.size() && space[i]) {
+      text.SetSpacing(SpaceStep(exact[i], owed, carried), exact[i] + carried);
+      carried += exact[i] - text.Written();
+      owed = 0;
+      slack = kWordStartSlack;
+      wordFirst = i + 1;
+    } else if (i < exact.size()) {
+      const bool first = i == wordFirst && slack != 0;
+      if (i >= wordEnd) wordEnd = std::find(space.begin() + static_cast<long>(i), space.end(), true) - space.begin();
+      if (first) {
+        choosing = !wordSpacings_.Find(&exact[i], wordEnd - i, &kept, &keptCount);
+        next = 0;
+        chosen.clear();
       }
-      carried = needed - written_.CharSpacing;
+      const double needed = exact[i] + owed;
+      const uint32_t at = static_cast<uint32_t>(i - wordFirst);
+      if (slack != 0 && !choosing) {
+        if (next < keptCount && kept[next].at == at) text.SetSpacing(kept[next++].step, needed);
+      } else if (first || std::fabs(needed - text.Written()) > kPdfSpacingTolerance - slack) {
+        const std::optional<long> step = ChoosePdfCharSpacing(exact, i, wordEnd, owed, kPdfSpacingTolerance - slack);
+        if (choosing && step) chosen.push_back(WordSpacing{at, *step});
+        choosing = choosing && step;
+        text.SetSpacing(step, needed);
+      }
+      owed = needed - text.Written();
+      carried += exact[i] - text.Written();
+      if (choosing && slack != 0 && i + 1 == wordEnd)
+        wordSpacings_.Store(&exact[wordFirst], wordEnd - wordFirst, chosen.data(), chosen.size());
     }
-    if (!shown) *out++ = '(';
-    shown = true;
-    out = PutPdfChar(out, codes[i], false);
+    text.Show(codes[i]);
   }
-  if (shown) out = Put(out, ") Tj\n");
-  return output_.WriteString(text.data(), static_cast<int>(out - text.data())) ? 1 : 0;
+  const char* end = text.End();
+  return output_.WriteString(buffer.data(), static_cast<int>(end - buffer.data())) ? 1 : 0;
 }

@@ -28,6 +28,15 @@ static_assert(kSpacingCandidates <= 32, "a bit of a 32-bit mask a candidate");
 // well within the range of long.
 constexpr double kLargestNeed = 1e12;
 
+// The codes a choice looks at (those before `end`) and how far off each
+// may be.
+struct Codes {
+  const std::vector<double>& exact;
+  size_t end;
+  double tolerance;
+  double operator[](size_t code) const { return exact[code]; }
+};
+
 // Floor and ceiling of a value well within the range of long.
 long Floor(double value) {
   const long whole = static_cast<long>(value);
@@ -55,17 +64,17 @@ const PerStepTable kPerStep;
 // every rounded step is monotone in what is owed, the reach over a range
 // is at least that of each value in it, and with owedLow == owedHigh it is
 // exactly that value's.
-size_t BestReach(const std::vector<double>& exact, size_t first, double owedLow, double owedHigh) {
+size_t BestReach(const Codes& exact, size_t first, double owedLow, double owedHigh) {
   double low = -HUGE_VAL, high = HUGE_VAL;
   size_t reach = first;
-  for (; reach < exact.size(); ++reach) {
+  for (; reach < exact.end; ++reach) {
     owedLow += exact[reach];
     owedHigh += exact[reach];
     const size_t count = reach - first + 1;
     const double perStep =
         count < kSpacingTableSize ? kPerStep.values[count] : 1 / (kPdfSpacingStep * static_cast<double>(count));
-    const double from = std::max(low, (owedLow - kPdfSpacingTolerance) * perStep);
-    const double to = std::min(high, (owedHigh + kPdfSpacingTolerance) * perStep);
+    const double from = std::max(low, (owedLow - exact.tolerance) * perStep);
+    const double to = std::min(high, (owedHigh + exact.tolerance) * perStep);
     if (from > to || Floor(to) < Ceiling(from)) break;
     low = from;
     high = to;
@@ -77,9 +86,9 @@ size_t BestReach(const std::vector<double>& exact, size_t first, double owedLow,
 // without telling where it stops: the interval of spacings only narrows,
 // so the reach is at least the target exactly where the interval over the
 // codes before the target still holds a whole step.
-bool ReachesAtLeast(const std::vector<double>& exact, size_t first, double owedLow, double owedHigh, size_t target) {
+bool ReachesAtLeast(const Codes& exact, size_t first, double owedLow, double owedHigh, size_t target) {
   if (target <= first) return true;
-  if (target > exact.size()) return false;
+  if (target > exact.end) return false;
   double low = -HUGE_VAL, high = HUGE_VAL;
   for (size_t reach = first; reach < target; ++reach) {
     owedLow += exact[reach];
@@ -87,8 +96,8 @@ bool ReachesAtLeast(const std::vector<double>& exact, size_t first, double owedL
     const size_t count = reach - first + 1;
     const double perStep =
         count < kSpacingTableSize ? kPerStep.values[count] : 1 / (kPdfSpacingStep * static_cast<double>(count));
-    low = std::max(low, (owedLow - kPdfSpacingTolerance) * perStep);
-    high = std::min(high, (owedHigh + kPdfSpacingTolerance) * perStep);
+    low = std::max(low, (owedLow - exact.tolerance) * perStep);
+    high = std::min(high, (owedHigh + exact.tolerance) * perStep);
   }
   return low <= high && Floor(high) >= Ceiling(low);
 }
@@ -127,8 +136,7 @@ struct Members {
 // of carrying it code by code.
 class SpacingFit {
  public:
-  SpacingFit(const std::vector<double>& exact, size_t first, double carried)
-      : exact_(exact), first_(first), carried_(carried) {}
+  SpacingFit(const Codes& exact, size_t first, double carried) : exact_(exact), first_(first), carried_(carried) {}
 
   std::optional<long> Choose();
 
@@ -156,7 +164,7 @@ class SpacingFit {
   long LeaderOf(const Members& members, size_t reach);
   long WinnerOf(const Members& members, size_t reach, long leader, size_t bound, size_t* next);
 
-  const std::vector<double>& exact_;
+  const Codes exact_;
   const size_t first_;
   const double carried_;
   long from_ = 0, count_ = 0;
@@ -194,7 +202,7 @@ size_t SpacingFit::Reach() {
   long low = 0, high = count_;
   size_t code = first_;
   double needs = carried_;  // what the codes so far need, roughly
-  for (; low < high && code < exact_.size(); ++code) {
+  for (; low < high && code < exact_.end; ++code) {
     kept_[(code - first_) % kKeptRanges] = {low, high};
     const double need = exact_[code];
     needs += need;
@@ -205,10 +213,9 @@ size_t SpacingFit::Reach() {
     const auto off = [&](long n) { return Owed(n, code) + need - Spacing(n); };
     // The first candidate not left too far before its place, then the
     // first left too far behind it.
-    low = FirstWhere(low, high, (needs - kPdfSpacingTolerance) * perStep - base + 1,
-                     [&](long n) { return off(n) <= kPdfSpacingTolerance; });
-    high = FirstWhere(low, high, (needs + kPdfSpacingTolerance) * perStep - base + 1,
-                      [&](long n) { return off(n) < -kPdfSpacingTolerance; });
+    const double tolerance = exact_.tolerance;
+    low = FirstWhere(low, high, (needs - tolerance) * perStep - base + 1, [&](long n) { return off(n) <= tolerance; });
+    high = FirstWhere(low, high, (needs + tolerance) * perStep - base + 1, [&](long n) { return off(n) < -tolerance; });
   }
   kept_[(code - first_) % kKeptRanges] = {low, high};
   end_ = code;
@@ -334,8 +341,8 @@ long SpacingFit::WinnerOf(const Members& members, size_t reach, long leader, siz
 std::optional<long> SpacingFit::Choose() {
   const double needed = exact_[first_] + carried_;
   if (!(std::fabs(needed) <= kLargestNeed)) return std::nullopt;
-  from_ = Ceiling((needed - kPdfSpacingTolerance) / kPdfSpacingStep);
-  const long to = Floor((needed + kPdfSpacingTolerance) / kPdfSpacingStep);
+  from_ = Ceiling((needed - exact_.tolerance) / kPdfSpacingStep);
+  const long to = Floor((needed + exact_.tolerance) / kPdfSpacingStep);
   count_ = std::min(to - from_ + 1, kSpacingCandidates);
   if (count_ <= 0) return std::nullopt;
   const size_t longest = Reach();
@@ -350,7 +357,7 @@ std::optional<long> SpacingFit::Choose() {
     if (members.Count() == 0) continue;
     const long leader = LeaderOf(members, reach);
     // Nothing reaches further, and no look-ahead is left.
-    if (reach >= exact_.size()) return from_ + leader;
+    if (reach >= exact_.end) return from_ + leader;
     // Of a single member, the bound is its own look-ahead.
     const size_t bound = BestReach(exact_, reach, Owed(members.Largest(), reach), Owed(members.Smallest(), reach));
     if (best && bound <= bestNext) continue;
@@ -366,6 +373,9 @@ std::optional<long> SpacingFit::Choose() {
 
 }  // namespace
 
-std::optional<long> ChoosePdfCharSpacing(const std::vector<double>& exact, size_t first, double carried) {
-  return SpacingFit(exact, first, carried).Choose();
+std::optional<long> ChoosePdfCharSpacing(const std::vector<double>& exact, size_t first, size_t end, double carried,
+                                         double tolerance) {
+  end = std::min(end, exact.size());
+  if (first >= end || !(tolerance >= 0 && tolerance <= kPdfSpacingTolerance)) return std::nullopt;
+  return SpacingFit(Codes{exact, end, tolerance}, first, carried).Choose();
 }

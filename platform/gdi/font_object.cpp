@@ -23,6 +23,18 @@ std::shared_ptr<FontFace> FontObject::Realize() {
   return face_;
 }
 
+bool FontObject::Measured(TEXTMETRICW* out) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (measured_) *out = metrics_;
+  return measured_;
+}
+
+void FontObject::SetMeasured(const TEXTMETRICW& metrics) {
+  std::lock_guard<std::mutex> guard(lock_);
+  metrics_ = metrics;
+  measured_ = true;
+}
+
 int FontObject::EmHeight() {
   const long long height = logFont_.lfHeight;
   if (height < 0) return static_cast<int>(std::min<long long>(-height, kMaxFontEmHeight));

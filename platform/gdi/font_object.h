@@ -31,6 +31,10 @@ class FontObject : public GdiObject {
   // The em height in device units that the description asks for, at most
   // kMaxFontEmHeight.
   int EmHeight();
+  // The metrics MeasureTextMetrics found for the font, kept so that it
+  // reads the font's tables once: false until SetMeasured.
+  bool Measured(TEXTMETRICW* out);
+  void SetMeasured(const TEXTMETRICW& metrics);
 
  private:
   LOGFONTW logFont_;
@@ -38,9 +42,13 @@ class FontObject : public GdiObject {
   // Set once face_ is final; read without the lock (every glyph asks).
   std::atomic<bool> realized_{false};
   std::shared_ptr<FontFace> face_;
+  bool measured_ = false;  // guarded by lock_
+  TEXTMETRICW metrics_{};
 };
 
-// The TEXTMETRICW of a logical font realized as `face` (text_metrics.h).
+// The TEXTMETRICW of a logical font realized as `face` (text_metrics.h);
+// the font keeps them after the first call, so `face` must be the same at
+// every call for one font.
 void MeasureTextMetrics(FontObject& font, const FontFace& face, TEXTMETRICW* out);
 // The A form of a TEXTMETRICW (the 8-bit character fields as Windows
 // gives them for outline fonts: 0x1E to 0xFF, default 0x1F, break 0x20).

@@ -76,6 +76,14 @@ FontUnits ReadFontUnits(const platform::FontFace& face) {
 namespace platform {
 
 void MeasureTextMetrics(FontObject& font, const FontFace& face, TEXTMETRICW* out) {
+  // The digitized aspect is the machine's as it is now; the rest is the
+  // font's own.
+  const MachineProfile& machine = platform::Machine();
+  if (font.Measured(out)) {
+    out->tmDigitizedAspectX = machine.dpiX;
+    out->tmDigitizedAspectY = machine.dpiY;
+    return;
+  }
   const LOGFONTW& logFont = font.LogFont();
   const FontUnits units = ReadFontUnits(face);
   const int em = font.EmHeight();
@@ -90,8 +98,8 @@ void MeasureTextMetrics(FontObject& font, const FontFace& face, TEXTMETRICW* out
   out->tmAveCharWidth = scale(units.averageWidth);
   out->tmMaxCharWidth = scale(units.maxWidth);
   out->tmWeight = logFont.lfWeight != FW_DONTCARE ? logFont.lfWeight : units.weight;
-  out->tmDigitizedAspectX = platform::Machine().dpiX;
-  out->tmDigitizedAspectY = platform::Machine().dpiY;
+  out->tmDigitizedAspectX = machine.dpiX;
+  out->tmDigitizedAspectY = machine.dpiY;
   out->tmItalic = logFont.lfItalic || face.Italic() ? 255 : 0;
   out->tmUnderlined = logFont.lfUnderline ? 255 : 0;
   out->tmStruckOut = logFont.lfStrikeOut ? 255 : 0;
@@ -104,6 +112,7 @@ void MeasureTextMetrics(FontObject& font, const FontFace& face, TEXTMETRICW* out
   out->tmLastChar = units.lastChar;
   out->tmDefaultChar = 0x1F;
   out->tmBreakChar = 0x20;
+  font.SetMeasured(*out);
 }
 
 void NarrowTextMetrics(const TEXTMETRICW& wide, TEXTMETRICA* metrics) {

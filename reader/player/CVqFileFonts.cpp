@@ -219,18 +219,17 @@ int CVqFile::OnEmbeddedFont(DWORD fontId, DWORD size, const BYTE* data) {
 
 void CVqFile::SelectTextFont() {
   if (referenceDc_ == nullptr) return;
-  ReleaseTextFont();
   const FontEntry* entry = GetCurrentFont();
-  if (entry == nullptr) return;
-  textFont_ = CreateFontIndirectA(&entry->LogFont());
-  if (textFont_) replacedFont_ = SelectObject(referenceDc_, textFont_);
+  const HFONT font = entry ? textFonts_.Get(entry->LogFont()) : nullptr;
+  if (font == nullptr) return ReleaseTextFont();
+  const HGDIOBJ replaced = SelectObject(referenceDc_, font);
+  if (replacedFont_ == nullptr) replacedFont_ = replaced;
 }
 
 void CVqFile::ReleaseTextFont() {
   if (replacedFont_) SelectObject(referenceDc_, replacedFont_);
   replacedFont_ = nullptr;
-  if (textFont_) DeleteObject(textFont_);
-  textFont_ = nullptr;
+  textFonts_.Clear();
 }
 
 // The font of a text state: loaded when it is not yet in the table, made

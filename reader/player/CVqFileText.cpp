@@ -134,7 +134,7 @@ int CVqFile::OnTextEx(BYTE* body, DWORD length) {
 int CVqFile::MergeTextRuns(BYTE* body, DWORD length) {
   TextExInfo first;
   if (!DecodeTextEx(body, length, &first)) return ReportBadRecord(&record_, kRunPastRecord);
-  CMergedTextRun run;
+  CMergedTextRun& run = mergedRun_;
   if (!run.Start(first)) {
     ReportError(kErrorAllocation, "could not allocate a text run", nullptr);
     return 0;
@@ -174,7 +174,7 @@ int CVqFile::MergeTextRuns(BYTE* body, DWORD length) {
   if (keep) KeepLookedAhead(next);
   ReturnToReadState(saved);
   if (failed) return 0;
-  std::vector<BYTE> joined;
+  std::vector<BYTE>& joined = mergedBody_;
   if (!run.Encode(&joined)) {
     ReportError(kErrorAllocation, "could not allocate a text run", nullptr);
     return 0;

@@ -48,7 +48,7 @@ CVqRenderer::~CVqRenderer() {
     region = nullptr;
   }
   if (pageClipRegion_) DeleteObject(pageClipRegion_);
-  for (HGDIOBJ object : {brush_, font_, pen_}) {
+  for (HGDIOBJ object : {brush_, pen_}) {
     if (object) DeleteObject(object);
   }
 }
@@ -65,6 +65,7 @@ int CVqRenderer::DrawPage(UINT page, HDC dc, const RECT* target, int fitMode, in
   SetPageMapping(&source, &device);
 
   targetDc_ = dc;
+  pageGlyphs_.Clear();
   bitmapDc_ = CreateCompatibleDC(dc);
   postScriptPassthrough_ = HasPostScriptPassthrough(dc) ? 1 : 0;
 
@@ -153,7 +154,10 @@ void CVqRenderer::SelectOwned(HGDIOBJ startObject, HGDIOBJ* owned, HGDIOBJ repla
 
 void CVqRenderer::RestoreDcObjects() {
   SelectOwned(pageStartBrush_, &brush_, nullptr);
-  SelectOwned(pageStartFont_, &font_, nullptr);
+  // The device fonts stay for the next pages.
+  if (pageStartFont_) SelectObject(targetDc_, pageStartFont_);
+  font_ = nullptr;
+  fontSerial_ = 0;
   SelectOwned(pageStartPen_, &pen_, nullptr);
   SelectClipRgn(targetDc_, pageClipRegion_);
   if (pageClipRegion_) DeleteObject(pageClipRegion_);

@@ -14,8 +14,9 @@
 // path escapes (a device that supports CLIP_TO_PATH on an NT-family system,
 // with path escapes enabled).
 //
-// Ownership: the renderer owns the pen, brush and font it realised, the
-// saved clip regions and the copy of the page's starting clip, and its
+// Ownership: the renderer owns the pen and brush it realised, the fonts it
+// made for the device (kept from page to page: a document changes fonts
+// far more often than it has fonts), the saved clip regions and the copy of the page's starting clip, and its
 // dither pattern; it never owns the caller's DC, cache bitmap or the
 // objects that were selected when the page began. GDI failures (a region,
 // pen or bitmap that cannot be made) are not reported: drawing goes on with
@@ -27,7 +28,9 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "reader/player/CKeptFonts.h"
 #include "reader/player/CVqPlayer.h"
+#include "reader/render/CPageGlyphs.h"
 #include "reader/render/GlyphBitmaps.h"
 
 // Printer escapes of path clipping.
@@ -143,7 +146,7 @@ class CVqRenderer : public CVqPlayer {
   int DrawTextRun(const SPoint* position, LPCSTR ansi, WORD ansiCount, const int* ansiWidths, LPCWSTR wide,
                   WORD wideCount, const int* wideWidths, const WORD* glyphs) override;
   // Selects the current font entry's font, scaled to the device, into the
-  // target DC (the renderer owns it).
+  // target DC (one of the renderer's device fonts).
   void SelectDeviceFont();
   // OpTextEx runs on this DC are drawn as glyph bitmaps.
   bool UsesGlyphOutput();
@@ -252,7 +255,12 @@ class CVqRenderer : public CVqPlayer {
   bool comparedIsJapanese_ = false;
   bool languageCompared_ = false;
   HGDIOBJ brush_ = nullptr;
+  // The font selected, one of deviceFonts_, and its serial (0: the DC's
+  // own); the glyphs fetched on the page.
+  CKeptFonts deviceFonts_;
   HGDIOBJ font_ = nullptr;
+  DWORD fontSerial_ = 0;
+  CPageGlyphs pageGlyphs_;
   HGDIOBJ pen_ = nullptr;
   HGDIOBJ pageStartBrush_ = nullptr;
   HGDIOBJ pageStartFont_ = nullptr;

@@ -31,6 +31,8 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr BYTE kShiftJisCharSet = 128;
 // The PASSTHROUGH escape.
 constexpr int kPassthrough = 19;
+// Keys of the entries' fonts in the reference DC among the page's widths.
+constexpr DWORD kEntryFontKey = 0x80000000;
 }  // namespace
 
 // The characters of a run after its blanks were cut: ANSI bytes, UTF-16
@@ -84,7 +86,13 @@ void CVqRenderer::SelectDeviceFont() {
   LOGFONTA font = entry->LogFont();
   font.lfHeight = ScaleY(font.lfHeight, FALSE);
   font.lfWidth = ScaleX(font.lfWidth, FALSE);
-  SelectOwned(pageStartFont_, &font_, CreateFontIndirectA(&font));
+  font_ = deviceFonts_.Get(font, &fontSerial_);
+  if (font_) {
+    SelectObject(targetDc_, font_);
+  } else {
+    fontSerial_ = 0;
+    if (pageStartFont_) SelectObject(targetDc_, pageStartFont_);
+  }
 }
 
 bool CVqRenderer::IsJapaneseNt() {
@@ -145,7 +153,11 @@ void CVqRenderer::ComputeDeviceWidths(const RunText& run, int* spool, int* devic
   std::vector<int> natural(static_cast<size_t>(n), 0);
   const HDC reference = GetReferenceDc();
   if (run.ansi) GetTextCharWidths(reference, run.ansi, n, natural.data(), run.dbcs);
-  if (!run.ansi && run.wide) GetTextCharWidthsW(reference, run.wide, n, natural.data());
+  // The reference DC has the current entry's font (a key apart from the
+  // device fonts' serials).
+  if (!run.ansi && run.wide)
+    pageGlyphs_.CharWidths(reference, kEntryFontKey | static_cast<DWORD>(GetCurrentFontIndex()), run.wide, n,
+                           natural.data());
   if (hasNatural) spool[n - 1] = natural[static_cast<size_t>(n - 1)];
   int total = 0;
   for (int i = 0; i < n; ++i) total += spool[i];
@@ -163,7 +175,7 @@ void CVqRenderer::ComputeDeviceWidths(const RunText& run, int* spool, int* devic
   } else {
     std::vector<int> measured(static_cast<size_t>(n), 0);
     if (run.ansi) GetTextCharWidths(measuring, run.ansi, n, measured.data(), run.dbcs);
-    if (!run.ansi && run.wide) GetTextCharWidthsW(measuring, run.wide, n, measured.data());
+    if (!run.ansi && run.wide) pageGlyphs_.CharWidths(measuring, fontSerial_, run.wide, n, measured.data());
     for (int i = 0; i < n; ++i) {
       const bool own = hasNatural && (isNatural || spool[i] == natural[static_cast<size_t>(i)]);
       device[i] = own ? measured[static_cast<size_t>(i)] : ScaleX(spool[i], FALSE);
@@ -297,17 +309,18 @@ void CVqRenderer::DrawGlyphs(const RunText& run, const int* device, POINT at, bo
         narrow = true;
       }
     }
-    GLYPHMETRICS metrics{};
-    const DWORD size = FetchGlyphBitmap(targetDc_, code, narrow, format, &metrics, matrix, &glyphBits_);
-    if (size == GDI_ERROR && stopAtError) break;
-    if (size != 0 && size != GDI_ERROR) {
+    const CPageGlyphs::Glyph glyph = pageGlyphs_.Fetch(targetDc_, fontSerial_, code, narrow, format, matrix);
+    if (glyph.size == GDI_ERROR && stopAtError) break;
+    if (glyph.size != 0 && glyph.size != GDI_ERROR) {
       const POINT place{at.x + static_cast<LONG>(std::lround(ux * advance)),
                         at.y + static_cast<LONG>(std::lround(uy * advance))};
       if (grey) {
-        DrawGlyphBitmap(targetDc_, place, glyphBits_.data(), metrics, info, colour);
-      } else if (!runMask_.Add(place, glyphBits_.data(), metrics)) {
+        // Drawing reorders the rows in place: a copy of the kept glyph.
+        glyphBits_.assign(glyph.bits, glyph.bits + glyph.size);
+        DrawGlyphBitmap(targetDc_, place, glyphBits_.data(), glyph.metrics, info, colour);
+      } else if (!runMask_.Add(place, glyph.bits, glyph.metrics)) {
         runMask_.Draw(targetDc_, info, colour);
-        (void)runMask_.Add(place, glyphBits_.data(), metrics);  // the first of a run is always taken
+        (void)runMask_.Add(place, glyph.bits, glyph.metrics);  // the first of a run is always taken
       }
     }
     for (int b = 0; b < step; ++b) advance += device[i + b];

@@ -2,6 +2,8 @@
 #include "reader/render/GlyphBitmaps.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -69,6 +71,24 @@ void ReverseRows(BYTE* bits, DWORD stride, int height, bool invert) {
 }
 
 BYTE Tint(BYTE grey, BYTE text) { return static_cast<BYTE>(text + (255 - text) * grey / 255); }
+
+// Four or eight bytes as a word, the first the highest, and back.
+uint32_t LoadBigEndian32(const BYTE* bytes) {
+  uint32_t value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap32(value);
+  return value;
+}
+uint64_t LoadBigEndian64(const BYTE* bytes) {
+  uint64_t value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  return value;
+}
+void StoreBigEndian64(BYTE* bytes, uint64_t value) {
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  std::memcpy(bytes, &value, sizeof value);
+}
 
 }  // namespace
 
@@ -152,9 +172,20 @@ void CGlyphRunMask::Draw(HDC dc, BITMAPINFO* info, COLORREF textColour) {
     const BYTE last = static_cast<BYTE>(0xFF << ((8 - glyphWidth % 8) % 8));
     const size_t shift = static_cast<size_t>(glyph.box.left - box_.left);
     const size_t skip = shift / 8, bit = shift % 8;
+    // A glyph of up to seven bytes a row, with eight bytes of the mask's
+    // row from its first on, is ORed in a word at a time.
+    const bool wordWise = bytes < 8 && glyphStride <= 8 && skip + 8 <= stride;
     for (LONG row = 0; row < glyph.box.bottom - glyph.box.top; ++row) {
       const BYTE* in = bits_.data() + glyph.offset + static_cast<size_t>(row) * glyphStride;
       BYTE* out = mask_.data() + static_cast<size_t>(glyph.box.top - box_.top + row) * stride + skip;
+      if (wordWise) {
+        // The row is padded to four or eight bytes; its bits past the
+        // glyph's width are not its ink.
+        const uint64_t row64 = glyphStride == 4 ? uint64_t{LoadBigEndian32(in)} << 32 : LoadBigEndian64(in);
+        const uint64_t ink = row64 & ~(~uint64_t{0} >> glyphWidth);
+        StoreBigEndian64(out, LoadBigEndian64(out) | ink >> bit);
+        continue;
+      }
       for (size_t k = 0; k < bytes; ++k) {
         const BYTE ink = k + 1 == bytes ? static_cast<BYTE>(in[k] & last) : in[k];
         out[k] |= static_cast<BYTE>(ink >> bit);

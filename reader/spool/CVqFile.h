@@ -50,6 +50,8 @@
 #include "reader/player/CBrushTable.h"
 #include "reader/player/CEmbeddedFonts.h"
 #include "reader/player/CFontTable.h"
+#include "reader/player/CKeptFonts.h"
+#include "reader/player/CMergedTextRun.h"
 #include "reader/player/CVqClip.h"
 #include "reader/player/DrawState.h"
 #include "reader/spool/ByteRange.h"
@@ -456,9 +458,10 @@ class CVqFile {
   // font unless it was read for the same description of this file (the
   // last kParsedTrueTypeFonts descriptions are kept until Close).
   void PrepareFontEntry(FontEntry* entry);
-  // Creates the current font entry's font and selects it into the
-  // reference DC, releasing the previous one; ReleaseTextFont selects the
-  // replaced font back and deletes the created one.
+  // Selects the current font entry's font into the reference DC (made
+  // once for each of the last CKeptFonts::kKept descriptions);
+  // ReleaseTextFont selects the DC's own font back and deletes the fonts
+  // made.
   void SelectTextFont();
   void ReleaseTextFont();
   HDC GetReferenceDc() const { return referenceDc_; }
@@ -924,7 +927,8 @@ class CVqFile {
   int objectLoadDepth_ = 0;
   bool tableFullReported_ = false;
   DWORD lastClipOffset_ = 0;
-  HFONT textFont_ = nullptr;
+  // The fonts made for the reference DC.
+  CKeptFonts textFonts_;
   HGDIOBJ replacedFont_ = nullptr;
   // The TrueType fonts read for this file's font descriptions, least
   // recently used first: a document changes fonts far more often than it
@@ -950,6 +954,10 @@ class CVqFile {
   int xorReduction_ = 1;
   int respaceText_ = 1;
   int mergeTextRuns_ = 0;
+  // MergeTextRuns' run and its encoded body, kept so that joining runs line
+  // after line allocates nothing.
+  CMergedTextRun mergedRun_;
+  std::vector<BYTE> mergedBody_;
   // The width buffers and aligned copies of a run's units.
   static constexpr int kAnsiWidthCount = 512;
   static constexpr int kWideWidthCount = 256;

@@ -5,12 +5,16 @@
 // every advance and every cmap is known.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfFont.h"
+#include "pdf/PdfCharSpacing.h"
 #include "support/ArrayUtilities.h"
 #include "tests/pdf/pdf_text_fixture.h"
 
@@ -88,6 +92,109 @@ TEST_F(CPdfFileTextTest, CharacterSpacingPlacesEveryCharacter) {
     const std::string content =
         ContentOf([&](CPdfFile& w, int index) { Show(w, index, c.text, 72, 700, c.deviations); });
     EXPECT_EQ(TextPart(content), std::string("BT\n/F1 12 Tf\n72 700 TD ") + c.shown + "ET");
+  }
+}
+
+// What a reader makes of a line of the font's own codes: each character's
+// x and the character spacing in force for it, from the operators of
+// TextPart (TD, Tc, strings shown with Tj) and the font's advances.
+struct PlacedChar {
+  char c;
+  double x;
+  double spacing;
+};
+std::vector<PlacedChar> ReadLine(const std::string& text, const std::u16string& chars, const GlyphRun& font) {
+  std::vector<PlacedChar> placed;
+  std::vector<double> operands;
+  double x = 0, spacing = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '(') {
+      const size_t end = text.find(')', i);
+      for (size_t k = i + 1; k < end; ++k) {
+        placed.push_back({text[k], x, spacing});
+        const size_t at = chars.find(static_cast<char16_t>(text[k]));
+        x += (at == std::u16string::npos ? 0 : font.advances[at]) + spacing;
+      }
+      i = end + 1;
+      continue;
+    }
+    const size_t end = text.find_first_of(" \n(", i);
+    const std::string token = text.substr(i, end - i);
+    if (token == "TD") x = operands[0];
+    if (token == "Tc") spacing = operands[0];
+    if (!token.empty() && (std::isdigit(static_cast<unsigned char>(token[0])) || token[0] == '-' || token[0] == '.'))
+      operands.push_back(std::stod(token));
+    else if (!token.empty())
+      operands.clear();
+    i = end == std::string::npos ? text.size() : text[end] == '(' ? end : end + 1;
+  }
+  return placed;
+}
+
+// Recorded advances off the font's by up to 0.12 point, a glyph's always by
+// the same (as whole device pixels of a hinted font come out): every
+// character stays within the tolerance of its place over the whole line,
+// spaces and all, and a word after a space is shown with the same spacings
+// wherever it stands, whatever came before it.
+TEST_F(CPdfFileTextTest, WordsAfterSpacesAreWrittenAlikeAndEveryCharacterStaysInPlace) {
+  const std::u16string text = u"DA ABC DDB ABC BC ABC CAB DD ABC ABCABCABCAB";
+  const std::u16string letters = u" ABCD";
+  const double deviations[] = {0.06, 0.11, -0.09, 0.03, -0.07};
+  GlyphRun font;
+  const std::string content = TextPart(ContentOf([&](CPdfFile& w, int index) {
+    font = Run(w, index, letters, kSize);
+    std::vector<double> deviation;
+    for (char16_t c : text) deviation.push_back(deviations[letters.find(c)]);
+    Show(w, index, text, 72, 700, deviation);
+  }));
+  const std::vector<PlacedChar> placed = ReadLine(content, letters, font);
+  ASSERT_EQ(placed.size(), text.size()) << content;
+  double expected = 72;
+  for (size_t i = 0; i < text.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(placed[i].c, static_cast<char>(text[i]));
+    EXPECT_NEAR(placed[i].x, expected, kPdfSpacingTolerance + 1e-9) << content;
+    expected += font.advances[letters.find(text[i])] + deviations[letters.find(text[i])];
+  }
+  // The spacings in force for the letters of each "ABC" after a space.
+  std::vector<std::vector<double>> words;
+  for (size_t at = text.find(u" ABC "); at != std::u16string::npos; at = text.find(u" ABC ", at + 1))
+    words.push_back({placed[at + 1].spacing, placed[at + 2].spacing, placed[at + 3].spacing});
+  ASSERT_EQ(words.size(), 4u);
+  for (size_t i = 1; i < words.size(); ++i) EXPECT_EQ(words[i], words[0]) << content;
+}
+
+// The same over long lines of words of every length, each glyph off the
+// font by its own amount up to 0.12 point either way, with a new set of
+// amounts a line.
+TEST_F(CPdfFileTextTest, EveryCharacterOfLongLinesStaysInPlace) {
+  const std::u16string letters = u" ABCDEFGHIJ";
+  std::mt19937 random(20261218);
+  std::uniform_real_distribution<double> off(-0.12, 0.12);
+  for (int line = 0; line < 12; ++line) {
+    SCOPED_TRACE(line);
+    std::vector<double> deviations(letters.size());
+    for (double& d : deviations) d = std::round(off(random) * 1e4) / 1e4;
+    std::u16string text;
+    while (text.size() < 200) {
+      const size_t length = 1 + random() % 9;
+      for (size_t k = 0; k < length; ++k) text.push_back(letters[1 + random() % (letters.size() - 1)]);
+      text.push_back(u' ');
+    }
+    GlyphRun font;
+    const std::string content = TextPart(ContentOf([&](CPdfFile& w, int index) {
+      font = Run(w, index, letters, kSize);
+      std::vector<double> deviation;
+      for (char16_t c : text) deviation.push_back(deviations[letters.find(c)]);
+      Show(w, index, text, 72, 700, deviation);
+    }));
+    const std::vector<PlacedChar> placed = ReadLine(content, letters, font);
+    ASSERT_EQ(placed.size(), text.size()) << content;
+    double expected = 72;
+    for (size_t i = 0; i < text.size(); ++i) {
+      ASSERT_NEAR(placed[i].x, expected, kPdfSpacingTolerance + 1e-9) << "character " << i << "\n" << content;
+      expected += font.advances[letters.find(text[i])] + deviations[letters.find(text[i])];
+    }
   }
 }
 

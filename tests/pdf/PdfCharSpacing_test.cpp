@@ -18,7 +18,7 @@ namespace {
 // spacing on the grid could then keep the following codes in place (some
 // whole step k that keeps every stretch of c codes within the tolerance),
 // tried for every k that could do it.
-size_t LookAhead(const std::vector<double>& exact, size_t from, double owed) {
+size_t LookAhead(const std::vector<double>& exact, size_t from, double owed, double tolerance) {
   size_t best = from;
   const double first = owed + (from < exact.size() ? exact[from] : 0);
   const long centre = std::lround(first / kPdfSpacingStep);
@@ -28,7 +28,7 @@ size_t LookAhead(const std::vector<double>& exact, size_t from, double owed) {
     for (; code < exact.size(); ++code) {
       sum += exact[code];
       const double perStep = 1 / (kPdfSpacingStep * static_cast<double>(code - from + 1));
-      const double low = (sum - kPdfSpacingTolerance) * perStep, high = (sum + kPdfSpacingTolerance) * perStep;
+      const double low = (sum - tolerance) * perStep, high = (sum + tolerance) * perStep;
       if (!(low <= static_cast<double>(k) && static_cast<double>(k) <= high)) break;
     }
     best = std::max(best, code);
@@ -42,10 +42,11 @@ int Digits(long step) {
   return rest == 0 ? 1 : rest % 20 == 0 ? 2 : rest % 2 == 0 ? 3 : 4;
 }
 
-std::optional<long> ChosenByRule(const std::vector<double>& exact, size_t first, double carried) {
+std::optional<long> ChosenByRule(const std::vector<double>& exact, size_t first, double carried,
+                                 double tolerance = kPdfSpacingTolerance) {
   const double needed = exact[first] + carried;
-  const long from = std::lround(std::ceil((needed - kPdfSpacingTolerance) / kPdfSpacingStep));
-  const long to = std::lround(std::floor((needed + kPdfSpacingTolerance) / kPdfSpacingStep));
+  const long from = std::lround(std::ceil((needed - tolerance) / kPdfSpacingStep));
+  const long to = std::lround(std::floor((needed + tolerance) / kPdfSpacingStep));
   struct Candidate {
     long step;
     size_t reach;
@@ -58,7 +59,7 @@ std::optional<long> ChosenByRule(const std::vector<double>& exact, size_t first,
     size_t code = first;
     for (; code < exact.size(); ++code) {
       const double off = owed + exact[code] - spacing;
-      if (off > kPdfSpacingTolerance || off < -kPdfSpacingTolerance) break;
+      if (off > tolerance || off < -tolerance) break;
       owed += exact[code] - spacing;
     }
     candidates.push_back({step, code, owed});
@@ -68,8 +69,8 @@ std::optional<long> ChosenByRule(const std::vector<double>& exact, size_t first,
   for (const Candidate& c : candidates) longest = std::max(longest, c.reach);
   // The best by: look-ahead, own reach, digits, owed, step.
   const auto key = [&](const Candidate& c) {
-    return std::make_tuple(-static_cast<long>(LookAhead(exact, c.reach, c.owed)), -static_cast<long>(c.reach),
-                           Digits(c.step), std::fabs(c.owed), c.step);
+    return std::make_tuple(-static_cast<long>(LookAhead(exact, c.reach, c.owed, tolerance)),
+                           -static_cast<long>(c.reach), Digits(c.step), std::fabs(c.owed), c.step);
   };
   std::optional<Candidate> best;
   for (const Candidate& c : candidates) {
@@ -132,6 +133,31 @@ TEST(PdfCharSpacingTest, ChoosesWhatTheRuleChoosesForEveryCandidate) {
       }
     }
   }
+}
+
+// Codes from `end` on are not looked at, and a tolerance below the usual
+// narrows every step of the rule alike.
+TEST(PdfCharSpacingTest, LooksNoFurtherThanTheEndWithinTheToleranceGiven) {
+  std::mt19937_64 random(20261218);
+  std::uniform_real_distribution<double> owed(-kPdfSpacingTolerance, kPdfSpacingTolerance);
+  for (int shape = 0; shape <= 7; ++shape) {
+    for (int run = 0; run < 60; ++run) {
+      const std::vector<double> exact = RunOfShape(shape, 1 + random() % 40, random);
+      for (size_t first = 0; first < exact.size(); ++first) {
+        const size_t end = first + 1 + random() % (exact.size() - first);
+        const std::vector<double> seen(exact.begin(), exact.begin() + static_cast<long>(end));
+        for (const double tolerance : {kPdfSpacingTolerance, 0.045, 0.02}) {
+          const double carried = owed(random) * tolerance / kPdfSpacingTolerance;
+          ASSERT_EQ(ChoosePdfCharSpacing(exact, first, end, carried, tolerance),
+                    ChosenByRule(seen, first, carried, tolerance))
+              << "shape " << shape << ", run " << run << ", code " << first << ", end " << end << ", tolerance "
+              << tolerance;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(ChoosePdfCharSpacing({0.0, 0.0}, 2, 2, 0), std::nullopt);
+  EXPECT_EQ(ChoosePdfCharSpacing({0.0, 0.0}, 0, 2, 0, 0.06), std::nullopt);
 }
 
 TEST(PdfCharSpacingTest, PrefersTheSpacingThatKeepsTheWholeRunThenTheShortestNumber) {
