@@ -34,34 +34,17 @@
 #include "platform/ddi/engine_font.h"
 #include "platform/ddi/winddi.h"
 #include "platform/gdi/path_data.h"
-
-namespace platform {
-class DeviceContext;
-class BrushObject;
-struct BlitRequest;
-}  // namespace platform
+#include "platform/gdi/printer_output.h"
 
 namespace platform::ddi {
 
-struct TextCall {
-  std::u16string text;  // characters, or glyph indices
-  bool glyphIndexes = false;
-  std::vector<WORD> glyphs;
-  std::vector<POINTL> positions;  // baseline origins, device pixels
-  RECTL background{};             // the text's cell
-  const RECTL* opaque = nullptr;  // to fill with the background colour
-  std::shared_ptr<FontFace> face;
-  double emPixels = 0, xScale = 1, angle = 0;
-  bool defaultPlacement = true;
-};
-
-class PrinterDevice {
+class PrinterDevice final : public PrinterDriverDevice {
  public:
   // Null with the driver's last error (or ERROR_BAD_DRIVER) when it
   // refuses the device or its surface. `devMode` is a whole DEVMODEW.
   [[nodiscard]] static std::unique_ptr<PrinterDevice> Enable(std::shared_ptr<DriverModule> driver,
                                                              const std::u16string& printer, std::vector<BYTE> devMode);
-  ~PrinterDevice();
+  ~PrinterDevice() override;
   PrinterDevice(const PrinterDevice&) = delete;
   PrinterDevice& operator=(const PrinterDevice&) = delete;
 
@@ -81,13 +64,13 @@ class PrinterDevice {
   bool InDocument() const { return jobId_ != 0; }
   bool InPage() const { return inPage_; }
 
-  BOOL DrawPath(const DeviceContext& dc, const PathData& path, bool fill, bool stroke);
-  BOOL FillArea(const DeviceContext& dc, const pixman_region32_t& area, const BrushObject* brush, BYTE rop3);
-  BOOL Blit(const BlitRequest& request);
-  BOOL Text(const DeviceContext& dc, const TextCall& call);
+  BOOL DrawPath(const DeviceContext& dc, const PathData& path, bool fill, bool stroke) override;
+  BOOL FillArea(const DeviceContext& dc, const pixman_region32_t& area, const BrushObject* brush, BYTE rop3) override;
+  BOOL Blit(const BlitRequest& request) override;
+  BOOL Text(const DeviceContext& dc, const TextCall& call) override;
   // An escape through the driver's DrvEscape; false (and nothing done)
   // when the driver has none.
-  bool Escape(ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize, PVOID output, int* result);
+  bool Escape(ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize, PVOID output, int* result) override;
 
  private:
   PrinterDevice() = default;

@@ -12,6 +12,7 @@ target_sources(platform PRIVATE
   ddi/engine_surface.cpp
   ddi/engine_xform.cpp
   ddi/engine_xlate.cpp
+  ddi/printer_dc.cpp
   ddi/printer_device.cpp
   ddi/printer_device_drawing.cpp
 )

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/ddi/printer_device.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/raster_ops.h"
 
@@ -589,7 +588,7 @@ struct Scratch {
 
 BOOL Run(const BlitRequest& r, bool perPixel) {
   DeviceContext& dc = *r.dest;
-  if (ddi::PrinterDevice* device = dc.Device()) return device->Blit(r);
+  if (PrinterDriverDevice* device = dc.Device()) return device->Blit(r);
   Surface* surface = dc.Target();
   if (surface == nullptr) return FALSE;
   LONG x = r.x, y = r.y, w = r.width, h = r.height;
@@ -640,7 +639,7 @@ BOOL RunBlit(const BlitRequest& request) { return Run(request, false); }
 BOOL RunBlitPerPixel(const BlitRequest& request) { return Run(request, true); }
 
 BOOL PatternFill(DeviceContext& dc, const pixman_region32_t& area, const BrushObject* brush, BYTE rop3) {
-  if (ddi::PrinterDevice* device = dc.Device()) return device->FillArea(dc, area, brush, rop3);
+  if (PrinterDriverDevice* device = dc.Device()) return device->FillArea(dc, area, brush, rop3);
   Surface* surface = dc.Target();
   if (surface == nullptr) return FALSE;
   pixman_region32_t visible;

@@ -3,24 +3,23 @@
 #include "platform/gdi/dc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
 #include "platform/base/muldiv.h"
-#include "platform/ddi/printer_device.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/printer_dc.h"
-#include "platform/user/painting.h"
+#include "platform/gdi/window_dcs.h"
 
 namespace platform {
 
 DeviceContext::DeviceContext(bool isMemory) : DeviceContext(isMemory ? GdiKind::MemoryDc : GdiKind::ScreenDc) {}
 
-DeviceContext::DeviceContext(std::unique_ptr<PrinterDcState> printerState) : DeviceContext(GdiKind::PrinterDc) {
+DeviceContext::DeviceContext(std::unique_ptr<DcPrinter> printerState) : DeviceContext(GdiKind::PrinterDc) {
   printer = std::move(printerState);
 }
 
@@ -58,8 +57,8 @@ void DeviceContext::VisibleRegion(pixman_region32_t* out) {
 void DeviceContext::Extent(LONG* width, LONG* height) {
   if (Surface* surface = Target()) {
     *width = surface->Width(), *height = surface->Height();
-  } else if (printer && printer->device) {
-    *width = printer->page.printableWidth, *height = printer->page.printableHeight;
+  } else if (Device()) {
+    printer->PrintableSize(width, height);
   } else {
     *width = 0, *height = 0;
   }
@@ -107,16 +106,19 @@ using platform::LookupDc;
 
 namespace {
 
-int QueryEscapeSupport(HDC hdc, int escape, int inputSize, LPCSTR input) {
+std::atomic<platform::WindowDcSource> windowDcSource{nullptr};
+
+int QueryEscapeSupport(const DeviceContext& dc, int escape, int inputSize, LPCSTR input) {
   if (escape != QUERYESCSUPPORT || input == nullptr || inputSize < static_cast<int>(sizeof(int))) return 0;
   int asked;
   std::memcpy(&asked, input, sizeof asked);
   if (asked == QUERYESCSUPPORT) return 1;
-  bool supported = false;
-  return platform::PrinterEscapeSupported(hdc, asked, &supported) && supported ? 1 : 0;
+  return dc.printer && dc.printer->EscapeListed(asked) ? 1 : 0;
 }
 
 }  // namespace
+
+void platform::SetWindowDcSource(WindowDcSource source) { windowDcSource.store(source); }
 
 HDC CreateCompatibleDC(HDC hdc) {
   if (hdc != nullptr && !LookupDc(hdc)) return nullptr;
@@ -125,7 +127,8 @@ HDC CreateCompatibleDC(HDC hdc) {
 
 HDC GetDC(HWND window) {
   if (window != nullptr) {
-    const HDC client = platform::ClientDcOfWindow(window);
+    const platform::WindowDcSource source = windowDcSource.load();
+    const HDC client = source ? source(window) : nullptr;
     if (!client) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return client;
   }
@@ -151,8 +154,9 @@ BOOL DeleteDC(HDC hdc) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-  if (int value; platform::PrinterDeviceCaps(hdc, index, &value)) return value;
-  if (!LookupDc(hdc)) return 0;
+  auto dc = LookupDc(hdc);
+  if (!dc) return 0;
+  if (dc->printer) return dc->printer->DeviceCaps(index);
   const platform::MachineProfile& p = platform::Machine();
   const int dpiX = p.dpiX > 0 ? p.dpiX : 96;
   const int dpiY = p.dpiY > 0 ? p.dpiY : 96;
@@ -242,7 +246,7 @@ namespace {
 // or the driver takes no escapes.
 bool DriverEscape(const DeviceContext& dc, int escape, int inputSize, LPCSTR input, int outputSize, LPVOID output,
                   int* result) {
-  platform::ddi::PrinterDevice* device = dc.Device();
+  platform::PrinterDriverDevice* device = dc.Device();
   return device &&
          device->Escape(static_cast<ULONG>(escape), static_cast<ULONG>(std::max(inputSize, 0)),
                         const_cast<char*>(input), static_cast<ULONG>(std::max(outputSize, 0)), output, result);
@@ -256,7 +260,7 @@ int Escape(HDC hdc, int escape, int inputSize, LPCSTR input, LPVOID output) {
   if (!dc) return -1;
   int result = 0;
   if (DriverEscape(*dc, escape, inputSize, input, 0, output, &result)) return result;
-  return QueryEscapeSupport(hdc, escape, inputSize, input);
+  return QueryEscapeSupport(*dc, escape, inputSize, input);
 }
 
 int ExtEscape(HDC hdc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output) {
@@ -264,5 +268,5 @@ int ExtEscape(HDC hdc, int escape, int inputSize, LPCSTR input, int outputSize, 
   if (!dc) return -1;
   int result = 0;
   if (DriverEscape(*dc, escape, inputSize, input, outputSize, output, &result)) return result;
-  return QueryEscapeSupport(hdc, escape, inputSize, input);
+  return QueryEscapeSupport(*dc, escape, inputSize, input);
 }

@@ -13,13 +13,9 @@
 #include "platform/gdi/gdi_object.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/path_data.h"
+#include "platform/gdi/printer_output.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/transform.h"
-#include "platform/spooler/spooler_model.h"
-
-namespace platform::ddi {
-class PrinterDevice;
-}
 
 namespace platform {
 
@@ -69,23 +65,13 @@ struct DcState {
   PathState pathState = PathState::None;
 };
 
-// What a printer DC knows of its printer: the driver's description and the
-// page its DEVMODE gives, and the driver's device when the printer's driver
-// module could be loaded (its page is then the driver's).
-struct PrinterDcState {
-  std::u16string printer;
-  DriverModel model;
-  PageGeometry page;
-  std::shared_ptr<ddi::PrinterDevice> device;
-};
-
 // The deepest SaveDC nesting.
 constexpr size_t kMaxSavedStates = 1024;
 
 class DeviceContext : public GdiObject {
  public:
   explicit DeviceContext(bool memory);
-  explicit DeviceContext(std::unique_ptr<PrinterDcState> printerState);
+  explicit DeviceContext(std::unique_ptr<DcPrinter> printerState);
   ~DeviceContext() override;
 
   // The surface drawn on: the selected bitmap's, or the screen's; null for
@@ -102,10 +88,10 @@ class DeviceContext : public GdiObject {
   std::vector<DcState> saved;
   // The screen a memory DC is compatible with reports its device caps.
   bool memory;
-  std::unique_ptr<PrinterDcState> printer;  // printer DCs only
+  std::unique_ptr<DcPrinter> printer;  // printer DCs only
   // The driver's device of a printer DC; null for other DCs and printers
   // without a driver module.
-  ddi::PrinterDevice* Device() const { return printer ? printer->device.get() : nullptr; }
+  PrinterDriverDevice* Device() const { return printer ? printer->Device() : nullptr; }
 
  private:
   explicit DeviceContext(GdiKind kind);

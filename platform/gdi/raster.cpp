@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ddi/printer_device.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/raster_ops.h"
 #include "platform/gdi/regions.h"
@@ -584,7 +583,7 @@ void PaintMasks(DeviceContext& dc, Surface& surface, const Mask* pen, const Pain
 }
 
 BOOL DrawDevicePath(DeviceContext& dc, const PathData& path, bool fill, bool stroke) {
-  if (ddi::PrinterDevice* device = dc.Device()) return device->DrawPath(dc, path, fill, stroke);
+  if (PrinterDriverDevice* device = dc.Device()) return device->DrawPath(dc, path, fill, stroke);
   Surface* surface = dc.Target();
   if (surface == nullptr) return FALSE;
   if (path.Size() == 0) return TRUE;

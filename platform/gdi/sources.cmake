@@ -25,7 +25,6 @@ target_sources(platform PRIVATE
   gdi/outline_metrics.cpp
   gdi/paths.cpp
   gdi/png.cpp
-  gdi/printer_dc.cpp
   gdi/raster.cpp
   gdi/regions.cpp
   gdi/shape_geometry.cpp

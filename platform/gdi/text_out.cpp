@@ -11,7 +11,6 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/muldiv.h"
-#include "platform/ddi/printer_device.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/font_object.h"
@@ -125,7 +124,7 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, const std::
   const Matrix m = DeviceMatrix(state.mapping);
   Surface* surface = dc->Target();
   const bool inPath = state.pathState == PathState::Open;
-  ddi::PrinterDevice* device = dc->Device();
+  PrinterDriverDevice* device = dc->Device();
   if (surface == nullptr && !inPath && device == nullptr) return FALSE;
 
   // The opaque rectangle is filled whether or not there is text; a
@@ -208,7 +207,7 @@ BOOL DrawText(HDC hdc, int x, int y, UINT options, const RECT* rect, const std::
     return TRUE;
   }
   if (device) {
-    ddi::TextCall call;
+    TextCall call;
     call.text = text;
     call.glyphIndexes = glyphIndexes;
     call.glyphs = run.glyphs;

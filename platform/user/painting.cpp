@@ -9,6 +9,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/png.h"
 #include "platform/gdi/regions.h"
+#include "platform/gdi/window_dcs.h"
 #include "platform/user/thread_queue.h"
 #include "platform/user/window_object.h"
 
@@ -233,6 +234,15 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
 HDC GetWindowDC(HWND window) { return WindowDc(window, false); }
 
 namespace platform {
+
 HDC ClientDcOfWindow(HWND window) { return WindowDc(window, true); }
+
+namespace {
+
+// GDI's GetDC finds the DCs of windows here from the start.
+[[maybe_unused]] const bool windowDcsServed = (SetWindowDcSource(&ClientDcOfWindow), true);
+
+}  // namespace
+
 }  // namespace platform
 int ReleaseWindowDC(HWND, HDC hdc) { return hdc && DeleteDC(hdc) ? 1 : 0; }

@@ -1,5 +1,5 @@
 // Printer DCs, their device capabilities and escape queries.
-#include "platform/gdi/printer_dc.h"
+#include "platform/ddi/printer_dc.h"
 
 #include <algorithm>
 
@@ -7,6 +7,7 @@
 #include "platform/base/muldiv.h"
 #include "platform/ddi/printer_device.h"
 #include "platform/gdi/device_context.h"
+#include "platform/spooler/spooler_model.h"
 #include "platform/spooler/spooler_store.h"
 #include "platform/spooler/winspool.h"
 
@@ -15,6 +16,27 @@ namespace platform {
 namespace {
 
 using spooler::Bytes;
+
+int PrinterCaps(const PageGeometry& page, int index);
+
+// What a printer DC knows of its printer: the driver's description and the
+// page its DEVMODE gives, and the driver's device when the printer's driver
+// module could be loaded (its page is then the driver's).
+struct PrinterDcState final : DcPrinter {
+  std::u16string printer;
+  DriverModel model;
+  PageGeometry page;
+  std::unique_ptr<ddi::PrinterDevice> device;
+
+  PrinterDriverDevice* Device() const override { return device.get(); }
+  int DeviceCaps(int index) const override { return PrinterCaps(page, index); }
+  bool EscapeListed(int escape) const override {
+    return std::find(model.escapes.begin(), model.escapes.end(), static_cast<DWORD>(escape)) != model.escapes.end();
+  }
+  void PrintableSize(LONG* width, LONG* height) const override {
+    *width = page.printableWidth, *height = page.printableHeight;
+  }
+};
 
 // The DEVMODE of a call as a UTF-16 record; false when it is not whole.
 bool WideDevMode(const DEVMODEA* devMode, Bytes* out) {
@@ -96,17 +118,18 @@ HDC ResetPrinterDc(HDC hdc, const DevMode* devMode) {
   Bytes wide;
   if (!dc->printer || !devMode || !WideDevMode(devMode, &wide)) return Fail(ERROR_INVALID_PARAMETER), nullptr;
   if (spooler::TakeResetDcFailure()) return Fail(ERROR_INVALID_PARAMETER), nullptr;
-  if (ddi::PrinterDevice* device = dc->Device()) {
+  // Only this file makes printer DCs.
+  auto& state = static_cast<PrinterDcState&>(*dc->printer);
+  if (ddi::PrinterDevice* device = state.device.get()) {
     if (!device->Reset(wide)) return nullptr;
-    TakeDriverPage(*dc->printer);
+    TakeDriverPage(state);
     return hdc;
   }
-  dc->printer->page = ComputePageGeometry(dc->printer->model, reinterpret_cast<const DEVMODEW*>(wide.data()));
+  state.page = ComputePageGeometry(state.model, reinterpret_cast<const DEVMODEW*>(wide.data()));
   return hdc;
 }
 
-int PrinterCaps(const PrinterDcState& state, int index) {
-  const PageGeometry& page = state.page;
+int PrinterCaps(const PageGeometry& page, int index) {
   switch (index) {
     case DRIVERVERSION:
       return 0x0100;
@@ -145,27 +168,12 @@ int PrinterCaps(const PrinterDcState& state, int index) {
 
 }  // namespace
 
-bool PrinterDeviceCaps(HDC hdc, int index, int* value) {
-  auto found = LookupGdiObject(hdc);
-  if (!found || found->Kind() != GdiKind::PrinterDc) return false;
-  *value = PrinterCaps(*std::static_pointer_cast<DeviceContext>(found)->printer, index);
-  return true;
-}
-
-bool PrinterEscapeSupported(HDC hdc, int escape, bool* supported) {
-  auto found = LookupGdiObject(hdc);
-  if (!found || found->Kind() != GdiKind::PrinterDc) return false;
-  const std::vector<DWORD>& escapes = std::static_pointer_cast<DeviceContext>(found)->printer->model.escapes;
-  *supported = std::find(escapes.begin(), escapes.end(), static_cast<DWORD>(escape)) != escapes.end();
-  return true;
-}
-
 // The driver's device of a printer DC; null with ERROR_INVALID_HANDLE for
 // anything else, ERROR_NOT_SUPPORTED for a printer without a driver module.
 ddi::PrinterDevice* DeviceOf(HDC hdc) {
   auto found = LookupGdiObject(hdc);
   if (!found || found->Kind() != GdiKind::PrinterDc) return Fail(ERROR_INVALID_HANDLE), nullptr;
-  ddi::PrinterDevice* device = std::static_pointer_cast<DeviceContext>(found)->Device();
+  auto* device = static_cast<PrinterDcState&>(*std::static_pointer_cast<DeviceContext>(found)->printer).device.get();
   if (device == nullptr) return Fail(ERROR_NOT_SUPPORTED), nullptr;
   return device;
 }

@@ -11,8 +11,8 @@
 // drawing go to the driver. Without a module, drawing calls fail and draw
 // nothing; a module that refuses the device fails CreateDC (and ResetDC)
 // with the driver's error.
-// GetDeviceCaps and the escape queries of dc.h answer for it through
-// PrinterDeviceCaps and PrinterEscapeSupported; DeleteDC deletes it.
+// GetDeviceCaps and the escape queries of dc.h answer for it; DeleteDC
+// deletes it.
 #pragma once
 
 #include "platform/base/types.h"
@@ -58,15 +58,6 @@ int AbortDoc(HDC hdc);
 // it was) for anything but a printer DC or a DEVMODE that is not whole.
 HDC ResetDCA(HDC hdc, const DEVMODEA* devMode);
 HDC ResetDCW(HDC hdc, const DEVMODEW* devMode);
-
-namespace platform {
-
-// What a printer DC answers, for GetDeviceCaps and the escape queries of
-// every kind of DC: false (and nothing set) when `hdc` is no printer DC.
-bool PrinterDeviceCaps(HDC hdc, int index, int* value);
-bool PrinterEscapeSupported(HDC hdc, int escape, bool* supported);
-
-}  // namespace platform
 
 inline int StartDoc(HDC h, const DOCINFOA* i) { return StartDocA(h, i); }
 inline int StartDoc(HDC h, const DOCINFOW* i) { return StartDocW(h, i); }
