@@ -5,10 +5,10 @@
 
 #include "platform/base/error.h"
 #include "platform/base/muldiv.h"
-#include "platform/ddi/printer_device.h"
-#include "platform/gdi/device_context.h"
+#include "platform/ddi/internal/printer_device.h"
+#include "platform/gdi/dc/device_context.h"
+#include "platform/spooler/internal/spooler_store.h"
 #include "platform/spooler/spooler_model.h"
-#include "platform/spooler/spooler_store.h"
 #include "platform/spooler/winspool.h"
 
 namespace platform {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ddi/engine_string.h"
+#include "platform/ddi/internal/engine_string.h"
 #include "platform/ddi/printer_dc.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"

@@ -11,7 +11,7 @@
 
 #include "driver/graphics/RectFill.h"
 #include "platform/base/error.h"
-#include "platform/ddi/engine_clip.h"
+#include "platform/ddi/internal/engine_clip.h"
 #include "platform/ddi/printer_dc.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"

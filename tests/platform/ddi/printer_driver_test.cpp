@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/base/error.h"
-#include "platform/ddi/engine_path.h"
-#include "platform/ddi/engine_string.h"
+#include "platform/ddi/internal/engine_path.h"
+#include "platform/ddi/internal/engine_string.h"
 #include "platform/ddi/printer_dc.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/blit_engine.h"
+#include "platform/gdi/bitmaps/blit_engine.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
+#include "platform/gdi/drawing/raster_ops.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/raster_ops.h"
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_out.h"
 #include "tests/common/machine_fixture.h"

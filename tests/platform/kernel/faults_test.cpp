@@ -1,4 +1,4 @@
-#include "platform/kernel/faults.h"
+#include "platform/kernel/files/faults.h"
 
 #include <gtest/gtest.h>
 

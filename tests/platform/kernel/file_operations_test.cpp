@@ -10,9 +10,9 @@
 #include "platform/base/clock.h"
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
-#include "platform/kernel/delayed_operations.h"
-#include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/delayed_operations.h"
+#include "platform/kernel/files/faults.h"
 #include "platform/kernel/paths.h"
 #include "tests/platform/kernel/kernel_fixture.h"
 

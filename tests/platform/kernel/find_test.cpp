@@ -7,8 +7,8 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/wildcard.h"
 #include "platform/kernel/paths.h"
-#include "platform/kernel/wildcard.h"
 #include "tests/platform/kernel/kernel_fixture.h"
 
 namespace {

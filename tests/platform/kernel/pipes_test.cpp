@@ -19,8 +19,8 @@
 
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
-#include "platform/kernel/pipe_names.h"
-#include "platform/kernel/unix_socket.h"
+#include "platform/kernel/pipes/pipe_names.h"
+#include "platform/kernel/pipes/unix_socket.h"
 #include "tests/common/machine_fixture.h"
 #include "tests/common/pipe_squatter.h"
 

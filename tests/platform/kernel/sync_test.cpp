@@ -12,8 +12,8 @@
 #include "platform/base/error.h"
 #include "platform/kernel/critical_section.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/sync/waitable.h"
 #include "platform/kernel/thread_input.h"
-#include "platform/kernel/waitable.h"
 #include "platform/kernel/waits.h"
 #include "tests/common/machine_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <regex>
 
 #include "platform/base/error.h"
-#include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/faults.h"
 #include "tests/platform/kernel/kernel_fixture.h"
 
 namespace {

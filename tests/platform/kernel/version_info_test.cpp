@@ -14,7 +14,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
-#include "platform/kernel/elf_section.h"
+#include "platform/kernel/system/elf_section.h"
 #include "tests/platform/kernel/kernel_fixture.h"
 
 namespace vqxtest {
