@@ -3,9 +3,12 @@
 # shapes (cairo), fonts (fontconfig, FreeType) and PNG pictures (libpng).
 pkg_check_modules(VQX_GDI_LIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig cairo pixman-1 libpng)
 target_link_libraries(platform PRIVATE PkgConfig::VQX_GDI_LIBS)
-# The internal headers use pixman's region type.
+# The headers in the areas' sub-folders, which only the platform and its
+# tests include, use pixman's region type: code that includes them links
+# platform_internals; the headers of the areas' own folders need no pixman.
 pkg_check_modules(VQX_GDI_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
-target_link_libraries(platform PUBLIC PkgConfig::VQX_GDI_PIXMAN)
+add_library(platform_internals INTERFACE)
+target_link_libraries(platform_internals INTERFACE platform PkgConfig::VQX_GDI_PIXMAN)
 target_sources(platform PRIVATE
   gdi/bitmaps/bitmaps.cpp
   gdi/bitmaps/blit.cpp
