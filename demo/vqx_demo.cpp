@@ -28,12 +28,12 @@
 
 #include "pdf/CPdfConverter.h"
 #include "platform/base/machine.h"
+#include "platform/ddi/printer_dc.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/png.h"
-#include "platform/gdi/printer_dc.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/paths.h"

@@ -14,8 +14,8 @@
 
 #include "platform/base/collation.h"
 #include "platform/base/error.h"
+#include "platform/base/internal/unicode_data.h"
 #include "platform/base/machine.h"
-#include "platform/base/unicode_data.h"
 
 namespace {
 

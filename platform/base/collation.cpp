@@ -5,7 +5,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
-#include "platform/base/unicode_data.h"
+#include "platform/base/internal/unicode_data.h"
 
 namespace platform {
 namespace {

@@ -8,5 +8,5 @@ target_sources(platform PRIVATE
   base/memory.cpp
   base/muldiv.cpp
   base/tstring.cpp
-  base/unicode_data.cpp
+  base/internal/unicode_data.cpp
 )

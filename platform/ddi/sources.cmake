@@ -1,17 +1,18 @@
 # The graphics engine for printer drivers: the engine objects and services
 # a driver calls, and the printer DC's device that drives the driver.
 target_sources(platform PRIVATE
-  ddi/driver_module.cpp
-  ddi/eng_drawing.cpp
-  ddi/eng_services.cpp
-  ddi/engine_brush.cpp
-  ddi/engine_clip.cpp
-  ddi/engine_font.cpp
-  ddi/engine_path.cpp
-  ddi/engine_string.cpp
-  ddi/engine_surface.cpp
-  ddi/engine_xform.cpp
-  ddi/engine_xlate.cpp
-  ddi/printer_device.cpp
-  ddi/printer_device_drawing.cpp
+  ddi/internal/driver_module.cpp
+  ddi/internal/eng_drawing.cpp
+  ddi/internal/eng_services.cpp
+  ddi/internal/engine_brush.cpp
+  ddi/internal/engine_clip.cpp
+  ddi/internal/engine_font.cpp
+  ddi/internal/engine_path.cpp
+  ddi/internal/engine_string.cpp
+  ddi/internal/engine_surface.cpp
+  ddi/internal/engine_xform.cpp
+  ddi/internal/engine_xlate.cpp
+  ddi/printer_dc.cpp
+  ddi/internal/printer_device.cpp
+  ddi/internal/printer_device_drawing.cpp
 )

@@ -3,44 +3,46 @@
 # shapes (cairo), fonts (fontconfig, FreeType) and PNG pictures (libpng).
 pkg_check_modules(VQX_GDI_LIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig cairo pixman-1 libpng)
 target_link_libraries(platform PRIVATE PkgConfig::VQX_GDI_LIBS)
-# The internal headers use pixman's region type.
+# The headers in the areas' sub-folders, which only the platform and its
+# tests include, use pixman's region type: code that includes them links
+# platform_internals; the headers of the areas' own folders need no pixman.
 pkg_check_modules(VQX_GDI_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
-target_link_libraries(platform PUBLIC PkgConfig::VQX_GDI_PIXMAN)
+add_library(platform_internals INTERFACE)
+target_link_libraries(platform_internals INTERFACE platform PkgConfig::VQX_GDI_PIXMAN)
 target_sources(platform PRIVATE
-  gdi/bitmaps.cpp
-  gdi/blit.cpp
-  gdi/blit_engine.cpp
-  gdi/charset.cpp
-  gdi/dc.cpp
-  gdi/dc_state.cpp
-  gdi/font.cpp
-  gdi/font_catalog.cpp
-  gdi/font_enum.cpp
-  gdi/font_face.cpp
-  gdi/font_object.cpp
-  gdi/font_resources.cpp
-  gdi/glyph_outline.cpp
-  gdi/gdi_objects.cpp
-  gdi/objects.cpp
-  gdi/outline_metrics.cpp
-  gdi/paths.cpp
-  gdi/png.cpp
-  gdi/printer_dc.cpp
-  gdi/raster.cpp
-  gdi/regions.cpp
-  gdi/shape_geometry.cpp
-  gdi/shapes.cpp
-  gdi/surface.cpp
-  gdi/text_extent.cpp
-  gdi/text_metrics.cpp
-  gdi/text_out.cpp
-  gdi/transform.cpp
+  gdi/bitmaps/bitmaps.cpp
+  gdi/bitmaps/blit.cpp
+  gdi/bitmaps/blit_engine.cpp
+  gdi/text/charset.cpp
+  gdi/dc/dc.cpp
+  gdi/dc/dc_state.cpp
+  gdi/text/font.cpp
+  gdi/text/font_catalog.cpp
+  gdi/text/font_enum.cpp
+  gdi/text/font_face.cpp
+  gdi/text/font_object.cpp
+  gdi/text/font_resources.cpp
+  gdi/text/glyph_outline.cpp
+  gdi/objects/gdi_objects.cpp
+  gdi/objects/objects.cpp
+  gdi/text/outline_metrics.cpp
+  gdi/drawing/paths.cpp
+  gdi/bitmaps/png.cpp
+  gdi/drawing/raster.cpp
+  gdi/objects/regions.cpp
+  gdi/drawing/shape_geometry.cpp
+  gdi/drawing/shapes.cpp
+  gdi/bitmaps/surface.cpp
+  gdi/text/text_extent.cpp
+  gdi/text/text_metrics.cpp
+  gdi/text/text_out.cpp
+  gdi/dc/transform.cpp
 )
 
 # Packed DIBs (headers, colour tables, bit fields, RLE) come from spool
 # files and callers: their reader is a target of its own, kept -Wconversion
 # clean, whose objects are part of the platform library.
-add_library(platform_gdi_dibs OBJECT gdi/dib_codec.cpp)
+add_library(platform_gdi_dibs OBJECT gdi/bitmaps/dib_codec.cpp)
 target_link_libraries(platform_gdi_dibs PRIVATE PkgConfig::VQX_GDI_PIXMAN)
 vqx_outside_input(platform_gdi_dibs)
 target_link_libraries(platform PRIVATE platform_gdi_dibs)

@@ -87,7 +87,7 @@ class KernelObject {
   KernelObject& operator=(const KernelObject&) = delete;
 
   ObjectKind Kind() const { return kind_; }
-  // Whether the object derives from Waitable (platform/kernel/waitable.h).
+  // Whether the object derives from Waitable (platform/kernel/sync/waitable.h).
   bool IsWaitable() const { return waitable_; }
 
  protected:

@@ -4,8 +4,8 @@
 
 #include "platform/base/codepage.h"
 #include "platform/kernel/files.h"
-#include "platform/kernel/system_modules.h"
-#include "platform/user/scripted_answers.h"
+#include "platform/kernel/system/system_modules.h"
+#include "platform/user/dialogs/scripted_answers.h"
 
 namespace {
 

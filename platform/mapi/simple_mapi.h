@@ -1,7 +1,7 @@
 // Simple MAPI: handing a message to the machine's mail program.
 //
 // Programs reach it at run time through the system module "mapi32.dll"
-// (LoadLibrary and GetProcAddress, see platform/kernel/system_modules.h);
+// (LoadLibrary and GetProcAddress, see platform/kernel/system/system_modules.h);
 // whether a mail program is set up at all is the integer MAPI of section
 // [Mail] of win.ini, which programs read themselves.
 //

@@ -7,7 +7,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/format.h"
 #include "platform/base/tstring.h"
-#include "platform/mfc/usage_fault.h"
+#include "platform/mfc/internal/usage_fault.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/mfc/cstringarray.h"
 
-#include "platform/mfc/usage_fault.h"
+#include "platform/mfc/internal/usage_fault.h"
 
 template <class T>
 CStringArrayT<T>::CStringArrayT() = default;

@@ -9,7 +9,7 @@
 // Indexes and counts are INT_PTR as in MFC. An index outside the array (or a
 // negative size or count), which MFC answers with an exception, is a
 // programming error: it is reported on standard error and the process aborts
-// (platform/mfc/usage_fault.h). InsertAt past the end grows the array, as in
+// (platform/mfc/internal/usage_fault.h). InsertAt past the end grows the array, as in
 // MFC. Not thread-safe; distinct arrays are independent.
 #pragma once
 

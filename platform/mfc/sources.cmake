@@ -8,5 +8,5 @@ target_sources(platform PRIVATE
   mfc/cwinthread.cpp
   mfc/module_state.cpp
   mfc/thread_state.cpp
-  mfc/usage_fault.cpp
+  mfc/internal/usage_fault.cpp
 )

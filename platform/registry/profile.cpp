@@ -13,9 +13,9 @@
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/paths.h"
-#include "platform/registry/ini_access.h"
-#include "platform/registry/ini_file.h"
-#include "platform/registry/win_ini_mapping.h"
+#include "platform/registry/internal/ini_access.h"
+#include "platform/registry/internal/ini_file.h"
+#include "platform/registry/internal/win_ini_mapping.h"
 
 namespace platform::registry {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/base/codepage.h"
-#include "platform/registry/registry_core.h"
-#include "platform/registry/registry_names.h"
+#include "platform/registry/internal/registry_core.h"
+#include "platform/registry/internal/registry_names.h"
 
 using namespace platform::registry;
 

@@ -1,15 +1,15 @@
 // Hives: loading, unloading and saving key trees as files, and flushing.
-#include "platform/registry/registry_core.h"
+#include "platform/registry/internal/registry_core.h"
 
 #include <limits.h>
 #include <stdlib.h>
 
 #include "platform/base/error.h"
 #include "platform/kernel/paths.h"
-#include "platform/registry/change_notifier.h"
-#include "platform/registry/hive_file.h"
-#include "platform/registry/key_table.h"
-#include "platform/registry/registry_names.h"
+#include "platform/registry/internal/change_notifier.h"
+#include "platform/registry/internal/hive_file.h"
+#include "platform/registry/internal/key_table.h"
+#include "platform/registry/internal/registry_names.h"
 
 namespace platform::registry {
 namespace {

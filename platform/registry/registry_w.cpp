@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "platform/registry/key_table.h"
-#include "platform/registry/registry_core.h"
-#include "platform/registry/registry_faults.h"
-#include "platform/registry/registry_names.h"
+#include "platform/registry/internal/key_table.h"
+#include "platform/registry/internal/registry_core.h"
+#include "platform/registry/internal/registry_faults.h"
+#include "platform/registry/internal/registry_names.h"
 
 using namespace platform::registry;
 

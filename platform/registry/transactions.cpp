@@ -5,9 +5,9 @@
 
 #include "platform/base/codepage.h"
 #include "platform/kernel/handles.h"
-#include "platform/registry/change_notifier.h"
-#include "platform/registry/registry_core.h"
-#include "platform/registry/registry_store.h"
+#include "platform/registry/internal/change_notifier.h"
+#include "platform/registry/internal/registry_core.h"
+#include "platform/registry/internal/registry_store.h"
 
 using namespace platform::registry;
 

@@ -10,7 +10,7 @@
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
 #include "platform/base/memory.h"
-#include "platform/services/local_system.h"
+#include "platform/services/internal/local_system.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "platform/base/machine.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/pipes/unix_socket.h"
 #include "platform/kernel/process_list.h"
 #include "platform/kernel/processes.h"
 #include "platform/kernel/threads.h"
-#include "platform/kernel/unix_socket.h"
-#include "platform/services/local_system.h"
+#include "platform/services/internal/local_system.h"
 
 namespace platform::services {
 

@@ -11,7 +11,7 @@
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
-#include "platform/services/local_system.h"
+#include "platform/services/internal/local_system.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "platform/base/memory.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/process_list.h"
-#include "platform/kernel/system_modules.h"
-#include "platform/services/local_system.h"
+#include "platform/kernel/system/system_modules.h"
+#include "platform/services/internal/local_system.h"
 #include "platform/services/security.h"
 
 namespace {

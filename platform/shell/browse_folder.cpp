@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "platform/base/codepage.h"
-#include "platform/user/scripted_answers.h"
+#include "platform/user/dialogs/scripted_answers.h"
 
 namespace {
 

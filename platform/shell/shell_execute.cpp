@@ -2,7 +2,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/kernel/files.h"
-#include "platform/user/scripted_answers.h"
+#include "platform/user/dialogs/scripted_answers.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
-#include "platform/spooler/spooler_forms.h"
-#include "platform/spooler/spooler_store.h"
+#include "platform/spooler/internal/spooler_forms.h"
+#include "platform/spooler/internal/spooler_store.h"
 #include "platform/spooler/winspool.h"
 #include "platform/user/messagebox.h"
 

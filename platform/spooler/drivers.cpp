@@ -4,7 +4,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
-#include "platform/spooler/spooler_store.h"
+#include "platform/spooler/internal/spooler_store.h"
 #include "platform/spooler/winspool.h"
 
 namespace platform::spooler {

@@ -6,7 +6,7 @@
 #include "platform/base/machine.h"
 #include "platform/kernel/process_list.h"
 #include "platform/kernel/threads.h"
-#include "platform/spooler/spooler_store.h"
+#include "platform/spooler/internal/spooler_store.h"
 #include "platform/spooler/winspool.h"
 
 namespace platform::spooler {

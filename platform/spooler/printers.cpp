@@ -9,8 +9,8 @@
 #include "platform/kernel/computer_name.h"
 #include "platform/registry/profile.h"
 #include "platform/services/service_control.h"
-#include "platform/spooler/registry_key.h"
-#include "platform/spooler/spooler_store.h"
+#include "platform/spooler/internal/registry_key.h"
+#include "platform/spooler/internal/spooler_store.h"
 #include "platform/spooler/winspool.h"
 
 namespace platform::spooler {

@@ -5,8 +5,8 @@ target_sources(platform PRIVATE
   spooler/drivers.cpp
   spooler/jobs.cpp
   spooler/printers.cpp
-  spooler/registry_key.cpp
-  spooler/spooler_forms.cpp
+  spooler/internal/registry_key.cpp
+  spooler/internal/spooler_forms.cpp
   spooler/spooler_model.cpp
-  spooler/spooler_store.cpp
+  spooler/internal/spooler_store.cpp
 )

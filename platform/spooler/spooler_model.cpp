@@ -9,9 +9,9 @@
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
 #include "platform/base/muldiv.h"
-#include "platform/spooler/registry_key.h"
-#include "platform/spooler/spooler_forms.h"
-#include "platform/spooler/spooler_store.h"
+#include "platform/spooler/internal/registry_key.h"
+#include "platform/spooler/internal/spooler_forms.h"
+#include "platform/spooler/internal/spooler_store.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/base/muldiv.h"
+#include "platform/ddi/printer_dc.h"
 #include "platform/gdi/dc.h"
-#include "platform/gdi/printer_dc.h"
 #include "platform/gdi/text_metrics.h"
 #include "platform/user/messagebox.h"
 #include "support/DeviceQueries.h"

@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/faults.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 

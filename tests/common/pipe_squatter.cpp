@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/base/types.h"
-#include "platform/kernel/pipe_names.h"
 #include "platform/kernel/pipes.h"
+#include "platform/kernel/pipes/pipe_names.h"
 
 namespace vqxtest {
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "platform/base/error.h"
-#include "platform/registry/hive_file.h"
+#include "platform/registry/internal/hive_file.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 using platform::registry::HiveFile;

@@ -10,8 +10,8 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
-#include "platform/registry/ini_access.h"
-#include "platform/registry/ini_file.h"
+#include "platform/registry/internal/ini_access.h"
+#include "platform/registry/internal/ini_file.h"
 #include "platform/registry/profile.h"
 #include "platform/user/messagebox.h"
 #include "tests/fuzz/fuzz_folder.h"

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/base/error.h"
-#include "platform/registry/hive_file.h"
+#include "platform/registry/internal/hive_file.h"
 
 using platform::registry::HiveFile;
 using platform::registry::KeyTree;

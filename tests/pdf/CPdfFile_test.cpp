@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/faults.h"
 #include "platform/user/messagebox.h"
 #include "support/CMd5.h"
 #include "tests/pdf/pdf_fixture.h"

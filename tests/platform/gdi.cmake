@@ -1,18 +1,18 @@
 vqx_add_test(test_platform_gdi SOURCES
   gdi/canvas.cpp
-  gdi/dc_state_test.cpp
-  gdi/drawing_test.cpp
-  gdi/raster_ops_test.cpp
-  gdi/blit_rows_test.cpp
-  gdi/region_test.cpp
-  gdi/text_out_test.cpp
-  gdi/glyph_outline_test.cpp
-  gdi/charset_test.cpp
-  gdi/font_choice_test.cpp
-  gdi/font_test.cpp
-  gdi/outline_metrics_test.cpp
-  gdi/font_resources_test.cpp
-  gdi/text_metrics_test.cpp
+  gdi/dc/dc_state_test.cpp
+  gdi/drawing/drawing_test.cpp
+  gdi/drawing/raster_ops_test.cpp
+  gdi/bitmaps/blit_rows_test.cpp
+  gdi/objects/region_test.cpp
+  gdi/text/text_out_test.cpp
+  gdi/text/glyph_outline_test.cpp
+  gdi/text/charset_test.cpp
+  gdi/text/font_choice_test.cpp
+  gdi/text/font_test.cpp
+  gdi/text/outline_metrics_test.cpp
+  gdi/text/font_resources_test.cpp
+  gdi/text/text_metrics_test.cpp
 )
 # The font tests build synthetic fonts and ask FreeType as the oracle.
 find_package(PkgConfig REQUIRED)
@@ -26,6 +26,6 @@ target_compile_definitions(test_platform_gdi PRIVATE VQX_TEST_PICTURES="${CMAKE_
 # of packed DIBs, which come from spool files.
 vqx_add_test(test_platform_gdi_dibs OUTSIDE_INPUT SOURCES
   gdi/canvas.cpp
-  gdi/bitmap_test.cpp
+  gdi/bitmaps/bitmap_test.cpp
 )
 target_compile_definitions(test_platform_gdi_dibs PRIVATE VQX_TEST_PICTURES="${CMAKE_BINARY_DIR}/test-pictures")

@@ -23,12 +23,12 @@
 
 #include "pdf/CPdfConverter.h"
 #include "platform/base/error.h"
+#include "platform/ddi/printer_dc.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/printer_dc.h"
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_out.h"
 #include "reader/render/CVqRenderer.h"

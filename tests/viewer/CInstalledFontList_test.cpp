@@ -9,8 +9,8 @@
 
 #include "platform/base/tstring.h"
 #include "platform/gdi/dc.h"
-#include "platform/gdi/gdi_object.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/objects/gdi_object.h"
 #include "tests/common/machine_fixture.h"
 
 namespace vqxtest {

@@ -11,7 +11,7 @@
 
 #include "codec/WgzStream.h"
 #include "driver/graphics/CPageList.h"
-#include "platform/kernel/faults.h"
+#include "platform/kernel/files/faults.h"
 #include "support/files/File.h"
 #include "tests/reader/spool_fixture.h"
 

@@ -13,9 +13,9 @@
 #include "driver/graphics/ColorLayout.h"
 #include "driver/graphics/DownSampleBitmap.h"
 #include "platform/base/error.h"
-#include "platform/ddi/engine_memory.h"
-#include "platform/ddi/engine_surface.h"
-#include "platform/ddi/engine_xlate.h"
+#include "platform/ddi/internal/engine_memory.h"
+#include "platform/ddi/internal/engine_surface.h"
+#include "platform/ddi/internal/engine_xlate.h"
 
 namespace {
 

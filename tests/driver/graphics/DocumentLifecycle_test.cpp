@@ -12,8 +12,8 @@
 #include "driver/graphics/DocumentLifecycle.h"
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
-#include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/faults.h"
 #include "support/DispatcherClient.h"
 #include "tests/driver/driver_fixture.h"
 

@@ -13,13 +13,13 @@
 
 #include <jpeglib.h>
 
+#include "platform/ddi/printer_dc.h"
 #include "platform/ddi/winddi.h"
 #include "platform/gdi/bitmaps.h"
+#include "platform/gdi/bitmaps/dib_codec.h"
 #include "platform/gdi/dc.h"
-#include "platform/gdi/dib_codec.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/printer_dc.h"
 #include "reader/spool/ImageRecords.h"
 #include "support/paper/Xdm.h"
 #include "tests/driver/driver_fixture.h"

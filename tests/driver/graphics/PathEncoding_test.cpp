@@ -9,7 +9,7 @@
 #include "driver/graphics/PathEncoder.h"
 #include "driver/graphics/PathRecording.h"
 #include "driver/graphics/RopHelpers.h"
-#include "platform/ddi/engine_xform.h"
+#include "platform/ddi/internal/engine_xform.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/ddi/printer_dc.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/printer_dc.h"
 #include "platform/spooler/winspool.h"
 #include "tests/driver/driver_fixture.h"
 

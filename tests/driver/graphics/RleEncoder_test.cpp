@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/gdi/dib_codec.h"
+#include "platform/gdi/bitmaps/dib_codec.h"
 
 namespace {
 

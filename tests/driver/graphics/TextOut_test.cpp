@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ddi/engine_string.h"
+#include "platform/ddi/internal/engine_string.h"
+#include "platform/ddi/printer_dc.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/font_resources.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/printer_dc.h"
 #include "platform/gdi/text_out.h"
 #include "platform/kernel/files.h"
 #include "tests/driver/driver_fixture.h"

@@ -11,11 +11,11 @@
 
 #include "driver/graphics/RectFill.h"
 #include "platform/base/error.h"
-#include "platform/ddi/engine_clip.h"
+#include "platform/ddi/internal/engine_clip.h"
+#include "platform/ddi/printer_dc.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/printer_dc.h"
 #include "platform/gdi/regions.h"
 #include "reader/spool/VqPath.h"
 #include "support/CDll.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/base/error.h"
-#include "platform/ddi/engine_clip.h"
-#include "platform/ddi/engine_memory.h"
-#include "platform/ddi/engine_xform.h"
-#include "platform/ddi/engine_xlate.h"
+#include "platform/ddi/internal/engine_clip.h"
+#include "platform/ddi/internal/engine_memory.h"
+#include "platform/ddi/internal/engine_xform.h"
+#include "platform/ddi/internal/engine_xlate.h"
 #include "platform/ddi/winddi.h"
 
 namespace {

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "platform/base/error.h"
-#include "platform/ddi/engine_path.h"
-#include "platform/ddi/engine_string.h"
+#include "platform/ddi/internal/engine_path.h"
+#include "platform/ddi/internal/engine_string.h"
+#include "platform/ddi/printer_dc.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/png.h"
-#include "platform/gdi/printer_dc.h"
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_extent.h"
 #include "platform/gdi/text_metrics.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/base/codepage.h"
-#include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/faults.h"
 #include "platform/kernel/paths.h"
 
 namespace vqxtest {

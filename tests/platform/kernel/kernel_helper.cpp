@@ -39,8 +39,8 @@
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/waits.h"
 #include "platform/user/message_queue.h"
-#include "platform/user/remote_windows.h"
 #include "platform/user/window.h"
+#include "platform/user/windows/remote_windows.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Windows of another process: found by class, sent WM_COPYDATA and numbers,
 // posted a WM_QUIT, and gone with their process.
-#include "platform/user/remote_windows.h"
+#include "platform/user/windows/remote_windows.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

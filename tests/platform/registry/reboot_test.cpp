@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/kernel/files.h"
-#include "platform/registry/reboot.h"
+#include "platform/registry/internal/reboot.h"
 #include "platform/registry/registry.h"
 #include "tests/common/machine_fixture.h"
 #include "tests/platform/registry/registry_test_util.h"

@@ -20,7 +20,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/font_resources.h"
 #include "platform/gdi/objects.h"
-#include "platform/kernel/faults.h"
+#include "platform/kernel/files/faults.h"
 #include "platform/kernel/paths.h"
 #include "reader/ttf/CTtf.h"
 #include "support/files/TempFontList.h"

@@ -12,8 +12,8 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
-#include "platform/gdi/gdi_object.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/objects/gdi_object.h"
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_out.h"
 #include "support/ProductInfo.h"

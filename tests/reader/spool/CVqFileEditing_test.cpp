@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/faults.h"
 #include "reader/spool/SpoolToc.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/faults.h"
 #include "platform/user/messagebox.h"
 #include "reader/spool/CRecordStream.h"
 #include "reader/spool/CompressedRecords.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/kernel/faults.h"
+#include "platform/kernel/files/faults.h"
 #include "platform/kernel/paths.h"
 #include "reader/ttf/CTtc.h"
 #include "reader/ttf/CTtf.h"

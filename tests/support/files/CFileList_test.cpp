@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/error.h"
-#include "platform/kernel/faults.h"
+#include "platform/kernel/files/faults.h"
 #include "tests/support/file_fixture.h"
 
 namespace {

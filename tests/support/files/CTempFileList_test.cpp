@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/base/codepage.h"
-#include "platform/kernel/faults.h"
+#include "platform/kernel/files/faults.h"
 #include "platform/registry/registry.h"
 #include "tests/support/registry_fixture.h"
 

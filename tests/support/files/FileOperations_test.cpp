@@ -6,7 +6,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/tstring.h"
-#include "platform/kernel/faults.h"
+#include "platform/kernel/files/faults.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "support/CProgressWnd.h"

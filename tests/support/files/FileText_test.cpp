@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/base/error.h"
-#include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/faults.h"
 #include "support/files/File.h"
 #include "tests/support/file_fixture.h"
 

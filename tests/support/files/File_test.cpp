@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/base/error.h"
-#include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/files/faults.h"
 #include "tests/support/file_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/base/error.h"
-#include "platform/kernel/faults.h"
+#include "platform/kernel/files/faults.h"
 #include "tests/support/file_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
 #include "platform/gdi/font_resources.h"
-#include "platform/kernel/faults.h"
+#include "platform/kernel/files/faults.h"
 #include "support/CGlobalBuffer.h"
 #include "support/files/TempFontList.h"
 #include "tests/support/file_fixture.h"

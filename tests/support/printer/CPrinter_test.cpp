@@ -8,8 +8,8 @@
 
 #include "platform/base/error.h"
 #include "platform/base/tstring.h"
+#include "platform/ddi/printer_dc.h"
 #include "platform/gdi/dc.h"
-#include "platform/gdi/printer_dc.h"
 #include "platform/spooler/spooler_model.h"
 #include "platform/user/messagebox.h"
 #include "support/HeapMemory.h"
