@@ -71,11 +71,11 @@ class CProgressWnd : public IProgressWindow {
   // then on the window is 11/8 inches high. Nothing without a bar.
   void SetRange(int low, int high) override;
   // Range, step and position low; shows the bar unless all three are 0.
-  void SetRangeStep(int low, int high, int step);
+  void SetRangeStep(int low, int high, int step) override;
   // Sets the position and shows the window; a minimised window shows the
   // percentage done as its caption.
   void SetPos(int position) override;
-  void StepIt();
+  void StepIt() override;
   int GetPos() const;
   // Both outs 0 first; FALSE without a bar.
   BOOL GetRange(int* low, int* high) const;

@@ -1,4 +1,4 @@
-// RunProcess and RunProcessWithProgress.
+// StartProgram and RunProcess.
 #include "support/Processes.h"
 
 #include <cstdlib>
@@ -12,9 +12,6 @@
 #include "support/ErrorReporter.h"
 #include "support/MessagePump.h"
 
-namespace {
-
-// Starts the program, retrying; both handles in *started on success.
 bool StartProgram(LPCTSTR commandLine, int showCommand, int attempts, bool quiet, PROCESS_INFORMATION* started) {
   // CreateProcess may write into its command line.
   LPTSTR copy = commandLine ? _tcsdup(commandLine) : nullptr;
@@ -39,8 +36,6 @@ bool StartProgram(LPCTSTR commandLine, int showCommand, int attempts, bool quiet
   return done;
 }
 
-}  // namespace
-
 bool RunProcess(LPCTSTR commandLine, int showCommand, int attempts, bool wait, bool quiet) {
   PROCESS_INFORMATION started{};
   if (!StartProgram(commandLine, showCommand, attempts, quiet, &started)) return false;
@@ -54,14 +49,4 @@ bool RunProcess(LPCTSTR commandLine, int showCommand, int attempts, bool wait, b
   }
   CloseHandle(started.hProcess);
   return true;
-}
-
-bool RunProcessWithProgress(LPCTSTR commandLine, int showCommand, int attempts, DWORD timeout, LPCTSTR windowClass,
-                            LPCTSTR caption, LPCTSTR text, LPCTSTR buttonText) {
-  PROCESS_INFORMATION started{};
-  if (!StartProgram(commandLine, showCommand, attempts, false, &started)) return false;
-  const int ended = WaitWithProgress(&started.hProcess, 1, FALSE, timeout, windowClass, caption, text, buttonText);
-  CloseHandle(started.hThread);
-  CloseHandle(started.hProcess);
-  return ended != 0;
 }

@@ -7,13 +7,9 @@
 // never spliced in bare. Programs are started directly, never through a
 // shell.
 //
-// The forms that take a window class, caption, text and button text make a
-// progress window (CProgressWnd, with the product's module and resource
-// instances) for the wait: the text is shown as it is (never a format), the
-// Cancel button (the button text, or the library's) ends the wait with 0.
-// When the window cannot be made they wait without it, dispatching all of
-// the thread's pending messages (a WM_QUIT still ends the wait); the form
-// taking an IProgressWindow waits with the window it is given.
+// The wait taking an IProgressWindow waits with the window it is given;
+// the forms that make a progress window of their own are in
+// ProgressWaits.h.
 //
 // Start failures are reported through the error reporter ("CreateProcess",
 // or "could not allocate buffer for CreateProcess") unless the caller asks
@@ -21,6 +17,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/kernel/processes.h"
 
 class IProgressWindow;
 
@@ -35,10 +32,10 @@ constexpr DWORD kProgressStep = 1000;
 // thread's messages, or until a WM_QUIT comes (which stays posted). True
 // when it started.
 [[nodiscard]] bool RunProcess(LPCTSTR commandLine, int showCommand, int attempts, bool wait, bool quiet);
-// Starts as RunProcess does (failures always reported), then waits for the
-// program with WaitWithProgress: its result.
-[[nodiscard]] bool RunProcessWithProgress(LPCTSTR commandLine, int showCommand, int attempts, DWORD timeout,
-                                          LPCTSTR windowClass, LPCTSTR caption, LPCTSTR text, LPCTSTR buttonText);
+// Starts the program as RunProcess does, without waiting: true with both
+// handles in *started, which the caller closes.
+[[nodiscard]] bool StartProgram(LPCTSTR commandLine, int showCommand, int attempts, bool quiet,
+                                PROCESS_INFORMATION* started);
 
 // Waits until one of `count` handles (all of them with `waitAll`) is
 // signalled, or `timeout` milliseconds (INFINITE: no limit) pass: 1 when
@@ -55,5 +52,3 @@ constexpr DWORD kProgressStep = 1000;
 // part of a finite time-out at least every kProgressStep milliseconds.
 [[nodiscard]] int WaitWithProgress(const HANDLE* handles, int count, BOOL waitAll, DWORD timeout,
                                    IProgressWindow* window);
-[[nodiscard]] int WaitWithProgress(const HANDLE* handles, int count, BOOL waitAll, DWORD timeout, LPCTSTR windowClass,
-                                   LPCTSTR caption, LPCTSTR text, LPCTSTR buttonText);

@@ -8,15 +8,11 @@
 #include "platform/base/error.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/waits.h"
-#include "support/CProgressWnd.h"
 #include "support/IProgressWindow.h"
 #include "support/Processes.h"
 #include "support/ProductInfo.h"
 
 namespace {
-
-// The window and static icon of a wait's progress window.
-constexpr UINT kWaitIconId = 11;
 
 // The index of the object a wait result names, or -1 for none.
 int SignalledIndex(DWORD result, DWORD count) {
@@ -89,14 +85,4 @@ int WaitWithProgress(const HANDLE* handles, int count, BOOL waitAll, DWORD timeo
   if (!satisfied) taken.ReleaseMutexes();
   if (window) window->Show(FALSE);
   return satisfied;
-}
-
-int WaitWithProgress(const HANDLE* handles, int count, BOOL waitAll, DWORD timeout, LPCTSTR windowClass,
-                     LPCTSTR caption, LPCTSTR text, LPCTSTR buttonText) {
-  if (count <= 0) return 1;
-  // Made hidden; the wait shows it only when it has to wait.
-  CProgressWnd window(ProductInfo.ModuleInstance, ProductInfo.ResourceInstance, windowClass, caption, kWaitIconId,
-                      kWaitIconId, TRUE, buttonText);
-  window.SetText(text);
-  return WaitWithProgress(handles, count, waitAll, timeout, &window);
 }

@@ -25,7 +25,7 @@
 #include "platform/base/types.h"
 #include "resources/StringId.h"
 
-class CProgressWnd;
+class IProgressWindow;
 
 class File {
  public:
@@ -120,7 +120,7 @@ class File {
   // write stops the copy with false. With a progress window, its bar counts
   // the chunks (of 32767 bytes) and is stepped and pumped before each; a
   // pump that returns 0 (cancelled, or WM_QUIT) stops the copy with false.
-  [[nodiscard]] bool CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, CProgressWnd* progress);
+  [[nodiscard]] bool CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, IProgressWindow* progress);
   // Writes the ASCII base-85 encoding of PDF's ASCII85Decode filter (no
   // start marker, the end marker "~>\r\n"), with "\r\n" before a group once
   // `lineLength` characters (0: no limit) have been written on a line.

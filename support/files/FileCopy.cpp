@@ -5,8 +5,8 @@
 
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
-#include "support/CProgressWnd.h"
 #include "support/ErrorReporter.h"
+#include "support/IProgressWindow.h"
 #include "support/files/File.h"
 
 namespace {
@@ -19,7 +19,7 @@ bool File::AppendFile(LPCTSTR path) {
   return CopyFromHandle(source->GetHandle(), 0, 0xFFFFFFFF, nullptr);
 }
 
-bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, CProgressWnd* progress) {
+bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, IProgressWindow* progress) {
   const DWORD size = GetFileSize(handle, nullptr);
   if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
     ShowApiError(TEXT("GetFileSize"));

@@ -7,7 +7,6 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "resources/vqxr132_ids.h"
-#include "support/CProgressWnd.h"
 #include "support/ErrorReporter.h"
 #include "support/ProductInfo.h"
 #include "support/files/File.h"
@@ -15,19 +14,11 @@
 #include "support/files/PathText.h"
 #include "support/text/BoundedText.h"
 
-namespace {
-
-// The window icon of the copy's progress window.
-constexpr UINT kCopyWindowIconId = 11;
-
-// The folder part of a path, for a temporary file beside it.
 void FolderOf(LPCTSTR path, LPTSTR folder) {
   CopyStringBounded(folder, MAX_PATH, path);
   *GetFileNamePart(folder) = 0;
 }
 
-// Puts a complete temporary file in the place of `destination`; on failure
-// the temporary file is removed and the destination stays.
 bool ReplaceWithTemp(LPCTSTR temp, LPCTSTR destination) {
   if (MoveFileEx(temp, destination, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
   const DWORD error = GetLastError();
@@ -35,6 +26,8 @@ bool ReplaceWithTemp(LPCTSTR temp, LPCTSTR destination) {
   SetLastError(error);
   return false;
 }
+
+namespace {
 
 bool WriteAll(HANDLE file, const void* data, DWORD length) {
   DWORD written = 0;
@@ -103,41 +96,6 @@ bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinat
   JoinPath(destinationFolder, destinationName && *destinationName ? destinationName : name, destination);
   if (!destination[0]) return false;
   return CopyFileOver(source, destination, overwrite, quiet);
-}
-
-bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT textId) {
-  if (!windowClass) {
-    if (CopyFile(source, destination, FALSE)) return true;
-    ShowMessageById(kStrFileCopyFailed, {source, destination});
-    return false;
-  }
-  const std::unique_ptr<File> input = NewFile(source, 0);
-  if (!input) return false;
-  TCHAR folder[MAX_PATH];
-  TCHAR temp[MAX_PATH];
-  FolderOf(destination, folder);
-  CreateTempFileIn(folder[0] ? folder : nullptr, temp);
-  const std::unique_ptr<File> output = temp[0] ? NewFile(temp, File::kCreate) : nullptr;
-  bool copied = false;
-  if (output) {
-    CProgressWnd progress(ProductInfo.ModuleInstance, ProductInfo.ResourceInstance, windowClass,
-                          ProductInfo.AppTitleFull, kCopyWindowIconId, 0, TRUE);
-    progress.SetTextId(StringId(textId), {GetFileNamePart(destination)});
-    copied = output->CopyFromHandle(input->GetHandle(), 0, 0xFFFFFFFF, &progress);
-    output->Close();
-    if (copied && !ReplaceWithTemp(temp, destination)) {
-      copied = false;
-      ShowMessageById(kStrFileCopyFailed, {source, destination});
-    }
-    if (!copied) output->CloseAndDelete(false);
-  } else if (temp[0]) {
-    (void)ForceDeleteFile(temp, true);  // clean-up: NewFile has reported the failure
-  } else {
-    // No temporary file beside the destination: its folder is missing or
-    // cannot be written.
-    ShowMessageById(kStrFileCopyFailed, {source, destination});
-  }
-  return copied;
 }
 
 bool CreateOneFolder(LPCTSTR path) {

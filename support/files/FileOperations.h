@@ -36,15 +36,13 @@
 [[nodiscard]] bool CopyFileBetweenFolders(LPCTSTR sourceFolder, LPCTSTR name, LPCTSTR destinationFolder,
                                           LPCTSTR destinationName, bool overwrite, bool quiet);
 
-// Copies source over destination, with message kStrFileCopyFailed (source,
-// destination) on failure. Without a window class it is one CopyFile. With
-// one, the copy goes through File::CopyFromHandle into a temporary file beside
-// the destination, which then replaces it, so that a copy cancelled or failed
-// midway leaves the destination as it was. The progress window (of class
-// `windowClass`, captioned with the product's full title) shows string
-// `textId` with ^1 = the destination's file name, and its Cancel button
-// stops the copy (false, without a message).
-[[nodiscard]] bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT textId);
+// The folder part of `path` (MAX_PATH units), its last backslash kept, into
+// `folder`: where a temporary file beside `path` goes.
+void FolderOf(LPCTSTR path, LPTSTR folder);
+// Puts a complete temporary file in the place of `destination`; on failure
+// the temporary file is removed, the destination stays, and the last error
+// is the move's.
+[[nodiscard]] bool ReplaceWithTemp(LPCTSTR temp, LPCTSTR destination);
 
 // Creates one folder; a folder already there is success. Message
 // kStrFolderCreateFailed (the path) on any failure, a file of that name

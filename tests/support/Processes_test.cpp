@@ -18,6 +18,7 @@
 #include "platform/user/messagebox.h"
 #include "platform/user/show_commands.h"
 #include "platform/user/window.h"
+#include "support/ProgressWaits.h"
 #include "tests/support/support_fixture.h"
 #include "tests/support/wait_fixture.h"
 

@@ -10,6 +10,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "support/CProgressWnd.h"
+#include "support/ProgressWaits.h"
 #include "support/files/File.h"
 #include "tests/support/file_fixture.h"
 
