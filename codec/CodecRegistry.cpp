@@ -5,7 +5,7 @@
 
 #include "codec/GzipCodec.h"
 #include "codec/RawDeflateCodec.h"
-#include "support/ErrorReporter.h"
+#include "support/system/ErrorReporter.h"
 
 CodecRegistry::~CodecRegistry() { std::free(codecs_); }
 

@@ -11,9 +11,9 @@
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
-#include "support/CGlobalBuffer.h"
-#include "support/ErrorReporter.h"
-#include "support/IProgressWindow.h"
+#include "support/system/CGlobalBuffer.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/IProgressWindow.h"
 
 namespace {
 

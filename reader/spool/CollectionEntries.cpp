@@ -6,10 +6,10 @@
 #include "codec/CodecRegistry.h"
 #include "platform/kernel/files.h"
 #include "reader/spool/SpoolFormat.h"
-#include "support/ByteOrder.h"
-#include "support/ErrorReporter.h"
-#include "support/files/File.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ByteOrder.h"
+#include "support/base/text/BoundedText.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/files/File.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/base/types.h"
 #include "platform/kernel/thread_input.h"
-#include "support/IProgressWindow.h"
+#include "support/system/IProgressWindow.h"
 #include "tests/common/test_programs.h"
 #include "tests/support/support_fixture.h"
 
