@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS := -G Ninja -DVQX_WERROR=ON
 
-.PHONY: all deps configure build test demo bench asan tsan fuzz check-format clean
+.PHONY: all deps configure build test demo bench asan tsan fuzz check-format check-layers clean
 
 all: build
 
@@ -105,6 +105,11 @@ run-fuzz_%:
 # Fails listing the sources that .clang-format would change.
 check-format: deps
 	@scripts/check-format
+
+# Fails listing the includes that cross folders against the table of
+# allowed edges in scripts/check-layers.
+check-layers:
+	@scripts/check-layers
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench

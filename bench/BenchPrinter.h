@@ -10,7 +10,7 @@
 #include "platform/base/codepage.h"
 #include "platform/spooler/spooler_model.h"
 #include "platform/spooler/winspool.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 
 namespace bench {
 

@@ -39,7 +39,7 @@
 #include "bench/BenchSummary.h"
 #include "bench/PdfFacts.h"
 #include "pdf/CPdfConverter.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fixtures/SpoolJobs.h"
 
 namespace {

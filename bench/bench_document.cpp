@@ -60,8 +60,8 @@
 #include "platform/kernel/files.h"
 #include "reader/render/CVqRenderer.h"
 #include "reader/vqxdes1a/VqReader.h"
-#include "support/CDll.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/CDll.h"
 #include "tests/driver/FakeDispatcher.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include "platform/kernel/files.h"
 #include "platform/spooler/spooler_model.h"
 #include "platform/spooler/winspool.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/driver/FakeDispatcher.h"
 #include "tests/fixtures/SpoolBuilder.h"
 

@@ -30,7 +30,7 @@
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
 #include "reader/spool/ImageRecords.h"
-#include "support/BitmapGeometry.h"
+#include "support/gdi/BitmapGeometry.h"
 
 namespace {
 

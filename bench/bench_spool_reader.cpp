@@ -26,7 +26,7 @@
 #include "bench/BenchSummary.h"
 #include "bench/ReadEveryRecord.h"
 #include "platform/kernel/files.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/fixtures/SpoolJobs.h"
 

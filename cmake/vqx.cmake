@@ -1,5 +1,40 @@
 # Helpers shared by every folder of the build.
 
+# Headers are included by their path from the top of the source tree
+# ("support/base/ByteOrder.h"), but no target sees the whole tree: each
+# folder's headers are reachable only through a root of their own, a folder
+# of the build that holds nothing but a link to that source folder, and a
+# target gets a root from the targets it links. Including a header of a
+# folder that the target does not link then fails to compile.
+
+# vqx_header_root(<folder> <variable>): the root of a source folder's
+# headers ("support/base", "reader"), made on first use.
+function(vqx_header_root folder variable)
+  string(REPLACE "/" "_" name "${folder}")
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  if(NOT IS_SYMLINK ${root}/${folder})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  set(${variable} ${root} PARENT_SCOPE)
+endfunction()
+
+# vqx_headers(<target> <folder>...): the target and every target that links
+# it include the headers of these source folders (its own, as a rule).
+function(vqx_headers target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  else()
+    set(scope PUBLIC)
+  endif()
+  foreach(folder ${ARGN})
+    vqx_header_root(${folder} root)
+    target_include_directories(${target} ${scope} ${root})
+  endforeach()
+endfunction()
+
 # vqx_add_dual_library(<name> SOURCES ... [LINK ...])
 #
 # Builds the same sources twice: <name>_a with 8-bit TCHAR and <name>_w with

@@ -5,7 +5,7 @@
 
 #include "codec/GzipCodec.h"
 #include "codec/RawDeflateCodec.h"
-#include "support/ErrorReporter.h"
+#include "support/system/ErrorReporter.h"
 
 CodecRegistry::~CodecRegistry() { std::free(codecs_); }
 
@@ -44,7 +44,7 @@ int CodecRegistry::CompressToBuffer(DWORD id, const void* data, DWORD size, void
 }
 
 int CodecRegistry::CompressFile(DWORD id, HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
-                                CProgressWnd* progress) {
+                                IProgressWindow* progress) {
   RecordCodec* codec = FindCodec(id);
   return codec ? codec->CompressFile(source, target, sourceSize, compressedSize, progress) : 0;
 }
@@ -56,7 +56,7 @@ int CodecRegistry::DecompressToMemory(DWORD id, HANDLE source, DWORD offset, DWO
 }
 
 int CodecRegistry::DecompressToFile(DWORD id, HANDLE source, DWORD offset, DWORD length, HANDLE target,
-                                    DWORD* outputSize, DWORD expectedSize, CProgressWnd* progress) {
+                                    DWORD* outputSize, DWORD expectedSize, IProgressWindow* progress) {
   RecordCodec* codec = FindCodec(id);
   return codec ? codec->DecompressToFile(source, offset, length, target, outputSize, expectedSize, progress) : 0;
 }

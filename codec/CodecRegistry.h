@@ -35,11 +35,11 @@ class CodecRegistry {
   [[nodiscard]] int CompressToBuffer(DWORD id, const void* data, DWORD size, void* buffer, DWORD bufferSize,
                                      DWORD* compressedSize);
   [[nodiscard]] int CompressFile(DWORD id, HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
-                                 CProgressWnd* progress);
+                                 IProgressWindow* progress);
   [[nodiscard]] int DecompressToMemory(DWORD id, HANDLE source, DWORD offset, DWORD length, void* buffer,
                                        DWORD bufferSize, DWORD* outputSize);
   [[nodiscard]] int DecompressToFile(DWORD id, HANDLE source, DWORD offset, DWORD length, HANDLE target,
-                                     DWORD* outputSize, DWORD expectedSize, CProgressWnd* progress);
+                                     DWORD* outputSize, DWORD expectedSize, IProgressWindow* progress);
 
  private:
   DWORD count_ = 0;

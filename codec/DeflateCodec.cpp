@@ -11,22 +11,22 @@
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
-#include "support/CGlobalBuffer.h"
-#include "support/CProgressWnd.h"
-#include "support/ErrorReporter.h"
+#include "support/system/CGlobalBuffer.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/IProgressWindow.h"
 
 namespace {
 
 // The bar counts whole pieces (the size rounded up to a multiple of the
 // piece size, clamped to the bar's range).
-void SetProgressRange(CProgressWnd* progress, DWORD size, DWORD pieceSize) {
+void SetProgressRange(IProgressWindow* progress, DWORD size, DWORD pieceSize) {
   const unsigned long long rounded = (static_cast<unsigned long long>(size) + pieceSize - 1) / pieceSize * pieceSize;
   progress->SetRangeStep(0, static_cast<int>(std::min<unsigned long long>(rounded, INT_MAX)),
                          static_cast<int>(pieceSize));
 }
 
 // Steps the bar; false once the user cancelled (or a WM_QUIT arrived).
-bool StepProgress(CProgressWnd* progress) {
+bool StepProgress(IProgressWindow* progress) {
   if (!progress) return true;
   progress->StepIt();
   return progress->PumpMessages() != 0;
@@ -128,7 +128,7 @@ int DeflateCodec::CompressToBuffer(const void* data, DWORD size, void* buffer, D
 }
 
 int DeflateCodec::CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
-                               CProgressWnd* progress) {
+                               IProgressWindow* progress) {
   SetOutput(sourceSize, 0);
   SetOutput(compressedSize, 0);
   const DWORD size = GetFileSize(source, nullptr);
@@ -247,7 +247,7 @@ int DeflateCodec::DecompressWholeToFile(HANDLE source, DWORD offset, DWORD lengt
 }
 
 int DeflateCodec::DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
-                                   DWORD expectedSize, CProgressWnd* progress) {
+                                   DWORD expectedSize, IProgressWindow* progress) {
   SetOutput(outputSize, 0);
   if (length == 0) {
     // Nothing inflates to nothing: a size given is not met.

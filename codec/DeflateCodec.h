@@ -42,11 +42,11 @@ class DeflateCodec : public RecordCodec {
   [[nodiscard]] int CompressToBuffer(const void* data, DWORD size, void* buffer, DWORD bufferSize,
                                      DWORD* compressedSize) override;
   [[nodiscard]] int CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
-                                 CProgressWnd* progress) override;
+                                 IProgressWindow* progress) override;
   [[nodiscard]] int DecompressToMemory(HANDLE source, DWORD offset, DWORD length, void* buffer, DWORD bufferSize,
                                        DWORD* outputSize) override;
   [[nodiscard]] int DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target, DWORD* outputSize,
-                                     DWORD expectedSize, CProgressWnd* progress) override;
+                                     DWORD expectedSize, IProgressWindow* progress) override;
 
  private:
   // The one-call route: 1 done, 0 failed and reported, -1 not done (the

@@ -2,7 +2,7 @@
 
 #include <jerror.h>
 
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 namespace {
 

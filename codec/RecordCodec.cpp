@@ -9,8 +9,8 @@ DWORD RecordCodec::GetCompressBound(DWORD) { return 0; }
 
 int RecordCodec::CompressToBuffer(const void*, DWORD, void*, DWORD, DWORD*) { return 0; }
 
-int RecordCodec::CompressFile(HANDLE, HANDLE, DWORD*, DWORD*, CProgressWnd*) { return 0; }
+int RecordCodec::CompressFile(HANDLE, HANDLE, DWORD*, DWORD*, IProgressWindow*) { return 0; }
 
 int RecordCodec::DecompressToMemory(HANDLE, DWORD, DWORD, void*, DWORD, DWORD*) { return 0; }
 
-int RecordCodec::DecompressToFile(HANDLE, DWORD, DWORD, HANDLE, DWORD*, DWORD, CProgressWnd*) { return 0; }
+int RecordCodec::DecompressToFile(HANDLE, DWORD, DWORD, HANDLE, DWORD*, DWORD, IProgressWindow*) { return 0; }

@@ -15,7 +15,7 @@
 
 #include "platform/base/types.h"
 
-class CProgressWnd;
+class IProgressWindow;
 
 class RecordCodec {
  public:
@@ -42,7 +42,7 @@ class RecordCodec {
                                              DWORD* compressedSize);
   // Compresses the whole source file into the target at its position.
   [[nodiscard]] virtual int CompressFile(HANDLE source, HANDLE target, DWORD* sourceSize, DWORD* compressedSize,
-                                         CProgressWnd* progress);
+                                         IProgressWindow* progress);
   // Decompresses the region [offset, offset + length) of the source into the
   // buffer. Data that does not fit is left unread: the buffer is filled and
   // the call succeeds. A region that is damaged or ends inside the data
@@ -52,7 +52,7 @@ class RecordCodec {
   // Decompresses the region into the target at its position. With an
   // expected size other than 0, output of another size fails.
   [[nodiscard]] virtual int DecompressToFile(HANDLE source, DWORD offset, DWORD length, HANDLE target,
-                                             DWORD* outputSize, DWORD expectedSize, CProgressWnd* progress);
+                                             DWORD* outputSize, DWORD expectedSize, IProgressWindow* progress);
 
  protected:
   explicit RecordCodec(DWORD id) : id_(id) {}

@@ -9,7 +9,7 @@
 
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 struct WgzStream {
   z_stream zlib;

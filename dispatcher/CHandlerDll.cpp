@@ -5,10 +5,10 @@
 #include "dispatcher/JobRecords.h"
 #include "platform/base/error.h"
 #include "resources/vqxr132_ids.h"
-#include "support/ErrorReporter.h"
-#include "support/files/CDriverDirectoryScope.h"
-#include "support/files/DriverPaths.h"
-#include "support/text/BoundedText.h"
+#include "support/base/text/BoundedText.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/files/CDriverDirectoryScope.h"
+#include "support/system/files/DriverPaths.h"
 
 CHandlerDll::CHandlerDll(LPCSTR printerName, LPCSTR libraryName) {
   CopyStringBounded(printerName_, sizeof printerName_, printerName ? printerName : "");

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "platform/base/types.h"
-#include "support/CDll.h"
-#include "support/HandlerPlugin.h"
+#include "support/protocol/HandlerPlugin.h"
+#include "support/system/CDll.h"
 
 class CHandlerDll : public CDll {
  public:

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "support/ProductInfo.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/BoundedText.h"
 
 CJob::CJob() : ProductCode(static_cast<WORD>(ProductInfo.ProductCode)) {}
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/base/types.h"
-#include "support/HandlerPlugin.h"
+#include "support/protocol/HandlerPlugin.h"
 
 class CHandler;
 

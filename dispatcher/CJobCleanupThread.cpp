@@ -4,8 +4,8 @@
 #include <new>
 
 #include "platform/kernel/threads.h"
-#include "support/PrintJobWait.h"
-#include "support/files/TemporaryFonts.h"
+#include "support/system/files/TemporaryFonts.h"
+#include "support/system/spooler/PrintJobWait.h"
 
 CJobCleanupThread::CJobCleanupThread(LPCSTR printer, DWORD jobId, const HGLOBAL* fontLists, int count)
     : printer_(printer ? printer : ""), jobId_(jobId) {

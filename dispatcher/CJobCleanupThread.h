@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/base/types.h"
-#include "support/CWorkerThread.h"
-#include "support/HandlerPlugin.h"
+#include "support/protocol/HandlerPlugin.h"
+#include "support/system/CWorkerThread.h"
 
 class CJobCleanupThread : public CWorkerThread {
  public:

@@ -13,12 +13,12 @@
 #include "dispatcher/HandlerCallback.h"
 #include "dispatcher/JobRecords.h"
 #include "resources/vqxr132_ids.h"
-#include "support/DispatcherClient.h"
-#include "support/ErrorReporter.h"
-#include "support/ProductInfo.h"
-#include "support/ProductStartup.h"
-#include "support/VqStartDoc.h"
-#include "support/printer/CSpoolerQueue.h"
+#include "support/base/ProductInfo.h"
+#include "support/protocol/DispatcherClient.h"
+#include "support/protocol/VqStartDoc.h"
+#include "support/startup/ProductStartup.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/spooler/CSpoolerQueue.h"
 
 CJobQueue::CJobQueue() = default;
 

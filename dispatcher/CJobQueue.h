@@ -71,7 +71,7 @@
 
 #include "platform/base/types.h"
 #include "platform/user/window.h"
-#include "support/HandlerPlugin.h"
+#include "support/protocol/HandlerPlugin.h"
 
 class CHandler;
 class CJob;

@@ -10,8 +10,8 @@
 #include "dispatcher/HandlerCallback.h"
 #include "platform/base/codepage.h"
 #include "platform/user/messages.h"
-#include "support/ErrorReporter.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/ErrorReporter.h"
 
 UINT DeleteHandlerMessage() {
   static const UINT message = RegisterWindowMessageA("VQM_WM_DELETEHANDLER");

@@ -9,8 +9,8 @@
 #include "platform/base/format.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
-#include "support/files/PathText.h"
-#include "support/files/UserFolders.h"
+#include "support/base/text/PathText.h"
+#include "support/system/files/UserFolders.h"
 
 int GetDispatcherLogPath(LPSTR out) {
   char folder[MAX_PATH] = {};

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/base/types.h"
-#include "support/HandlerPlugin.h"
+#include "support/protocol/HandlerPlugin.h"
 
 ULONG_PTR WINAPI HandlerCallback(DWORD code, ULONG_PTR parameter);
 

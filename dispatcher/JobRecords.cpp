@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "platform/base/codepage.h"
-#include "support/ProductInfo.h"
-#include "support/VqEndDoc.h"
-#include "support/VqStartDoc.h"
-#include "support/files/JobFilePaths.h"
+#include "support/base/ProductInfo.h"
+#include "support/protocol/VqEndDoc.h"
+#include "support/protocol/VqStartDoc.h"
+#include "support/system/files/JobFilePaths.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/kernel/module.h"
 #include "platform/kernel/paths.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 
 namespace {
 

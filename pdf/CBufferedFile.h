@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "platform/base/types.h"
-#include "support/files/File.h"
+#include "support/system/files/File.h"
 
 class CBufferedFile {
  public:

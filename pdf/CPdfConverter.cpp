@@ -7,9 +7,9 @@
 #include "platform/kernel/files.h"
 #include "reader/spool/CCollectionFile.h"
 #include "reader/spool/SpoolToc.h"
-#include "support/CWorkerThread.h"
-#include "support/files/FileQueries.h"
-#include "support/settings/CUserSettingsKey.h"
+#include "support/system/CWorkerThread.h"
+#include "support/system/files/FileQueries.h"
+#include "support/system/settings/CUserSettingsKey.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "platform/base/types.h"
 #include "reader/player/CVqClip.h"
 #include "reader/player/CVqPlayer.h"
-#include "support/settings/CRegistryKey.h"
+#include "support/system/settings/CRegistryKey.h"
 #include "viewer/CInstalledFontList.h"
 #include "viewer/LinkStyle.h"
 

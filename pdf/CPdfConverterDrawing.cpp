@@ -8,7 +8,7 @@
 #include "reader/player/CBrushTable.h"
 #include "reader/spool/PageRecords.h"
 #include "reader/spool/PathPoints.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 namespace {
 

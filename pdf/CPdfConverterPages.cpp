@@ -5,9 +5,9 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/kernel/files.h"
-#include "support/BitmapTools.h"
-#include "support/HeapMemory.h"
-#include "support/dib/DibReduction.h"
+#include "support/gdi/BitmapTools.h"
+#include "support/gdi/dib/DibReduction.h"
+#include "support/system/HeapMemory.h"
 
 namespace {
 

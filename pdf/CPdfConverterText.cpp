@@ -15,8 +15,8 @@
 #include "reader/spool/TempFontList.h"
 #include "reader/spool/TextRecords.h"
 #include "reader/ttf/CTtf.h"
-#include "support/settings/FontSubstitutes.h"
-#include "support/text/TextConversions.h"
+#include "support/base/text/TextConversions.h"
+#include "support/system/settings/FontSubstitutes.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "resources/vqxr132_ids.h"
-#include "support/CMd5.h"
-#include "support/ErrorReporter.h"
-#include "support/ProductInfo.h"
-#include "support/SystemInfo.h"
-#include "support/files/FileOperations.h"
-#include "support/files/PathText.h"
+#include "support/base/CMd5.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/PathText.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/SystemInfo.h"
+#include "support/system/files/FileOperations.h"
 
 int CPdfFile::Unattended = 0;
 int CPdfFile::LevelQuestionAsked = 0;

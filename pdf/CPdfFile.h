@@ -45,8 +45,8 @@
 #include "platform/gdi/logfont.h"
 #include "platform/mfc/cstring.h"
 #include "reader/spool/ImageRecords.h"
-#include "support/CMd5.h"
-#include "support/CScreenDC.h"
+#include "support/base/CMd5.h"
+#include "support/gdi/CScreenDC.h"
 #include "viewer/LinkStyle.h"
 
 class CPdfOptions;

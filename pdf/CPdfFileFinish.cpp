@@ -7,8 +7,8 @@
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
 #include "resources/vqxr132_ids.h"
-#include "support/ErrorReporter.h"
-#include "support/text/NumberText.h"
+#include "support/base/text/NumberText.h"
+#include "support/system/ErrorReporter.h"
 
 namespace {
 

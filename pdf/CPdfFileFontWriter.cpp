@@ -15,7 +15,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_metrics.h"
 #include "reader/ttf/CTtfTable.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 
 namespace {
 

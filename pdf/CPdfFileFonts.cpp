@@ -10,8 +10,8 @@
 #include "platform/gdi/objects.h"
 #include "platform/user/messagebox.h"
 #include "resources/vqxr132_ids.h"
-#include "support/ErrorReporter.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/ErrorReporter.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
-#include "support/BitmapGeometry.h"
-#include "support/ByteOrder.h"
-#include "support/CGlobalBuffer.h"
-#include "support/ErrorReporter.h"
-#include "support/text/NumberText.h"
+#include "support/base/ByteOrder.h"
+#include "support/base/text/NumberText.h"
+#include "support/gdi/BitmapGeometry.h"
+#include "support/system/CGlobalBuffer.h"
+#include "support/system/ErrorReporter.h"
 
 DWORD CPdfFile::ImageCacheSize = CPdfFile::kDefaultImageCacheSize;
 

@@ -3,7 +3,7 @@
 #include "pdf/CPdfFile.h"
 #include "pdf/PdfColor.h"
 #include "pdf/PdfStrings.h"
-#include "support/text/NumberText.h"
+#include "support/base/text/NumberText.h"
 
 namespace {
 

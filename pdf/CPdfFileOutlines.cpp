@@ -6,8 +6,8 @@
 
 #include "pdf/CPdfFile.h"
 #include "platform/base/codepage.h"
-#include "support/text/BoundedText.h"
-#include "support/text/NumberText.h"
+#include "support/base/text/BoundedText.h"
+#include "support/base/text/NumberText.h"
 
 double CPdfFile::ComputeOutlineTop(int page, int y, int height) const {
   const double* box = GetPageBox(page);

@@ -4,7 +4,7 @@
 
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfFont.h"
-#include "support/text/NumberText.h"
+#include "support/base/text/NumberText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pdf/CPdfFile.h"
-#include "support/text/NumberText.h"
+#include "support/base/text/NumberText.h"
 
 int CPdfFile::WriteNumbers(std::initializer_list<double> values, LPCSTR suffix) {
   char line[6 * kPdfNumberTextSize + 16];

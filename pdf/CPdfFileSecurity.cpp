@@ -5,7 +5,7 @@
 #include "pdf/CPdfFile.h"
 #include "pdf/CRc4.h"
 #include "pdf/PdfStrings.h"
-#include "support/CMd5.h"
+#include "support/base/CMd5.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "pdf/CPdfFile.h"
 #include "pdf/PdfColor.h"
 #include "pdf/PdfImagePixels.h"
-#include "support/text/NumberText.h"
+#include "support/base/text/NumberText.h"
 
 int CPdfFile::SetLineCap(int cap, bool write) {
   wanted_.LineCap = cap;

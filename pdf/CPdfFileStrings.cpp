@@ -8,8 +8,8 @@
 #include "pdf/CRc4.h"
 #include "pdf/PdfStrings.h"
 #include "platform/base/codepage.h"
-#include "support/ErrorReporter.h"
-#include "support/text/BoundedText.h"
+#include "support/base/text/BoundedText.h"
+#include "support/system/ErrorReporter.h"
 
 int CPdfFile::ConvertTextToPdf(LPCSTR text, const CStringA& key) {
   if (!text) text = "";

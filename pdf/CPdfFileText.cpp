@@ -15,8 +15,8 @@
 #include "pdf/CWordSpacings.h"
 #include "pdf/PdfCharSpacing.h"
 #include "pdf/PdfStrings.h"
-#include "support/PlaneGeometry.h"
-#include "support/text/NumberText.h"
+#include "support/base/PlaneGeometry.h"
+#include "support/base/text/NumberText.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "platform/gdi/text_metrics.h"
 #include "reader/ttf/CCompositeGlyph.h"
 #include "reader/ttf/CTtfTable.h"
-#include "support/CMetricsDC.h"
-#include "support/ErrorReporter.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
+#include "support/gdi/CMetricsDC.h"
+#include "support/system/ErrorReporter.h"
 
 namespace {
 

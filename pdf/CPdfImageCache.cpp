@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "support/ErrorReporter.h"
+#include "support/system/ErrorReporter.h"
 
 void CPdfImageCache::Reset(DWORD limit) {
   entries_.clear();

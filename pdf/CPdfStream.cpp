@@ -9,10 +9,10 @@
 #include "pdf/CRc4.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
-#include "support/CGlobalBuffer.h"
-#include "support/ErrorReporter.h"
-#include "support/files/File.h"
-#include "support/text/TextUtilities.h"
+#include "support/base/text/TextUtilities.h"
+#include "support/system/CGlobalBuffer.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/files/File.h"
 
 namespace {
 

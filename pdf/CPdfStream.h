@@ -32,7 +32,7 @@
 #include "codec/ZlibCodec.h"
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
-#include "support/CGlobalBuffer.h"
+#include "support/system/CGlobalBuffer.h"
 
 class CBufferedFile;
 class CPdfFile;

@@ -7,7 +7,7 @@
 
 #include "pdf/CPdfFont.h"
 #include "reader/ttf/CCompositeGlyph.h"
-#include "support/ErrorReporter.h"
+#include "support/system/ErrorReporter.h"
 
 namespace {
 

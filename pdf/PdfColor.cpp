@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/text/NumberText.h"
+#include "support/base/text/NumberText.h"
 
 LPSTR FormatPdfColorComponent(BYTE value, LPSTR out) {
   if (value == 0 || value == 255) {

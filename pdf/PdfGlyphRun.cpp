@@ -1,7 +1,7 @@
 // A piece of a text run.
 #include "pdf/PdfGlyphRun.h"
 
-#include "support/ArrayUtilities.h"
+#include "support/base/ArrayUtilities.h"
 
 PdfGlyphRun::PdfGlyphRun(double x, double y, int font, int subFont)
     : Codes(1, 0), RunX(x), RunY(y), RunFont(font), RunSubFont(subFont) {}

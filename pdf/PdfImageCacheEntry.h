@@ -8,7 +8,7 @@
 
 #include "pdf/PdfImage.h"
 #include "platform/base/types.h"
-#include "support/CGlobalBuffer.h"
+#include "support/system/CGlobalBuffer.h"
 
 class PdfImageCacheEntry {
  public:

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 namespace {
 

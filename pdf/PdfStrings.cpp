@@ -6,9 +6,9 @@
 #include <new>
 
 #include "platform/base/codepage.h"
-#include "support/ProductInfo.h"
-#include "support/text/BoundedText.h"
-#include "support/text/TextUtilities.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/BoundedText.h"
+#include "support/base/text/TextUtilities.h"
 
 namespace {
 

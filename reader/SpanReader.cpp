@@ -1,7 +1,7 @@
 // The bounded readers of outside bytes.
 #include "reader/SpanReader.h"
 
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 void SpanReader::Seek(size_t offset) {
   if (!ok_ || offset > size_) {

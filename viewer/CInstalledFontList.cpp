@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/base/tstring.h"
-#include "support/CScreenDC.h"
-#include "support/StringArrays.h"
+#include "support/base/StringArrays.h"
+#include "support/gdi/CScreenDC.h"
 
 namespace {
 

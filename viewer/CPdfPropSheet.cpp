@@ -13,9 +13,9 @@
 #include "platform/user/dialog.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/window.h"
-#include "support/DispatcherClient.h"
-#include "support/ProductInfo.h"
-#include "support/files/FileOperations.h"
+#include "support/base/ProductInfo.h"
+#include "support/protocol/DispatcherClient.h"
+#include "support/system/files/FileOperations.h"
 #include "viewer/SpoolFileDeletion.h"
 
 namespace {

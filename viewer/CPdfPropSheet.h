@@ -22,7 +22,7 @@
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 #include "platform/user/property_sheet_pages.h"
-#include "support/CGlobalBuffer.h"
+#include "support/system/CGlobalBuffer.h"
 #include "viewer/CSpoolFileList.h"
 #include "viewer/CVqJobArray.h"
 

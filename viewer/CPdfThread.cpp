@@ -6,11 +6,11 @@
 #include "platform/kernel/files.h"
 #include "reader/spool/SpoolToc.h"
 #include "resources/vqxr132_ids.h"
-#include "support/ErrorReporter.h"
-#include "support/files/File.h"
-#include "support/files/FileOperations.h"
-#include "support/files/FileQueries.h"
-#include "support/files/PathText.h"
+#include "support/base/text/PathText.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/files/File.h"
+#include "support/system/files/FileOperations.h"
+#include "support/system/files/FileQueries.h"
 
 CPdfThread::CPdfThread(const std::vector<CConvertInput>& inputs, LPCSTR outputPath, const CConversionOptions& options,
                        const LinkStyle* style)

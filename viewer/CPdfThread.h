@@ -26,7 +26,7 @@
 #include "pdf/CPdfConverter.h"
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
-#include "support/CWorkerThread.h"
+#include "support/system/CWorkerThread.h"
 #include "viewer/LinkStyle.h"
 
 class CPdfThread : public CWorkerThread {

@@ -2,7 +2,7 @@
 // library.
 #include "viewer/CSpoolFile.h"
 
-#include "support/paper/Xdm.h"
+#include "support/system/paper/Xdm.h"
 #include "viewer/ReaderTable.h"
 
 CSpoolFile::CSpoolFile() : holdsLibrary_(AcquireReaderLibrary() > 0) {}

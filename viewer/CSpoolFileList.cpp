@@ -6,7 +6,7 @@
 #include <new>
 
 #include "platform/base/memory.h"
-#include "support/ErrorReporter.h"
+#include "support/system/ErrorReporter.h"
 #include "viewer/ReaderTable.h"
 
 CSpoolFileList::CSpoolFileList() : holdsLibrary_(AcquireReaderLibrary() > 0) {}

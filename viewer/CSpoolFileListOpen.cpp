@@ -7,11 +7,11 @@
 #include "reader/spool/CollectionEntries.h"
 #include "reader/spool/SpoolFormat.h"
 #include "resources/vqxr132_ids.h"
-#include "support/ByteOrder.h"
-#include "support/CProgressWnd.h"
-#include "support/ErrorReporter.h"
-#include "support/ProductInfo.h"
-#include "support/files/File.h"
+#include "support/base/ByteOrder.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/files/File.h"
+#include "support/ui/CProgressWnd.h"
 #include "viewer/CSpoolFileList.h"
 
 namespace {

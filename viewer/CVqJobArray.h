@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/base/types.h"
-#include "support/HandlerPlugin.h"
+#include "support/protocol/HandlerPlugin.h"
 
 class CVqJobArray {
  public:

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "platform/base/codepage.h"
-#include "support/ErrorReporter.h"
+#include "support/system/ErrorReporter.h"
 
 namespace {
 

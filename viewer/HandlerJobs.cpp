@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "support/CDll.h"
-#include "support/ErrorReporter.h"
-#include "support/SystemServices.h"
-#include "support/files/FileOperations.h"
-#include "support/files/FileQueries.h"
-#include "support/files/JobFilePaths.h"
-#include "support/settings/CPrinterSettingsKey.h"
-#include "support/settings/CUserSettingsKey.h"
+#include "support/system/CDll.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/SystemServices.h"
+#include "support/system/files/FileOperations.h"
+#include "support/system/files/FileQueries.h"
+#include "support/system/files/JobFilePaths.h"
+#include "support/system/settings/CPrinterSettingsKey.h"
+#include "support/system/settings/CUserSettingsKey.h"
 #include "viewer/CPdfPropSheet.h"
 #include "viewer/MapiMail.h"
 #include "viewer/OutputFiles.h"

@@ -6,8 +6,8 @@
 
 #include "platform/registry/profile.h"
 #include "resources/vqxr132_ids.h"
-#include "support/ErrorReporter.h"
-#include "support/files/PathText.h"
+#include "support/base/text/PathText.h"
+#include "support/system/ErrorReporter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/base/types.h"
 #include "platform/mapi/simple_mapi.h"
-#include "support/CDll.h"
+#include "support/system/CDll.h"
 
 // "mapi32.dll" and its seven Simple MAPI entries, looked up by name (each
 // null when missing). Usable when the library is loaded and MAPISendMail

@@ -4,12 +4,12 @@
 
 #include "platform/kernel/paths.h"
 #include "resources/vqxr132_ids.h"
-#include "support/files/FileOperations.h"
-#include "support/files/FileQueries.h"
-#include "support/files/PathText.h"
-#include "support/files/UserFolders.h"
-#include "support/text/NameMatching.h"
-#include "support/text/TextUtilities.h"
+#include "support/base/text/NameMatching.h"
+#include "support/base/text/PathText.h"
+#include "support/base/text/TextUtilities.h"
+#include "support/system/files/FileOperations.h"
+#include "support/system/files/FileQueries.h"
+#include "support/system/files/UserFolders.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "platform/base/error.h"
 #include "platform/base/tstring.h"
 #include "resources/vqxr132_ids.h"
-#include "support/CDll.h"
-#include "support/ErrorReporter.h"
-#include "support/ProductInfo.h"
-#include "support/files/DriverPaths.h"
-#include "support/files/PathText.h"
-#include "support/files/UserFolders.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/PathText.h"
+#include "support/system/CDll.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/files/DriverPaths.h"
+#include "support/system/files/UserFolders.h"
 
 namespace {
 

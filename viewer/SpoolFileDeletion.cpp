@@ -3,8 +3,8 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "reader/spool/SpoolFormat.h"
-#include "support/ByteOrder.h"
-#include "support/files/FileOperations.h"
+#include "support/base/ByteOrder.h"
+#include "support/system/files/FileOperations.h"
 
 bool IsSpoolFile(LPCSTR path) {
   if (!path || !path[0]) return false;

@@ -10,8 +10,8 @@
 #include "driver/graphics/CPageList.h"
 #include "platform/base/codepage.h"
 #include "platform/kernel/files.h"
-#include "support/ByteOrder.h"
-#include "support/files/File.h"
+#include "support/base/ByteOrder.h"
+#include "support/system/files/File.h"
 
 std::atomic<DWORD> g_brushIdCounter{1};
 std::atomic<DWORD> g_fontIdCounter{1};

@@ -6,7 +6,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/base/muldiv.h"
-#include "support/paper/XdmPaper.h"
+#include "support/system/paper/XdmPaper.h"
 
 namespace {
 

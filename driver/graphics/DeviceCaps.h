@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/ddi/winddi.h"
-#include "support/paper/Xdm.h"
+#include "support/system/paper/Xdm.h"
 
 // The driver's DEVINFO graphics capabilities: Béziers, geometric wide
 // lines, alternate and winding fill, halftone, colour dither, opaque

@@ -12,9 +12,9 @@
 #include "driver/graphics/DriverPdev.h"
 #include "platform/base/error.h"
 #include "platform/spooler/winspool.h"
-#include "support/paper/DevModeMerge.h"
-#include "support/paper/XdmPaper.h"
-#include "support/printer/CPrinter.h"
+#include "support/gdi/printer/CPrinter.h"
+#include "support/system/paper/DevModeMerge.h"
+#include "support/system/paper/XdmPaper.h"
 
 #ifndef ERROR_BAD_DRIVER_LEVEL
 #define ERROR_BAD_DRIVER_LEVEL 119L

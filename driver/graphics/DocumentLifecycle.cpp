@@ -9,7 +9,7 @@
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
 #include "platform/spooler/winspool.h"
-#include "support/paper/XdmPaper.h"
+#include "support/system/paper/XdmPaper.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // unloading frees the resource library.
 #include "platform/kernel/module.h"
 #include "platform/kernel/threads.h"
-#include "support/ProductStartup.h"
-#include "support/ResourceLibrary.h"
+#include "support/startup/ProductStartup.h"
+#include "support/startup/ResourceLibrary.h"
 
 extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) return InitProductInfo(instance) != nullptr ? TRUE : FALSE;

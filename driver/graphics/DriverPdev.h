@@ -26,8 +26,8 @@
 #include "platform/base/error.h"
 #include "platform/ddi/winddi.h"
 #include "reader/spool/SpoolFormat.h"
-#include "support/files/File.h"
-#include "support/paper/Xdm.h"
+#include "support/system/files/File.h"
+#include "support/system/paper/Xdm.h"
 
 constexpr WORD kPdevSignature = 0x5156;
 // The size of the clip work buffer made with the device.

@@ -3,15 +3,15 @@
 #include <utility>
 
 #include "platform/kernel/handles.h"
-#include "support/CTerminalServices.h"
-#include "support/DispatcherClient.h"
-#include "support/ProductInfo.h"
-#include "support/VqEndDoc.h"
-#include "support/VqStartDoc.h"
-#include "support/files/FileOperations.h"
-#include "support/files/JobFilePaths.h"
-#include "support/paper/Xdm.h"
-#include "support/printer/DevModeValues.h"
+#include "support/base/ProductInfo.h"
+#include "support/gdi/printer/DevModeValues.h"
+#include "support/protocol/DispatcherClient.h"
+#include "support/protocol/VqEndDoc.h"
+#include "support/protocol/VqStartDoc.h"
+#include "support/system/CTerminalServices.h"
+#include "support/system/files/FileOperations.h"
+#include "support/system/files/JobFilePaths.h"
+#include "support/system/paper/Xdm.h"
 
 CDispatcherConnection::~CDispatcherConnection() { ClosePipe(); }
 

@@ -43,6 +43,7 @@ target_sources(platform PRIVATE
 # files and callers: their reader is a target of its own, kept -Wconversion
 # clean, whose objects are part of the platform library.
 add_library(platform_gdi_dibs OBJECT gdi/bitmaps/dib_codec.cpp)
+vqx_headers(platform_gdi_dibs platform)
 target_link_libraries(platform_gdi_dibs PRIVATE PkgConfig::VQX_GDI_PIXMAN)
 vqx_outside_input(platform_gdi_dibs)
 target_link_libraries(platform PRIVATE platform_gdi_dibs)

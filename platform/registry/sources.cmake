@@ -26,5 +26,6 @@ add_library(platform_registry_files OBJECT
   registry/profile.cpp
 )
 target_link_libraries(platform_registry_files PRIVATE PkgConfig::VQX_SQLITE)
+vqx_headers(platform_registry_files platform)
 vqx_outside_input(platform_registry_files)
 target_link_libraries(platform PRIVATE platform_registry_files)

@@ -13,13 +13,13 @@
 #include "reader/spool/TempFontList.h"
 #include "reader/ttf/TtfRawData.h"
 #include "resources/vqxr132_ids.h"
-#include "support/ErrorReporter.h"
-#include "support/files/FileOperations.h"
-#include "support/files/PathText.h"
-#include "support/files/ShellFolders.h"
-#include "support/files/TempFontList.h"
-#include "support/files/TemporaryFonts.h"
-#include "support/text/BoundedText.h"
+#include "support/base/text/BoundedText.h"
+#include "support/base/text/PathText.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/files/FileOperations.h"
+#include "support/system/files/ShellFolders.h"
+#include "support/system/files/TempFontList.h"
+#include "support/system/files/TemporaryFonts.h"
 
 namespace {
 

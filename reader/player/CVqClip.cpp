@@ -8,8 +8,8 @@
 #include "reader/SpanReader.h"
 #include "reader/spool/PageRecords.h"
 #include "reader/spool/SpoolGeometry.h"
-#include "support/ByteOrder.h"
-#include "support/ErrorReporter.h"
+#include "support/base/ByteOrder.h"
+#include "support/system/ErrorReporter.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/base/types.h"
 #include "reader/spool/SpoolFormat.h"
 #include "reader/spool/VqPath.h"
-#include "support/CGlobalBuffer.h"
+#include "support/system/CGlobalBuffer.h"
 
 class CVqClip {
  public:

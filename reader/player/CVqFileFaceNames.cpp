@@ -8,7 +8,7 @@
 #include "platform/base/memory.h"
 #include "reader/spool/RecordStrings.h"
 #include "reader/spool/TempFontList.h"
-#include "support/ErrorReporter.h"
+#include "support/system/ErrorReporter.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/gdi/objects.h"
 #include "reader/spool/TempFontList.h"
 #include "reader/ttf/CTtf.h"
-#include "support/ByteOrder.h"
-#include "support/text/TextConversions.h"
+#include "support/base/ByteOrder.h"
+#include "support/base/text/TextConversions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/base/muldiv.h"
-#include "support/PlaneGeometry.h"
+#include "support/base/PlaneGeometry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "reader/spool/CompressedRecords.h"
 #include "reader/spool/RecordStrings.h"
 #include "reader/spool/SpoolToc.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 namespace {
 

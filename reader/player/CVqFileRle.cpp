@@ -12,7 +12,7 @@
 #include "reader/spool/CVqFile.h"
 
 #include "reader/spool/ImageRecords.h"
-#include "support/BitmapGeometry.h"
+#include "support/gdi/BitmapGeometry.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/base/codepage.h"
 #include "reader/player/CMergedTextRun.h"
-#include "support/text/BoundedText.h"
+#include "support/base/text/BoundedText.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "reader/spool/ImageRecords.h"
 #include "reader/spool/PageRecords.h"
-#include "support/BitmapTools.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
+#include "support/gdi/BitmapTools.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_metrics.h"
 #include "reader/render/GlyphBitmaps.h"
-#include "support/DeviceQueries.h"
+#include "support/gdi/DeviceQueries.h"
 
 void CPageGlyphs::Clear() {
   kept_.clear();

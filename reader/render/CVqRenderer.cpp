@@ -11,8 +11,8 @@
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_out.h"
 #include "reader/spool/SpoolGeometry.h"
-#include "support/DeviceQueries.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
+#include "support/gdi/DeviceQueries.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/kernel/files.h"
 #include "reader/render/Rop3.h"
-#include "support/StretchDIBitsBanded.h"
+#include "support/gdi/StretchDIBitsBanded.h"
 
 namespace {
 

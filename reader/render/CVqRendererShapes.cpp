@@ -13,7 +13,7 @@
 #include "reader/render/Rop3.h"
 #include "reader/spool/ImageRecords.h"
 #include "reader/spool/PathPoints.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 
 // --- Paths ----------------------------------------------------------------------------
 

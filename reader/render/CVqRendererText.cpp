@@ -19,10 +19,10 @@
 #include "platform/gdi/text_out.h"
 #include "platform/user/metrics.h"
 #include "reader/render/TextSpacing.h"
-#include "support/ArrayUtilities.h"
-#include "support/DeviceQueries.h"
-#include "support/ProductInfo.h"
-#include "support/text/TextUtilities.h"
+#include "support/base/ArrayUtilities.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/TextUtilities.h"
+#include "support/gdi/DeviceQueries.h"
 
 namespace {
 

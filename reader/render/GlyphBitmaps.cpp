@@ -10,7 +10,7 @@
 
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/objects.h"
-#include "support/files/TempFontList.h"
+#include "support/system/files/TempFontList.h"
 
 void FillGreyInfo(BYTE* info, int topLevel) {
   std::memset(info, 0, kGreyInfoSize);

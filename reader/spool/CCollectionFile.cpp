@@ -4,8 +4,8 @@
 #include "platform/kernel/handles.h"
 #include "reader/spool/CVqFile.h"
 #include "reader/spool/CollectionEntries.h"
-#include "support/files/FileOperations.h"
-#include "support/text/BoundedText.h"
+#include "support/base/text/BoundedText.h"
+#include "support/system/files/FileOperations.h"
 
 CCollectionFile::CCollectionFile() : file_(INVALID_HANDLE_VALUE) { path_[0] = 0; }
 

@@ -7,7 +7,7 @@
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
 #include "reader/spool/CompressedRecords.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 namespace {
 

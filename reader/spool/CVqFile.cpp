@@ -13,11 +13,11 @@
 #include "reader/spool/SpoolToc.h"
 #include "reader/ttf/CTtf.h"
 #include "resources/vqxr132_ids.h"
-#include "support/ByteOrder.h"
-#include "support/ErrorReporter.h"
-#include "support/SystemInfo.h"
-#include "support/files/FileOperations.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ByteOrder.h"
+#include "support/base/text/BoundedText.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/SystemInfo.h"
+#include "support/system/files/FileOperations.h"
 
 namespace {
 

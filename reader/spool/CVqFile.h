@@ -60,8 +60,8 @@
 #include "reader/spool/SpoolFormat.h"
 #include "reader/spool/TextRecords.h"
 #include "reader/spool/VqPath.h"
-#include "support/CGlobalBuffer.h"
-#include "support/paper/Xdm.h"
+#include "support/system/CGlobalBuffer.h"
+#include "support/system/paper/Xdm.h"
 
 class CBufferInflater;
 class CRecordStream;

@@ -8,7 +8,7 @@
 
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 bool CVqFile::LoadPosition() {
   const DWORD at = SetFilePointer(file_, 0, nullptr, FILE_CURRENT);

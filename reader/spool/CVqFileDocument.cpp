@@ -14,8 +14,8 @@
 #include "reader/spool/SpoolBodies.h"
 #include "reader/spool/SpoolGeometry.h"
 #include "reader/spool/SpoolToc.h"
-#include "support/ByteOrder.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ByteOrder.h"
+#include "support/base/text/BoundedText.h"
 
 namespace {
 

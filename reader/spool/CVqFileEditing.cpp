@@ -8,8 +8,8 @@
 
 #include "reader/spool/SpoolGeometry.h"
 #include "reader/spool/SpoolToc.h"
-#include "support/paper/XdmPaper.h"
-#include "support/text/BoundedText.h"
+#include "support/base/text/BoundedText.h"
+#include "support/system/paper/XdmPaper.h"
 
 namespace {
 

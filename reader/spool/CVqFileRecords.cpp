@@ -18,7 +18,7 @@
 #include "reader/spool/SpoolBodies.h"
 #include "reader/spool/SpoolToc.h"
 #include "reader/spool/SpoolTrailer.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "reader/spool/CRecordStream.h"
 #include "reader/spool/RecordFraming.h"
 #include "reader/spool/SpoolTrailer.h"
-#include "support/ByteOrder.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ByteOrder.h"
+#include "support/base/text/BoundedText.h"
 
 namespace {
 

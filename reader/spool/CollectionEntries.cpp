@@ -6,10 +6,10 @@
 #include "codec/CodecRegistry.h"
 #include "platform/kernel/files.h"
 #include "reader/spool/SpoolFormat.h"
-#include "support/ByteOrder.h"
-#include "support/ErrorReporter.h"
-#include "support/files/File.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ByteOrder.h"
+#include "support/base/text/BoundedText.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/files/File.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ bool ReadLocation(File& file, DWORD version, DWORD index, Location* out) {
   return ReadDword(file, &out->codec) && ReadDword(file, &out->length) && ReadDword(file, &out->uncompressed);
 }
 
-bool CopyMember(HANDLE source, const Location& member, File& target, CProgressWnd* progress) {
+bool CopyMember(HANDLE source, const Location& member, File& target, IProgressWindow* progress) {
   if (member.codec == kCodecStored) return target.CopyFromHandle(source, member.offset, member.length, progress);
   // The codec takes a size of 0 for none given, and would inflate without
   // limit.
@@ -82,7 +82,7 @@ DWORD CountCollectionEntries(HANDLE file) {
   return ReadHeader(*collection, &version, &count) ? count : 0;
 }
 
-int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, CProgressWnd* progress) {
+int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, IProgressWindow* progress) {
   path[0] = 0;
   LentFile collection(file);
   DWORD version = 0;

@@ -21,7 +21,7 @@
 
 #include "platform/base/types.h"
 
-class CProgressWnd;
+class IProgressWindow;
 
 constexpr DWORD kCollectionLocationSize = 8;    // version 1
 constexpr DWORD kCollectionLocation2Size = 16;  // version 2
@@ -41,4 +41,4 @@ constexpr DWORD kCollectionAllPagesDeleted = 0xFFFFFFFF;
 // inflated past it (a member that would inflate far beyond it fails before
 // it fills the disk; one that records a length of 0 is refused). The progress
 // window may be null.
-[[nodiscard]] int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, CProgressWnd* progress);
+[[nodiscard]] int ExtractCollectionEntry(HANDLE file, DWORD index, LPSTR path, IProgressWindow* progress);

@@ -9,8 +9,8 @@
 #include "codec/WgzStream.h"
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
-#include "support/ByteOrder.h"
-#include "support/ErrorReporter.h"
+#include "support/base/ByteOrder.h"
+#include "support/system/ErrorReporter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "reader/SpanReader.h"
 #include "reader/spool/SpoolGeometry.h"
-#include "support/BitmapGeometry.h"
+#include "support/gdi/BitmapGeometry.h"
 
 namespace {
 

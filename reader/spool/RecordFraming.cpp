@@ -2,7 +2,7 @@
 #include "reader/spool/RecordFraming.h"
 
 #include "reader/SpanReader.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 RecordStatus DecodeRecordHeader(const BYTE* bytes, size_t available, DWORD headerOffset, DWORD formatVersion,
                                 RecordHeader* out) {

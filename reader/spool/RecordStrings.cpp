@@ -2,8 +2,8 @@
 #include "reader/spool/RecordStrings.h"
 
 #include "platform/base/codepage.h"
-#include "support/ByteOrder.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ByteOrder.h"
+#include "support/base/text/BoundedText.h"
 
 CRecordStrings::CRecordStrings(const BYTE* body, DWORD length, bool unicode)
     : body_(body), length_(body ? length : 0), unicode_(unicode) {}

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "support/files/TempFontList.h"
-#include "support/text/BoundedText.h"
+#include "support/base/text/BoundedText.h"
+#include "support/system/files/TempFontList.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "reader/SpanReader.h"
 #include "reader/spool/SpoolGeometry.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "reader/ttf/CMacRomanCodePage.h"
 #include "reader/ttf/CTtf.h"
 #include "reader/ttf/CWinAnsiCodePage.h"
-#include "support/ArrayUtilities.h"
+#include "support/base/ArrayUtilities.h"
 
 CCodePage::CCodePage() : characters{}, glyphs{}, winAnsi(0) {}
 

@@ -16,7 +16,7 @@
 
 #include "platform/base/types.h"
 #include "reader/ttf/CTtf.h"
-#include "support/CGlobalBuffer.h"
+#include "support/system/CGlobalBuffer.h"
 
 class CTtc {
  public:

@@ -14,7 +14,7 @@
 #include "reader/ttf/TtfConverters.h"
 #include "reader/ttf/TtfErrors.h"
 #include "reader/ttf/TtfLayout.h"
-#include "support/files/File.h"
+#include "support/system/files/File.h"
 
 using namespace ttf;
 

@@ -46,7 +46,7 @@
 #include "reader/ttf/CTtfTable.h"
 #include "reader/ttf/TtfConverters.h"
 #include "reader/ttf/TtfSegmentCmap.h"
-#include "support/CGlobalBuffer.h"
+#include "support/system/CGlobalBuffer.h"
 
 struct TtfHorzMetrics {
   WORD advanceWidth;

@@ -7,7 +7,7 @@
 #include "platform/gdi/objects.h"
 #include "reader/ttf/CTtf.h"
 #include "reader/ttf/TtfLayout.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 
 int CTtf::MatchesGdiGlyphs(HDC hdc) {
   if (gdiMatch_ != -1) return gdiMatch_;

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/base/types.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 
 // Exchanges the two bytes of a 16-bit value / reverses the four bytes of a
 // 32-bit value; the same operation serves both directions.

@@ -1,7 +1,7 @@
 // The funnel of the TrueType code's failure reports.
 #include "reader/ttf/TtfErrors.h"
 
-#include "support/ErrorReporter.h"
+#include "support/system/ErrorReporter.h"
 
 // The reader's classes are compiled into ANSI deliverables only, so the
 // detail texts are 8-bit TCHAR text.

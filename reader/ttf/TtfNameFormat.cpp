@@ -2,8 +2,8 @@
 #include "reader/ttf/TtfNameFormat.h"
 
 #include "platform/base/codepage.h"
-#include "support/ProductInfo.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/BoundedText.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "reader/ttf/TtfByteOrder.h"
 #include "reader/ttf/TtfConverters.h"
 #include "reader/ttf/TtfLayout.h"
-#include "support/HeapMemory.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/HeapMemory.h"
 
 using namespace ttf;
 

@@ -9,8 +9,8 @@
 #include "reader/ttf/TtfConverters.h"
 #include "reader/ttf/TtfLayout.h"
 #include "reader/ttf/TtfRawData.h"
-#include "support/ProductInfo.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/BoundedText.h"
 
 using namespace ttf;
 

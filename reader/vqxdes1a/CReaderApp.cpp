@@ -9,8 +9,8 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/threads.h"
 #include "reader/vqxdes1a/VqReader.h"
-#include "support/ProductStartup.h"
-#include "support/ResourceLibrary.h"
+#include "support/startup/ProductStartup.h"
+#include "support/startup/ResourceLibrary.h"
 
 // This module's application object fills the codec registry: the registry
 // does not fill itself here (codec/CodecRegistry.cpp).

@@ -5,7 +5,7 @@
 #include "platform/base/codepage.h"
 #include "reader/vqxdes1a/VqHandle.h"
 #include "reader/vqxdes1a/VqReader.h"
-#include "support/ErrorReporter.h"
+#include "support/system/ErrorReporter.h"
 
 HVQFILE WINAPI VqOpenFile(LPCSTR path, int readWrite, int deleteOnClose) {
   if (!path) return nullptr;

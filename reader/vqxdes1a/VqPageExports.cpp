@@ -1,7 +1,7 @@
 // The exports of the TOC, the pages and the page edits.
 #include "reader/vqxdes1a/VqHandle.h"
 #include "reader/vqxdes1a/VqReader.h"
-#include "support/paper/Xdm.h"
+#include "support/system/paper/Xdm.h"
 
 namespace {
 

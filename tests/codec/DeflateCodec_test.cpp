@@ -12,7 +12,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/files/faults.h"
 #include "platform/user/messagebox.h"
-#include "support/CProgressWnd.h"
+#include "support/ui/CProgressWnd.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 

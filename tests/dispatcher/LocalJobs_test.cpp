@@ -17,7 +17,7 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/messagebox.h"
-#include "support/files/TempFontList.h"
+#include "support/system/files/TempFontList.h"
 #include "tests/dispatcher/dispatcher_fixture.h"
 #include "tests/fixtures/SpoolerSetup.h"
 

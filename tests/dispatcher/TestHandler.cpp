@@ -4,7 +4,7 @@
 // as the viewer library exports them.
 #include <string>
 
-#include "support/HandlerPlugin.h"
+#include "support/protocol/HandlerPlugin.h"
 #include "tests/dispatcher/TestHandlerState.h"
 
 namespace {

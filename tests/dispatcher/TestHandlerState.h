@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/HandlerPlugin.h"
+#include "support/protocol/HandlerPlugin.h"
 
 struct TestHandlerAnswer {
   int result;

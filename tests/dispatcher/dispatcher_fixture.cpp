@@ -16,11 +16,11 @@
 #include "platform/user/messagebox.h"
 #include "platform/user/window.h"
 #include "platform/user/windows/remote_windows.h"
-#include "support/ProductInfo.h"
-#include "support/SystemInfo.h"
-#include "support/files/DriverPaths.h"
-#include "support/files/UserFolders.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/BoundedText.h"
+#include "support/system/SystemInfo.h"
+#include "support/system/files/DriverPaths.h"
+#include "support/system/files/UserFolders.h"
 #include "tests/common/test_programs.h"
 
 namespace vqxtest {

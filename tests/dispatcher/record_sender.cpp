@@ -22,12 +22,12 @@
 
 #include "dispatcher/CJobQueue.h"
 #include "platform/user/window.h"
-#include "support/DispatcherClient.h"
-#include "support/ProductInfo.h"
-#include "support/SystemInfo.h"
-#include "support/VqEndDoc.h"
-#include "support/VqStartDoc.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/BoundedText.h"
+#include "support/protocol/DispatcherClient.h"
+#include "support/protocol/VqEndDoc.h"
+#include "support/protocol/VqStartDoc.h"
+#include "support/system/SystemInfo.h"
 
 namespace {
 

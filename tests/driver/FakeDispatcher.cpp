@@ -6,10 +6,10 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
-#include "support/DispatcherClient.h"
-#include "support/ProductInfo.h"
-#include "support/VqEndDoc.h"
-#include "support/VqStartDoc.h"
+#include "support/base/ProductInfo.h"
+#include "support/protocol/DispatcherClient.h"
+#include "support/protocol/VqEndDoc.h"
+#include "support/protocol/VqStartDoc.h"
 
 namespace vqxtest {
 

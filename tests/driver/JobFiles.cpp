@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 
 namespace vqxtest {
 

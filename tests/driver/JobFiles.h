@@ -11,7 +11,7 @@
 #include "platform/base/types.h"
 #include "reader/spool/SpoolFormat.h"
 #include "reader/vqxdes1a/VqReader.h"
-#include "support/CDll.h"
+#include "support/system/CDll.h"
 
 namespace vqxtest {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/kernel/files.h"
-#include "support/ProductInfo.h"
-#include "support/files/UserFolders.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/files/UserFolders.h"
 #include "tests/fixtures/SpoolerSetup.h"
 
 namespace vqxtest {

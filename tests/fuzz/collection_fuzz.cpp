@@ -14,8 +14,8 @@
 #include "platform/kernel/paths.h"
 #include "platform/user/messagebox.h"
 #include "reader/spool/CollectionEntries.h"
-#include "support/CProgressWnd.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
+#include "support/ui/CProgressWnd.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

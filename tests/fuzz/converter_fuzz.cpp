@@ -10,7 +10,7 @@
 #include "pdf/CPdfConverter.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fixtures/PdfStructureCheck.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/fuzz/fuzz_fonts.h"

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "support/HeapMemory.h"
-#include "support/ProductInfo.h"
-#include "support/paper/DevModeMerge.h"
-#include "support/paper/DevModeRecords.h"
-#include "support/paper/Xdm.h"
-#include "support/paper/XdmLayouts.h"
-#include "support/paper/XdmPaper.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/HeapMemory.h"
+#include "support/system/paper/DevModeMerge.h"
+#include "support/system/paper/DevModeRecords.h"
+#include "support/system/paper/Xdm.h"
+#include "support/system/paper/XdmLayouts.h"
+#include "support/system/paper/XdmPaper.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "dispatcher/CJobQueue.h"
 #include "dispatcher/JobRecords.h"
 #include "platform/user/window.h"
-#include "support/ProductInfo.h"
-#include "support/SystemInfo.h"
-#include "support/files/UserFolders.h"
-#include "support/text/BoundedText.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/BoundedText.h"
+#include "support/system/SystemInfo.h"
+#include "support/system/files/UserFolders.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

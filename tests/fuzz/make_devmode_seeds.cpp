@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/paper/Xdm.h"
-#include "support/paper/XdmLayouts.h"
+#include "support/system/paper/Xdm.h"
+#include "support/system/paper/XdmLayouts.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
-#include "support/BitmapGeometry.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
+#include "support/gdi/BitmapGeometry.h"
 #include "tests/fixtures/JpegBuilder.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/spool/ImageRecords.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

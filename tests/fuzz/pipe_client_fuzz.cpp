@@ -22,9 +22,9 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
 #include "platform/user/messagebox.h"
-#include "support/DispatcherClient.h"
-#include "support/ProductInfo.h"
-#include "support/files/JobFilePaths.h"
+#include "support/base/ProductInfo.h"
+#include "support/protocol/DispatcherClient.h"
+#include "support/system/files/JobFilePaths.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

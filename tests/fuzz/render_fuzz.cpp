@@ -15,7 +15,7 @@
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/render/CVqRenderer.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/fuzz/fuzz_fonts.h"
 #include "tests/fuzz/fuzz_jobs.h"

@@ -17,7 +17,7 @@
 #include "reader/spool/SpoolToc.h"
 #include "reader/spool/SpoolTrailer.h"
 #include "reader/spool/VqPath.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

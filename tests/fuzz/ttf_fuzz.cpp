@@ -10,7 +10,7 @@
 #include "reader/ttf/CTtc.h"
 #include "reader/ttf/CTtf.h"
 #include "reader/ttf/TtfRawData.h"
-#include "support/HeapMemory.h"
+#include "support/system/HeapMemory.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "reader/player/CVqPlayer.h"
 #include "reader/spool/CVqFile.h"
 #include "reader/spool/ImageRecords.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/fuzz/fuzz_fonts.h"
 #include "tests/fuzz/fuzz_jobs.h"

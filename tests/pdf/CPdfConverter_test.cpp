@@ -15,7 +15,7 @@
 
 #include "platform/kernel/sync_objects.h"
 #include "platform/user/messagebox.h"
-#include "support/CWorkerThread.h"
+#include "support/system/CWorkerThread.h"
 #include "tests/fixtures/CollectionBuilder.h"
 #include "tests/fixtures/JpegBuilder.h"
 #include "tests/fixtures/PdfStructureCheck.h"

@@ -15,7 +15,7 @@
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfFont.h"
 #include "pdf/PdfCharSpacing.h"
-#include "support/ArrayUtilities.h"
+#include "support/base/ArrayUtilities.h"
 #include "tests/pdf/pdf_text_fixture.h"
 
 namespace vqxtest {

@@ -13,7 +13,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/files/faults.h"
 #include "platform/user/messagebox.h"
-#include "support/CMd5.h"
+#include "support/base/CMd5.h"
 #include "tests/pdf/pdf_fixture.h"
 
 namespace vqxtest {

@@ -20,7 +20,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/user/messagebox.h"
 #include "reader/ttf/CCompositeGlyph.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fixtures/TtfBuilder.h"
 #include "tests/pdf/pdf_fixture.h"
 #include "tests/pdf/pdf_text_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/pdf/pdf_fixture.h"
 
 namespace vqxtest {

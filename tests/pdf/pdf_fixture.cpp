@@ -12,7 +12,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/module.h"
 #include "platform/user/messagebox.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 
 namespace vqxtest {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "support/BitmapGeometry.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
+#include "support/gdi/BitmapGeometry.h"
 
 namespace vqxtest {
 namespace {

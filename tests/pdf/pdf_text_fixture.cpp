@@ -8,7 +8,7 @@
 
 #include "pdf/CPdfFont.h"
 #include "platform/gdi/font_resources.h"
-#include "support/ArrayUtilities.h"
+#include "support/base/ArrayUtilities.h"
 
 namespace vqxtest {
 

@@ -32,7 +32,7 @@
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_out.h"
 #include "reader/render/CVqRenderer.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/driver/FakeDispatcher.h"
 #include "tests/fixtures/SampleDocument.h"
 #include "tests/fixtures/SpoolerSetup.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "support/ArrayUtilities.h"
-#include "support/BitmapTools.h"
-#include "support/PlaneGeometry.h"
-#include "support/files/UncNames.h"
+#include "support/base/ArrayUtilities.h"
+#include "support/base/PlaneGeometry.h"
+#include "support/gdi/BitmapTools.h"
+#include "support/system/files/UncNames.h"
 #include "tests/support/support_fixture.h"
 
 namespace vqxtest {

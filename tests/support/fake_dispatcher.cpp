@@ -41,11 +41,11 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "platform/user/windows/remote_windows.h"
-#include "support/DispatcherClient.h"
-#include "support/ProductInfo.h"
-#include "support/SystemInfo.h"
-#include "support/VqEndDoc.h"
-#include "support/VqStartDoc.h"
+#include "support/base/ProductInfo.h"
+#include "support/protocol/DispatcherClient.h"
+#include "support/protocol/VqEndDoc.h"
+#include "support/protocol/VqStartDoc.h"
+#include "support/system/SystemInfo.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "platform/base/codepage.h"
 #include "platform/registry/registry.h"
-#include "support/ProductInfo.h"
-#include "support/SystemInfo.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/SystemInfo.h"
 
 namespace vqxtest {
 

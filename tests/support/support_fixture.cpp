@@ -2,9 +2,9 @@
 
 #include "platform/base/clock.h"
 #include "platform/kernel/module.h"
-#include "support/CSharedMemory.h"
-#include "support/ProductInfo.h"
-#include "support/SystemInfo.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/CSharedMemory.h"
+#include "support/system/SystemInfo.h"
 
 namespace vqxtest {
 

@@ -19,7 +19,7 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/waits.h"
-#include "support/CSharedMemory.h"
+#include "support/system/CSharedMemory.h"
 
 namespace {
 

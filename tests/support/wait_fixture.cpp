@@ -9,7 +9,7 @@
 #include "platform/kernel/waits.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messagebox.h"
-#include "support/MessagePump.h"
+#include "support/system/MessagePump.h"
 
 namespace vqxtest {
 

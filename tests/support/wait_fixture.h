@@ -11,7 +11,7 @@
 
 #include "platform/base/types.h"
 #include "platform/kernel/thread_input.h"
-#include "support/IProgressWindow.h"
+#include "support/system/IProgressWindow.h"
 #include "tests/common/test_programs.h"
 #include "tests/support/support_fixture.h"
 
@@ -64,10 +64,17 @@ class RecordingProgressWindow : public IProgressWindow {
     rangeHigh = high;
   }
   void SetPos(int position) override { positions.push_back(position); }
+  void SetRangeStep(int low, int high, int step) override {
+    SetRange(low, high);
+    stepSize = step;
+    positions.push_back(low);
+  }
+  void StepIt() override { positions.push_back((positions.empty() ? rangeLow : positions.back()) + stepSize); }
   int PumpMessages() override;
 
   std::string shows;
   int rangeLow = -1, rangeHigh = -1;
+  int stepSize = 0;
   std::vector<int> positions;
   int pumps = 0;
   int cancelAtPump = INT_MAX;

@@ -22,7 +22,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/window.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fixtures/PdfStructureCheck.h"
 #include "tests/fixtures/SpoolJobs.h"
 #include "tests/viewer/reader_fixture.h"

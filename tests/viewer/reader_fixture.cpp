@@ -10,9 +10,9 @@
 
 #include "platform/kernel/module.h"
 #include "platform/user/messagebox.h"
-#include "support/ProductInfo.h"
-#include "support/SystemInfo.h"
-#include "support/files/DriverPaths.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/SystemInfo.h"
+#include "support/system/files/DriverPaths.h"
 #include "viewer/ReaderTable.h"
 
 namespace vqxtest {

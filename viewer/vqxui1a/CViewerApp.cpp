@@ -14,13 +14,13 @@
 #include "platform/kernel/threads.h"
 #include "platform/user/window.h"
 #include "resources/vqxr132_ids.h"
-#include "support/ErrorReporter.h"
-#include "support/ProductInfo.h"
-#include "support/ProductStartup.h"
-#include "support/ResourceLibrary.h"
-#include "support/files/PathText.h"
-#include "support/settings/CMachineSettingsKey.h"
-#include "support/text/TextUtilities.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/PathText.h"
+#include "support/base/text/TextUtilities.h"
+#include "support/startup/ProductStartup.h"
+#include "support/startup/ResourceLibrary.h"
+#include "support/system/ErrorReporter.h"
+#include "support/system/settings/CMachineSettingsKey.h"
 
 // This module's application object fills the codec registry: the registry
 // does not fill itself here (codec/CodecRegistry.cpp).

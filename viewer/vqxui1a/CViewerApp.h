@@ -14,7 +14,7 @@
 #pragma once
 
 #include "platform/mfc/cwinapp.h"
-#include "support/CDll.h"
+#include "support/system/CDll.h"
 
 class CViewerApp : public CWinApp {
  public:

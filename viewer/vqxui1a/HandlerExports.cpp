@@ -5,9 +5,9 @@
 #include <new>
 
 #include "platform/base/codepage.h"
-#include "support/ErrorReporter.h"
-#include "support/HandlerPlugin.h"
-#include "support/ProductHelp.h"
+#include "support/protocol/HandlerPlugin.h"
+#include "support/system/ErrorReporter.h"
+#include "support/ui/ProductHelp.h"
 #include "viewer/CPdfPropSheet.h"
 #include "viewer/HandlerJobs.h"
 

@@ -12,7 +12,7 @@
 #include "codec/WgzStream.h"
 #include "driver/graphics/CPageList.h"
 #include "platform/kernel/files/faults.h"
-#include "support/files/File.h"
+#include "support/system/files/File.h"
 #include "tests/reader/spool_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/files/faults.h"
-#include "support/DispatcherClient.h"
+#include "support/protocol/DispatcherClient.h"
 #include "tests/driver/driver_fixture.h"
 
 namespace {

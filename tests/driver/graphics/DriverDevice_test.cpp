@@ -14,7 +14,7 @@
 #include "platform/base/error.h"
 #include "platform/base/muldiv.h"
 #include "platform/spooler/winspool.h"
-#include "support/paper/XdmPaper.h"
+#include "support/system/paper/XdmPaper.h"
 #include "tests/driver/driver_fixture.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
 #include "reader/spool/ImageRecords.h"
-#include "support/paper/Xdm.h"
+#include "support/system/paper/Xdm.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/platform/gdi/canvas.h"
 

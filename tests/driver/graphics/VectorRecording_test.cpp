@@ -18,8 +18,8 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/regions.h"
 #include "reader/spool/VqPath.h"
-#include "support/CDll.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
+#include "support/system/CDll.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/platform/gdi/canvas.h"
 

@@ -16,7 +16,7 @@
 #include "platform/gdi/objects/gdi_object.h"
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_out.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/platform/gdi/canvas.h"
 #include "tests/reader/render/render_fixture.h"

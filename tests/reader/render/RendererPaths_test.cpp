@@ -14,7 +14,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_out.h"
 #include "reader/render/CVqRenderer.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/platform/gdi/canvas.h"
 #include "tests/reader/render/render_fixture.h"

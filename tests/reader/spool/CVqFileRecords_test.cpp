@@ -12,7 +12,7 @@
 #include "platform/base/memory.h"
 #include "platform/kernel/files.h"
 #include "reader/spool/CompressedRecords.h"
-#include "support/ByteOrder.h"
+#include "support/base/ByteOrder.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 

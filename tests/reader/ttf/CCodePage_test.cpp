@@ -10,7 +10,7 @@
 #include "reader/ttf/CMacRomanCodePage.h"
 #include "reader/ttf/CTtf.h"
 #include "reader/ttf/CWinAnsiCodePage.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fixtures/TtfBuilder.h"
 #include "tests/reader/FreeTypeOracle.h"
 #include "tests/reader/ttf_fixture.h"

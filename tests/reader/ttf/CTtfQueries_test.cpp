@@ -8,7 +8,7 @@
 #include "platform/gdi/font.h"
 #include "reader/ttf/CTtf.h"
 #include "reader/ttf/TtfRawData.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fixtures/TtfBuilder.h"
 #include "tests/reader/FreeTypeOracle.h"
 #include "tests/reader/ttf_fixture.h"

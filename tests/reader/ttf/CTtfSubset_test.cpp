@@ -8,7 +8,7 @@
 #include "reader/ttf/CTtf.h"
 #include "reader/ttf/TtfByteOrder.h"
 #include "reader/ttf/TtfFaceName.h"
-#include "support/ProductInfo.h"
+#include "support/base/ProductInfo.h"
 #include "tests/fixtures/TtfBuilder.h"
 #include "tests/reader/FreeTypeOracle.h"
 #include "tests/reader/ttf_fixture.h"

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "reader/vqxdes1a/VqReader.h"
-#include "support/CDll.h"
+#include "support/system/CDll.h"
 
 // The library's functions, X(name) each.
 // clang-format off

@@ -1,7 +1,7 @@
 // The start-up of a module: the product record filled from the machine's
 // product key, the resource library and the built-in texts, in that order
 // of precedence, and the facts of the running system.
-#include "support/ProductStartup.h"
+#include "support/startup/ProductStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "platform/mfc/module_state.h"
 #include "platform/registry/registry.h"
 #include "resources/vqxr132_ids.h"
-#include "support/DispatcherObjectNames.h"
-#include "support/ProductInfo.h"
-#include "support/ResourceLibrary.h"
+#include "support/base/ProductInfo.h"
+#include "support/protocol/DispatcherObjectNames.h"
+#include "support/startup/ResourceLibrary.h"
 #include "tests/support/startup/startup_fixture.h"
 
 namespace vqxtest {

@@ -1,6 +1,6 @@
 // The resource library: where it is looked for, the version rule with its
 // one tolerated mismatch, and freeing it.
-#include "support/ResourceLibrary.h"
+#include "support/startup/ResourceLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "platform/kernel/module.h"
 #include "platform/registry/registry.h"
 #include "platform/user/window.h"
-#include "support/DispatcherObjectNames.h"
-#include "support/ProductInfo.h"
-#include "support/files/PathText.h"
+#include "support/base/ProductInfo.h"
+#include "support/base/text/PathText.h"
+#include "support/protocol/DispatcherObjectNames.h"
 #include "tests/support/startup/startup_fixture.h"
 
 namespace vqxtest {

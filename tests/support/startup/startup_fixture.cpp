@@ -3,10 +3,10 @@
 #include "platform/kernel/module.h"
 #include "platform/mfc/module_state.h"
 #include "platform/user/messagebox.h"
-#include "support/ProductHelp.h"
-#include "support/ProductInfo.h"
-#include "support/ResourceLibrary.h"
-#include "support/files/DriverPaths.h"
+#include "support/base/ProductInfo.h"
+#include "support/startup/ResourceLibrary.h"
+#include "support/system/files/DriverPaths.h"
+#include "support/ui/ProductHelp.h"
 
 namespace vqxtest {
 

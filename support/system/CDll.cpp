@@ -1,0 +1,67 @@
+// CDll: the owner of one loaded library.
+#include "support/system/CDll.h"
+
+#include <cstdlib>
+
+#include "platform/base/tstring.h"
+#include "resources/vqxr132_ids.h"
+#include "support/base/text/PathText.h"
+#include "support/system/ErrorReporter.h"
+
+CDll::CDll(LPCTSTR name, bool quiet) {
+  // Load reports a failure and leaves the object empty; callers ask GetHandle.
+  if (name) (void)Load(name, quiet);
+}
+
+CDll::~CDll() {
+  Free();
+  ForgetNames();
+}
+
+void CDll::ForgetNames() {
+  std::free(name_);
+  std::free(path_);
+  name_ = nullptr;
+  path_ = nullptr;
+}
+
+bool CDll::Load(LPCTSTR name, bool quiet) {
+  Free();
+  ForgetNames();
+  if (!name) name = TEXT("");
+  HMODULE module = LoadLibrary(name);
+  if (!module) {
+    if (!quiet) ShowMessageById(kStrLibraryLoadFailed, {name, GetLastErrorText()});
+    return false;
+  }
+  name_ = _tcsdup(name);
+  path_ = static_cast<LPTSTR>(std::calloc(MAX_PATH, sizeof(TCHAR)));
+  if (!name_ || !path_) {
+    FreeLibrary(module);
+    ForgetNames();
+    ShowInternalError(TEXT("_tcsdup failed"));
+    return false;
+  }
+  GetModuleFilePath(module, path_, MAX_PATH);
+  module_ = module;
+  useCount_.Increment();
+  return true;
+}
+
+FARPROC CDll::GetProcAddress(LPCSTR name) const { return module_ ? ::GetProcAddress(module_, name) : nullptr; }
+
+FARPROC CDll::GetProcAddress(WORD ordinal) const {
+  // An ordinal travels as a name pointer whose high bits are zero.
+  return GetProcAddress(reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)));
+}
+
+void CDll::Free() {
+  if (module_) FreeLibrary(module_);
+  module_ = nullptr;
+}
+
+HMODULE CDll::Detach() {
+  HMODULE module = module_;
+  module_ = nullptr;
+  return module;
+}

@@ -1,0 +1,67 @@
+// CStdPaperForms: the static table of the standard paper forms.
+#include "support/system/paper/CStdPaperForms.h"
+
+// Sizes in micrometres; units 1 inches, 2 millimetres. The numbers are the
+// ones the printer has always reported, even where a name suggests a
+// slightly different size ("#10 Env. 9.50 x 4.12 in").
+const PaperForm kStdPaperFormTable[kStdPaperFormCount] = {
+    {1, TEXT("Letter"), 215900, 279400, 1},
+    {2, TEXT("Letter Small"), 215900, 279400, 1},
+    {3, TEXT("Tabloid"), 279400, 431800, 1},
+    {4, TEXT("Ledger"), 279400, 431800, 1},
+    {5, TEXT("Legal"), 215900, 355600, 1},
+    {6, TEXT("Statement"), 139700, 215900, 1},
+    {7, TEXT("Executive"), 184150, 266700, 1},
+    {8, TEXT("A3"), 297000, 420000, 2},
+    {9, TEXT("A4"), 210000, 297000, 2},
+    {10, TEXT("A4 Small"), 210000, 297000, 2},
+    {11, TEXT("A5"), 148000, 210000, 2},
+    {12, TEXT("B4 (JIS)"), 257000, 364000, 2},
+    {13, TEXT("B5 (JIS)"), 182000, 257000, 2},
+    {14, TEXT("Folio"), 215900, 330200, 1},
+    {15, TEXT("Quarto"), 215000, 275000, 2},
+    {16, TEXT("10x14"), 254000, 355600, 1},
+    {17, TEXT("11x17"), 279400, 431800, 1},
+    {18, TEXT("Note"), 215900, 279400, 1},
+    {19, TEXT("Envelope #9"), 98425, 225425, 1},
+    {20, TEXT("Envelope #10"), 104775, 241300, 1},
+    {21, TEXT("Envelope #11"), 114300, 263525, 1},
+    {22, TEXT("Envelope #12"), 120650, 279400, 1},
+    {23, TEXT("Envelope #14"), 127000, 292100, 1},
+    {24, TEXT("C size sheet"), 431800, 558800, 1},
+    {25, TEXT("D size sheet"), 558800, 863600, 1},
+    {26, TEXT("E size sheet"), 863600, 1117600, 1},
+    {27, TEXT("Envelope DL"), 110000, 220000, 2},
+    {28, TEXT("Envelope C5"), 162000, 229000, 2},
+    {29, TEXT("Envelope C3"), 324000, 458000, 2},
+    {30, TEXT("Envelope C4"), 229000, 324000, 2},
+    {31, TEXT("Envelope C6"), 114000, 162000, 2},
+    {32, TEXT("Envelope C65"), 114000, 229000, 2},
+    {33, TEXT("Envelope B4"), 250000, 353000, 2},
+    {34, TEXT("Envelope B5"), 176000, 250000, 2},
+    {35, TEXT("Envelope B6"), 125000, 176000, 2},
+    {36, TEXT("Envelope"), 110000, 230000, 2},
+    {37, TEXT("Envelope Monarch"), 98425, 190500, 1},
+    {38, TEXT("6 3/4 Envelope"), 92075, 165100, 1},
+    {39, TEXT("US Std Fanfold"), 279400, 377825, 1},
+    {40, TEXT("German Std Fanfold"), 215900, 304800, 1},
+    {41, TEXT("German Legal Fanfold"), 215900, 330200, 1},
+    {42, TEXT("Ledger 11 x 17 in"), 279400, 431800, 1},
+    {43, TEXT("8 x 6 in"), 152400, 203200, 1},
+    {44, TEXT("A2 420.0 x 594.0 mm"), 420000, 594000, 2},
+    {45, TEXT("B3 364.0 x 515.0 mm"), 364000, 515000, 2},
+    {46, TEXT("Foolscap 13.50 x 17.00 in"), 342900, 431800, 1},
+    {47, TEXT("#10 Env. 9.50 x 4.12 in"), 104770, 241300, 1},
+    {48, TEXT("DL Env. 220.0 x 110.0 mm"), 110000, 220000, 2},
+    {49, TEXT("Fanfold 9.50 x 11.00 in"), 241300, 279400, 1},
+    {50, TEXT("Fanfold 12.00 x 8.50 in"), 215900, 304800, 1},
+    {51, TEXT("Fanfold 14.50 x 11.00 in"), 279400, 368300, 1},
+    {52, TEXT("Letter+ 9.00 x 13.30 in"), 228600, 337820, 1},
+    {53, TEXT("A4+ 223.5 x 355.6 mm"), 222700, 355600, 2},
+    {54, TEXT("Japanese Dbl. Postcard"), 148082, 200152, 2},
+    {55, TEXT("Maximum 11.7 x 17.7"), 297180, 449580, 1},
+};
+
+CStdPaperForms::~CStdPaperForms() = default;
+
+constinit CStdPaperForms StdPaperForms;

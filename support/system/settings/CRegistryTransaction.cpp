@@ -1,0 +1,45 @@
+#include "support/system/settings/CRegistryTransaction.h"
+
+#include "platform/kernel/handles.h"
+#include "platform/registry/transactions.h"
+
+CRegistryTransaction::CRegistryTransaction() {
+  const HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+  if (transaction != INVALID_HANDLE_VALUE) transaction_ = transaction;
+}
+
+CRegistryTransaction::~CRegistryTransaction() {
+  CloseRoots();
+  // Closing the last handle of a transaction not committed rolls it back.
+  if (transaction_) CloseHandle(transaction_);
+}
+
+HKEY CRegistryTransaction::Root(HKEY root) {
+  if (!transaction_) return nullptr;
+  for (int i = 0; i < rootCount_; ++i) {
+    if (asked_[i] == root) return roots_[i];
+  }
+  if (rootCount_ == kMaxRoots) return nullptr;
+  HKEY key = nullptr;
+  if (RegOpenKeyTransacted(root, static_cast<LPCTSTR>(nullptr), 0, KEY_ALL_ACCESS, &key, transaction_, nullptr) !=
+      ERROR_SUCCESS) {
+    return nullptr;
+  }
+  asked_[rootCount_] = root;
+  roots_[rootCount_++] = key;
+  return key;
+}
+
+bool CRegistryTransaction::Commit() {
+  CloseRoots();
+  if (!transaction_) return false;
+  const bool committed = CommitTransaction(transaction_) != FALSE;
+  CloseHandle(transaction_);
+  transaction_ = nullptr;
+  return committed;
+}
+
+void CRegistryTransaction::CloseRoots() {
+  for (int i = 0; i < rootCount_; ++i) RegCloseKey(roots_[i]);
+  rootCount_ = 0;
+}
