@@ -11,13 +11,15 @@
 #include "platform/kernel/waits.h"
 #include "support/ErrorReporter.h"
 #include "support/MessagePump.h"
+#include "support/base/MallocPtr.h"
+#include "support/base/OwnedHandles.h"
 
 namespace {
 
 // Starts the program, retrying; both handles in *started on success.
 bool StartProgram(LPCTSTR commandLine, int showCommand, int attempts, bool quiet, PROCESS_INFORMATION* started) {
   // CreateProcess may write into its command line.
-  LPTSTR copy = commandLine ? _tcsdup(commandLine) : nullptr;
+  const MallocPtr<TCHAR> copy(commandLine ? _tcsdup(commandLine) : nullptr);
   if (!copy) {
     if (!quiet) ShowInternalError(TEXT("could not allocate buffer for CreateProcess"));
     return false;
@@ -28,13 +30,12 @@ bool StartProgram(LPCTSTR commandLine, int showCommand, int attempts, bool quiet
   startup.wShowWindow = static_cast<WORD>(showCommand);
   bool done = false;
   for (int attempt = 1;; ++attempt) {
-    done = CreateProcess(nullptr, copy, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, started);
+    done = CreateProcess(nullptr, copy.get(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, started);
     if (done || attempt >= attempts) break;
     const DWORD error = GetLastError();
     Sleep(kRunProcessRetryDelay);
     SetLastError(error);
   }
-  std::free(copy);
   if (!done && !quiet) ShowApiError(TEXT("CreateProcess"));
   return done;
 }
@@ -44,7 +45,8 @@ bool StartProgram(LPCTSTR commandLine, int showCommand, int attempts, bool quiet
 bool RunProcess(LPCTSTR commandLine, int showCommand, int attempts, bool wait, bool quiet) {
   PROCESS_INFORMATION started{};
   if (!StartProgram(commandLine, showCommand, attempts, quiet, &started)) return false;
-  CloseHandle(started.hThread);
+  const OwnedHandle thread(started.hThread);
+  const OwnedHandle process(started.hProcess);
   if (wait) {
     // Input wakes the wait to be dispatched; the process's end or a
     // WM_QUIT ends it.
@@ -52,7 +54,6 @@ bool RunProcess(LPCTSTR commandLine, int showCommand, int attempts, bool wait, b
            MsgWaitForMultipleObjects(1, &started.hProcess, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
     }
   }
-  CloseHandle(started.hProcess);
   return true;
 }
 
@@ -60,8 +61,7 @@ bool RunProcessWithProgress(LPCTSTR commandLine, int showCommand, int attempts, 
                             LPCTSTR caption, LPCTSTR text, LPCTSTR buttonText) {
   PROCESS_INFORMATION started{};
   if (!StartProgram(commandLine, showCommand, attempts, false, &started)) return false;
-  const int ended = WaitWithProgress(&started.hProcess, 1, FALSE, timeout, windowClass, caption, text, buttonText);
-  CloseHandle(started.hThread);
-  CloseHandle(started.hProcess);
-  return ended != 0;
+  const OwnedHandle thread(started.hThread);
+  const OwnedHandle process(started.hProcess);
+  return WaitWithProgress(&started.hProcess, 1, FALSE, timeout, windowClass, caption, text, buttonText) != 0;
 }
