@@ -18,6 +18,7 @@
 #include "support/ProductInfo.h"
 #include "support/ResourceLibrary.h"
 #include "support/SystemInfo.h"
+#include "support/base/OwnedGdi.h"
 #include "support/paper/CCustomPaperForms.h"
 #include "support/settings/CMachineSettingsKey.h"
 #include "support/settings/CUserSettingsKey.h"
@@ -57,15 +58,13 @@ void ReadDbcsFacts() {
 #else
   if (!GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof logFont, &logFont)) return;
 #endif
-  HFONT font = CreateFontIndirect(&logFont);
+  const OwnedFont font(CreateFontIndirect(&logFont));
   HDC screen = GetDC(nullptr);
   if (font && screen) {
-    HGDIOBJ old = SelectObject(screen, font);
+    const SelectedObject selected(screen, font.get());
     info.DbcsUiFont = (GetFontLanguageInfo(screen) & GCP_DBCS) ? 1 : 0;
-    SelectObject(screen, old);
   }
   if (screen) ReleaseDC(nullptr, screen);
-  if (font) DeleteObject(font);
 }
 
 void ReadSystemLanguage() {
