@@ -222,15 +222,13 @@ void CVqFile::SelectTextFont() {
   ReleaseTextFont();
   const FontEntry* entry = GetCurrentFont();
   if (entry == nullptr) return;
-  textFont_ = CreateFontIndirectA(&entry->LogFont());
-  if (textFont_) replacedFont_ = SelectObject(referenceDc_, textFont_);
+  textFont_.reset(CreateFontIndirectA(&entry->LogFont()));
+  if (textFont_) textFontSelected_ = SelectedObject(referenceDc_, textFont_.get());
 }
 
 void CVqFile::ReleaseTextFont() {
-  if (replacedFont_) SelectObject(referenceDc_, replacedFont_);
-  replacedFont_ = nullptr;
-  if (textFont_) DeleteObject(textFont_);
-  textFont_ = nullptr;
+  textFontSelected_.reset();
+  textFont_.reset();
 }
 
 // The font of a text state: loaded when it is not yet in the table, made
