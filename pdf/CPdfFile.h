@@ -46,6 +46,7 @@
 #include "reader/spool/ImageRecords.h"
 #include "support/CMd5.h"
 #include "support/CScreenDC.h"
+#include "support/base/OwnedGdi.h"
 #include "viewer/LinkStyle.h"
 
 class CPdfOptions;
@@ -440,7 +441,7 @@ class CPdfFile {
 
  private:
   struct MeasureFont {
-    HFONT handle = nullptr;
+    OwnedFont handle;
     FontMetricsPoints em = {};
     bool hasMetrics = false;
   };

@@ -21,6 +21,7 @@
 #include "support/HeapMemory.h"
 #include "support/ProductInfo.h"
 #include "support/SystemInfo.h"
+#include "support/base/MallocPtr.h"
 #include "support/base/OwnedHandles.h"
 #include "support/settings/CRegistryKey.h"
 #include "support/settings/SettingsStore.h"
@@ -90,23 +91,22 @@ PSID GetCurrentSid(LPCTSTR account) {
   if (LookupAccountName(nullptr, account, nullptr, &sidSize, domain, &domainSize, &use) ||
       GetLastError() != ERROR_INSUFFICIENT_BUFFER)
     return nullptr;
-  PSID sid = AllocMem(sidSize, FALSE);
+  MallocPtr<void> sid(AllocMem(sidSize, FALSE));
   if (!sid) {
     ShowInternalError(TEXT("GetCurrentSid: could not allocate SID"));
     return nullptr;
   }
   domainSize = kDomainNameSize;
-  if (LookupAccountName(nullptr, account, sid, &sidSize, domain, &domainSize, &use)) {
-    if (use == SidTypeUser) return sid;
+  if (LookupAccountName(nullptr, account, sid.get(), &sidSize, domain, &domainSize, &use)) {
+    if (use == SidTypeUser) return sid.release();
     TCHAR computer[kComputerNameSize];
     if (use == SidTypeDomain && !_tcschr(account, TEXT('\\')) && GetComputerNameText(computer) > 0) {
-      FreeMem(sid);
+      sid.reset();
       TCHAR qualified[kComputerNameSize + kUserNameSize + 1];
       wsprintf(qualified, TEXT("%s\\%s"), computer, account);
       return GetCurrentSid(qualified);
     }
   }
-  FreeMem(sid);
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/kernel/files.h"
 #include "support/CProgressWnd.h"
 #include "support/ErrorReporter.h"
+#include "support/base/MallocPtr.h"
 #include "support/files/File.h"
 
 namespace {
@@ -35,7 +36,8 @@ bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, CProgressWn
     return false;
   }
   const DWORD chunk = length < kCopyChunk ? length : kCopyChunk;
-  BYTE* buffer = static_cast<BYTE*>(std::malloc(chunk));
+  const MallocPtr<BYTE> owned(static_cast<BYTE*>(std::malloc(chunk)));
+  BYTE* buffer = owned.get();
   if (!buffer) {
     ShowInternalError(TEXT("could not allocate file copy buffer"));
     return false;
@@ -69,6 +71,5 @@ bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, CProgressWn
       remaining -= got;
     }
   }
-  std::free(buffer);
   return copied;
 }

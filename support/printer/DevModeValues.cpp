@@ -14,6 +14,7 @@
 #include "support/ErrorReporter.h"
 #include "support/HeapMemory.h"
 #include "support/SystemInfo.h"
+#include "support/base/MallocPtr.h"
 #include "support/files/UncNames.h"
 #include "support/paper/DevModeMerge.h"
 #include "support/paper/DevModeRecords.h"
@@ -152,8 +153,9 @@ using GetStored = BOOL (*)(HANDLE, DEVMODE**, bool);
 
 void MergeStored(HANDLE printer, GetStored get, XDM& xdm) {
   DEVMODE* devMode = nullptr;
-  if (get(printer, &devMode, true) && devMode) MergeDevMode(devMode, xdm);
-  FreeMem(devMode);
+  const bool got = get(printer, &devMode, true);
+  const MallocPtr<DEVMODE> owned(devMode);
+  if (got && devMode) MergeDevMode(devMode, xdm);
 }
 
 }  // namespace
@@ -321,8 +323,7 @@ void StoreDevMode(LPCTSTR printer, const DEVMODEA* devMode, bool asDefault, bool
   if (!devMode || IsBadReadPtr(devMode, sizeof(DEVMODEA))) return;
   const size_t size = sizeof(DEVMODEA) + devMode->dmDriverExtra;
   if (IsBadReadPtr(devMode, size)) return;
-  DEVMODEW* wide = DevModeAToW(devMode, size);
+  const MallocPtr<DEVMODEW> wide(DevModeAToW(devMode, size));
   if (!wide) return;
-  WriteDevModeToRegistry(printer, wide, asDefault, perUser);
-  FreeMem(wide);
+  WriteDevModeToRegistry(printer, wide.get(), asDefault, perUser);
 }

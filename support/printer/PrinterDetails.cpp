@@ -12,6 +12,7 @@
 #include "platform/user/messages.h"
 #include "support/HeapMemory.h"
 #include "support/SystemInfo.h"
+#include "support/base/MallocPtr.h"
 #include "support/files/PathText.h"
 #include "support/files/UncNames.h"
 #include "support/printer/CPrinter.h"
@@ -140,11 +141,8 @@ LPTSTR GetDevicePort(LPCTSTR name) {
 }
 
 bool PrinterSupportsDuplex(LPCTSTR name) {
-  LPTSTR port = GetDevicePort(name);
-  if (!port) return false;
-  bool duplex = DeviceCapabilities(name, port, DC_DUPLEX, nullptr, nullptr) > 0;
-  FreeMem(port);
-  return duplex;
+  const MallocPtr<TCHAR> port(GetDevicePort(name));
+  return port && DeviceCapabilities(name, port.get(), DC_DUPLEX, nullptr, nullptr) > 0;
 }
 
 bool PrinterExists(LPCTSTR name) { return CPrinter(name, kPrinterAccessDefault, nullptr, nullptr).IsValid(); }
