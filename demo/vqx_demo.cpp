@@ -41,6 +41,8 @@
 #include "reader/spool/CCollectionFile.h"
 #include "reader/spool/CVqFile.h"
 #include "reader/vqxdes1a/VqReader.h"
+#include "support/gdi/OwnedGdi.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/startup/ProductStartup.h"
 #include "support/startup/ResourceLibrary.h"
@@ -146,11 +148,11 @@ bool ShowPlayedPage(const char* path) {
 }
 
 bool WriteMachineFile(const char* path, const Bytes& bytes) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  const OwnedFileHandle file(
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  const BOOL ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   return ok && written == bytes.size();
 }
 
@@ -231,19 +233,15 @@ bool WritePagePicture(const ReaderFunctions& reader, HVQFILE job, int page, int 
   reader.paperRect(job, page, &paper);
   const RECT target{0, 0, paper.right / divisor, paper.bottom / divisor};
   if (target.right <= 0 || target.bottom <= 0) return false;
-  HDC dc = CreateCompatibleDC(nullptr);
+  const OwnedDC dc(CreateCompatibleDC(nullptr));
   BITMAPINFO info{};
   info.bmiHeader = BITMAPINFOHEADER{40, target.right, -target.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  FillRect(dc, &target, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  const bool written = bitmap && reader.drawPage(job, static_cast<UINT>(page), dc, &target, 1, 0, nullptr) &&
-                       WriteBitmapPng(bitmap, output.c_str());
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return written;
+  const OwnedBitmap bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const SelectedObject selected(dc.get(), bitmap.get());
+  FillRect(dc.get(), &target, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  return bitmap && reader.drawPage(job, static_cast<UINT>(page), dc.get(), &target, 1, 0, nullptr) &&
+         WriteBitmapPng(bitmap.get(), output.c_str());
 }
 
 // Opens the job through the reader library and writes its pages as
@@ -335,14 +333,13 @@ bool InstallVirtualPrinter() {
 // with `drawn` false when the document could not be printed.
 fixtures::SampleDrawing PrintSampleDocument(const char16_t* title) {
   fixtures::SampleDrawing drawing;
-  HDC dc = CreateDCW(u"WINSPOOL", kPrinterName, nullptr, nullptr);
-  if (dc == nullptr) return drawing;
+  const OwnedDC dc(CreateDCW(u"WINSPOOL", kPrinterName, nullptr, nullptr));
+  if (!dc) return drawing;
   DOCINFOW info{sizeof(DOCINFOW), title, nullptr, nullptr, 0};
-  if (StartDocW(dc, &info) > 0 && StartPage(dc) > 0) {
-    drawing = fixtures::DrawSampleDocument(dc, true);
-    drawing.drawn = EndPage(dc) > 0 && EndDoc(dc) > 0 && drawing.drawn;
+  if (StartDocW(dc.get(), &info) > 0 && StartPage(dc.get()) > 0) {
+    drawing = fixtures::DrawSampleDocument(dc.get(), true);
+    drawing.drawn = EndPage(dc.get()) > 0 && EndDoc(dc.get()) > 0 && drawing.drawn;
   }
-  DeleteDC(dc);
   return drawing;
 }
 

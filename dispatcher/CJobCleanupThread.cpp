@@ -1,6 +1,7 @@
 // CJobCleanupThread: the clean-up after a print job.
 #include "dispatcher/CJobCleanupThread.h"
 
+#include <memory>
 #include <new>
 
 #include "platform/kernel/threads.h"
@@ -20,11 +21,8 @@ int CJobCleanupThread::Run() {
 }
 
 void* WINAPI CreateJobCleanupThread(LPCSTR printer, DWORD jobId, const HGLOBAL* fontLists, int count) {
-  auto* thread = new (std::nothrow) CJobCleanupThread(printer, jobId, fontLists, count);
-  if (!thread) return nullptr;
-  if (!thread->Start(1, THREAD_PRIORITY_IDLE)) {
-    delete thread;
-    return nullptr;
-  }
-  return thread;
+  std::unique_ptr<CJobCleanupThread> thread(new (std::nothrow) CJobCleanupThread(printer, jobId, fontLists, count));
+  if (!thread || !thread->Start(1, THREAD_PRIORITY_IDLE)) return nullptr;
+  // Running: the thread deletes itself when it ends.
+  return thread.release();
 }

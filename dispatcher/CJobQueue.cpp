@@ -42,15 +42,15 @@ LRESULT CJobQueue::OnCopyData(const COPYDATASTRUCT* data) {
   if (code != DISPCMD_STARTDOC && code != DISPCMD_ENDDOC && code != DISPCMD_ABORTDOC) return 0;
   // A change of the settings since the last job applies to this one.
   ReadCompatibilitySettings();
-  const DWORD size = data->lpData ? data->cbData : 0;
-  if (code == DISPCMD_STARTDOC) return OnStartRecord(data->lpData, size);
-  if (code == DISPCMD_ENDDOC) return OnEndRecord(data->lpData, size);
-  return OnAbortRequest(data->lpData, size);
+  const std::span<const BYTE> record(static_cast<const BYTE*>(data->lpData), data->lpData ? data->cbData : 0);
+  if (code == DISPCMD_STARTDOC) return OnStartRecord(record);
+  if (code == DISPCMD_ENDDOC) return OnEndRecord(record);
+  return OnAbortRequest(record);
 }
 
-LRESULT CJobQueue::OnStartRecord(const void* data, DWORD size) {
+LRESULT CJobQueue::OnStartRecord(std::span<const BYTE> record) {
   StartRecordFields fields;
-  if (LPCSTR refused = ReadStartRecord(data, size, &fields)) {
+  if (LPCSTR refused = ReadStartRecord(record, &fields)) {
     LogDispatcherEventFmt("record refused: %s", refused);
     return 0;
   }
@@ -84,9 +84,9 @@ LRESULT CJobQueue::OnStartRecord(const void* data, DWORD size) {
   return 1;
 }
 
-LRESULT CJobQueue::OnEndRecord(const void* data, DWORD size) {
+LRESULT CJobQueue::OnEndRecord(std::span<const BYTE> record) {
   EndRecordFields fields;
-  if (LPCSTR refused = ReadEndRecord(data, size, &fields)) {
+  if (LPCSTR refused = ReadEndRecord(record, &fields)) {
     // The job stays active: a stray record cannot end another sender's job.
     LogDispatcherEventFmt("record refused: %s", refused);
     return 0;
@@ -103,9 +103,9 @@ LRESULT CJobQueue::OnEndRecord(const void* data, DWORD size) {
   return 1;
 }
 
-LRESULT CJobQueue::OnAbortRequest(const void* data, DWORD size) {
+LRESULT CJobQueue::OnAbortRequest(std::span<const BYTE> record) {
   DWORD jobId = 0;
-  if (LPCSTR refused = ReadAbortRequest(data, size, &jobId)) {
+  if (LPCSTR refused = ReadAbortRequest(record, &jobId)) {
     LogDispatcherEventFmt("record refused: %s", refused);
     return 0;
   }

@@ -66,6 +66,7 @@
 
 #include <list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -152,9 +153,9 @@ class CJobQueue {
   const std::list<std::unique_ptr<CHandler>>& Handlers() const { return handlers_; }
 
  private:
-  LRESULT OnStartRecord(const void* data, DWORD size);
-  LRESULT OnEndRecord(const void* data, DWORD size);
-  LRESULT OnAbortRequest(const void* data, DWORD size);
+  LRESULT OnStartRecord(std::span<const BYTE> record);
+  LRESULT OnEndRecord(std::span<const BYTE> record);
+  LRESULT OnAbortRequest(std::span<const BYTE> record);
   std::unique_ptr<CJob> TakeActiveJob(DWORD jobId);
   // Aborts a job taken out of the active list, with a line in the log.
   void EndAsAborted(std::unique_ptr<CJob> job, LPCSTR why);

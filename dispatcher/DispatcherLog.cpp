@@ -9,6 +9,7 @@
 #include "platform/base/format.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/text/PathText.h"
 #include "support/system/files/UserFolders.h"
 
@@ -23,22 +24,21 @@ int GetDispatcherLogPath(LPSTR out) {
 void LogDispatcherEvent(LPCSTR text) {
   char path[MAX_PATH];
   if (!GetDispatcherLogPath(path)) return;
-  HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  if (GetFileSize(file, nullptr) > kDispatcherLogLimit) {
-    (void)SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    (void)SetEndOfFile(file);
+  const OwnedFileHandle file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  if (GetFileSize(file.get(), nullptr) > kDispatcherLogLimit) {
+    (void)SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
+    (void)SetEndOfFile(file.get());
   }
-  (void)SetFilePointer(file, 0, nullptr, FILE_END);
+  (void)SetFilePointer(file.get(), 0, nullptr, FILE_END);
   SYSTEMTIME now;
   GetLocalTime(&now);
   char line[kDispatcherLogLineSize + 32];
   const int length = wnsprintfA(line, sizeof line, "%04u-%02u-%02u %02u:%02u:%02u %s\r\n", now.wYear, now.wMonth,
                                 now.wDay, now.wHour, now.wMinute, now.wSecond, text);
   DWORD written = 0;
-  (void)WriteFile(file, line, length < 0 ? lstrlenA(line) : static_cast<DWORD>(length), &written, nullptr);
-  CloseHandle(file);
+  (void)WriteFile(file.get(), line, length < 0 ? lstrlenA(line) : static_cast<DWORD>(length), &written, nullptr);
 }
 
 void LogDispatcherEventFmt(LPCSTR format, ...) {

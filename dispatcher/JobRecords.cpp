@@ -35,10 +35,11 @@ T ReadAt(const BYTE* data, DWORD offset) {
 
 }  // namespace
 
-LPCSTR ReadStartRecord(const void* data, DWORD size, StartRecordFields* out) {
-  const auto* bytes = static_cast<const BYTE*>(data);
-  if (!bytes || size < kHeadSize) return "start record shorter than its head";
-  if (size > sizeof(VqStartDoc)) return "start record longer than its largest size";
+LPCSTR ReadStartRecord(std::span<const BYTE> record, StartRecordFields* out) {
+  const BYTE* bytes = record.data();
+  const auto size = static_cast<DWORD>(record.size());
+  if (record.size() < kHeadSize) return "start record shorter than its head";
+  if (record.size() > sizeof(VqStartDoc)) return "start record longer than its largest size";
   out->Version = ReadAt<WORD>(bytes, 0);
   out->DriverVersion = ReadAt<WORD>(bytes, 2);
   out->JobId = ReadAt<DWORD>(bytes, 4);
@@ -59,10 +60,11 @@ LPCSTR ReadStartRecord(const void* data, DWORD size, StartRecordFields* out) {
   return nullptr;
 }
 
-LPCSTR ReadEndRecord(const void* data, DWORD size, EndRecordFields* out) {
-  const auto* bytes = static_cast<const BYTE*>(data);
-  if (!bytes || size < kHeadSize) return "end record shorter than its head";
-  if (size > sizeof(VqEndDoc)) return "end record longer than its largest size";
+LPCSTR ReadEndRecord(std::span<const BYTE> record, EndRecordFields* out) {
+  const BYTE* bytes = record.data();
+  const auto size = static_cast<DWORD>(record.size());
+  if (record.size() < kHeadSize) return "end record shorter than its head";
+  if (record.size() > sizeof(VqEndDoc)) return "end record longer than its largest size";
   out->JobId = ReadAt<DWORD>(bytes, 4);
   out->ReadWrite = ReadAt<DWORD>(bytes, 8);
   out->DeleteFile = ReadAt<DWORD>(bytes, 12);
@@ -74,9 +76,9 @@ LPCSTR ReadEndRecord(const void* data, DWORD size, EndRecordFields* out) {
   return nullptr;
 }
 
-LPCSTR ReadAbortRequest(const void* data, DWORD size, DWORD* jobId) {
-  if (!data || size != sizeof(DWORD)) return "abort request is not one job id";
-  std::memcpy(jobId, data, sizeof *jobId);
+LPCSTR ReadAbortRequest(std::span<const BYTE> record, DWORD* jobId) {
+  if (record.size() != sizeof(DWORD)) return "abort request is not one job id";
+  std::memcpy(jobId, record.data(), sizeof *jobId);
   return nullptr;
 }
 

@@ -17,11 +17,12 @@
 //   user's jobs folder or a job file of the temporary folder
 //   (IsNormalJobFilePath, support/files/JobFilePaths.h): a sender cannot make
 //   the handler read or delete any other file.
-// Nothing is read beyond `size` bytes. A start record's version words are
+// Nothing is read beyond the bytes given. A start record's version words are
 // returned as they are: the caller answers a wrong version itself.
 // Main thread (they read the settings of the product).
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "platform/base/types.h"
@@ -46,9 +47,9 @@ struct EndRecordFields {
 };
 
 // Null when the record is good, with its fields in *out; else the reason.
-[[nodiscard]] LPCSTR ReadStartRecord(const void* data, DWORD size, StartRecordFields* out);
-[[nodiscard]] LPCSTR ReadEndRecord(const void* data, DWORD size, EndRecordFields* out);
-[[nodiscard]] LPCSTR ReadAbortRequest(const void* data, DWORD size, DWORD* jobId);
+[[nodiscard]] LPCSTR ReadStartRecord(std::span<const BYTE> record, StartRecordFields* out);
+[[nodiscard]] LPCSTR ReadEndRecord(std::span<const BYTE> record, EndRecordFields* out);
+[[nodiscard]] LPCSTR ReadAbortRequest(std::span<const BYTE> record, DWORD* jobId);
 
 // Whether `name` is the file name of the product's handler library
 // (ProductInfo.HandlerLibrary, compared without regard to case): a bare

@@ -5,9 +5,9 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/kernel/files.h"
+#include "support/base/MallocPtr.h"
 #include "support/gdi/BitmapTools.h"
 #include "support/gdi/dib/DibReduction.h"
-#include "support/system/HeapMemory.h"
 
 namespace {
 
@@ -113,10 +113,9 @@ int CPdfConverter::DrawDib(DibRecord* dib) {
     BYTE* reduced = nullptr;
     DWORD reducedSize = 0;
     if (ReduceDibBitDepth(&dib->header, dib->bits, dib->bitsSize, colours, &reduced, &reducedSize)) {
+      const MallocPtr<BYTE> owned(reduced);
       DibRecord copy = ReducedDibRecord(*dib, reduced, reducedSize);
-      const int drawn = writer_.DrawDib(copy.placement.rop3, RectOf(copy.placement.destination), &copy);
-      FreeMem(reduced);
-      return drawn;
+      return writer_.DrawDib(copy.placement.rop3, RectOf(copy.placement.destination), &copy);
     }
   }
   return writer_.DrawDib(dib->placement.rop3, RectOf(dib->placement.destination), dib);

@@ -15,6 +15,7 @@
 #include "reader/spool/TempFontList.h"
 #include "reader/spool/TextRecords.h"
 #include "reader/ttf/CTtf.h"
+#include "support/gdi/OwnedGdi.h"
 #include "support/base/text/TextConversions.h"
 #include "support/system/settings/FontSubstitutes.h"
 
@@ -171,13 +172,11 @@ int CPdfConverter::SetTextState(const BYTE* body, DWORD length) {
       if (lf.lfWidth != 0) {
         LOGFONTA natural = lf;
         natural.lfWidth = 0;
-        const HFONT measured = CreateFontIndirectA(&natural);
+        const OwnedFont measured(CreateFontIndirectA(&natural));
         if (measured) {
-          const HGDIOBJ previous = SelectObject(GetReferenceDc(), measured);
+          const SelectedObject selected(GetReferenceDc(), measured.get());
           TEXTMETRICA metrics;
           if (GetTextMetricsA(GetReferenceDc(), &metrics)) average = metrics.tmAveCharWidth;
-          if (previous) SelectObject(GetReferenceDc(), previous);
-          DeleteObject(measured);
         }
       }
       const int pdfFont = GetPdfFont(GetCurrentFontIndex());

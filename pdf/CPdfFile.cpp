@@ -335,8 +335,6 @@ void CPdfFile::SetOpenAction(int kind, int value) {
 void CPdfFile::ReleaseMeasureFont() {
   if (previousFont_) measureDC_.SelectObject(previousFont_);
   previousFont_ = nullptr;
-  for (MeasureFont& font : measureFonts_)
-    if (font.handle) DeleteObject(font.handle);
   measureFonts_.clear();
   measureIndex_ = -1;
 }

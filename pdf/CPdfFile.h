@@ -47,6 +47,7 @@
 #include "reader/spool/ImageRecords.h"
 #include "support/base/CMd5.h"
 #include "support/gdi/CScreenDC.h"
+#include "support/gdi/OwnedGdi.h"
 #include "viewer/LinkStyle.h"
 
 class CPdfOptions;
@@ -441,7 +442,7 @@ class CPdfFile {
 
  private:
   struct MeasureFont {
-    HFONT handle = nullptr;
+    OwnedFont handle;
     FontMetricsPoints em = {};
     bool hasMetrics = false;
   };

@@ -123,15 +123,15 @@ int CPdfFile::SelectMeasureFont(int index, const LOGFONTA& measured) {
   measureIndex_ = -1;
   if (static_cast<size_t>(index) >= measureFonts_.size()) measureFonts_.resize(static_cast<size_t>(index) + 1);
   MeasureFont& font = measureFonts_[static_cast<size_t>(index)];
-  const bool made = font.handle == nullptr;
+  const bool made = !font.handle;
   if (made) {
-    font.handle = CreateFontIndirectA(&measured);
-    if (font.handle == nullptr) {
+    font.handle.reset(CreateFontIndirectA(&measured));
+    if (!font.handle) {
       ShowInternalError("CreateFontIndirect failed");
       return 0;
     }
   }
-  const HGDIOBJ replaced = measureDC_.SelectObject(font.handle);
+  const HGDIOBJ replaced = measureDC_.SelectObject(font.handle.get());
   if (replaced == nullptr) {
     ShowInternalError("SelectObject failed");
     return 0;

@@ -115,12 +115,11 @@ int CPdfFont::ReadFaceNames() {
 }
 
 int CPdfFont::AddSynthFont() {
-  CSynthPdfFont* font = new (std::nothrow) CSynthPdfFont(this);
-  if (font == nullptr) return -1;
+  std::unique_ptr<CSynthPdfFont> font(new (std::nothrow) CSynthPdfFont(this));
+  if (!font) return -1;
   try {
-    SynthFonts.emplace_back(font);
+    SynthFonts.push_back(std::move(font));
   } catch (const std::bad_alloc&) {
-    delete font;
     return -1;
   }
   return static_cast<int>(SynthFonts.size()) - 1;

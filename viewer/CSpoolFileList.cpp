@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/base/memory.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/ErrorReporter.h"
 #include "viewer/ReaderTable.h"
 
@@ -145,10 +146,10 @@ int CSpoolFileList::CollectEmbeddedFaceNames(CFaceNameMap& names) const {
   if (!table || !table->IsLoaded()) return 0;
   for (const auto& file : files_) {
     if (file->IsFileDeleted()) continue;
-    HGLOBAL block = file->GetEmbFaceNames();
+    const OwnedGlobal block(file->GetEmbFaceNames());
     if (!block) continue;
-    const SIZE_T size = GlobalSize(block);
-    const char* text = static_cast<const char*>(GlobalLock(block));
+    const SIZE_T size = GlobalSize(block.get());
+    const char* text = static_cast<const char*>(GlobalLock(block.get()));
     // Pairs of terminated strings up to an empty one, never read past the
     // block: a pair cut off by its end is dropped.
     SIZE_T at = 0;
@@ -163,8 +164,7 @@ int CSpoolFileList::CollectEmbeddedFaceNames(CFaceNameMap& names) const {
       names[first] = text + secondAt;
       at = static_cast<SIZE_T>(static_cast<const char*>(secondEnd) - text) + 1;
     }
-    if (text) GlobalUnlock(block);
-    GlobalFree(block);
+    if (text) GlobalUnlock(block.get());
   }
   return 1;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/registry/profile.h"
 #include "resources/vqxr132_ids.h"
+#include "support/base/MallocPtr.h"
 #include "support/base/text/PathText.h"
 #include "support/system/ErrorReporter.h"
 
@@ -39,25 +40,17 @@ int SendFileByMail(LPCSTR path, HWND owner) {
 
   // The message's own copies of the path and the name, which the mail
   // program may hold on to while its dialog runs.
-  struct Copies {
-    char* path = nullptr;
-    char* name = nullptr;
-    ~Copies() {
-      std::free(path);
-      std::free(name);
-    }
-  } copies;
-  copies.path = strdup(path);
-  if (copies.path != nullptr) copies.name = strdup(GetFileNamePart(copies.path));
-  if (copies.name == nullptr) {
+  const MallocPtr<char> pathCopy(strdup(path));
+  const MallocPtr<char> nameCopy(pathCopy ? strdup(GetFileNamePart(pathCopy.get())) : nullptr);
+  if (!nameCopy) {
     ShowInternalError("_tcsdup failed");
     return 0;
   }
 
   MapiFileDesc attachment{};
   attachment.nPosition = kNotInText;
-  attachment.lpszPathName = copies.path;
-  attachment.lpszFileName = copies.name;
+  attachment.lpszPathName = pathCopy.get();
+  attachment.lpszFileName = nameCopy.get();
   MapiMessage message{};
   message.nFileCount = 1;
   message.lpFiles = &attachment;

@@ -27,7 +27,7 @@ constexpr TCHAR kDataFileExtension[] = TEXT(".vq");
 constexpr size_t kDataFileExtensionLength = 3;
 
 // Loads the library from the driver folder: its CDll, or null (reported).
-CDll* LoadReaderLibrary() {
+std::unique_ptr<CDll> LoadReaderLibrary() {
   LPCTSTR name = kNtFileNames.ReaderLibrary;
   TCHAR path[MAX_PATH] = {};
   if (!GetDriverPath(name, path)) {
@@ -36,29 +36,26 @@ CDll* LoadReaderLibrary() {
     ShowMessageById(kStrLibraryLoadFailed, {name, GetLastErrorText()});
     return nullptr;
   }
-  CDll* dll = new (std::nothrow) CDll(path);
+  std::unique_ptr<CDll> dll(new (std::nothrow) CDll(path));
   if (!dll) {
     ShowInternalError(TEXT("new CDll failed"));
     return nullptr;
   }
-  if (!dll->GetHandle()) {
-    delete dll;
-    return nullptr;
-  }
+  if (!dll->GetHandle()) return nullptr;
   return dll;
 }
 
 // A table bound to a loaded library, or null (reported).
-ReaderTable* CreateTable() {
-  CDll* dll = LoadReaderLibrary();
-  if (!dll) return nullptr;
-  ReaderTable* created = new (std::nothrow) ReaderTable;
+std::unique_ptr<ReaderTable> CreateTable() {
+  std::unique_ptr<CDll> library = LoadReaderLibrary();
+  if (!library) return nullptr;
+  std::unique_ptr<ReaderTable> created(new (std::nothrow) ReaderTable);
   if (!created) {
-    delete dll;
     ShowInternalError(TEXT("new ReaderTable failed"));
     return nullptr;
   }
-  created->dll = dll;
+  created->dll = std::move(library);
+  const CDll* dll = created->dll.get();
   auto bind = [dll](auto& entry, const char* name) {
     entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dll->GetProcAddress(name));
   };
@@ -69,8 +66,7 @@ ReaderTable* CreateTable() {
 }
 
 void DeleteTable() {
-  delete table->dll;  // frees the library
-  delete table;
+  delete table;  // frees the library with it
   table = nullptr;
 }
 
@@ -82,7 +78,7 @@ const ReaderTable* GetReaderTable() { return table; }
 
 LONG AcquireReaderLibrary() {
   if (table) return table->dll->UseCount().Increment();
-  table = CreateTable();
+  table = CreateTable().release();
   return table ? table->dll->UseCount().Get() : 0;
 }
 

@@ -20,13 +20,13 @@
 // here is locked.
 #pragma once
 
+#include <memory>
 #include <type_traits>
 
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 #include "reader/vqxdes1a/VqReader.h"
-
-class CDll;
+#include "support/system/CDll.h"
 
 // The reader's entries bound by the viewer, X(name) each, in the table's
 // order. The reader's two paper-tray exports are not bound. The last entry,
@@ -49,7 +49,7 @@ class CDll;
 struct ReaderTable {
   // The library's owner, first as in every binding of a library: null or
   // loaded while the table is reachable.
-  CDll* dll = nullptr;
+  std::unique_ptr<CDll> dll;
 #define VQ_READER_ENTRY(name) decltype(&::name) name = nullptr;
   VQ_READER_TABLE_ENTRIES(VQ_READER_ENTRY)
 #undef VQ_READER_ENTRY

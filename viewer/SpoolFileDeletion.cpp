@@ -4,18 +4,18 @@
 #include "platform/kernel/handles.h"
 #include "reader/spool/SpoolFormat.h"
 #include "support/base/ByteOrder.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/files/FileOperations.h"
 
 bool IsSpoolFile(LPCSTR path) {
   if (!path || !path[0]) return false;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  const OwnedFileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
   BYTE head[4];
   DWORD read = 0;
-  const bool spool = ReadFile(file, head, sizeof head, &read, nullptr) && read == sizeof head &&
+  const bool spool = ReadFile(file.get(), head, sizeof head, &read, nullptr) && read == sizeof head &&
                      LoadLittleEndian32(head) == kSpoolSignature;
-  CloseHandle(file);
   return spool;
 }
 

@@ -17,30 +17,26 @@ CDispatcherConnection::~CDispatcherConnection() { ClosePipe(); }
 
 CDispatcherConnection::CDispatcherConnection(CDispatcherConnection&& other) noexcept
     : window_(std::exchange(other.window_, nullptr)),
-      pipe_(std::exchange(other.pipe_, nullptr)),
+      pipe_(std::move(other.pipe_)),
       jobId_(std::exchange(other.jobId_, 0)) {}
 
 CDispatcherConnection& CDispatcherConnection::operator=(CDispatcherConnection&& other) noexcept {
   if (this != &other) {
-    ClosePipe();
     window_ = std::exchange(other.window_, nullptr);
-    pipe_ = std::exchange(other.pipe_, nullptr);
+    pipe_ = std::move(other.pipe_);
     jobId_ = std::exchange(other.jobId_, 0);
   }
   return *this;
 }
 
-void CDispatcherConnection::ClosePipe() {
-  if (pipe_ != nullptr) CloseHandle(pipe_);
-  pipe_ = nullptr;
-}
+void CDispatcherConnection::ClosePipe() { pipe_.reset(); }
 
 int CDispatcherConnection::Connect(bool mayStart) {
-  if (window_ != nullptr || pipe_ != nullptr) return 1;
+  if (window_ != nullptr || pipe_) return 1;
   CTerminalServices terminalServices;
   if (terminalServices.IsLoaded() && terminalServices.GetSessionId() != static_cast<DWORD>(-1)) {
     // A window of another session cannot be reached; only the pipe names the session.
-    FindDispatcher(nullptr, ProductInfo.PipeName, kTerminalServerPipeWait, nullptr, &pipe_);
+    FindDispatcher(nullptr, ProductInfo.PipeName, kTerminalServerPipeWait, nullptr, pipe_.put());
     // The spooler's process of these systems could not answer a message box.
     if (ProductInfo.NtLevel == 1 || ProductInfo.NtLevel == 2) MutableProductInfo().Silent = 1;
   } else {
@@ -48,15 +44,15 @@ int CDispatcherConnection::Connect(bool mayStart) {
     HANDLE pipe = nullptr;
     LocateDispatcher(0, &window, &pipe);
     window_ = window;
-    pipe_ = pipe;
+    pipe_.reset(pipe);
   }
-  if (window_ != nullptr || pipe_ != nullptr) return 1;
+  if (window_ != nullptr || pipe_) return 1;
   if (!mayStart || !StartDispatcher(nullptr, nullptr)) return 0;
   return Connect(false);
 }
 
 int CDispatcherConnection::Send(DWORD code, const void* payload, DWORD size, DWORD* reply) {
-  return SendToDispatcher(code, payload, size, reply, window_, window_ != nullptr ? nullptr : pipe_);
+  return SendToDispatcher(code, payload, size, reply, window_, window_ != nullptr ? nullptr : pipe_.get());
 }
 
 int CDispatcherConnection::StartJob(HANDLE printer, bool inSpoolerContext, LPCWSTR printerName, const DEVMODEW* devMode,
@@ -85,13 +81,13 @@ int CDispatcherConnection::StartJob(HANDLE printer, bool inSpoolerContext, LPCWS
 
 int CDispatcherConnection::GetUserHiveName(LPWSTR buffer) {
   buffer[0] = 0;
-  if (pipe_ == nullptr || !SendPipeTextRequest(pipe_, DISPCMD_GETUSERHIVE, buffer, kHiveNameSize)) buffer[0] = 0;
+  if (!pipe_ || !SendPipeTextRequest(pipe_.get(), DISPCMD_GETUSERHIVE, buffer, kHiveNameSize)) buffer[0] = 0;
   return static_cast<int>(std::char_traits<char16_t>::length(buffer));
 }
 
 int CDispatcherConnection::GetOutputFileName(LPWSTR buffer) {
   buffer[0] = 0;
-  if (pipe_ == nullptr || !SendPipeTextRequest(pipe_, DISPCMD_GETOUTPUTFILE, buffer, kFileNameSize)) buffer[0] = 0;
+  if (!pipe_ || !SendPipeTextRequest(pipe_.get(), DISPCMD_GETOUTPUTFILE, buffer, kFileNameSize)) buffer[0] = 0;
   // The job is written into the file named here, which is truncated, and
   // deleted when the document fails: only a name the dispatcher itself
   // would take back as a job file is used, whoever answered.

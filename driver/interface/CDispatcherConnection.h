@@ -19,6 +19,7 @@
 
 #include "platform/base/types.h"
 #include "platform/gdi/devmode.h"
+#include "support/system/OwnedHandles.h"
 
 class CDispatcherConnection {
  public:
@@ -63,12 +64,12 @@ class CDispatcherConnection {
 
   DWORD GetJobId() const { return jobId_; }
   bool HasWindow() const { return window_ != nullptr; }
-  bool HasPipe() const { return pipe_ != nullptr; }
+  bool HasPipe() const { return static_cast<bool>(pipe_); }
 
  private:
   [[nodiscard]] int Send(DWORD code, const void* payload, DWORD size, DWORD* reply);
 
   HWND window_ = nullptr;
-  HANDLE pipe_ = nullptr;
+  OwnedHandle pipe_;
   DWORD jobId_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "reader/spool/TempFontList.h"
 #include "reader/ttf/TtfRawData.h"
 #include "resources/vqxr132_ids.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/text/BoundedText.h"
 #include "support/base/text/PathText.h"
 #include "support/system/ErrorReporter.h"
@@ -28,15 +29,15 @@ constexpr int kLastPlace = 2;
 
 // Writes the whole font; false after reporting.
 bool WriteFontFile(LPCSTR path, const BYTE* data, DWORD size) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const OwnedFileHandle file(
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) {
     ShowMessageById(kStrFileCreateFailed, {path, GetLastErrorText()});
     return false;
   }
   DWORD written = 0;
-  const bool ok = WriteFile(file, data, size, &written, nullptr) && written == size;
+  const bool ok = WriteFile(file.get(), data, size, &written, nullptr) && written == size;
   if (!ok) ShowMessageById(kStrFileWriteFailed, {path, GetLastErrorText()});
-  CloseHandle(file);
   return ok;
 }
 

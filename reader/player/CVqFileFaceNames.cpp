@@ -8,6 +8,7 @@
 #include "platform/base/memory.h"
 #include "reader/spool/RecordStrings.h"
 #include "reader/spool/TempFontList.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/ErrorReporter.h"
 
 namespace {
@@ -46,17 +47,16 @@ HGLOBAL CVqFile::GetEmbFaceNames() {
     }
   }
   if (!RestoreReadState(saved) || !ended) return nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, pairs.size() + 1);
-  BYTE* data = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
+  OwnedGlobal block(GlobalAlloc(GMEM_MOVEABLE, pairs.size() + 1));
+  BYTE* data = block ? static_cast<BYTE*>(GlobalLock(block.get())) : nullptr;
   if (data == nullptr) {
-    if (block) GlobalFree(block);
     ShowInternalError("CVqFile::GetEmbFaceNames could not allocate face names");
     return nullptr;
   }
   std::memcpy(data, pairs.data(), pairs.size());
   data[pairs.size()] = 0;
-  GlobalUnlock(block);
-  return block;
+  GlobalUnlock(block.get());
+  return block.release();
 }
 
 int CVqFile::EnumFonts(LOGFONTA* fonts, UINT* count) {

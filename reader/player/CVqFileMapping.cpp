@@ -33,12 +33,11 @@ int CVqFile::ReservePoints(int count) {
   if (count <= pointCapacity_) return 1;
   points_.reset();
   pointCapacity_ = 0;
-  POINT* points = new (std::nothrow) POINT[static_cast<size_t>(count)];
-  if (points == nullptr) {
+  points_.reset(new (std::nothrow) POINT[static_cast<size_t>(count)]);
+  if (!points_) {
     ReportError(kErrorAllocation, "could not allocate points for paths", nullptr);
     return 0;
   }
-  points_.reset(points);
   pointCapacity_ = count;
   return 1;
 }

@@ -40,18 +40,10 @@ CVqRenderer::CVqRenderer() : CVqPlayer(FALSE) {
   if (ditherBrushInfo_) FillDitherInfo(ditherBrushInfo_.get());
 }
 
-CVqRenderer::~CVqRenderer() {
-  // Outside a page nothing is selected or saved; these are owned leftovers
-  // of a page that did not end (a DrawPage cannot leave any).
-  for (HRGN& region : savedClips_) {
-    if (region) DeleteObject(region);
-    region = nullptr;
-  }
-  if (pageClipRegion_) DeleteObject(pageClipRegion_);
-  for (HGDIOBJ object : {brush_, pen_}) {
-    if (object) DeleteObject(object);
-  }
-}
+// Outside a page nothing is selected or saved: the regions, pen, brush and
+// font still held are leftovers of a page that did not end (a DrawPage
+// cannot leave any), deleted with the members.
+CVqRenderer::~CVqRenderer() = default;
 
 // --- Page drawing -----------------------------------------------------------------
 
@@ -66,7 +58,7 @@ int CVqRenderer::DrawPage(UINT page, HDC dc, const RECT* target, int fitMode, in
 
   targetDc_ = dc;
   pageGlyphs_.Clear();
-  bitmapDc_ = CreateCompatibleDC(dc);
+  bitmapDc_.reset(CreateCompatibleDC(dc));
   postScriptPassthrough_ = HasPostScriptPassthrough(dc) ? 1 : 0;
 
   bool offscreen = false;
@@ -76,28 +68,30 @@ int CVqRenderer::DrawPage(UINT page, HDC dc, const RECT* target, int fitMode, in
                 (postScriptPassthrough_ && !IsColorDC(dc) && (GetPageFlags(index) & 0x01) != 0);
   }
 
-  HDC offscreenDc = nullptr;
+  OwnedDC offscreenDc;
+  OwnedBitmap madeBitmap;
   HBITMAP pageBitmap = nullptr;
-  HGDIOBJ oldBitmap = nullptr;
+  SelectedObject pageSelected;
   const int width = target->right - target->left;
   const int height = target->bottom - target->top;
   if (offscreen) {
-    offscreenDc = CreateCompatibleDC(dc);
+    offscreenDc.reset(CreateCompatibleDC(dc));
     if (cache != nullptr && *cache != nullptr) {
       pageBitmap = *cache;
     } else {
       // Compatible with the new memory DC, hence one bit per pixel: the
       // offscreen path serves monochrome devices.
-      pageBitmap = CreateCompatibleBitmap(offscreenDc, width, height);
+      madeBitmap.reset(CreateCompatibleBitmap(offscreenDc.get(), width, height));
+      pageBitmap = madeBitmap.get();
     }
-    oldBitmap = SelectObject(offscreenDc, pageBitmap);
-    if (cache == nullptr || *cache == nullptr) PatBlt(offscreenDc, 0, 0, width, height, WHITENESS);
+    pageSelected = SelectedObject(offscreenDc.get(), pageBitmap);
+    if (cache == nullptr || *cache == nullptr) PatBlt(offscreenDc.get(), 0, 0, width, height, WHITENESS);
     device.left -= target->left;
     device.right -= target->left;
     device.top -= target->top;
     device.bottom -= target->top;
     SetPageMapping(&source, &device);
-    targetDc_ = offscreenDc;
+    targetDc_ = offscreenDc.get();
   }
   // A memory DC takes the depth of its bitmap, whatever device it was made
   // for: a one-bit bitmap on a colour screen's DC is a monochrome surface.
@@ -117,20 +111,20 @@ int CVqRenderer::DrawPage(UINT page, HDC dc, const RECT* target, int fitMode, in
 
   if (offscreen) {
     if (cache != nullptr) {
-      SelectObject(offscreenDc, oldBitmap);
+      pageSelected.reset();
+      // The caller's from now on, or its already.
       *cache = pageBitmap;
+      (void)madeBitmap.release();
     } else {
-      BitBlt(dc, target->left, target->top, width, height, offscreenDc, 0, 0, SRCCOPY);
-      SelectObject(offscreenDc, oldBitmap);
-      DeleteObject(pageBitmap);
+      BitBlt(dc, target->left, target->top, width, height, offscreenDc.get(), 0, 0, SRCCOPY);
+      pageSelected.reset();
+      madeBitmap.reset();
     }
   }
   RestoreDcObjects();
   if (savedDc) RestoreDC(targetDc_, -1);
   targetDc_ = nullptr;
-  DeleteDC(bitmapDc_);
-  bitmapDc_ = nullptr;
-  if (offscreenDc) DeleteDC(offscreenDc);
+  bitmapDc_.reset();
   return result;
 }
 
@@ -138,17 +132,13 @@ void CVqRenderer::SaveDcObjects() {
   pageStartBrush_ = GetCurrentObject(targetDc_, OBJ_BRUSH);
   pageStartFont_ = GetCurrentObject(targetDc_, OBJ_FONT);
   pageStartPen_ = GetCurrentObject(targetDc_, OBJ_PEN);
-  pageClipRegion_ = CreateRectRgn(0, 0, 0, 0);
-  if (pageClipRegion_ && GetClipRgn(targetDc_, pageClipRegion_) != 1) {
-    DeleteObject(pageClipRegion_);
-    pageClipRegion_ = nullptr;
-  }
+  pageClipRegion_.reset(CreateRectRgn(0, 0, 0, 0));
+  if (pageClipRegion_ && GetClipRgn(targetDc_, pageClipRegion_.get()) != 1) pageClipRegion_.reset();
 }
 
-void CVqRenderer::SelectOwned(HGDIOBJ startObject, HGDIOBJ* owned, HGDIOBJ replacement) {
+void CVqRenderer::SelectOwned(HGDIOBJ startObject, OwnedGdiObject<HGDIOBJ>* owned, HGDIOBJ replacement) {
   if (startObject) SelectObject(targetDc_, startObject);
-  if (*owned) DeleteObject(*owned);
-  *owned = replacement;
+  owned->reset(replacement);
   if (replacement) SelectObject(targetDc_, replacement);
 }
 
@@ -159,9 +149,8 @@ void CVqRenderer::RestoreDcObjects() {
   font_ = nullptr;
   fontSerial_ = 0;
   SelectOwned(pageStartPen_, &pen_, nullptr);
-  SelectClipRgn(targetDc_, pageClipRegion_);
-  if (pageClipRegion_) DeleteObject(pageClipRegion_);
-  pageClipRegion_ = nullptr;
+  SelectClipRgn(targetDc_, pageClipRegion_.get());
+  pageClipRegion_.reset();
 }
 
 void CVqRenderer::SetPageMapping(const RECT* page, const RECT* device) {
@@ -201,14 +190,11 @@ int CVqRenderer::SaveClip() {
     SendClipToPath(kClipPathSave);
   } else {
     if (clipDepth_ >= kMaxSavedClips) return 0;
-    HRGN saved = CreateRectRgn(0, 0, 0, 0);
+    OwnedRegion& saved = savedClips_[clipDepth_];
+    saved.reset(CreateRectRgn(0, 0, 0, 0));
     // No clip saves as none: restoring an empty region would clip the rest
     // of the page away.
-    if (saved && GetClipRgn(targetDc_, saved) != 1) {
-      DeleteObject(saved);
-      saved = nullptr;
-    }
-    savedClips_[clipDepth_] = saved;
+    if (saved && GetClipRgn(targetDc_, saved.get()) != 1) saved.reset();
   }
   return ++clipDepth_;
 }
@@ -218,10 +204,9 @@ int CVqRenderer::RestoreClip() {
   if (pathEscapesActive_) {
     SendClipToPath(kClipPathRestore);
   } else if (clipDepth_ <= kMaxSavedClips) {
-    HRGN& saved = savedClips_[clipDepth_ - 1];
-    SelectClipRgn(targetDc_, saved);
-    if (saved) DeleteObject(saved);
-    saved = nullptr;
+    OwnedRegion& saved = savedClips_[clipDepth_ - 1];
+    SelectClipRgn(targetDc_, saved.get());
+    saved.reset();
   }
   return clipDepth_--;
 }
@@ -237,7 +222,7 @@ int CVqRenderer::OnRestoreClip() {
 }
 
 void CVqRenderer::SelectBaseClip() {
-  SelectClipRgn(targetDc_, clipDepth_ > 0 ? savedClips_[clipDepth_ - 1] : pageClipRegion_);
+  SelectClipRgn(targetDc_, clipDepth_ > 0 ? savedClips_[clipDepth_ - 1].get() : pageClipRegion_.get());
 }
 
 // --- Clip records ---------------------------------------------------------------------
@@ -260,12 +245,10 @@ int CVqRenderer::ClipToRects(const SRect* rects, int count) {
   if (pathEscapesActive_ && count == 1) {
     RECT mapped{rects[0].left, rects[0].top, rects[0].right, rects[0].bottom};
     MapRect(&mapped, FALSE);
-    HRGN region = CreateRectRgnIndirect(&mapped);
-    HRGN device = CreateRectRgnIndirect(&GetDeviceRect());
-    if (region && device) CombineRgn(region, region, device, RGN_AND);
-    if (region) SelectClipRgn(targetDc_, region);
-    if (region) DeleteObject(region);
-    if (device) DeleteObject(device);
+    const OwnedRegion region(CreateRectRgnIndirect(&mapped));
+    const OwnedRegion device(CreateRectRgnIndirect(&GetDeviceRect()));
+    if (region && device) CombineRgn(region.get(), region.get(), device.get(), RGN_AND);
+    if (region) SelectClipRgn(targetDc_, region.get());
     return 1;
   }
   if (pathEscapesActive_) {
@@ -286,19 +269,16 @@ int CVqRenderer::ClipToRects(const SRect* rects, int count) {
   if (count == 0) return 1;
   RECT first{rects[0].left, rects[0].top, rects[0].right, rects[0].bottom};
   MapRect(&first, FALSE);
-  HRGN region = CreateRectRgnIndirect(&first);
+  const OwnedRegion region(CreateRectRgnIndirect(&first));
   if (!region) return 1;
   for (int i = 1; i < count; ++i) {
     RECT next{rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
     MapRect(&next, FALSE);
-    HRGN more = CreateRectRgnIndirect(&next);
-    const int combined = more ? CombineRgn(region, region, more, RGN_OR) : ERROR;
-    if (more) DeleteObject(more);
-    if (combined == ERROR) break;
+    const OwnedRegion more(CreateRectRgnIndirect(&next));
+    if (!more || CombineRgn(region.get(), region.get(), more.get(), RGN_OR) == ERROR) break;
   }
-  ExtSelectClipRgn(targetDc_, region, RGN_AND);
   // The DC keeps a copy.
-  DeleteObject(region);
+  ExtSelectClipRgn(targetDc_, region.get(), RGN_AND);
   return 1;
 }
 
@@ -373,8 +353,8 @@ void CVqRenderer::SendClipToPath(WORD mode) {
 void CVqRenderer::DrawEscapeClipFigure(const RECT* rects, int count, const VqPath* path, const VqPathEx* pathEx) {
   BYTE info[kEndPathInfoSize];
   MakeEndPathInfo(info);
-  HGDIOBJ oldPen = SelectObject(targetDc_, GetStockObject(NULL_PEN));
-  HGDIOBJ oldBrush = SelectObject(targetDc_, GetStockObject(NULL_BRUSH));
+  const SelectedObject pen(targetDc_, GetStockObject(NULL_PEN));
+  const SelectedObject brush(targetDc_, GetStockObject(NULL_BRUSH));
   const int oldFillMode = SetPolyFillMode(targetDc_, ALTERNATE);
   if (rects != nullptr) {
     ExtEscape(targetDc_, kEscapeBeginPath, 0, nullptr, 0, nullptr);
@@ -390,6 +370,4 @@ void CVqRenderer::DrawEscapeClipFigure(const RECT* rects, int count, const VqPat
   }
   SendClipToPath(kClipPathInclusive);
   if (oldFillMode) SetPolyFillMode(targetDc_, oldFillMode);
-  if (oldBrush) SelectObject(targetDc_, oldBrush);
-  if (oldPen) SelectObject(targetDc_, oldPen);
 }

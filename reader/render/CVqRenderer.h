@@ -32,6 +32,7 @@
 #include "reader/player/CVqPlayer.h"
 #include "reader/render/CPageGlyphs.h"
 #include "reader/render/GlyphBitmaps.h"
+#include "support/gdi/OwnedGdi.h"
 
 // Printer escapes of path clipping.
 constexpr int kEscapeBeginPath = 4096;
@@ -95,7 +96,7 @@ class CVqRenderer : public CVqPlayer {
 
   // Per-page facts, for the drawing code and tests.
   HDC GetTargetDc() const { return targetDc_; }
-  HDC GetBitmapDc() const { return bitmapDc_; }
+  HDC GetBitmapDc() const { return bitmapDc_.get(); }
   int GetDcKind() const { return dcKind_; }
   int IsPostScriptPassthrough() const { return postScriptPassthrough_; }
   int ArePathEscapesActive() const { return pathEscapesActive_; }
@@ -212,11 +213,11 @@ class CVqRenderer : public CVqPlayer {
   // Sets the stretch mode for an image of `bitCount` bits (and on a
   // monochrome memory DC a halftone palette, *halftone, whose predecessor
   // is returned; may change *rop); EndStretch undoes the palette.
-  HPALETTE PrepareStretch(WORD bitCount, BYTE* rop, HPALETTE* halftone);
-  void EndStretch(HPALETTE previous, HPALETTE halftone);
+  HPALETTE PrepareStretch(WORD bitCount, BYTE* rop, OwnedPalette* halftone);
+  void EndStretch(HPALETTE previous, OwnedPalette* halftone);
   int ReportUndecodedJpeg();
   void SubstitutePostScriptRop(DibRecord* dib, BYTE* rop) const;
-  void SelectOwned(HGDIOBJ startObject, HGDIOBJ* owned, HGDIOBJ replacement);
+  void SelectOwned(HGDIOBJ startObject, OwnedGdiObject<HGDIOBJ>* owned, HGDIOBJ replacement);
   // Text (CVqRendererText.cpp).
   struct RunText;
   enum class TextMode { Normal, PerCharacter, Glyph };
@@ -235,7 +236,7 @@ class CVqRenderer : public CVqPlayer {
   bool IsJapaneseNt();
 
   HDC targetDc_ = nullptr;
-  HDC bitmapDc_ = nullptr;
+  OwnedDC bitmapDc_;
   int postScriptPassthrough_ = 0;
   int dcKind_ = kDcNotMemory;
   int pathEscapesEnabled_ = 1;
@@ -254,24 +255,24 @@ class CVqRenderer : public CVqPlayer {
   std::string comparedLanguage_;
   bool comparedIsJapanese_ = false;
   bool languageCompared_ = false;
-  HGDIOBJ brush_ = nullptr;
+  OwnedGdiObject<HGDIOBJ> brush_;
   // The font selected, one of deviceFonts_, and its serial (0: the DC's
   // own); the glyphs fetched on the page.
   CKeptFonts deviceFonts_;
   HGDIOBJ font_ = nullptr;
   DWORD fontSerial_ = 0;
   CPageGlyphs pageGlyphs_;
-  HGDIOBJ pen_ = nullptr;
+  OwnedGdiObject<HGDIOBJ> pen_;
   HGDIOBJ pageStartBrush_ = nullptr;
   HGDIOBJ pageStartFont_ = nullptr;
   HGDIOBJ pageStartPen_ = nullptr;
   // The 8 x 8 one-bit packed DIB of dithered brushes; null when it could not
   // be allocated (dithered fills then fall back to a solid brush).
   std::unique_ptr<BYTE[]> ditherBrushInfo_;
-  HRGN pageClipRegion_ = nullptr;
+  OwnedRegion pageClipRegion_;
   int clipDepth_ = 0;
   // Entry i belongs to depth i + 1; null: no clip at that save.
-  HRGN savedClips_[kMaxSavedClips] = {};
+  OwnedRegion savedClips_[kMaxSavedClips];
   // The page rectangle of the mapping (spool units).
   RECT sourceRect_{};
 };

@@ -41,18 +41,18 @@ RECT CVqRenderer::MapImageDestination(const SRect& destination) const {
   return rect;
 }
 
-HPALETTE CVqRenderer::PrepareStretch(WORD bitCount, BYTE* rop, HPALETTE* halftone) {
-  *halftone = nullptr;
+HPALETTE CVqRenderer::PrepareStretch(WORD bitCount, BYTE* rop, OwnedPalette* halftone) {
+  halftone->reset();
   if (dcKind_ != kDcMonoMemory) {
     SetStretchBltMode(targetDc_, bitCount == 1 ? BLACKONWHITE : COLORONCOLOR);
     return nullptr;
   }
   // Colour images are halftoned onto a one-bit bitmap: only a plain copy
   // keeps their tones.
-  *halftone = CreateHalftonePalette(targetDc_);
+  halftone->reset(CreateHalftonePalette(targetDc_));
   HPALETTE previous = nullptr;
   if (*halftone) {
-    previous = SelectPalette(targetDc_, *halftone, FALSE);
+    previous = SelectPalette(targetDc_, halftone->get(), FALSE);
     RealizePalette(targetDc_);
   }
   SetStretchBltMode(targetDc_, HALFTONE);
@@ -61,10 +61,10 @@ HPALETTE CVqRenderer::PrepareStretch(WORD bitCount, BYTE* rop, HPALETTE* halfton
   return previous;
 }
 
-void CVqRenderer::EndStretch(HPALETTE previous, HPALETTE halftone) {
-  if (!halftone) return;
+void CVqRenderer::EndStretch(HPALETTE previous, OwnedPalette* halftone) {
+  if (!*halftone) return;
   SelectPalette(targetDc_, previous, FALSE);
-  DeleteObject(halftone);
+  halftone->reset();
 }
 
 int CVqRenderer::DrawDeviceBitmap(DeviceBitmapRecord* bitmap) {
@@ -72,24 +72,22 @@ int CVqRenderer::DrawDeviceBitmap(DeviceBitmapRecord* bitmap) {
   const ImagePlacement& at = bitmap->placement;
   const RECT destination = MapImageDestination(at.destination);
   BYTE rop = at.rop3;
-  HPALETTE halftone = nullptr;
+  OwnedPalette halftone;
   HPALETTE previous = PrepareStretch(bitmap->bitsPixel, &rop, &halftone);
   // The record's bits stay in the record buffer: the native BITMAP points
   // at them, the file's 4-byte address slot is never written.
   BITMAP native{bitmap->type,   bitmap->width,     bitmap->height, bitmap->widthBytes,
                 bitmap->planes, bitmap->bitsPixel, bitmap->bits};
-  HBITMAP made = CreateBitmapIndirect(&native);
+  const OwnedBitmap made(CreateBitmapIndirect(&native));
   if (made) {
-    HGDIOBJ old = SelectObject(bitmapDc_, made);
-    if (old) {
+    const SelectedObject selected(bitmapDc_.get(), made.get());
+    if (selected) {
       StretchBlt(targetDc_, destination.left, destination.top, destination.right - destination.left,
-                 destination.bottom - destination.top, bitmapDc_, at.source.left, at.source.top, SRectWidth(at.source),
-                 SRectHeight(at.source), GetRop3Code(rop));
-      SelectObject(bitmapDc_, old);
+                 destination.bottom - destination.top, bitmapDc_.get(), at.source.left, at.source.top,
+                 SRectWidth(at.source), SRectHeight(at.source), GetRop3Code(rop));
     }
-    DeleteObject(made);
   }
-  EndStretch(previous, halftone);
+  EndStretch(previous, &halftone);
   return 1;
 }
 
@@ -137,12 +135,12 @@ int CVqRenderer::DrawDibBody(BYTE rop, const SRect& source, const SRect& destina
   const size_t infoBytes = size_t{dib->header.biSize} + dib->paletteBytes;
   std::vector<DWORD> info((infoBytes + sizeof(DWORD) - 1) / sizeof(DWORD));
   std::memcpy(info.data(), dib->dib, infoBytes);
-  HPALETTE halftone = nullptr;
+  OwnedPalette halftone;
   HPALETTE previous = PrepareStretch(dib->header.biBitCount, &rop, &halftone);
   (void)StretchDIBitsBanded(targetDc_, mapped.left, mapped.top, mapped.right - mapped.left, mapped.bottom - mapped.top,
                             source.left, source.top, SRectWidth(source), SRectHeight(source), dib->bits,
                             reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, GetRop3Code(rop), 0);
-  EndStretch(previous, halftone);
+  EndStretch(previous, &halftone);
   return 1;
 }
 

@@ -267,11 +267,9 @@ HBRUSH MakeBitmapPatternBrush(const std::vector<BYTE>& pattern) {
   bitmap.bmPlanes = record.planes;
   bitmap.bmBitsPixel = record.bitsPixel;
   bitmap.bmBits = record.bits;
-  HBITMAP handle = CreateBitmapIndirect(&bitmap);
-  if (handle == nullptr) return nullptr;
-  HBRUSH brush = CreatePatternBrush(handle);
-  DeleteObject(handle);
-  return brush;
+  // The brush keeps a copy of the pattern.
+  const OwnedBitmap handle(CreateBitmapIndirect(&bitmap));
+  return handle ? CreatePatternBrush(handle.get()) : nullptr;
 }
 
 HBRUSH MakeDibPatternBrush(const std::vector<BYTE>& pattern) {

@@ -165,10 +165,10 @@ void CVqRenderer::ComputeDeviceWidths(const RunText& run, int* spool, int* devic
 
   // A memory DC measures in the reference DC with the device font.
   HDC measuring = targetDc_;
-  HGDIOBJ previous = nullptr;
+  SelectedObject measuringFont;
   if (dcKind_ != kDcNotMemory && reference && font_) {
     measuring = reference;
-    previous = SelectObject(reference, font_);
+    measuringFont = SelectedObject(reference, font_);
   }
   if (!IsScaling()) {
     std::copy(spool, spool + n, device);
@@ -209,7 +209,6 @@ void CVqRenderer::ComputeDeviceWidths(const RunText& run, int* spool, int* devic
     }
   }
   if (diff != 0) DistributeToAll(device, n, diff);
-  if (previous) SelectObject(reference, previous);
 }
 
 // --- Drawing ---------------------------------------------------------------------------
@@ -343,17 +342,14 @@ void CVqRenderer::PaintRunBackground(POINT at, double ux, double uy, int length)
   };
   const double ascent = metrics.tmAscent, descent = -static_cast<double>(metrics.tmDescent);
   const POINT box[4] = {corner(0, ascent), corner(length, ascent), corner(length, descent), corner(0, descent)};
-  const HBRUSH brush = CreateSolidBrush(GetTextState().backgroundColour & 0xFFFFFF);
-  if (brush == nullptr) return;
-  const HGDIOBJ oldBrush = SelectObject(targetDc_, brush);
-  const HGDIOBJ oldPen = SelectObject(targetDc_, GetStockObject(NULL_PEN));
+  const OwnedBrush brush(CreateSolidBrush(GetTextState().backgroundColour & 0xFFFFFF));
+  if (!brush) return;
+  const SelectedObject brushSelected(targetDc_, brush.get());
+  const SelectedObject penSelected(targetDc_, GetStockObject(NULL_PEN));
   // Text is drawn whatever the page's mix for lines and fills.
   const int oldMix = SetROP2(targetDc_, R2_COPYPEN);
   (void)Polygon(targetDc_, box, 4);
   if (oldMix != 0) SetROP2(targetDc_, oldMix);
-  SelectObject(targetDc_, oldPen);
-  SelectObject(targetDc_, oldBrush);
-  DeleteObject(brush);
 }
 
 // --- The text operations ------------------------------------------------------------
@@ -389,11 +385,9 @@ int CVqRenderer::DrawTrimmedRun(const SPoint* position, RunText run, const int* 
   if (path && BeginPath(targetDc_)) {
     DrawRunText(part, device.data(), at, mode == TextMode::Glyph ? TextMode::Normal : mode);
     EndPath(targetDc_);
-    const HBRUSH brush = CreateSolidBrush(state.textColour);
-    const HGDIOBJ previous = brush ? SelectObject(targetDc_, brush) : nullptr;
+    const OwnedBrush brush(CreateSolidBrush(state.textColour));
+    const SelectedObject selected(targetDc_, brush.get());
     FillPath(targetDc_);
-    if (previous) SelectObject(targetDc_, previous);
-    if (brush) DeleteObject(brush);
   } else if (mode == TextMode::Glyph) {
     DrawGlyphs(part, device.data(), at, !runFromTextEx_);
   } else {

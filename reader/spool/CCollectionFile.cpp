@@ -7,26 +7,24 @@
 #include "support/base/text/BoundedText.h"
 #include "support/system/files/FileOperations.h"
 
-CCollectionFile::CCollectionFile() : file_(INVALID_HANDLE_VALUE) { path_[0] = 0; }
+CCollectionFile::CCollectionFile() { path_[0] = 0; }
 
-CCollectionFile::~CCollectionFile() {
-  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-}
+CCollectionFile::~CCollectionFile() = default;
 
 int CCollectionFile::Attach(CVqFile* file) {
   if (file == nullptr || file->GetFileHandle() == INVALID_HANDLE_VALUE) return 0;
-  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  file_.reset();
   CopyStringBounded(path_, MAX_PATH, file->GetFileName());
-  file_ = file->DetachFileHandle();
-  count_ = CountCollectionEntries(file_);
+  file_.reset(file->DetachFileHandle());
+  count_ = CountCollectionEntries(file_.get());
   object_ = file;
   return 1;
 }
 
 int CCollectionFile::OpenEntry(DWORD index, int readWrite, int deleteOnClose) {
-  if (object_ == nullptr || file_ == INVALID_HANDLE_VALUE) return 0;
+  if (object_ == nullptr || !file_) return 0;
   char member[MAX_PATH];
-  if (!ExtractCollectionEntry(file_, index, member, nullptr)) {
+  if (!ExtractCollectionEntry(file_.get(), index, member, nullptr)) {
     // Reported as opening a collection at its first member reports it.
     object_->ReportError(CVqFile::kErrorFormat, path_, "could not extract file");
     return 0;

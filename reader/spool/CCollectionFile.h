@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "support/system/OwnedHandles.h"
 
 class CVqFile;
 
@@ -31,7 +32,7 @@ class CCollectionFile {
   LPCSTR GetPath() const { return path_; }
 
  private:
-  HANDLE file_;
+  OwnedFileHandle file_;
   char path_[MAX_PATH];
   DWORD count_ = 0;
   CVqFile* object_ = nullptr;

@@ -243,9 +243,9 @@ DWORD CVqFile::GetFileSize() {
 
 // --- Errors ------------------------------------------------------------------
 
-int CVqFile::ReportError(int code, LPCSTR description, LPCSTR systemText) {
+int CVqFile::ReportError(ErrorCode code, LPCSTR description, LPCSTR systemText) {
   char text[kReportSize];
-  std::snprintf(text, sizeof text, "VqFile error %d occurred in CVqFile.", code);
+  std::snprintf(text, sizeof text, "VqFile error %d occurred in CVqFile.", static_cast<int>(code));
   if (description && description[0]) {
     Append(text, "\n\nDescription: ");
     Append(text, description);

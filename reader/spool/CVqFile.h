@@ -65,6 +65,8 @@
 
 class CBufferInflater;
 class CRecordStream;
+enum class RecordStatus;  // RecordFraming.h
+enum class TocStatus;     // SpoolToc.h
 class CTtf;
 
 // The read modes of ReadRecordHeader.
@@ -111,13 +113,16 @@ constexpr DWORD kReadAheadSize = 32768;
 
 class CVqFile {
  public:
-  // Error codes of ReportError.
-  static constexpr int kErrorAllocation = 1;
-  static constexpr int kErrorPosition = 3;
-  static constexpr int kErrorRead = 4;
-  static constexpr int kErrorWrite = 5;
-  static constexpr int kErrorFormat = 6;
-  static constexpr int kErrorPlaying = 7;
+  // What failed, as ReportError shows it ("VqFile error <code>"): the
+  // numbers are those users and support know, so they never change.
+  enum ErrorCode : int {
+    kErrorAllocation = 1,  // memory, or a table of the file, could not be had
+    kErrorPosition = 3,    // seeking in the file failed
+    kErrorRead = 4,        // reading the file failed or ended early
+    kErrorWrite = 5,       // writing the file failed (or it is read-only)
+    kErrorFormat = 6,      // the file breaks a rule of the spool format
+    kErrorPlaying = 7,     // a record could not be played
+  };
   static constexpr int kSystemTextSize = 256;
 
   // `screenDc`: take the screen's DC as the reference DC for measuring text;
@@ -501,10 +506,10 @@ class CVqFile {
   // The spool-to-device mapping for a page rectangle (spool units) and a
   // device rectangle: see ScaleX and the other transforms.
   virtual void SetPageMapping(const RECT* page, const RECT* device);
-  // code, description (may be null), system text (may be null): shows
-  // "VqFile error <code> occurred in CVqFile." with both texts in an error
-  // box; returns 1.
-  virtual int ReportError(int code, LPCSTR description, LPCSTR systemText);
+  // code (ErrorCode), description (may be null), system text (may be
+  // null): shows "VqFile error <code> occurred in CVqFile." with both texts
+  // in an error box; returns 1.
+  virtual int ReportError(ErrorCode code, LPCSTR description, LPCSTR systemText);
   // The drawing state, the text state, the current font and the XOR
   // reduction to their page defaults (also at every page start and end);
   // clears the offset of the last clip record.
@@ -695,8 +700,8 @@ class CVqFile {
   [[nodiscard]] int InflateBody(RecordDescriptor* record);
   [[nodiscard]] bool InflateRawBody(RecordDescriptor* record, DWORD limit, DWORD* produced);
   [[nodiscard]] bool ReserveCompressedBuffer(DWORD size);
-  int ReportRecordStatus(int status, const RecordHeader& header);
-  int ReportTocStatus(int status);
+  int ReportRecordStatus(RecordStatus status, const RecordHeader& header);
+  int ReportTocStatus(TocStatus status);
   int PlayTrailerRecord(RecordDescriptor* record);
   void KeepRawString(const RecordDescriptor* record);
 

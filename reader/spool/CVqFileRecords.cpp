@@ -19,6 +19,7 @@
 #include "reader/spool/SpoolToc.h"
 #include "reader/spool/SpoolTrailer.h"
 #include "support/base/ByteOrder.h"
+#include "support/system/OwnedHandles.h"
 
 namespace {
 
@@ -71,15 +72,14 @@ BYTE* CVqFile::ReserveRecordBuffer(DWORD size) {
   if (buffer_ && bufferCapacity_ >= size) return buffer_;
   // A movable block of 0 bytes cannot be locked.
   const DWORD bytes = size < kRecordSpare ? kRecordSpare : size;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  BYTE* data = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
+  OwnedGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes));
+  BYTE* data = block ? static_cast<BYTE*>(GlobalLock(block.get())) : nullptr;
   if (data == nullptr) {
-    if (block) GlobalFree(block);
     ReportBufferFailure(size);
     return nullptr;
   }
   FreeRecordBuffer();
-  bufferBlock_ = block;
+  bufferBlock_ = block.release();
   buffer_ = data;
   bufferCapacity_ = bytes;
   return buffer_;
@@ -160,9 +160,9 @@ bool CVqFile::ReadHeaderBytes(RecordHeader* header) {
   return true;
 }
 
-int CVqFile::ReportRecordStatus(int status, const RecordHeader& header) {
+int CVqFile::ReportRecordStatus(RecordStatus status, const RecordHeader& header) {
   char text[96];
-  switch (static_cast<RecordStatus>(status)) {
+  switch (status) {
     case RecordStatus::TooLarge:
       std::snprintf(text, sizeof text, "the record at offset %08lx is larger than the table of contents allows",
                     static_cast<unsigned long>(header.headerOffset));
@@ -191,7 +191,7 @@ bool CVqFile::SizeBufferFor(const RecordHeader& header, RecordDescriptor* record
     }
     DWORD limit = 0;
     const RecordStatus status = InflationLimit(header, true, toc_->largestRecord, &limit);
-    if (status != RecordStatus::Ok) return ReportRecordStatus(static_cast<int>(status), header);
+    if (status != RecordStatus::Ok) return ReportRecordStatus(status, header);
     need = static_cast<ULONGLONG>(limit) + 1 + kRecordSpare;
   }
   if (need > 0xFFFFFFFF) {
@@ -277,10 +277,10 @@ int CVqFile::ReadRecordBody(RecordDescriptor* record, DWORD count) {
 int CVqFile::InflateBody(RecordDescriptor* record) {
   const RecordHeader header = HeaderOf(*record, formatVersion_);
   // A compressed body is one deflate stream: it is read whole or not at all.
-  if (record->consumed != 0 || record->remaining == 0) return ReportRecordStatus(int(RecordStatus::DataError), header);
+  if (record->consumed != 0 || record->remaining == 0) return ReportRecordStatus(RecordStatus::DataError, header);
   DWORD limit = 0;
   const RecordStatus status = InflationLimit(header, toc_ != nullptr, toc_ ? toc_->largestRecord : 0, &limit);
-  if (status != RecordStatus::Ok) return ReportRecordStatus(static_cast<int>(status), header);
+  if (status != RecordStatus::Ok) return ReportRecordStatus(status, header);
   const DWORD need = limit + 1 + kRecordSpare;  // limit is at most kMaxInflatedRecord
   if (!ReserveRecordBuffer(need)) return 0;
   record->data = buffer_;
@@ -306,7 +306,7 @@ int CVqFile::InflateBody(RecordDescriptor* record) {
     }
   }
   if (produced > limit || (header.uncompressedKnown && produced != header.uncompressedLength)) {
-    return ReportRecordStatus(static_cast<int>(RecordStatus::DataError), header);
+    return ReportRecordStatus(RecordStatus::DataError, header);
   }
   record->consumed = produced;
   record->remaining = 0;
@@ -343,7 +343,7 @@ bool CVqFile::InflateRawBody(RecordDescriptor* record, DWORD limit, DWORD* produ
       ReportError(kErrorAllocation, "could not allocate the inflate state", nullptr);
       return false;
     default:
-      ReportRecordStatus(static_cast<int>(RecordStatus::DataError), HeaderOf(*record, formatVersion_));
+      ReportRecordStatus(RecordStatus::DataError, HeaderOf(*record, formatVersion_));
       return false;
   }
 }
@@ -452,8 +452,8 @@ int CVqFile::PlayDocumentRecord(RecordDescriptor* record) {
   }
 }
 
-int CVqFile::ReportTocStatus(int status) {
-  switch (static_cast<TocStatus>(status)) {
+int CVqFile::ReportTocStatus(TocStatus status) {
+  switch (status) {
     case TocStatus::Unsupported:
       ReportError(kErrorAllocation, "unsupported TOC format", nullptr);
       break;
@@ -485,7 +485,7 @@ int CVqFile::ReadToc(RecordDescriptor* record) {
     FreeToc(toc);
     return 0;
   }
-  if (status != TocStatus::Ok) return ReportTocStatus(static_cast<int>(status));
+  if (status != TocStatus::Ok) return ReportTocStatus(status);
   // A converted TOC fills its blank pages from their neighbours; when every
   // other page is deleted, the default paper is left to fill.
   const bool converted = !TocHasFormatWord(formatVersion_) || LoadLittleEndian16(record->data) != kNativeTocFormat;

@@ -7,6 +7,7 @@
 #include "reader/SpanReader.h"
 #include "reader/spool/CRecordStream.h"
 #include "reader/spool/SpoolGeometry.h"
+#include "support/base/MallocPtr.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ TocStatus ConvertOldToc(const OldTocForm& form, const BYTE* body, DWORD length, 
     return TocStatus::Malformed;
   }
   const DWORD blockSize = GetTocSize(pageCount);
-  auto* block = static_cast<TocHeader*>(std::calloc(1, blockSize));
+  MallocPtr<TocHeader> owned(static_cast<TocHeader*>(std::calloc(1, blockSize)));
+  TocHeader* block = owned.get();
   if (block == nullptr) return TocStatus::NoMemory;
   LeSpanReader fields(body, form.headerSize);
   ConvertOldHeader(form, fields, block);
@@ -144,14 +146,11 @@ TocStatus ConvertOldToc(const OldTocForm& form, const BYTE* body, DWORD length, 
       status = ReadPageDescription(stream, &entries[i]);
     }
   }
-  if (status != TocStatus::Ok) {
-    std::free(block);
-    return status;
-  }
+  if (status != TocStatus::Ok) return status;
   for (DWORD i = 0; blankPages && i < pageCount; ++i) {
     if (entries[i].offset == 0) FillBlankPageEntry(block, i);
   }
-  *toc = block;
+  *toc = owned.release();
   *size = blockSize;
   return TocStatus::Ok;
 }
@@ -190,13 +189,12 @@ TocStatus LoadToc(const BYTE* body, DWORD length, CRecordStream& stream, TocHead
   // Reading the page records reuses the stream's buffer, where the body may
   // lie; the conversion works on a copy, and the stream goes back to where
   // it was.
-  BYTE* copy = static_cast<BYTE*>(std::malloc(length ? length : 1));
-  if (copy == nullptr) return TocStatus::NoMemory;
-  std::memcpy(copy, body, length);
+  const MallocPtr<BYTE> copy(static_cast<BYTE*>(std::malloc(length ? length : 1)));
+  if (!copy) return TocStatus::NoMemory;
+  std::memcpy(copy.get(), body, length);
   const DWORD position = stream.GetPosition();
-  const TocStatus status = ConvertOldToc(*form, copy, length, stream, toc, size);
+  const TocStatus status = ConvertOldToc(*form, copy.get(), length, stream, toc, size);
   stream.SetPosition(position);
-  std::free(copy);
   return status;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_metrics.h"
+#include "support/gdi/OwnedGdi.h"
 #include "support/base/ProductInfo.h"
 
 namespace {
@@ -34,11 +35,8 @@ int FirstFontType(const LOGFONT*, const TEXTMETRIC*, DWORD type, LPARAM found) {
 
 bool IsColorDC(HDC hdc) {
   if (GetDeviceCaps(hdc, BITSPIXEL) > 1 || GetDeviceCaps(hdc, NUMCOLORS) > 2) return true;
-  const HBITMAP probe = CreateCompatibleBitmap(hdc, 1, 1);
-  if (!probe) return false;
-  const bool colour = BitsOfBitmap(probe) > 1;
-  DeleteObject(probe);
-  return colour;
+  const OwnedBitmap probe(CreateCompatibleBitmap(hdc, 1, 1));
+  return probe && BitsOfBitmap(probe.get()) > 1;
 }
 
 bool IsMemoryDC(HGDIOBJ handle) { return GetObjectType(handle) == OBJ_MEMDC; }

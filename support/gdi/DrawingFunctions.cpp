@@ -12,6 +12,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/text_drawing.h"
+#include "support/gdi/OwnedGdi.h"
 
 namespace {
 
@@ -68,33 +69,27 @@ bool CreateCanvasBitmap(HDC reference, SIZE size, HDC memoryDc, HBITMAP* bitmap,
                                    static_cast<unsigned long long>(std::max<LONG>(0, size.cy)) *
                                    static_cast<unsigned long long>(std::max(0, bits)) / 8;
   if (bits > 1 && bytes > kCanvasColourBytesLimit) bits = 1;
-  HBITMAP made = bits > 1 ? CreateCompatibleBitmap(reference, size.cx, size.cy) : nullptr;
+  OwnedBitmap made(bits > 1 ? CreateCompatibleBitmap(reference, size.cx, size.cy) : nullptr);
   if (!made) {
-    made = CreateCompatibleBitmap(memoryDc, size.cx, size.cy);
+    made.reset(CreateCompatibleBitmap(memoryDc, size.cx, size.cy));
     bits = 1;
   }
   BITMAP facts{};
-  if (made && GetObjectA(made, sizeof(facts), &facts) && facts.bmBitsPixel > bits) {
-    DeleteObject(made);
-    made = CreateCompatibleBitmap(memoryDc, size.cx, size.cy);
-    if (made && !GetObjectA(made, sizeof(facts), &facts)) {
-      DeleteObject(made);
-      made = nullptr;
-    }
+  if (made && GetObjectA(made.get(), sizeof(facts), &facts) && facts.bmBitsPixel > bits) {
+    // Deleted before the next is made: the process's GDI objects are few.
+    made.reset();
+    made.reset(CreateCompatibleBitmap(memoryDc, size.cx, size.cy));
+    if (made && !GetObjectA(made.get(), sizeof(facts), &facts)) made.reset();
   } else if (made && facts.bmBitsPixel == 0) {
-    DeleteObject(made);
-    made = nullptr;
+    made.reset();
   }
   if (!made) return false;
   if (previous) {
-    *previous = static_cast<HBITMAP>(SelectObject(memoryDc, made));
-    if (!*previous) {
-      DeleteObject(made);
-      return false;
-    }
+    *previous = static_cast<HBITMAP>(SelectObject(memoryDc, made.get()));
+    if (!*previous) return false;
     PatBlt(memoryDc, 0, 0, size.cx, size.cy, WHITENESS);
   }
-  *bitmap = made;
+  *bitmap = made.release();
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
 #include "resources/vqxr132_ids.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/BoundedText.h"
 #include "support/protocol/DispatcherObjectNames.h"
@@ -48,15 +49,13 @@ DWORD LeftUntil(DWORD deadline, DWORD most) {
 // when the system says that its server runs as this thread's user, before a
 // byte is sent.
 HANDLE OpenDispatcherPipe(LPCTSTR name, DWORD wait) {
-  HANDLE pipe = OpenPipe(name, wait);
+  OwnedHandle pipe(OpenPipe(name, wait));
   if (!pipe) return nullptr;
   ULONG server = 0;
-  if (!GetNamedPipeServerProcessId(pipe, &server) || !RunsAsCurrentUser(server)) {
-    CloseHandle(pipe);
+  if (!GetNamedPipeServerProcessId(pipe.get(), &server) || !RunsAsCurrentUser(server))
     return platform::Fail(ERROR_ACCESS_DENIED), nullptr;
-  }
-  platform::SetPipeTimeout(pipe, kDispatcherReplyTimeout);
-  return pipe;
+  platform::SetPipeTimeout(pipe.get(), kDispatcherReplyTimeout);
+  return pipe.release();
 }
 
 struct SearchNames {
@@ -105,17 +104,18 @@ int FindDispatcher(LPCTSTR cls, LPCTSTR pipeBase, DWORD timeout, HWND* outWindow
   if (withPipe) GetDispatcherPipeNames(pipeBase, names.first, names.second);
   for (;;) {
     HWND window = nullptr;
-    HANDLE pipe = nullptr;
+    OwnedHandle pipe;
     // A single look waits for a busy pipe as long as any look; a search
     // never waits past its deadline.
     // (0 would be NMPWAIT_USE_DEFAULT_WAIT, the server's choice.)
     const DWORD wait = timeout == 0 ? kPipeOpenWait : std::max<DWORD>(1, LeftUntil(deadline, kPipeOpenWait));
-    if (LookOnce(cls, withPipe ? &names : nullptr, wait, &window, &pipe, outWindow != nullptr, outPipe != nullptr)) {
+    if (LookOnce(cls, withPipe ? &names : nullptr, wait, &window, pipe.put(), outWindow != nullptr,
+                 outPipe != nullptr)) {
       if (outWindow) *outWindow = window;
-      if (outPipe) *outPipe = pipe;
+      if (outPipe) *outPipe = pipe.release();
       return 1;
     }
-    if (pipe) CloseHandle(pipe);
+    pipe.reset();
     if (timeout == 0 || Reached(deadline)) return 0;
     // A wait for a pipe returns at once when no instance exists: pause
     // then, so that the search does not spin.

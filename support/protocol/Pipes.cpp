@@ -5,6 +5,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
+#include "support/system/OwnedHandles.h"
 
 bool IsPipeAvailable(LPCTSTR name) {
   if (WaitNamedPipe(name, 0)) return true;
@@ -15,14 +16,9 @@ bool IsPipeAvailable(LPCTSTR name) {
 HANDLE OpenPipe(LPCTSTR name, DWORD timeout) {
   // A failed wait is answered by CreateFile with the reason.
   WaitNamedPipe(name, timeout);
-  HANDLE pipe = CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE) return nullptr;
+  OwnedFileHandle pipe(CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!pipe) return nullptr;
   DWORD mode = PIPE_READMODE_MESSAGE;
-  if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) {
-    const DWORD error = GetLastError();
-    CloseHandle(pipe);
-    SetLastError(error);
-    return nullptr;
-  }
-  return pipe;
+  if (!SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr)) return nullptr;
+  return pipe.release();
 }

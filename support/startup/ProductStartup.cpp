@@ -14,6 +14,7 @@
 #include "platform/user/metrics.h"
 #include "platform/user/resources.h"
 #include "resources/vqxr132_ids.h"
+#include "support/gdi/OwnedGdi.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/ResourceStrings.h"
 #include "support/protocol/DispatcherObjectNames.h"
@@ -57,15 +58,13 @@ void ReadDbcsFacts() {
 #else
   if (!GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof logFont, &logFont)) return;
 #endif
-  HFONT font = CreateFontIndirect(&logFont);
+  const OwnedFont font(CreateFontIndirect(&logFont));
   HDC screen = GetDC(nullptr);
   if (font && screen) {
-    HGDIOBJ old = SelectObject(screen, font);
+    const SelectedObject selected(screen, font.get());
     info.DbcsUiFont = (GetFontLanguageInfo(screen) & GCP_DBCS) ? 1 : 0;
-    SelectObject(screen, old);
   }
   if (screen) ReleaseDC(nullptr, screen);
-  if (font) DeleteObject(font);
 }
 
 void ReadSystemLanguage() {

@@ -6,6 +6,7 @@
 #include "platform/kernel/module.h"
 #include "platform/mfc/module_state.h"
 #include "platform/user/window.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/PathText.h"
 #include "support/protocol/DispatcherObjectNames.h"
@@ -73,24 +74,24 @@ HINSTANCE LoadResourceLibrary(HINSTANCE moduleInstance) {
   ProductInfoRecord& info = MutableProductInfo();
   if (info.ResourceInstance) return info.ResourceInstance;
   if (!info.ResourceLibraryName || !*info.ResourceLibraryName) return nullptr;
-  HINSTANCE library = LoadFromModuleFolder(moduleInstance);
-  if (!library) library = LoadFromDriverFolder();
+  OwnedLibrary library(LoadFromModuleFolder(moduleInstance));
+  if (!library) library.reset(LoadFromDriverFolder());
   if (!library) {
     ShowMessageFmt(TEXT("Cannot load resource DLL %s."), info.ResourceLibraryName);
     info.ResourceLibraryName = nullptr;
     return nullptr;
   }
   const DWORD moduleVersion = ProductVersionOf(moduleInstance);
-  const DWORD libraryVersion = ProductVersionOf(library);
+  const DWORD libraryVersion = ProductVersionOf(library.get());
   if (!ResourceVersionsMatch(moduleVersion, libraryVersion) && !MismatchTolerated(moduleInstance)) {
     ShowMismatch(moduleInstance, moduleVersion, libraryVersion);
-    FreeLibrary(library);
     return nullptr;
   }
-  AfxSetResourceHandle(library);
-  info.ResourceInstance = library;
-  loadedLibrary = library;
-  return library;
+  // Kept until FreeResourceLibrary.
+  loadedLibrary = library.release();
+  AfxSetResourceHandle(loadedLibrary);
+  info.ResourceInstance = loadedLibrary;
+  return loadedLibrary;
 }
 
 void FreeResourceLibrary() {

@@ -2,6 +2,7 @@
 #include "support/system/CDll.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/base/tstring.h"
 #include "resources/vqxr132_ids.h"
@@ -19,49 +20,40 @@ CDll::~CDll() {
 }
 
 void CDll::ForgetNames() {
-  std::free(name_);
-  std::free(path_);
-  name_ = nullptr;
-  path_ = nullptr;
+  name_.reset();
+  path_.reset();
 }
 
 bool CDll::Load(LPCTSTR name, bool quiet) {
   Free();
   ForgetNames();
   if (!name) name = TEXT("");
-  HMODULE module = LoadLibrary(name);
+  OwnedLibrary module(LoadLibrary(name));
   if (!module) {
     if (!quiet) ShowMessageById(kStrLibraryLoadFailed, {name, GetLastErrorText()});
     return false;
   }
-  name_ = _tcsdup(name);
-  path_ = static_cast<LPTSTR>(std::calloc(MAX_PATH, sizeof(TCHAR)));
+  name_.reset(_tcsdup(name));
+  path_.reset(static_cast<LPTSTR>(std::calloc(MAX_PATH, sizeof(TCHAR))));
   if (!name_ || !path_) {
-    FreeLibrary(module);
+    module.reset();
     ForgetNames();
     ShowInternalError(TEXT("_tcsdup failed"));
     return false;
   }
-  GetModuleFilePath(module, path_, MAX_PATH);
-  module_ = module;
+  GetModuleFilePath(module.get(), path_.get(), MAX_PATH);
+  module_ = std::move(module);
   useCount_.Increment();
   return true;
 }
 
-FARPROC CDll::GetProcAddress(LPCSTR name) const { return module_ ? ::GetProcAddress(module_, name) : nullptr; }
+FARPROC CDll::GetProcAddress(LPCSTR name) const { return module_ ? ::GetProcAddress(module_.get(), name) : nullptr; }
 
 FARPROC CDll::GetProcAddress(WORD ordinal) const {
   // An ordinal travels as a name pointer whose high bits are zero.
   return GetProcAddress(reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)));
 }
 
-void CDll::Free() {
-  if (module_) FreeLibrary(module_);
-  module_ = nullptr;
-}
+void CDll::Free() { module_.reset(); }
 
-HMODULE CDll::Detach() {
-  HMODULE module = module_;
-  module_ = nullptr;
-  return module;
-}
+HMODULE CDll::Detach() { return module_.release(); }

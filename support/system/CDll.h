@@ -12,6 +12,8 @@
 #include "platform/base/types.h"
 #include "platform/kernel/module.h"
 #include "support/base/CUseCount.h"
+#include "support/base/MallocPtr.h"
+#include "support/system/OwnedHandles.h"
 
 class CDll {
  public:
@@ -26,7 +28,7 @@ class CDll {
   // loaded).
   [[nodiscard]] FARPROC GetProcAddress(LPCSTR name) const;
   [[nodiscard]] FARPROC GetProcAddress(WORD ordinal) const;
-  virtual HMODULE GetHandle() const { return module_; }
+  virtual HMODULE GetHandle() const { return module_.get(); }
   // Frees the library when loaded; the handle becomes null, the name and the
   // path stay.
   void Free();
@@ -35,8 +37,8 @@ class CDll {
 
   // The name given to the last successful Load and the module's full path;
   // null before one.
-  LPCTSTR GetName() const { return name_; }
-  LPCTSTR GetPath() const { return path_; }
+  LPCTSTR GetName() const { return name_.get(); }
+  LPCTSTR GetPath() const { return path_.get(); }
   // Incremented by every successful Load and by the users that share the
   // library.
   CUseCount& UseCount() { return useCount_; }
@@ -44,8 +46,8 @@ class CDll {
  private:
   void ForgetNames();
 
-  LPTSTR name_ = nullptr;
-  LPTSTR path_ = nullptr;
-  HMODULE module_ = nullptr;
+  MallocPtr<TCHAR> name_;
+  MallocPtr<TCHAR> path_;
+  OwnedLibrary module_;
   CUseCount useCount_;
 };

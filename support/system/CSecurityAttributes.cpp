@@ -6,6 +6,7 @@
 
 #include "platform/kernel/files.h"
 #include "platform/services/security.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 
 namespace {
@@ -14,16 +15,15 @@ constexpr ACCESS_MASK kPipeAccess = GENERIC_READ | GENERIC_WRITE;
 
 // The user of the process's token, copied into `sid`.
 bool GetTokenUser(std::vector<BYTE>* sid) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  OwnedHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
   DWORD needed = 0;
   std::vector<BYTE> buffer;
   bool read = false;
-  if (!GetTokenInformation(token, TokenUser, nullptr, 0, &needed) && needed > 0) {
+  if (!GetTokenInformation(token.get(), TokenUser, nullptr, 0, &needed) && needed > 0) {
     buffer.resize(needed);
-    read = GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed);
+    read = GetTokenInformation(token.get(), TokenUser, buffer.data(), needed, &needed);
   }
-  CloseHandle(token);
   if (!read) return false;
   PSID user = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
   const DWORD length = GetLengthSid(user);

@@ -68,22 +68,19 @@ CSharedMemory::~CSharedMemory() {
 }
 
 void CSharedMemory::Close() {
-  if (mutex_) CloseHandle(mutex_);
-  mutex_ = nullptr;
+  mutex_.reset();
   CloseBlock();
 }
 
 void CSharedMemory::CloseBlock() {
   if (view_) UnmapViewOfFile(view_);
-  if (mapping_) CloseHandle(mapping_);
-  std::free(name_);
+  mapping_.reset();
+  name_.reset();
   view_ = nullptr;
-  mapping_ = nullptr;
-  name_ = nullptr;
 }
 
 bool CSharedMemory::MapBlock() {
-  view_ = MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  view_ = MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0);
   if (view_) return true;
   // The mapping stays for Close.
   ReportFailure(TEXT("MapViewOfFile"));
@@ -91,7 +88,7 @@ bool CSharedMemory::MapBlock() {
 }
 
 bool CSharedMemory::KeepName(LPCTSTR name) {
-  name_ = _tcsdup(name);
+  name_.reset(_tcsdup(name));
   if (name_ || IsQuiet()) return true;
   ShowInternalError(TEXT("_tcsdup failed"));
   return false;
@@ -99,7 +96,7 @@ bool CSharedMemory::KeepName(LPCTSTR name) {
 
 int CSharedMemory::Create(LPCTSTR name, DWORD size) {
   CloseBlock();
-  mapping_ = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
+  mapping_.reset(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name));
   if (!mapping_) {
     ReportFailure(TEXT("CreateFileMapping"));
     return 0;
@@ -111,7 +108,7 @@ int CSharedMemory::Create(LPCTSTR name, DWORD size) {
 
 int CSharedMemory::Open(LPCTSTR name) {
   CloseBlock();
-  mapping_ = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, name);
+  mapping_.reset(OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, name));
   if (!mapping_) {
     ReportFailure(TEXT("OpenFileMapping"));
     return 0;
@@ -120,24 +117,26 @@ int CSharedMemory::Open(LPCTSTR name) {
 }
 
 int CSharedMemory::CreateNamedMutex(LPCTSTR name, BOOL initialOwner) {
-  if (mutex_) CloseHandle(mutex_);
-  mutex_ = CreateMutex(nullptr, initialOwner, name);
+  // Closed first: a handle kept meanwhile would keep a mutex of the same
+  // name alive, and the new one would seem to exist already.
+  mutex_.reset();
+  mutex_.reset(CreateMutex(nullptr, initialOwner, name));
   if (!mutex_) return 0;
   return GetLastError() == ERROR_ALREADY_EXISTS ? 2 : 1;
 }
 
 HANDLE CSharedMemory::OpenNamedMutex(LPCTSTR name) {
-  if (mutex_) CloseHandle(mutex_);
-  mutex_ = OpenMutex(SYNCHRONIZE, FALSE, name);
-  return mutex_;
+  mutex_.reset();
+  mutex_.reset(OpenMutex(SYNCHRONIZE, FALSE, name));
+  return mutex_.get();
 }
 
 int CSharedMemory::WaitMutex(IProgressWindow* progress, HANDLE abort, DWORD timeout) {
   if (!mutex_) return platform::Fail(ERROR_INVALID_HANDLE);
   // An abandoned mutex is owned now as well.
-  const DWORD first = WaitForSingleObject(mutex_, 0);
+  const DWORD first = WaitForSingleObject(mutex_.get(), 0);
   if (first == WAIT_OBJECT_0 || first == WAIT_ABANDONED_0) return 1;
-  const HANDLE handles[2] = {mutex_, abort};
+  const HANDLE handles[2] = {mutex_.get(), abort};
   const DWORD count = abort ? 2 : 1;
   if (progress) progress->Show(TRUE);
   const DWORD start = GetTickCount();
@@ -169,7 +168,7 @@ int CSharedMemory::WaitMutex(IProgressWindow* progress, HANDLE abort, DWORD time
   return owned;
 }
 
-BOOL CSharedMemory::ReleaseNamedMutex() { return ReleaseMutex(mutex_); }
+BOOL CSharedMemory::ReleaseNamedMutex() { return ReleaseMutex(mutex_.get()); }
 
 void CSharedMemory::Lock() { EnterCriticalSection(&lock_); }
 

@@ -37,6 +37,8 @@
 #include "platform/base/clock.h"
 #include "platform/base/types.h"
 #include "platform/kernel/critical_section.h"
+#include "support/base/MallocPtr.h"
+#include "support/system/OwnedHandles.h"
 
 class IProgressWindow;
 
@@ -86,7 +88,7 @@ class CSharedMemory {
   LPVOID GetView() const { return view_; }
   LPVOID GetViewInto(LPVOID* out) const;
   // The name Create or Open kept, null before either (and after Close).
-  LPCTSTR GetName() const { return name_; }
+  LPCTSTR GetName() const { return name_.get(); }
 
   // Counts this process in: the new count, -1 on failure. The first call
   // makes the mutex (kept for the object's life) and, when the mutex is new,
@@ -110,9 +112,9 @@ class CSharedMemory {
   bool KeepName(LPCTSTR name);
   DWORD* Count() const { return static_cast<DWORD*>(view_); }
 
-  HANDLE mutex_ = nullptr;
+  OwnedHandle mutex_;
   CRITICAL_SECTION lock_;
-  LPTSTR name_ = nullptr;
-  HANDLE mapping_ = nullptr;
+  MallocPtr<TCHAR> name_;
+  OwnedHandle mapping_;
   LPVOID view_ = nullptr;
 };

@@ -57,7 +57,7 @@ CTerminalServices::CTerminalServices() {
   // Modules are found by name in the system folder and the program's own
   // folders, never in the current directory, so the library is loaded
   // without changing the process's current directory.
-  library_ = new CDll(name, true);
+  library_ = std::make_unique<CDll>(name, true);
   if (!library_->GetHandle()) return;
   enumerateProcesses_ = reinterpret_cast<EnumerateProcessesProc>(library_->GetProcAddress("WTSEnumerateProcessesA"));
   freeMemory_ = reinterpret_cast<FreeMemoryProc>(library_->GetProcAddress("WTSFreeMemory"));
@@ -73,11 +73,10 @@ CTerminalServices::CTerminalServices() {
     freeMemory_(buffer);
     return;
   }
-  delete library_;
-  library_ = nullptr;
+  library_.reset();
 }
 
-CTerminalServices::~CTerminalServices() { delete library_; }
+CTerminalServices::~CTerminalServices() = default;
 
 bool CTerminalServices::IsLoaded() const { return library_ && library_->GetHandle(); }
 

@@ -9,6 +9,8 @@
 // object.
 #pragma once
 
+#include <memory>
+
 #include "platform/base/types.h"
 #include "platform/services/terminal_services.h"
 #include "support/system/CDll.h"
@@ -48,7 +50,7 @@ class CTerminalServices {
   typedef BOOL (*QuerySessionInformationProc)(HANDLE, DWORD, WTS_INFO_CLASS, LPSTR*, DWORD*);
   typedef BOOL (*QueryUserTokenProc)(ULONG, HANDLE*);
 
-  CDll* library_ = nullptr;
+  std::unique_ptr<CDll> library_;
   DWORD sessionId_ = static_cast<DWORD>(-1);
   EnumerateProcessesProc enumerateProcesses_ = nullptr;
   FreeMemoryProc freeMemory_ = nullptr;

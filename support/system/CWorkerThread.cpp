@@ -23,9 +23,6 @@ CWorkerThread::CWorkerThread()
 CWorkerThread::~CWorkerThread() {
   Stop(FALSE);
   ReleaseThreadObject();
-  for (HANDLE event : {stopEvent_, pauseRequestEvent_, pausedEvent_, resumeEvent_}) {
-    if (event) CloseHandle(event);
-  }
 }
 
 int CWorkerThread::Run() { return 1; }
@@ -41,7 +38,8 @@ UINT CWorkerThread::OnExit() {
 int CWorkerThread::Start(int autoDelete, int priority) {
   if (IsRunning()) return 1;
   if (!stopEvent_ || !pauseRequestEvent_ || !pausedEvent_ || !resumeEvent_) return 0;
-  for (HANDLE event : {stopEvent_, pauseRequestEvent_, pausedEvent_, resumeEvent_}) ResetEvent(event);
+  for (const OwnedHandle* event : {&stopEvent_, &pauseRequestEvent_, &pausedEvent_, &resumeEvent_})
+    ResetEvent(event->get());
   // Suspended until both auto-delete flags are set: the thread may end at
   // once.
   CWinThread* thread = AfxBeginThread(WorkerThreadProc, this, priority, 0, CREATE_SUSPENDED);
@@ -60,15 +58,15 @@ int CWorkerThread::IsRunning() {
   return 0;
 }
 
-int CWorkerThread::IsPaused() { return IsRunning() && IsSignalled(pausedEvent_); }
+int CWorkerThread::IsPaused() { return IsRunning() && IsSignalled(pausedEvent_.get()); }
 
-int CWorkerThread::IsStopRequested() { return IsSignalled(stopEvent_); }
+int CWorkerThread::IsStopRequested() { return IsSignalled(stopEvent_.get()); }
 
-int CWorkerThread::IsPauseRequested() { return IsSignalled(pauseRequestEvent_); }
+int CWorkerThread::IsPauseRequested() { return IsSignalled(pauseRequestEvent_.get()); }
 
 void CWorkerThread::Stop(BOOL busyCursor) {
   if (!IsRunning()) return;
-  SetEvent(stopEvent_);
+  SetEvent(stopEvent_.get());
   WaitForEnd(busyCursor);
 }
 
@@ -78,27 +76,27 @@ void CWorkerThread::Pause(BOOL busyCursor) {
     PauseSelf();
     return;
   }
-  if (IsSignalled(pausedEvent_)) return;
-  SetEvent(pauseRequestEvent_);
+  if (IsSignalled(pausedEvent_.get())) return;
+  SetEvent(pauseRequestEvent_.get());
   CBusyCursor cursor(busyCursor);
-  const HANDLE handles[2] = {pausedEvent_, thread_->m_hThread};
+  const HANDLE handles[2] = {pausedEvent_.get(), thread_->m_hThread};
   WaitForMultipleObjects(2, handles, FALSE, INFINITE);
 }
 
 void CWorkerThread::PauseSelf() {
-  SetEvent(pausedEvent_);
-  const HANDLE wake[2] = {resumeEvent_, stopEvent_};
+  SetEvent(pausedEvent_.get());
+  const HANDLE wake[2] = {resumeEvent_.get(), stopEvent_.get()};
   if (WaitForMultipleObjects(2, wake, FALSE, INFINITE) != WAIT_OBJECT_0) {
     // Woken to stop: no longer paused while it ends.
-    ResetEvent(pausedEvent_);
+    ResetEvent(pausedEvent_.get());
   }
 }
 
 void CWorkerThread::Resume() {
   if (!IsPaused()) return;
-  ResetEvent(pauseRequestEvent_);
-  ResetEvent(pausedEvent_);
-  SetEvent(resumeEvent_);
+  ResetEvent(pauseRequestEvent_.get());
+  ResetEvent(pausedEvent_.get());
+  SetEvent(resumeEvent_.get());
 }
 
 void CWorkerThread::WaitForEnd(BOOL busyCursor) {

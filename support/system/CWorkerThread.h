@@ -30,6 +30,7 @@
 
 #include "platform/base/types.h"
 #include "platform/kernel/threads.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/CSharedMemory.h"
 
 class CWinThread;
@@ -90,12 +91,12 @@ class CWorkerThread {
   friend UINT WorkerThreadProc(LPVOID worker);
 
   CWinThread* thread_ = nullptr;
-  HANDLE stopEvent_ = nullptr;
-  HANDLE pauseRequestEvent_ = nullptr;
-  HANDLE pausedEvent_ = nullptr;
+  OwnedHandle stopEvent_;
+  OwnedHandle pauseRequestEvent_;
+  OwnedHandle pausedEvent_;
   // Auto-reset: one Resume lets one pause end, however late the worker
   // comes to sleep.
-  HANDLE resumeEvent_ = nullptr;
+  OwnedHandle resumeEvent_;
   int autoDelete_ = 1;
   CSharedMemory shared_;
 

@@ -8,6 +8,7 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/process_list.h"
 #include "platform/kernel/processes.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/BoundedText.h"
 #include "support/base/text/NameMatching.h"
@@ -45,17 +46,15 @@ bool FindByToolHelp(LPCTSTR pattern, LPTSTR out, int size) {
   auto first = reinterpret_cast<WalkProc>(GetProcAddress(kernel32, "Process32First"));
   auto next = reinterpret_cast<WalkProc>(GetProcAddress(kernel32, "Process32Next"));
   if (!snapshot || !first || !next) return false;
-  HANDLE list = snapshot(TH32CS_SNAPPROCESS, 0);
-  if (list == INVALID_HANDLE_VALUE) return false;
+  const OwnedFileHandle list(snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!list) return false;
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  bool found = false;
-  for (BOOL more = first(list, &entry); more && !found; more = next(list, &entry)) {
+  for (BOOL more = first(list.get(), &entry); more; more = next(list.get(), &entry)) {
     entry.szExeFile[MAX_PATH - 1] = 0;
-    found = Matches(pattern, entry.szExeFile, out, size);
+    if (Matches(pattern, entry.szExeFile, out, size)) return true;
   }
-  CloseHandle(list);
-  return found;
+  return false;
 }
 
 bool FindByPsapi(LPCTSTR pattern, LPTSTR out, int size) {
@@ -75,14 +74,13 @@ bool FindByPsapi(LPCTSTR pattern, LPTSTR out, int size) {
   } while (bytes >= ids.size() * sizeof(DWORD));
   ids.resize(bytes / sizeof(DWORD));
   for (const DWORD id : ids) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
+    const OwnedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
     if (!process) continue;
     HMODULE modules[kModuleCount];
     DWORD needed = 0;
     char path[MAX_PATH];
-    const bool named = enumModules(process, modules, sizeof modules, &needed) && needed >= sizeof(HMODULE) &&
-                       fileName(process, modules[0], path, MAX_PATH) > 0;
-    CloseHandle(process);
+    const bool named = enumModules(process.get(), modules, sizeof modules, &needed) && needed >= sizeof(HMODULE) &&
+                       fileName(process.get(), modules[0], path, MAX_PATH) > 0;
     if (named && Matches(pattern, path, out, size)) return true;
   }
   return false;

@@ -9,12 +9,14 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/processes.h"
 #include "platform/kernel/waits.h"
+#include "support/base/MallocPtr.h"
 #include "support/system/ErrorReporter.h"
 #include "support/system/MessagePump.h"
+#include "support/system/OwnedHandles.h"
 
 bool StartProgram(LPCTSTR commandLine, int showCommand, int attempts, bool quiet, PROCESS_INFORMATION* started) {
   // CreateProcess may write into its command line.
-  LPTSTR copy = commandLine ? _tcsdup(commandLine) : nullptr;
+  const MallocPtr<TCHAR> copy(commandLine ? _tcsdup(commandLine) : nullptr);
   if (!copy) {
     if (!quiet) ShowInternalError(TEXT("could not allocate buffer for CreateProcess"));
     return false;
@@ -25,13 +27,12 @@ bool StartProgram(LPCTSTR commandLine, int showCommand, int attempts, bool quiet
   startup.wShowWindow = static_cast<WORD>(showCommand);
   bool done = false;
   for (int attempt = 1;; ++attempt) {
-    done = CreateProcess(nullptr, copy, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, started);
+    done = CreateProcess(nullptr, copy.get(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, started);
     if (done || attempt >= attempts) break;
     const DWORD error = GetLastError();
     Sleep(kRunProcessRetryDelay);
     SetLastError(error);
   }
-  std::free(copy);
   if (!done && !quiet) ShowApiError(TEXT("CreateProcess"));
   return done;
 }
@@ -39,7 +40,8 @@ bool StartProgram(LPCTSTR commandLine, int showCommand, int attempts, bool quiet
 bool RunProcess(LPCTSTR commandLine, int showCommand, int attempts, bool wait, bool quiet) {
   PROCESS_INFORMATION started{};
   if (!StartProgram(commandLine, showCommand, attempts, quiet, &started)) return false;
-  CloseHandle(started.hThread);
+  const OwnedHandle thread(started.hThread);
+  const OwnedHandle process(started.hProcess);
   if (wait) {
     // Input wakes the wait to be dispatched; the process's end or a
     // WM_QUIT ends it.
@@ -47,6 +49,5 @@ bool RunProcess(LPCTSTR commandLine, int showCommand, int attempts, bool wait, b
            MsgWaitForMultipleObjects(1, &started.hProcess, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
     }
   }
-  CloseHandle(started.hProcess);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/services/security.h"
 #include "platform/services/user_name.h"
 #include "platform/user/shutdown.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/PathText.h"
 #include "support/system/VersionInfo.h"
@@ -114,17 +115,14 @@ bool EnablePrivilege(LPCTSTR name, bool enable) {
   if (!LookupPrivilegeValue(nullptr, name, &change.Privileges[0].Luid)) return false;
   change.PrivilegeCount = 1;
   change.Privileges[0].Attributes = enable ? SE_PRIVILEGE_ENABLED : 0;
-  HANDLE token = nullptr;
+  OwnedHandle token;
   const DWORD access = TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY;
-  if (!OpenThreadToken(GetCurrentThread(), access, FALSE, &token) &&
-      !OpenProcessToken(GetCurrentProcess(), access, &token))
+  if (!OpenThreadToken(GetCurrentThread(), access, FALSE, token.put()) &&
+      !OpenProcessToken(GetCurrentProcess(), access, token.put()))
     return false;
   // The call succeeds even when the account lacks the privilege; only the
   // last error tells.
-  const bool done =
-      AdjustTokenPrivileges(token, FALSE, &change, 0, nullptr, nullptr) && GetLastError() == ERROR_SUCCESS;
-  CloseHandle(token);
-  return done;
+  return AdjustTokenPrivileges(token.get(), FALSE, &change, 0, nullptr, nullptr) && GetLastError() == ERROR_SUCCESS;
 }
 
 bool RestartWindows() { return EnablePrivilege(SE_SHUTDOWN_NAME, true) && ExitWindowsEx(EWX_REBOOT, 0); }

@@ -2,6 +2,7 @@
 #include "support/system/SystemServices.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/user/clipboard.h"
 #include "platform/user/show_commands.h"
 #include "platform/user/window.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/CBusyCursor.h"
 #include "support/system/ErrorReporter.h"
 
@@ -25,37 +27,35 @@ namespace {
 
 bool CopyTextToClipboard(LPCTSTR text) {
   const std::string ansi = AnsiText(text ? text : TEXT(""));
-  const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1);
+  OwnedGlobal block(GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1));
   if (!block) return false;
-  void* bytes = GlobalLock(block);
+  void* bytes = GlobalLock(block.get());
+  if (!bytes) return false;
   std::memcpy(bytes, ansi.c_str(), ansi.size() + 1);
-  GlobalUnlock(block);
+  GlobalUnlock(block.get());
   if (!OpenClipboard(nullptr)) {
     ShowApiError(TEXT("OpenClipboard"));
-    GlobalFree(block);
     return false;
   }
   bool taken = false;
-  if (EmptyClipboard() && SetClipboardData(CF_TEXT, block)) {
+  if (EmptyClipboard() && SetClipboardData(CF_TEXT, block.get())) {
+    (void)block.release();  // the clipboard's now
     taken = true;
   } else {
     ShowApiError(TEXT("SetClipboardData"));
-    GlobalFree(block);
   }
   if (!CloseClipboard()) ShowApiError(TEXT("CloseClipboard"));
   return taken;
 }
 
 DWORD ExpandEnvironmentInPlace(LPTSTR text, DWORD size) {
-  LPTSTR copy = new (std::nothrow) TCHAR[_tcslen(text) + 1];
+  const std::unique_ptr<TCHAR[]> copy(new (std::nothrow) TCHAR[_tcslen(text) + 1]);
   if (!copy) {
     ShowInternalError(TEXT("_tcsdup failed"));
     return 0;
   }
-  _tcscpy(copy, text);
-  const DWORD result = ExpandEnvironmentStrings(copy, text, size);
-  delete[] copy;
-  return result;
+  _tcscpy(copy.get(), text);
+  return ExpandEnvironmentStrings(copy.get(), text, size);
 }
 
 bool ShellOpenFile(LPCTSTR file, HWND owner) {

@@ -17,6 +17,8 @@
 #include "platform/registry/registry.h"
 #include "platform/services/security.h"
 #include "platform/services/security_descriptor.h"
+#include "support/base/MallocPtr.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/system/ErrorReporter.h"
 #include "support/system/HeapMemory.h"
@@ -36,11 +38,11 @@ TCHAR hiveName[kHiveNameSize];
 
 // The thread's token, else the process's, for querying; null when neither
 // opens.
-HANDLE OpenQueryToken() {
-  HANDLE token = nullptr;
-  if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) return token;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return token;
-  return nullptr;
+OwnedHandle OpenQueryToken() {
+  OwnedHandle token;
+  if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.put())) return token;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return token;
+  return {};
 }
 
 // The token's information of that class in a buffer of the size the system
@@ -59,10 +61,9 @@ std::vector<BYTE> ReadTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS inf
 // the process's) into `out` (kHiveNameSize); false when it cannot be read.
 bool CurrentUserSidText(LPTSTR out) {
   out[0] = 0;
-  HANDLE token = OpenQueryToken();
+  const OwnedHandle token = OpenQueryToken();
   if (!token) return false;
-  const std::vector<BYTE> user = ReadTokenInformation(token, TokenUser);
-  CloseHandle(token);
+  const std::vector<BYTE> user = ReadTokenInformation(token.get(), TokenUser);
   LPTSTR text = nullptr;
   if (user.empty() || !ConvertSidToStringSid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &text))
     return false;
@@ -90,23 +91,22 @@ PSID GetCurrentSid(LPCTSTR account) {
   if (LookupAccountName(nullptr, account, nullptr, &sidSize, domain, &domainSize, &use) ||
       GetLastError() != ERROR_INSUFFICIENT_BUFFER)
     return nullptr;
-  PSID sid = AllocMem(sidSize, FALSE);
+  MallocPtr<void> sid(AllocMem(sidSize, FALSE));
   if (!sid) {
     ShowInternalError(TEXT("GetCurrentSid: could not allocate SID"));
     return nullptr;
   }
   domainSize = kDomainNameSize;
-  if (LookupAccountName(nullptr, account, sid, &sidSize, domain, &domainSize, &use)) {
-    if (use == SidTypeUser) return sid;
+  if (LookupAccountName(nullptr, account, sid.get(), &sidSize, domain, &domainSize, &use)) {
+    if (use == SidTypeUser) return sid.release();
     TCHAR computer[kComputerNameSize];
     if (use == SidTypeDomain && !_tcschr(account, TEXT('\\')) && GetComputerNameText(computer) > 0) {
-      FreeMem(sid);
+      sid.reset();
       TCHAR qualified[kComputerNameSize + kUserNameSize + 1];
       wsprintf(qualified, TEXT("%s\\%s"), computer, account);
       return GetCurrentSid(qualified);
     }
   }
-  FreeMem(sid);
   return nullptr;
 }
 
@@ -146,18 +146,14 @@ LPCTSTR FindUserHiveName() {
 }
 
 bool RunsAsCurrentUser(DWORD processId) {
-  HANDLE own = OpenQueryToken();
+  const OwnedHandle own = OpenQueryToken();
   if (!own) return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED;
-  const std::vector<BYTE> ownUser = ReadTokenInformation(own, TokenUser);
-  CloseHandle(own);
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+  const std::vector<BYTE> ownUser = ReadTokenInformation(own.get(), TokenUser);
+  const OwnedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
   if (!process) return false;
-  HANDLE token = nullptr;
-  const BOOL opened = OpenProcessToken(process, TOKEN_QUERY, &token);
-  CloseHandle(process);
-  if (!opened) return false;
-  const std::vector<BYTE> user = ReadTokenInformation(token, TokenUser);
-  CloseHandle(token);
+  OwnedHandle token;
+  if (!OpenProcessToken(process.get(), TOKEN_QUERY, token.put())) return false;
+  const std::vector<BYTE> user = ReadTokenInformation(token.get(), TokenUser);
   if (ownUser.empty() || user.empty()) return false;
   return EqualSid(reinterpret_cast<const TOKEN_USER*>(ownUser.data())->User.Sid,
                   reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid) != FALSE;
@@ -169,10 +165,9 @@ void ForgetUserHiveName() { hiveName[0] = 0; }
 
 int IsAdministrator() {
   if (ProductInfo.NtLevel == 0) return 1;
-  HANDLE token = OpenQueryToken();
+  const OwnedHandle token = OpenQueryToken();
   if (!token) return -1;
-  const std::vector<BYTE> buffer = ReadTokenInformation(token, TokenGroups);
-  CloseHandle(token);
+  const std::vector<BYTE> buffer = ReadTokenInformation(token.get(), TokenGroups);
   if (buffer.empty()) return -1;
   SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
   PSID administrators = nullptr;
@@ -191,10 +186,9 @@ int IsAdministrator() {
 int IsPrivilegeEnabled(LPCTSTR name) {
   LUID luid{};
   if (!LookupPrivilegeValue(nullptr, name, &luid)) return -1;
-  HANDLE token = OpenQueryToken();
+  const OwnedHandle token = OpenQueryToken();
   if (!token) return -1;
-  const std::vector<BYTE> buffer = ReadTokenInformation(token, TokenPrivileges);
-  CloseHandle(token);
+  const std::vector<BYTE> buffer = ReadTokenInformation(token.get(), TokenPrivileges);
   if (buffer.empty()) return -1;
   const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
   const LUID_AND_ATTRIBUTES* entries = privileges->Privileges;

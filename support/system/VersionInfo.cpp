@@ -6,6 +6,7 @@
 #include "platform/base/format.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/version_info.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/BoundedText.h"
 #include "support/base/text/PathText.h"
@@ -73,11 +74,10 @@ void GetFileVersionFields(LPCTSTR path, LPTSTR productName, LPTSTR productVersio
   DWORD handle = 0;
   const DWORD size = path ? GetFileVersionInfoSize(path, &handle) : 0;
   if (size == 0) return;
-  HGLOBAL memory = GlobalAlloc(GHND, size);
-  void* block = memory ? GlobalLock(memory) : nullptr;
+  const OwnedGlobal memory(GlobalAlloc(GHND, size));
+  void* block = memory ? GlobalLock(memory.get()) : nullptr;
   if (block && GetFileVersionInfo(path, handle, size, block)) ReadFields(block, outs);
-  if (block) GlobalUnlock(memory);
-  if (memory) GlobalFree(memory);
+  if (block) GlobalUnlock(memory.get());
 }
 
 void GetModuleVersionInfo(HMODULE module, LPTSTR productName, LPTSTR productVersion, WORD* major, WORD* minor) {

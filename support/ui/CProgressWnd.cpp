@@ -131,9 +131,9 @@ void CProgressWnd::CreateControls(HDC screen, UINT staticIconId, BOOL cancelButt
   NONCLIENTMETRICS metrics{};
   metrics.cbSize = sizeof metrics;
   if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    font_ = CreateFontIndirect(&metrics.lfMessageFont);
+    font_.reset(CreateFontIndirect(&metrics.lfMessageFont));
   }
-  const HGDIOBJ previous = SelectObject(screen, font_);
+  const HGDIOBJ previous = SelectObject(screen, font_.get());
   TEXTMETRIC text{};
   (void)GetTextMetrics(screen, &text);
   SelectObject(screen, previous);
@@ -158,7 +158,7 @@ void CProgressWnd::CreateControls(HDC screen, UINT staticIconId, BOOL cancelButt
                                 nullptr, classInstance_, nullptr);
   bar_ = CreateWindowEx(0, TEXT("msctls_progress32"), TEXT(""), WS_CHILD | PBS_SMOOTH, x / 8, textY + 3 * line,
                         clientWidth - x / 4, line * 5 / 4, window_, nullptr, classInstance_, nullptr);
-  if (textControl_) SendMessage(textControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  if (textControl_) SendMessage(textControl_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
   if (!cancelButton) return;
   const int buttonWidth = extent.cx * 3 / 2;
   const int buttonHeight = extent.cy * 3 / 2;
@@ -166,12 +166,11 @@ void CProgressWnd::CreateControls(HDC screen, UINT staticIconId, BOOL cancelButt
       CreateWindowEx(0, TEXT("button"), buttonText, WS_CHILD | WS_VISIBLE, (width_ - buttonWidth) / 2,
                      height_ - buttonHeight * 3 / 2, buttonWidth, buttonHeight, window_,
                      reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kProgressCancelId)), classInstance_, nullptr);
-  if (button) SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  if (button) SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
 }
 
 void CProgressWnd::Destroy() {
-  if (font_) DeleteObject(font_);
-  font_ = nullptr;
+  font_.reset();
   if (window_) DestroyWindow(window_);
   if (icon_) DestroyIcon(icon_);
   window_ = iconControl_ = textControl_ = bar_ = nullptr;

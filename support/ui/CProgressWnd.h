@@ -30,6 +30,7 @@
 #include "platform/base/types.h"
 #include "resources/StringId.h"
 #include "support/system/IProgressWindow.h"
+#include "support/gdi/OwnedGdi.h"
 
 // The buffers of the window's texts, in characters.
 constexpr int kProgressTextSize = 512;
@@ -105,7 +106,7 @@ class CProgressWnd : public IProgressWindow {
   HICON icon_ = nullptr;
   HWND textControl_ = nullptr;
   HWND bar_ = nullptr;
-  HFONT font_ = nullptr;
+  OwnedFont font_;
   UINT barPresent_ = 0;
   int pixelsX_ = 0;
   int pixelsY_ = 0;

@@ -56,7 +56,6 @@ bool HasLineBreak(const CString& text) { return text.Find(TEXT('\r')) >= 0 || te
 CTipWnd::CTipWnd() : font_(StatusFont()) { RegisterTipClass(&CTipWnd::Procedure); }
 
 CTipWnd::~CTipWnd() {
-  if (font_) DeleteObject(font_);
   if (window_ && IsWindow(window_)) {
     SetWindowLongPtr(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -79,7 +78,7 @@ BOOL CTipWnd::Create(int x, int y, int alignment) {
   anchorX_ = x;
   alignment_ = alignment;
   const HDC dc = GetDC(window_);
-  const HGDIOBJ previous = SelectObject(dc, font_);
+  const HGDIOBJ previous = SelectObject(dc, font_.get());
   TEXTMETRIC metrics{};
   const BOOL measured = GetTextMetrics(dc, &metrics);
   SelectObject(dc, previous);
@@ -107,7 +106,7 @@ void CTipWnd::ShowText(LPCTSTR text) {
     CStringArray lines;
     const int count = SplitTextLines(text, ProductInfo.DbcsUiFont, lines);
     const HDC dc = GetDC(window_);
-    const HGDIOBJ previous = SelectObject(dc, font_);
+    const HGDIOBJ previous = SelectObject(dc, font_.get());
     int width = 0;
     for (int i = 0; i < count; ++i) {
       SIZE extent{0, 0};
@@ -136,7 +135,7 @@ void CTipWnd::Paint() {
   PAINTSTRUCT paint;
   const HDC dc = BeginPaint(window_, &paint);
   if (!dc) return;
-  const HGDIOBJ previousFont = SelectObject(dc, font_);
+  const HGDIOBJ previousFont = SelectObject(dc, font_.get());
   const COLORREF previousBack = SetBkColor(dc, kTipColour);
   const int length = GetWindowTextLength(window_);
   CString text;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "support/gdi/OwnedGdi.h"
 
 // The tip colour, RGB(255, 255, 192).
 constexpr COLORREF kTipColour = 0x00C0FFFF;
@@ -54,7 +55,7 @@ class CTipWnd {
   void Paint();
 
   HWND window_ = nullptr;
-  HFONT font_ = nullptr;
+  OwnedFont font_;
   BOOL autoSize_ = FALSE;
   int anchorX_ = 0;
   int alignment_ = kAlignLeft;

@@ -9,6 +9,7 @@
 #include "platform/user/metrics.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/tooltips.h"
+#include "support/gdi/OwnedGdi.h"
 #include "support/base/text/ResourceStrings.h"
 #include "support/gdi/CScreenDC.h"
 
@@ -67,12 +68,11 @@ int EstimateMenuHeight(HMENU menu) {
   NONCLIENTMETRICS metrics{};
   metrics.cbSize = sizeof(metrics);
   if (!SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return 0;
-  const HFONT font = CreateFontIndirect(&metrics.lfMenuFont);
+  const OwnedFont font(CreateFontIndirect(&metrics.lfMenuFont));
   CScreenDC screen;
-  const HGDIOBJ previous = screen.SelectObject(font);
+  const HGDIOBJ previous = screen.SelectObject(font.get());
   const int height = count * (screen.textMetrics.tmHeight + kMenuItemPadding);
   if (previous) screen.SelectObject(previous);
-  if (font) DeleteObject(font);
   return height;
 }
 

@@ -10,6 +10,7 @@
 #include "support/base/ProductInfo.h"
 #include "support/base/text/PathText.h"
 #include "support/system/ErrorReporter.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/Processes.h"
 #include "support/system/files/File.h"
 #include "support/system/files/FileOperations.h"
@@ -38,10 +39,9 @@ bool RunProcessWithProgress(LPCTSTR commandLine, int showCommand, int attempts, 
                             LPCTSTR caption, LPCTSTR text, LPCTSTR buttonText) {
   PROCESS_INFORMATION started{};
   if (!StartProgram(commandLine, showCommand, attempts, false, &started)) return false;
-  const int ended = WaitWithProgress(&started.hProcess, 1, FALSE, timeout, windowClass, caption, text, buttonText);
-  CloseHandle(started.hThread);
-  CloseHandle(started.hProcess);
-  return ended != 0;
+  const OwnedHandle thread(started.hThread);
+  const OwnedHandle process(started.hProcess);
+  return WaitWithProgress(&started.hProcess, 1, FALSE, timeout, windowClass, caption, text, buttonText) != 0;
 }
 
 bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowClass, UINT textId) {

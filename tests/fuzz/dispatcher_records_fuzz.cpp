@@ -12,11 +12,7 @@
 #include "dispatcher/CJobQueue.h"
 #include "dispatcher/JobRecords.h"
 #include "platform/user/window.h"
-#include "support/base/ProductInfo.h"
-#include "support/base/text/BoundedText.h"
-#include "support/system/SystemInfo.h"
-#include "support/system/files/UserFolders.h"
-#include "tests/fuzz/fuzz_folder.h"
+#include "tests/fuzz/dispatcher_fuzz_setup.h"
 
 namespace {
 
@@ -25,16 +21,7 @@ constexpr size_t kMaxInput = 4096;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A machine root of its own, never the real home folder; boxes answer by
-  // themselves.
-  static const std::string root = MakeFuzzFolder("dispatcher");
-  setenv("VQX_ROOT", root.c_str(), 1);
-  ProductInfoRecord& info = MutableProductInfo();
-  GetOsVersion(&info.Win9xLevel, &info.NtLevel, &info.OsMajor, &info.OsMinor);
-  SelectInstalledFileNames(info);
-  CopyStringBounded(info.ProductFolder, 80, "Vellumpage");
-  info.Silent = 1;
-  if (!SetJobsDir("C:\\Jobs")) std::abort();
+  SetUpDispatcherFuzzMachine("dispatcher");
   return 0;
 }
 
@@ -50,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartRecordFields start;
   EndRecordFields end;
   DWORD job;
-  (void)ReadStartRecord(copy.lpData, copy.cbData, &start);
-  (void)ReadEndRecord(copy.lpData, copy.cbData, &end);
-  (void)ReadAbortRequest(copy.lpData, copy.cbData, &job);
+  (void)ReadStartRecord(payload, &start);
+  (void)ReadEndRecord(payload, &end);
+  (void)ReadAbortRequest(payload, &job);
   return 0;
 }

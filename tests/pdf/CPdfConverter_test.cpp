@@ -625,7 +625,7 @@ TEST_F(CPdfConverterTest, SixteenBitImagesGoAtTheSmallestDepthThatHoldsTheirColo
 
 class StoppingThread : public CWorkerThread {
  public:
-  void RequestStop() { SetEvent(stopEvent_); }
+  void RequestStop() { SetEvent(stopEvent_.get()); }
 };
 
 TEST_F(CPdfConverterTest, AFailedConversionLeavesNoOutput) {

@@ -47,7 +47,7 @@ int CLoggingFile::AddEmbFaceName(LPCSTR uniqueName, LPCSTR ownName) {
   return CVqFile::AddEmbFaceName(uniqueName, ownName);
 }
 
-int CLoggingFile::ReportError(int code, LPCSTR description, LPCSTR systemText) {
+int CLoggingFile::ReportError(ErrorCode code, LPCSTR description, LPCSTR systemText) {
   errors.push_back(code);
   return CVqFile::ReportError(code, description, systemText);
 }

@@ -25,7 +25,7 @@ class CLoggingFile : public CVqFile {
   int EndTrailer(const BYTE* body) override;
   int StoreJobName(LPCSTR name) override;
   int AddEmbFaceName(LPCSTR uniqueName, LPCSTR ownName) override;
-  int ReportError(int code, LPCSTR description, LPCSTR systemText) override;
+  int ReportError(ErrorCode code, LPCSTR description, LPCSTR systemText) override;
 
   std::vector<std::string> log;
   std::vector<int> errors;  // the codes reported

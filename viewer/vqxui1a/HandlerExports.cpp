@@ -2,6 +2,7 @@
 // OnAbortDocA and OnDispatcherStartup are not exported: callers apply their
 // own defaults for them.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/base/codepage.h"
@@ -53,12 +54,11 @@ HANDLER_EXPORT void WINAPI OnEndDocA(HHANDLER handler, VqJob* job, int* result, 
 HANDLER_EXPORT void WINAPI PreUnload() { CloseProductHelp(); }
 
 HANDLER_EXPORT int WINAPI HandlerPropertiesA(HWND parent, LPCSTR printer) {
-  CPdfPropSheet* sheet = new (std::nothrow) CPdfPropSheet(printer, parent, HANDLER_MODE_PROPERTIES);
+  const std::unique_ptr<CPdfPropSheet> sheet(new (std::nothrow)
+                                                 CPdfPropSheet(printer, parent, HANDLER_MODE_PROPERTIES));
   if (!sheet) {
     ShowInternalError("could not create CPdfPropSheet");
     return 2;
   }
-  const auto result = static_cast<int>(sheet->DoModal());
-  delete sheet;
-  return result;
+  return static_cast<int>(sheet->DoModal());
 }

@@ -10,18 +10,15 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/text_metrics.h"
 #include "platform/user/messagebox.h"
+#include "support/base/MallocPtr.h"
 #include "support/base/text/TextUtilities.h"
 #include "support/gdi/DeviceQueries.h"
 #include "support/gdi/printer/PrinterDetails.h"
-#include "support/system/HeapMemory.h"
 
 CPrinter::CPrinter(LPCTSTR name, int access, const DEVMODE* input, HDC dc) : dc_(dc) {
   if (!name || !*name) return;
   name_ = name;
-  if (LPTSTR port = GetDevicePort(name)) {
-    port_ = port;
-    FreeMem(port);
-  }
+  if (const MallocPtr<TCHAR> port{GetDevicePort(name)}) port_ = port.get();
   if (access == kPrinterAccessAll) {
     PRINTER_DEFAULTS defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (!OpenPrinter(name, &printer_, &defaults)) printer_ = nullptr;
@@ -38,8 +35,8 @@ CPrinter::CPrinter(LPCTSTR name, int access, const DEVMODE* input, HDC dc) : dc_
     return;
   }
   if (!dc_) {
-    dc_ = CreateDC(nullptr, name, nullptr, Dm());
-    ownsDc_ = dc_ != nullptr;
+    ownedDc_.reset(CreateDC(nullptr, name, nullptr, Dm()));
+    dc_ = ownedDc_.get();
   }
   ReadDeviceCaps();
   supportedFields_ = static_cast<DWORD>(DeviceCapabilities(name, port_, DC_FIELDS, nullptr, nullptr));
@@ -52,9 +49,8 @@ CPrinter::~CPrinter() {
 }
 
 void CPrinter::ReleaseDc() {
-  if (ownsDc_ && dc_) DeleteDC(dc_);
+  ownedDc_.reset();
   dc_ = nullptr;
-  ownsDc_ = false;
 }
 
 void CPrinter::SetDC(HDC dc) {
@@ -221,10 +217,10 @@ int CPrinter::SetTrueTypeOption(int value) {
 int CPrinter::ApplyDevMode() {
   if (devMode_.empty() || !dc_) return 0;
   if (ResetDC(dc_, Dm())) return 1;
-  if (!ownsDc_) return 0;
+  if (!ownedDc_) return 0;
   ReleaseDc();
-  dc_ = CreateDC(nullptr, name_, nullptr, Dm());
-  ownsDc_ = dc_ != nullptr;
+  ownedDc_.reset(CreateDC(nullptr, name_, nullptr, Dm()));
+  dc_ = ownedDc_.get();
   if (!dc_) ClearGeometry();
   return dc_ ? 1 : 0;
 }

@@ -27,6 +27,7 @@
 #include "platform/gdi/devmode.h"
 #include "platform/mfc/cstring.h"
 #include "platform/spooler/winspool.h"
+#include "support/gdi/OwnedGdi.h"
 
 // The size of a bin's name, in characters, without a terminator.
 constexpr int kBinNameLength = 24;
@@ -140,7 +141,8 @@ class CPrinter {
 
   DWORD supportedFields_ = 0;
   HDC dc_ = nullptr;
-  bool ownsDc_ = false;
+  // dc_ when the object made it.
+  OwnedDC ownedDc_;
   HANDLE printer_ = nullptr;
   CString name_;
   CString port_;

@@ -4,6 +4,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/format.h"
+#include "support/base/MallocPtr.h"
 #include "support/gdi/printer/CPrinter.h"
 #include "support/system/ErrorReporter.h"
 #include "support/system/HeapMemory.h"
@@ -39,29 +40,26 @@ BOOL CopyDevMode(const DEVMODE* devMode, DEVMODE** out, bool quiet, LPCTSTR allo
 BOOL GetStoredDevMode(HANDLE printer, DWORD level, DEVMODE** out, bool quiet, LPCTSTR allocText) {
   LPBYTE block = nullptr;
   if (!CPrinter::GetPrinterInfo(printer, level, &block, quiet)) return FALSE;
+  const MallocPtr<BYTE> owned(block);
   const DEVMODE* devMode = level == 2 ? reinterpret_cast<PRINTER_INFO_2*>(block)->pDevMode
                                       : reinterpret_cast<PRINTER_INFO_8*>(block)->pDevMode;
-  BOOL result = CopyDevMode(devMode, out, quiet, allocText);
-  FreeMem(block);
-  return result;
+  return CopyDevMode(devMode, out, quiet, allocText);
 }
 
 using DevModeGetter = BOOL (*)(HANDLE, DEVMODE**, bool);
 
 // Writes `devMode` through `level` unless the stored one equals it.
 BOOL SetStoredDevMode(HANDLE printer, DWORD level, const DEVMODE* devMode, bool quiet, DevModeGetter get) {
-  DEVMODE* current = nullptr;
-  if (!get(printer, &current, quiet)) return FALSE;
-  bool equal = EqualDevModes(current, devMode);
-  FreeMem(current);
-  if (equal) return TRUE;
+  DEVMODE* stored = nullptr;
+  if (!get(printer, &stored, quiet)) return FALSE;
+  const MallocPtr<DEVMODE> current(stored);
+  if (EqualDevModes(current.get(), devMode)) return TRUE;
   BOOL written = FALSE;
   if (level == 2) {
-    PRINTER_INFO_2* record = CPrinter::GetPrinterInfo2(printer, quiet);
+    const MallocPtr<PRINTER_INFO_2> record(CPrinter::GetPrinterInfo2(printer, quiet));
     if (!record) return FALSE;
     record->pDevMode = const_cast<DEVMODE*>(devMode);
-    written = SetPrinter(printer, 2, reinterpret_cast<LPBYTE>(record), 0);
-    FreeMem(record);
+    written = SetPrinter(printer, 2, reinterpret_cast<LPBYTE>(record.get()), 0);
   } else {
     PRINTER_INFO_8 record{const_cast<DEVMODE*>(devMode)};
     written = SetPrinter(printer, level, reinterpret_cast<LPBYTE>(&record), 0);

@@ -10,6 +10,7 @@
 #include "platform/base/tstring.h"
 #include "platform/kernel/memory_probe.h"
 #include "resources/vqxr132_ids.h"
+#include "support/base/MallocPtr.h"
 #include "support/base/text/BoundedText.h"
 #include "support/gdi/printer/CPrinter.h"
 #include "support/system/CBusyCursor.h"
@@ -152,8 +153,9 @@ using GetStored = BOOL (*)(HANDLE, DEVMODE**, bool);
 
 void MergeStored(HANDLE printer, GetStored get, XDM& xdm) {
   DEVMODE* devMode = nullptr;
-  if (get(printer, &devMode, true) && devMode) MergeDevMode(devMode, xdm);
-  FreeMem(devMode);
+  const bool got = get(printer, &devMode, true);
+  const MallocPtr<DEVMODE> owned(devMode);
+  if (got && devMode) MergeDevMode(devMode, xdm);
 }
 
 }  // namespace
@@ -321,8 +323,7 @@ void StoreDevMode(LPCTSTR printer, const DEVMODEA* devMode, bool asDefault, bool
   if (!devMode || IsBadReadPtr(devMode, sizeof(DEVMODEA))) return;
   const size_t size = sizeof(DEVMODEA) + devMode->dmDriverExtra;
   if (IsBadReadPtr(devMode, size)) return;
-  DEVMODEW* wide = DevModeAToW(devMode, size);
+  const MallocPtr<DEVMODEW> wide(DevModeAToW(devMode, size));
   if (!wide) return;
-  WriteDevModeToRegistry(printer, wide, asDefault, perUser);
-  FreeMem(wide);
+  WriteDevModeToRegistry(printer, wide.get(), asDefault, perUser);
 }

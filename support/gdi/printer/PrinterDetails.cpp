@@ -10,6 +10,7 @@
 #include "platform/registry/profile.h"
 #include "platform/spooler/winspool.h"
 #include "platform/user/messages.h"
+#include "support/base/MallocPtr.h"
 #include "support/base/text/BoundedText.h"
 #include "support/base/text/PathText.h"
 #include "support/gdi/printer/CPrinter.h"
@@ -58,12 +59,10 @@ BOOL GetPrinterDetails(LPCTSTR name, LPTSTR driver, LPTSTR port, LPTSTR share, L
   if (!name || !OpenPrinter(name, &printer, nullptr)) return FALSE;
   BOOL result = TRUE;
   if (driver || port || share) {
-    PRINTER_INFO_2* record = CPrinter::GetPrinterInfo2(printer, false);
-    if (record) {
+    if (const MallocPtr<PRINTER_INFO_2> record{CPrinter::GetPrinterInfo2(printer, false)}) {
       CopyOut(driver, record->pDriverName);
       CopyOut(port, record->pPortName);
       CopyOut(share, record->pShareName);
-      FreeMem(record);
     } else {
       result = FALSE;
     }
@@ -140,11 +139,8 @@ LPTSTR GetDevicePort(LPCTSTR name) {
 }
 
 bool PrinterSupportsDuplex(LPCTSTR name) {
-  LPTSTR port = GetDevicePort(name);
-  if (!port) return false;
-  bool duplex = DeviceCapabilities(name, port, DC_DUPLEX, nullptr, nullptr) > 0;
-  FreeMem(port);
-  return duplex;
+  const MallocPtr<TCHAR> port(GetDevicePort(name));
+  return port && DeviceCapabilities(name, port.get(), DC_DUPLEX, nullptr, nullptr) > 0;
 }
 
 bool PrinterExists(LPCTSTR name) { return CPrinter(name, kPrinterAccessDefault, nullptr, nullptr).IsValid(); }
@@ -178,15 +174,14 @@ BOOL SetPrinterShare(LPCTSTR name, LPCTSTR share) {
   PRINTER_DEFAULTS defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!name || !OpenPrinter(name, &printer, &defaults)) return FALSE;
   BOOL result = FALSE;
-  if (PRINTER_INFO_2* record = CPrinter::GetPrinterInfo2(printer, true)) {
+  if (const MallocPtr<PRINTER_INFO_2> record{CPrinter::GetPrinterInfo2(printer, true)}) {
     record->pShareName = const_cast<LPTSTR>(share);
     if (share) {
       record->Attributes |= PRINTER_ATTRIBUTE_SHARED;
     } else {
       record->Attributes &= ~PRINTER_ATTRIBUTE_SHARED;
     }
-    result = SetPrinter(printer, 2, reinterpret_cast<LPBYTE>(record), 0);
-    FreeMem(record);
+    result = SetPrinter(printer, 2, reinterpret_cast<LPBYTE>(record.get()), 0);
   }
   ClosePrinter(printer);
   return result;

@@ -85,7 +85,7 @@ void CShortcutCleaner::CleanFolder(LPCTSTR folder) { (void)CleanFolderAt(folder,
 
 bool CShortcutCleaner::CleanFolderAt(LPCTSTR folder, int depth) {
   CFileList list;
-  if (list.Fill(folder, true, true) <= 0) return false;
+  if (list.Fill(folder, CFileList::Take::FilesAndFolders) <= 0) return false;
   bool removedSomething = false;
   for (int i = 0; i < list.GetCount(); ++i) {
     const WIN32_FIND_DATA* entry = list.GetEntry(i);
@@ -105,7 +105,7 @@ bool CShortcutCleaner::CleanFolderAt(LPCTSTR folder, int depth) {
     return false;
   }
   CFileList rest;
-  return rest.Fill(folder, true, true) == 0 && RemoveDirectory(folder);
+  return rest.Fill(folder, CFileList::Take::FilesAndFolders) == 0 && RemoveDirectory(folder);
 }
 
 int CShortcutCleaner::ResolveLink(LPCTSTR link, LPTSTR target, LPTSTR workFolder) {

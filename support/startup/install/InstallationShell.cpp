@@ -74,7 +74,7 @@ int CVqInstallation::RemoveSendToLinks(HKEY root, LPCTSTR printer) {
   TCHAR folder[MAX_PATH], pattern[MAX_PATH];
   if (!GetShellFolder(root, TEXT("SendTo"), folder) || !JoinPath(folder, TEXT("*.lnk"), pattern)[0]) return 0;
   CFileList links;
-  if (links.Fill(pattern, true, false) <= 0) return 0;
+  if (links.Fill(pattern, CFileList::Take::Files) <= 0) return 0;
   int count = 0;
   for (int i = 0; i < links.GetCount(); ++i) {
     TCHAR path[MAX_PATH], target[MAX_PATH];

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/base/clock.h"
@@ -20,21 +21,22 @@ namespace {
 
 bool IsDotEntry(LPCTSTR name) { return _tcscmp(name, TEXT(".")) == 0 || _tcscmp(name, TEXT("..")) == 0; }
 
-bool Wanted(const WIN32_FIND_DATA& entry, bool takeFiles, bool takeFolders) {
+bool Wanted(const WIN32_FIND_DATA& entry, CFileList::Take take) {
   if (IsDotEntry(entry.cFileName)) return false;
   const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  return folder ? takeFolders : takeFiles;
+  const auto wanted = folder ? CFileList::Take::Folders : CFileList::Take::Files;
+  return (static_cast<int>(take) & static_cast<int>(wanted)) != 0;
 }
 
 // Lists the pattern and stores up to `limit` wanted entries in `out` (null:
 // only counts them). Returns the number found.
-int ListEntries(LPCTSTR pattern, bool takeFiles, bool takeFolders, WIN32_FIND_DATA* out, int limit) {
+int ListEntries(LPCTSTR pattern, CFileList::Take take, WIN32_FIND_DATA* out, int limit) {
   WIN32_FIND_DATA entry;
   HANDLE find = FindFirstFile(pattern, &entry);
   if (find == INVALID_HANDLE_VALUE) return 0;
   int found = 0;
   do {
-    if (!Wanted(entry, takeFiles, takeFolders)) continue;
+    if (!Wanted(entry, take)) continue;
     if (out) out[found] = entry;
     ++found;
   } while (found < limit && FindNextFile(find, &entry));
@@ -44,7 +46,7 @@ int ListEntries(LPCTSTR pattern, bool takeFiles, bool takeFolders, WIN32_FIND_DA
 
 ULONGLONG WriteTime(const WIN32_FIND_DATA& entry) { return platform::FileTimeValue(entry.ftLastWriteTime); }
 
-int Compare(const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b, int kind) {
+int Compare(const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b, CFileList::SortKind kind) {
   switch (kind) {
     case CFileList::kByName:
       return _tcsicmp(a.cFileName, b.cFileName);
@@ -60,12 +62,11 @@ int Compare(const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b, int kind) {
 CFileList::~CFileList() { Clear(); }
 
 void CFileList::Clear() {
-  std::free(entries_);
-  entries_ = nullptr;
+  entries_.reset();
   count_ = 0;
 }
 
-int CFileList::Fill(LPCTSTR pattern, bool takeFiles, bool takeFolders) {
+int CFileList::Fill(LPCTSTR pattern, Take take) {
   Clear();
   TCHAR search[MAX_PATH];
   if (IsDirectoryPath(pattern)) {
@@ -79,16 +80,16 @@ int CFileList::Fill(LPCTSTR pattern, bool takeFiles, bool takeFolders) {
   const size_t length = _tcslen(folder_);
   if (length > 0 && folder_[length - 1] == TEXT('\\')) folder_[length - 1] = 0;
 
-  const int wanted = ListEntries(search, takeFiles, takeFolders, nullptr, INT32_MAX);
+  const int wanted = ListEntries(search, take, nullptr, INT32_MAX);
   if (wanted == 0) return 0;
-  entries_ = static_cast<WIN32_FIND_DATA*>(std::calloc(static_cast<size_t>(wanted), sizeof(WIN32_FIND_DATA)));
+  entries_.reset(static_cast<WIN32_FIND_DATA*>(std::calloc(static_cast<size_t>(wanted), sizeof(WIN32_FIND_DATA))));
   if (!entries_) {
     ShowInternalError(TEXT("could not allocate WIN32_FIND_DATA array"));
     return -1;
   }
   // Entries that appeared since the first pass are left out; entries that
   // vanished leave the count smaller.
-  count_ = ListEntries(search, takeFiles, takeFolders, entries_, wanted);
+  count_ = ListEntries(search, take, entries_.get(), wanted);
   if (count_ == 0) Clear();
   return count_;
 }
@@ -115,11 +116,13 @@ DWORD CFileList::GetTotalSize() const {
   return total;
 }
 
-void CFileList::Sort(int kind, bool ascending) {
+void CFileList::Sort(SortKind kind, Order order) {
   if (count_ == 0 || kind < kByName || kind > kBySize) return;
-  std::sort(entries_, entries_ + count_, [kind, ascending](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) {
-    return ascending ? Compare(a, b, kind) < 0 : Compare(b, a, kind) < 0;
-  });
+  const bool ascending = order == Order::Ascending;
+  std::sort(entries_.get(), entries_.get() + count_,
+            [kind, ascending](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) {
+              return ascending ? Compare(a, b, kind) < 0 : Compare(b, a, kind) < 0;
+            });
 }
 
 int CFileList::Remove(LPCTSTR path) {
@@ -134,21 +137,21 @@ int CFileList::Remove(LPCTSTR path) {
   return count_;
 }
 
-bool CFileList::CopyEntry(int index, LPCTSTR folder, int mode) {
+bool CFileList::CopyEntry(int index, LPCTSTR folder, CopyMode mode) {
   LPCTSTR source = GetPath(index);
   if (!source) return false;
   TCHAR target[MAX_PATH];
   JoinPath(folder, GetName(index), target);
   if (!target[0]) return false;
-  if (mode == 0 && FileExists(target, false)) return false;
-  if (mode == 2 && FileExists(target, false) && IsSameFile(source, target, false)) return false;
+  if (mode == CopyMode::IfAbsent && FileExists(target, false)) return false;
+  if (mode == CopyMode::IfDifferent && FileExists(target, false) && IsSameFile(source, target, false)) return false;
   if (!CopyFileReplacing(source, target)) return false;
   // The copy is in place; attributes that cannot be cleared stay as copied.
   (void)SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
   return true;
 }
 
-int CFileList::CopyTo(LPCTSTR folder, int mode) {
+int CFileList::CopyTo(LPCTSTR folder, CopyMode mode) {
   int copied = 0;
   for (int i = 0; i < count_; ++i) {
     if (CopyEntry(i, folder, mode)) ++copied;
@@ -169,7 +172,7 @@ int CFileList::DeleteAll(bool clearAttributes) {
 int CFileList::MoveTo(LPCTSTR folder) {
   int done = 0;
   for (int i = 0; i < count_; ++i) {
-    if (!CopyEntry(i, folder, 1)) continue;
+    if (!CopyEntry(i, folder, CopyMode::Always)) continue;
     ++done;
     if (ForceDeleteFile(GetPath(i), true)) ++done;
   }
@@ -178,34 +181,31 @@ int CFileList::MoveTo(LPCTSTR folder) {
 }
 
 DWORD GetFilesTotalSize(LPCTSTR pattern) {
-  CFileList* list = new (std::nothrow) CFileList;
+  const std::unique_ptr<CFileList> list(new (std::nothrow) CFileList);
   if (!list) {
     ShowInternalError(TEXT("could not create CFileList"));
     return 0;
   }
   // A pattern that lists nothing totals 0; Fill reports a failed allocation.
-  (void)list->Fill(pattern, true, false);
-  const DWORD total = list->GetTotalSize();
-  delete list;
-  return total;
+  (void)list->Fill(pattern, CFileList::Take::Files);
+  return list->GetTotalSize();
 }
 
 int KeepNewestFiles(LPCTSTR pattern, int keep) {
-  CFileList* list = new (std::nothrow) CFileList;
+  const std::unique_ptr<CFileList> list(new (std::nothrow) CFileList);
   if (!list) {
     ShowInternalError(TEXT("could not create CFileList"));
     return -1;
   }
   int deleted = 0;
-  const int count = list->Fill(pattern, true, false);
+  const int count = list->Fill(pattern, CFileList::Take::Files);
   if (keep < 0) keep = 0;
   if (count > keep) {
-    list->Sort(CFileList::kByTime, true);
+    list->Sort(CFileList::kByTime, CFileList::Order::Ascending);
     for (int i = 0; i < count - keep; ++i) {
       LPCTSTR path = list->GetPath(i);
       if (path && ForceDeleteFile(path, true)) ++deleted;
     }
   }
-  delete list;
   return deleted;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/base/types.h"
 #include "platform/kernel/files.h"
+#include "support/base/MallocPtr.h"
 
 class CFileList {
  public:
@@ -19,11 +20,12 @@ class CFileList {
   CFileList(const CFileList&) = delete;
   CFileList& operator=(const CFileList&) = delete;
 
+  enum class Take { Files = 1, Folders = 2, FilesAndFolders = 3 };
   // Lists `pattern` (a folder, with or without its trailing '\', stands for
-  // folder\*.*), skipping "." and "..", taking files and/or folders.
+  // folder\*.*), skipping "." and "..", taking the entries `take` names.
   // Returns the number listed (0 for none), or -1 when the records cannot be
   // allocated ("could not allocate WIN32_FIND_DATA array").
-  [[nodiscard]] int Fill(LPCTSTR pattern, bool takeFiles, bool takeFolders);
+  [[nodiscard]] int Fill(LPCTSTR pattern, Take take);
   void Clear();
 
   int GetCount() const { return count_; }
@@ -39,35 +41,38 @@ class CFileList {
   DWORD GetTotalSize() const;
 
   enum SortKind { kByName = 1, kByTime = 2, kBySize = 3 };
+  enum class Order { Ascending, Descending };
   // Names without case, last-write times, or sizes; other kinds leave the
   // order. Not stable.
-  void Sort(int kind, bool ascending);
+  void Sort(SortKind kind, Order order);
   // Removes the first entry whose name equals the file-name part of `path`
   // (without case). Returns the new count.
   int Remove(LPCTSTR path);
 
-  // Copies the listed files to folder\name: mode 0 only where no file is
-  // there yet, mode 2 also where the file there differs in size or time
-  // (IsSameFile without contents), mode 1 (and any other) always. An
-  // existing target, even a read-only one, is replaced only by a complete
-  // copy: a failed copy leaves it as it was. Targets end with normal
-  // attributes. Returns the number copied.
-  [[nodiscard]] int CopyTo(LPCTSTR folder, int mode);
+  // Which targets CopyTo writes: only where no file is there yet, also
+  // where the file there differs in size or time (IsSameFile without
+  // contents), or always. The values are the modes of the file's callers.
+  enum class CopyMode { IfAbsent = 0, Always = 1, IfDifferent = 2 };
+  // Copies the listed files to folder\name as `mode` says. An existing
+  // target, even a read-only one, is replaced only by a complete copy: a
+  // failed copy leaves it as it was. Targets end with normal attributes.
+  // Returns the number copied.
+  [[nodiscard]] int CopyTo(LPCTSTR folder, CopyMode mode);
   // Deletes every listed file (with `clearAttributes` through
   // ForceDeleteFile, quiet; else DeleteFile), then empties the list.
   // Returns the number deleted.
   [[nodiscard]] int DeleteAll(bool clearAttributes);
-  // Copies every listed file as CopyTo mode 1 does and deletes each source
+  // Copies every listed file as CopyTo always does and deletes each source
   // whose copy succeeded (and only those); then empties the list. Returns
   // the number of copies plus the number of deletions.
   [[nodiscard]] int MoveTo(LPCTSTR folder);
 
  private:
   // Copies entry `index` to folder\name as `mode` says; true when copied.
-  [[nodiscard]] bool CopyEntry(int index, LPCTSTR folder, int mode);
+  [[nodiscard]] bool CopyEntry(int index, LPCTSTR folder, CopyMode mode);
 
   int count_ = 0;
-  WIN32_FIND_DATA* entries_ = nullptr;
+  MallocPtr<WIN32_FIND_DATA[]> entries_;
   TCHAR folder_[MAX_PATH] = {};
   TCHAR pathResult_[MAX_PATH] = {};
 };

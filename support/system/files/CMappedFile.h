@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "support/system/OwnedHandles.h"
 
 class CMappedFile {
  public:
@@ -28,8 +29,8 @@ class CMappedFile {
   void Close();
 
  private:
-  HANDLE file_ = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
-  HANDLE mapping_ = nullptr;
+  OwnedFileHandle file_;
+  OwnedHandle mapping_;
   void* view_ = nullptr;
   DWORD size_ = 0;
 };

@@ -34,8 +34,8 @@ bool File::Open(LPCTSTR name, DWORD flags) {
 bool File::OpenHandle(LPCTSTR name, DWORD access, DWORD disposition, StringId failureId) {
   Close();
   CopyStringBounded(path_, MAX_PATH, name);
-  handle_ = CreateFile(path_, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle_ != INVALID_HANDLE_VALUE) return true;
+  handle_.reset(CreateFile(path_, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (handle_) return true;
   ReportFailure(failureId);
   path_[0] = 0;
   return false;
@@ -70,8 +70,7 @@ bool File::Create(LPCTSTR name) {
 }
 
 void File::Close() {
-  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  handle_ = INVALID_HANDLE_VALUE;
+  handle_.reset();
   depth_ = 0;
 }
 
@@ -81,22 +80,21 @@ bool File::CloseAndDelete(bool quiet) {
   return ForceDeleteFile(path_, quiet);
 }
 
-bool File::IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+bool File::IsOpen() const { return static_cast<bool>(handle_); }
 
 void File::Attach(HANDLE handle) {
   Close();
-  handle_ = handle;
+  handle_.reset(handle);
 }
 
 HANDLE File::Detach() {
-  HANDLE handle = handle_;
-  handle_ = INVALID_HANDLE_VALUE;
   depth_ = 0;
-  return handle;
+  return handle_.release();
 }
 
 bool File::Seek(LONG offset, DWORD origin) {
-  if (SetFilePointer(handle_, offset, nullptr, origin) != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR) {
+  if (SetFilePointer(handle_.get(), offset, nullptr, origin) != INVALID_SET_FILE_POINTER ||
+      GetLastError() == NO_ERROR) {
     return true;
   }
   ReportFailure(kStrFileSeekFailed);
@@ -104,7 +102,7 @@ bool File::Seek(LONG offset, DWORD origin) {
 }
 
 bool File::Tell(DWORD* position) {
-  const DWORD result = SetFilePointer(handle_, 0, nullptr, FILE_CURRENT);
+  const DWORD result = SetFilePointer(handle_.get(), 0, nullptr, FILE_CURRENT);
   if (result == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
     ReportFailure(kStrFileSeekFailed);
     return false;
@@ -114,7 +112,7 @@ bool File::Tell(DWORD* position) {
 }
 
 bool File::GetSize(DWORD* size) {
-  const DWORD result = GetFileSize(handle_, nullptr);
+  const DWORD result = GetFileSize(handle_.get(), nullptr);
   if (result == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
     ReportFailure(kStrFileSeekFailed);
     return false;
@@ -141,7 +139,8 @@ bool File::PopPos() {
   --depth_;
   // Positions are unsigned 32-bit; the signed offset wraps back to them.
   LONG high = 0;
-  if (SetFilePointer(handle_, static_cast<LONG>(positions_[depth_]), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+  if (SetFilePointer(handle_.get(), static_cast<LONG>(positions_[depth_]), &high, FILE_BEGIN) ==
+          INVALID_SET_FILE_POINTER &&
       GetLastError() != NO_ERROR) {
     ReportFailure(kStrFileSeekFailed);
     return false;
@@ -152,7 +151,7 @@ bool File::PopPos() {
 bool File::Truncate() { return Seek(0, FILE_BEGIN) && SetEnd(); }
 
 bool File::SetEnd() {
-  if (SetEndOfFile(handle_)) return true;
+  if (SetEndOfFile(handle_.get())) return true;
   ShowApiError(TEXT("SetEndOfFile"));
   return false;
 }
@@ -166,7 +165,7 @@ bool File::PadToEven() {
 bool File::Write(const void* data, DWORD count) {
   if (count == 0) return true;
   DWORD written = 0;
-  const BOOL ok = WriteFile(handle_, data, count, &written, nullptr);
+  const BOOL ok = WriteFile(handle_.get(), data, count, &written, nullptr);
   if (ok && written == count) return true;
   if (ok) SetLastError(ERROR_WRITE_FAULT);
   ReportFailure(kStrFileWriteFailed);
@@ -190,7 +189,7 @@ bool File::WriteDword(DWORD value) {
 bool File::Read(void* buffer, DWORD count) {
   if (count == 0) return true;
   DWORD got = 0;
-  const BOOL ok = ReadFile(handle_, buffer, count, &got, nullptr);
+  const BOOL ok = ReadFile(handle_.get(), buffer, count, &got, nullptr);
   if (ok && got == count) return true;
   if (ok) SetLastError(ERROR_HANDLE_EOF);
   ReportFailure(kStrFileReadFailed);

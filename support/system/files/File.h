@@ -24,6 +24,7 @@
 
 #include "platform/base/types.h"
 #include "resources/StringId.h"
+#include "support/system/OwnedHandles.h"
 
 class IProgressWindow;
 
@@ -64,7 +65,7 @@ class File {
   bool IsOpen() const;
   // The kept path: the name of the last successful open, else empty.
   LPCTSTR GetPath() const { return path_; }
-  HANDLE GetHandle() const { return handle_; }
+  HANDLE GetHandle() const { return handle_.get(); }
   // Takes over an open handle (closing the held one) / gives the handle up
   // without closing it.
   void Attach(HANDLE handle);
@@ -133,7 +134,7 @@ class File {
   [[nodiscard]] bool Skip(DWORD count);
   void ReportFailure(StringId id);
 
-  HANDLE handle_ = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+  OwnedFileHandle handle_;
   TCHAR path_[MAX_PATH] = {};
   DWORD positions_[kMaxSavedPositions] = {};
   WORD depth_ = 0;

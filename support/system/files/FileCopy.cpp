@@ -5,6 +5,7 @@
 
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
+#include "support/base/MallocPtr.h"
 #include "support/system/ErrorReporter.h"
 #include "support/system/IProgressWindow.h"
 #include "support/system/files/File.h"
@@ -35,7 +36,8 @@ bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, IProgressWi
     return false;
   }
   const DWORD chunk = length < kCopyChunk ? length : kCopyChunk;
-  BYTE* buffer = static_cast<BYTE*>(std::malloc(chunk));
+  const MallocPtr<BYTE> owned(static_cast<BYTE*>(std::malloc(chunk)));
+  BYTE* buffer = owned.get();
   if (!buffer) {
     ShowInternalError(TEXT("could not allocate file copy buffer"));
     return false;
@@ -69,6 +71,5 @@ bool File::CopyFromHandle(HANDLE handle, DWORD offset, DWORD length, IProgressWi
       remaining -= got;
     }
   }
-  std::free(buffer);
   return copied;
 }

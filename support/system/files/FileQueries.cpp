@@ -7,6 +7,7 @@
 #include "platform/base/tstring.h"
 #include "platform/kernel/files.h"
 #include "resources/vqxr132_ids.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/text/PathText.h"
 #include "support/system/ErrorReporter.h"
 #include "support/system/files/CMappedFile.h"
@@ -74,10 +75,8 @@ bool IsFolderEmpty(LPCTSTR folder) {
 
 bool IsFileWritable(LPCTSTR path) {
   if (!FileExists(path, false)) return true;
-  HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
+  const OwnedFileHandle file(CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  return static_cast<bool>(file);
 }
 
 bool IsFileWritableIn(LPCTSTR folder, LPCTSTR name) {

@@ -9,6 +9,7 @@
 #include "platform/gdi/font_resources.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
+#include "support/system/OwnedHandles.h"
 #include "support/base/text/BoundedText.h"
 #include "support/base/text/PathText.h"
 #include "support/system/files/FileOperations.h"
@@ -65,14 +66,13 @@ bool RemoveEntry(LPCSTR resourceFile, LPCSTR trueTypeFile) {
 
 int RemoveTemporaryFonts(HGLOBAL fontList) {
   if (!fontList) return 0;
+  // Freed after the walker (declared after it) has unlocked it.
+  const OwnedGlobal owned(fontList);
   int removed = 0;
-  {
-    TempFontListWalker walker(fontList);
-    TempFontEntry entry;
-    while (walker.Next(&entry)) {
-      if (RemoveEntry(entry.resourceFile, entry.trueTypeFile)) ++removed;
-    }
+  TempFontListWalker walker(fontList);
+  TempFontEntry entry;
+  while (walker.Next(&entry)) {
+    if (RemoveEntry(entry.resourceFile, entry.trueTypeFile)) ++removed;
   }
-  GlobalFree(fontList);
   return removed;
 }

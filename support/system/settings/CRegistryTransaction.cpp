@@ -5,13 +5,13 @@
 
 CRegistryTransaction::CRegistryTransaction() {
   const HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
-  if (transaction != INVALID_HANDLE_VALUE) transaction_ = transaction;
+  if (transaction != INVALID_HANDLE_VALUE) transaction_.reset(transaction);
 }
 
 CRegistryTransaction::~CRegistryTransaction() {
+  // The keys go first; then the transaction's handle, whose closing rolls
+  // back a transaction not committed.
   CloseRoots();
-  // Closing the last handle of a transaction not committed rolls it back.
-  if (transaction_) CloseHandle(transaction_);
 }
 
 HKEY CRegistryTransaction::Root(HKEY root) {
@@ -21,7 +21,7 @@ HKEY CRegistryTransaction::Root(HKEY root) {
   }
   if (rootCount_ == kMaxRoots) return nullptr;
   HKEY key = nullptr;
-  if (RegOpenKeyTransacted(root, static_cast<LPCTSTR>(nullptr), 0, KEY_ALL_ACCESS, &key, transaction_, nullptr) !=
+  if (RegOpenKeyTransacted(root, static_cast<LPCTSTR>(nullptr), 0, KEY_ALL_ACCESS, &key, transaction_.get(), nullptr) !=
       ERROR_SUCCESS) {
     return nullptr;
   }
@@ -33,9 +33,8 @@ HKEY CRegistryTransaction::Root(HKEY root) {
 bool CRegistryTransaction::Commit() {
   CloseRoots();
   if (!transaction_) return false;
-  const bool committed = CommitTransaction(transaction_) != FALSE;
-  CloseHandle(transaction_);
-  transaction_ = nullptr;
+  const bool committed = CommitTransaction(transaction_.get()) != FALSE;
+  transaction_.reset();
   return committed;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "support/system/OwnedHandles.h"
 
 class CRegistryTransaction {
  public:
@@ -21,7 +22,7 @@ class CRegistryTransaction {
   CRegistryTransaction& operator=(const CRegistryTransaction&) = delete;
 
   // Whether the transaction started.
-  bool IsOpen() const { return transaction_ != nullptr; }
+  bool IsOpen() const { return static_cast<bool>(transaction_); }
   // A handle of `root` (a predefined key or an open key) inside the
   // transaction, kept by the object until its end; null when the
   // transaction is not open or the key does not open.
@@ -34,7 +35,7 @@ class CRegistryTransaction {
   void CloseRoots();
 
   static constexpr int kMaxRoots = 4;
-  HANDLE transaction_ = nullptr;
+  OwnedHandle transaction_;
   HKEY asked_[kMaxRoots] = {};
   HKEY roots_[kMaxRoots] = {};
   int rootCount_ = 0;

@@ -41,8 +41,6 @@ HFONT ControlFont(HWND window) {
 CStaticLink::CStaticLink(LPCTSTR targetText, BOOL autoDelete) : autoDelete_(autoDelete) { target.SetText(targetText); }
 
 CStaticLink::~CStaticLink() {
-  if (brush_) DeleteObject(brush_);
-  if (font_) DeleteObject(font_);
   if (window_ && IsWindow(window_)) {
     SetWindowLongPtr(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
     SetWindowLongPtr(window_, GWLP_USERDATA, 0);
@@ -72,13 +70,13 @@ HBRUSH CStaticLink::CtlColor(HDC dc, UINT) {
     LOGFONT description{};
     if (GetObject(ControlFont(window_), sizeof(description), &description)) {
       description.lfUnderline = 1;
-      font_ = CreateFontIndirect(&description);
+      font_.reset(CreateFontIndirect(&description));
     }
   }
-  if (font_) SelectObject(dc, font_);
+  if (font_) SelectObject(dc, font_.get());
   SetTextColor(dc, colour);
   SetBkMode(dc, TRANSPARENT);
-  return brush_ ? brush_ : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  return brush_ ? brush_.get() : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }
 
 void CStaticLink::OnLButtonDown() {
@@ -120,14 +118,11 @@ void CStaticLink::SizeToText() {
 }
 
 void CStaticLink::SetBackgroundColor(COLORREF background) {
-  if (brush_) DeleteObject(brush_);
-  brush_ = CreateSolidBrush(background);
+  brush_.reset();
+  brush_.reset(CreateSolidBrush(background));
 }
 
-void CStaticLink::SetLinkFont(HFONT font) {
-  if (font_) DeleteObject(font_);
-  font_ = font;
-}
+void CStaticLink::SetLinkFont(HFONT font) { font_.reset(font); }
 
 void CStaticLink::PostNcDestroy() {
   if (autoDelete_) delete this;

@@ -21,6 +21,7 @@
 
 #include "platform/base/types.h"
 #include "platform/user/window.h"
+#include "support/gdi/OwnedGdi.h"
 #include "support/ui/dialogs/CLinkTarget.h"
 
 constexpr COLORREF kLinkColour = 0x00FF0000;         // RGB(0, 0, 255)
@@ -80,7 +81,7 @@ class CStaticLink {
 
   HWND window_ = nullptr;
   WNDPROC previous_ = nullptr;
-  HFONT font_ = nullptr;
-  HBRUSH brush_ = nullptr;
+  OwnedFont font_;
+  OwnedBrush brush_;
   BOOL autoDelete_ = FALSE;
 };

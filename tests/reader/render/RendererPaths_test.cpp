@@ -102,7 +102,7 @@ class CCaptureRenderer : public CVqRenderer {
     return CVqRenderer::FillRect(body);
   }
 
-  int ReportError(int code, LPCSTR, LPCSTR) override {
+  int ReportError(ErrorCode code, LPCSTR, LPCSTR) override {
     errors.push_back(code);
     return 1;
   }

@@ -27,7 +27,7 @@ int DrawOnCanvas(CVqRenderer& renderer, Canvas& canvas, const std::string& pictu
 // A renderer that keeps its reports instead of showing them.
 class CTestRenderer : public CVqRenderer {
  public:
-  int ReportError(int code, LPCSTR, LPCSTR) override {
+  int ReportError(ErrorCode code, LPCSTR, LPCSTR) override {
     errors.push_back(code);
     return 1;
   }

@@ -211,11 +211,11 @@ TEST_F(VqFileTest, TheComputerNameIsTakenWhenTheObjectIsMade) {
 
 TEST_F(VqFileTest, ErrorsAreShownAsTextWithTheirCodeAndBothDetails) {
   CVqFile file(FALSE, FALSE);
-  file.ReportError(4, "C:\\100% done.spl", " -- Access is denied");
+  file.ReportError(CVqFile::kErrorRead, "C:\\100% done.spl", " -- Access is denied");
   EXPECT_TRUE(Reported(
       "VqFile error 4 occurred in CVqFile.\n\nDescription: C:\\100% done.spl\n\nSystem error:  -- Access is denied"))
       << Reports();
-  file.ReportError(1, "could not allocate TOC", nullptr);
+  file.ReportError(CVqFile::kErrorAllocation, "could not allocate TOC", nullptr);
   const std::string last = platform::MessageBoxLog().back().text;
   EXPECT_EQ(last, "VqFile error 1 occurred in CVqFile.\n\nDescription: could not allocate TOC");
 }

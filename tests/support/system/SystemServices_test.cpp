@@ -47,6 +47,18 @@ TEST_F(SupportTest, TextGoesOnTheClipboard) {
   ASSERT_TRUE(CloseClipboard());
 }
 
+TEST_F(SupportTest, ABlockThatDoesNotLockLeavesTheClipboardAndNoBlockBehind) {
+  ASSERT_TRUE(CopyTextToClipboard(TEXT("before")));
+  const size_t live = platform::LiveGlobalBlockCount();
+  platform::InjectMemoryFault(platform::MemoryFaultOp::Lock);
+  EXPECT_FALSE(CopyTextToClipboard(TEXT("after")));
+  EXPECT_EQ(platform::LiveGlobalBlockCount(), live);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(GetClipboardData(CF_TEXT))), "before");
+  GlobalUnlock(GetClipboardData(CF_TEXT));
+  ASSERT_TRUE(CloseClipboard());
+}
+
 TEST_F(SupportTest, EnvironmentStringsAreExpandedInPlace) {
   ASSERT_TRUE(SetEnvironmentVariable(TEXT("VQX_PART"), TEXT("middle")));
   TCHAR text[64] = TEXT("a-%VQX_PART%-b");

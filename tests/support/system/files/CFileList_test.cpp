@@ -25,14 +25,14 @@ TEST_F(FileTest, FillListsFilesFoldersOrBoth) {
   PutFile("C:\\d\\a.log", "a");
   PutFolder("C:\\d\\sub");
   CFileList list;
-  EXPECT_EQ(list.Fill(TEXT("C:\\d\\"), true, true), 3);
+  EXPECT_EQ(list.Fill(TEXT("C:\\d\\"), CFileList::Take::FilesAndFolders), 3);
   EXPECT_EQ(Names(list), (Names_t{"a.log", "b.txt", "sub"}));
   EXPECT_EQ(Utf8(list.GetFolder()), "C:\\d");
-  EXPECT_EQ(list.Fill(TEXT("C:\\d"), true, false), 2);
+  EXPECT_EQ(list.Fill(TEXT("C:\\d"), CFileList::Take::Files), 2);
   EXPECT_EQ(list.GetTotalSize(), 3u);
-  EXPECT_EQ(list.Fill(TEXT("C:\\d"), false, true), 1);
+  EXPECT_EQ(list.Fill(TEXT("C:\\d"), CFileList::Take::Folders), 1);
   EXPECT_EQ(Names(list), Names_t{"sub"});
-  EXPECT_EQ(list.Fill(TEXT("C:\\d\\*.txt"), true, true), 1);
+  EXPECT_EQ(list.Fill(TEXT("C:\\d\\*.txt"), CFileList::Take::FilesAndFolders), 1);
   EXPECT_EQ(Names(list), Names_t{"b.txt"});
   EXPECT_EQ(GetFilesTotalSize(TEXT("C:\\d\\*.*")), 3u);
 }
@@ -41,12 +41,12 @@ TEST_F(FileTest, FillOfNothingLeavesTheListEmpty) {
   PutFolder("C:\\empty");
   CFileList list;
   PutFile("C:\\d\\a", "a");
-  ASSERT_EQ(list.Fill(TEXT("C:\\d"), true, true), 1);
-  EXPECT_EQ(list.Fill(TEXT("C:\\empty"), true, true), 0) << "only \".\" and \"..\"";
+  ASSERT_EQ(list.Fill(TEXT("C:\\d"), CFileList::Take::FilesAndFolders), 1);
+  EXPECT_EQ(list.Fill(TEXT("C:\\empty"), CFileList::Take::FilesAndFolders), 0) << "only \".\" and \"..\"";
   EXPECT_EQ(list.GetCount(), 0);
   EXPECT_EQ(list.GetName(0), nullptr);
-  EXPECT_EQ(list.Fill(TEXT("C:\\d"), false, true), 0) << "nothing taken";
-  EXPECT_EQ(list.Fill(TEXT("C:\\missing\\*.*"), true, true), 0);
+  EXPECT_EQ(list.Fill(TEXT("C:\\d"), CFileList::Take::Folders), 0) << "nothing taken";
+  EXPECT_EQ(list.Fill(TEXT("C:\\missing\\*.*"), CFileList::Take::FilesAndFolders), 0);
   EXPECT_EQ(list.GetTotalSize(), 0u);
 }
 
@@ -54,12 +54,12 @@ TEST_F(FileTest, NamesAndPathsOnlyInsideTheList) {
   PutFile("C:\\d\\one.txt", "1");
   PutFile("C:\\rooted.txt", "r");
   CFileList list;
-  ASSERT_EQ(list.Fill(TEXT("C:\\d"), true, false), 1);
+  ASSERT_EQ(list.Fill(TEXT("C:\\d"), CFileList::Take::Files), 1);
   EXPECT_EQ(Utf8(list.GetPath(0)), "C:\\d\\one.txt");
   EXPECT_EQ(list.GetPath(-1), nullptr);
   EXPECT_EQ(list.GetPath(1), nullptr);
   EXPECT_EQ(list.GetName(-1), nullptr);
-  ASSERT_EQ(list.Fill(TEXT("C:\\rooted.txt"), true, false), 1);
+  ASSERT_EQ(list.Fill(TEXT("C:\\rooted.txt"), CFileList::Take::Files), 1);
   EXPECT_EQ(Utf8(list.GetPath(0)), "C:\\rooted.txt");
 }
 
@@ -79,25 +79,25 @@ TEST_F(FileTest, SortByNameTimeAndSize) {
   put("C:\\d\\A", 0x10000000ULL);
   put("C:\\d\\c", 0x20000000ULL);
   CFileList list;
-  ASSERT_EQ(list.Fill(TEXT("C:\\d"), true, false), 3);
-  list.Sort(CFileList::kByName, false);
+  ASSERT_EQ(list.Fill(TEXT("C:\\d"), CFileList::Take::Files), 3);
+  list.Sort(CFileList::kByName, CFileList::Order::Descending);
   EXPECT_EQ(Names(list), (Names_t{"c", "b", "A"}));
-  list.Sort(CFileList::kByName, true);
+  list.Sort(CFileList::kByName, CFileList::Order::Ascending);
   EXPECT_EQ(Names(list), (Names_t{"A", "b", "c"}));
-  list.Sort(CFileList::kByTime, true);
+  list.Sort(CFileList::kByTime, CFileList::Order::Ascending);
   EXPECT_EQ(Names(list), (Names_t{"A", "c", "b"}));
-  list.Sort(CFileList::kBySize, false);
+  list.Sort(CFileList::kBySize, CFileList::Order::Descending);
   EXPECT_EQ(Names(list), (Names_t{"A", "b", "c"}));
-  list.Sort(CFileList::kBySize, true);
+  list.Sort(CFileList::kBySize, CFileList::Order::Ascending);
   EXPECT_EQ(Names(list), (Names_t{"c", "b", "A"}));
-  list.Sort(7, false);
+  list.Sort(static_cast<CFileList::SortKind>(7), CFileList::Order::Descending);
   EXPECT_EQ(Names(list), (Names_t{"c", "b", "A"})) << "an unknown kind keeps the order";
 }
 
 TEST_F(FileTest, RemoveTakesTheFirstMatchWithoutCase) {
   for (const char* name : {"C:\\d\\a", "C:\\d\\b", "C:\\d\\c"}) PutFile(name, "");
   CFileList list;
-  ASSERT_EQ(list.Fill(TEXT("C:\\d"), true, false), 3);
+  ASSERT_EQ(list.Fill(TEXT("C:\\d"), CFileList::Take::Files), 3);
   EXPECT_EQ(list.Remove(TEXT("C:\\elsewhere\\B")), 2);
   EXPECT_EQ(Names(list), (Names_t{"a", "c"}));
   EXPECT_EQ(list.Remove(TEXT("x")), 2);
@@ -118,20 +118,20 @@ class FileListCopyTest : public FileTest {
     for (const char* path : {"C:\\src\\same", "C:\\dst\\same", "C:\\src\\changed", "C:\\dst\\changed"}) {
       SetWriteTime(path, 1600000000);
     }
-    ASSERT_EQ(list.Fill(TEXT("C:\\src"), true, false), 3);
+    ASSERT_EQ(list.Fill(TEXT("C:\\src"), CFileList::Take::Files), 3);
   }
   CFileList list;
 };
 
 TEST_F(FileListCopyTest, ModeZeroCopiesOnlyWhereNothingIs) {
-  EXPECT_EQ(list.CopyTo(TEXT("C:\\dst"), 0), 1);
+  EXPECT_EQ(list.CopyTo(TEXT("C:\\dst"), CFileList::CopyMode::IfAbsent), 1);
   EXPECT_EQ(Content("C:\\dst\\fresh"), "fresh");
   EXPECT_FALSE(IsReadOnly("C:\\dst\\fresh")) << "targets end with normal attributes";
   EXPECT_EQ(Content("C:\\dst\\changed"), "old");
 }
 
 TEST_F(FileListCopyTest, ModeTwoAlsoCopiesWhatDiffers) {
-  EXPECT_EQ(list.CopyTo(TEXT("C:\\dst"), 2), 2);
+  EXPECT_EQ(list.CopyTo(TEXT("C:\\dst"), CFileList::CopyMode::IfDifferent), 2);
   EXPECT_EQ(Content("C:\\dst\\changed"), "new!");
   EXPECT_EQ(Content("C:\\dst\\fresh"), "fresh");
 }
@@ -139,7 +139,7 @@ TEST_F(FileListCopyTest, ModeTwoAlsoCopiesWhatDiffers) {
 TEST_F(FileListCopyTest, ModeOneCopiesEverythingAndAFailedCopyKeepsTheTarget) {
   MakeReadOnly("C:\\dst\\same");
   platform::InjectFault({FaultOp::Copy, u"C:\\dst\\changed", 0, ERROR_DISK_FULL});
-  EXPECT_EQ(list.CopyTo(TEXT("C:\\dst"), 1), 2);
+  EXPECT_EQ(list.CopyTo(TEXT("C:\\dst"), CFileList::CopyMode::Always), 2);
   EXPECT_EQ(Content("C:\\dst\\changed"), "old");
   EXPECT_FALSE(IsReadOnly("C:\\dst\\same")) << "replaced by a copy with normal attributes";
   EXPECT_TRUE(TakeBoxes().empty()) << "CopyTo reports nothing";
@@ -160,7 +160,7 @@ TEST_F(FileListCopyTest, DeleteAllClearsReadOnlyOnlyWhenAsked) {
   EXPECT_EQ(list.DeleteAll(false), 2) << "the read-only file stays";
   EXPECT_TRUE(Exists("C:\\src\\fresh"));
   EXPECT_EQ(list.GetCount(), 0);
-  ASSERT_EQ(list.Fill(TEXT("C:\\src"), true, false), 1);
+  ASSERT_EQ(list.Fill(TEXT("C:\\src"), CFileList::Take::Files), 1);
   EXPECT_EQ(list.DeleteAll(true), 1);
   EXPECT_FALSE(Exists("C:\\src\\fresh"));
 }
