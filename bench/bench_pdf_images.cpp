@@ -27,9 +27,9 @@
 
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
+#include "formats/spool/ImageRecords.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
-#include "reader/spool/ImageRecords.h"
 #include "support/BitmapGeometry.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "formats/spool/PageRecords.h"
+#include "formats/spool/PathPoints.h"
 #include "reader/player/CBrushTable.h"
-#include "reader/spool/PageRecords.h"
-#include "reader/spool/PathPoints.h"
 #include "support/ByteOrder.h"
 
 namespace {

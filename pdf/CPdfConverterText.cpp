@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/spool/TextRecords.h"
 #include "pdf/HeadingMatch.h"
 #include "platform/base/codepage.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_metrics.h"
 #include "reader/spool/TempFontList.h"
-#include "reader/spool/TextRecords.h"
 #include "reader/ttf/CTtf.h"
 #include "support/settings/FontSubstitutes.h"
 #include "support/text/TextConversions.h"

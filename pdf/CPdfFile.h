@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/spool/ImageRecords.h"
 #include "pdf/CBufferedFile.h"
 #include "pdf/CPdfImageCache.h"
 #include "pdf/CPdfStream.h"
@@ -43,7 +44,6 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/logfont.h"
 #include "platform/mfc/cstring.h"
-#include "reader/spool/ImageRecords.h"
 #include "support/CMd5.h"
 #include "support/CScreenDC.h"
 #include "viewer/LinkStyle.h"

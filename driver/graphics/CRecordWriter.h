@@ -41,8 +41,8 @@
 #include <memory>
 
 #include "codec/CBufferDeflater.h"
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
 
 class File;
 class CPageList;

@@ -23,9 +23,9 @@
 #include "driver/graphics/CRecordWriter.h"
 #include "driver/graphics/FontTable.h"
 #include "driver/interface/CDispatcherConnection.h"
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/error.h"
 #include "platform/ddi/winddi.h"
-#include "reader/spool/SpoolFormat.h"
 #include "support/files/File.h"
 #include "support/paper/Xdm.h"
 

@@ -3,8 +3,8 @@
 // of the player interface.
 #include "reader/spool/CVqFile.h"
 
-#include "reader/spool/ImageRecords.h"
-#include "reader/spool/PageRecords.h"
+#include "formats/spool/ImageRecords.h"
+#include "formats/spool/PageRecords.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "formats/spool/RecordStrings.h"
 #include "platform/base/memory.h"
-#include "reader/spool/RecordStrings.h"
 #include "reader/spool/TempFontList.h"
 #include "support/ErrorReporter.h"
 

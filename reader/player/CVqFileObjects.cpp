@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "formats/spool/SpoolFormat.h"
 #include "reader/spool/CompressedRecords.h"
-#include "reader/spool/SpoolFormat.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formats/spool/RecordStrings.h"
 #include "platform/kernel/files.h"
 #include "reader/spool/CompressedRecords.h"
-#include "reader/spool/RecordStrings.h"
 #include "reader/spool/SpoolToc.h"
 #include "support/ByteOrder.h"
 

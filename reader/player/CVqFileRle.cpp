@@ -11,7 +11,7 @@
 // room, and a stream that runs past its record before its end escape.
 #include "reader/spool/CVqFile.h"
 
-#include "reader/spool/ImageRecords.h"
+#include "formats/spool/ImageRecords.h"
 #include "support/BitmapGeometry.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include "reader/spool/ImageRecords.h"
-#include "reader/spool/PageRecords.h"
+#include "formats/spool/ImageRecords.h"
+#include "formats/spool/PageRecords.h"
 #include "support/BitmapTools.h"
 #include "support/ByteOrder.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "codec/CBufferInflater.h"
+#include "formats/spool/SpoolBodies.h"
 #include "platform/base/error.h"
 #include "platform/gdi/dc.h"
 #include "platform/kernel/files.h"
 #include "reader/spool/CollectionEntries.h"
-#include "reader/spool/SpoolBodies.h"
 #include "reader/spool/SpoolToc.h"
 #include "reader/ttf/CTtf.h"
 #include "resources/vqxr132_ids.h"

@@ -45,6 +45,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/spool/ImageRecords.h"
+#include "formats/spool/SpoolFormat.h"
+#include "formats/spool/TextRecords.h"
+#include "formats/spool/VqPath.h"
 #include "platform/base/types.h"
 #include "platform/mfc/cstringarray.h"
 #include "reader/player/CBrushTable.h"
@@ -53,11 +57,7 @@
 #include "reader/player/CVqClip.h"
 #include "reader/player/DrawState.h"
 #include "reader/spool/ByteRange.h"
-#include "reader/spool/ImageRecords.h"
 #include "reader/spool/RecordDescriptor.h"
-#include "reader/spool/SpoolFormat.h"
-#include "reader/spool/TextRecords.h"
-#include "reader/spool/VqPath.h"
 #include "support/CGlobalBuffer.h"
 #include "support/paper/Xdm.h"
 

@@ -8,11 +8,11 @@
 #include <new>
 #include <vector>
 
+#include "formats/spool/RecordStrings.h"
+#include "formats/spool/SpoolBodies.h"
+#include "formats/spool/SpoolGeometry.h"
 #include "platform/base/codepage.h"
 #include "platform/base/memory.h"
-#include "reader/spool/RecordStrings.h"
-#include "reader/spool/SpoolBodies.h"
-#include "reader/spool/SpoolGeometry.h"
 #include "reader/spool/SpoolToc.h"
 #include "support/ByteOrder.h"
 #include "support/text/BoundedText.h"

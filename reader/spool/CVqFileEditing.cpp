@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "reader/spool/SpoolGeometry.h"
+#include "formats/spool/SpoolGeometry.h"
 #include "reader/spool/SpoolToc.h"
 #include "support/paper/XdmPaper.h"
 #include "support/text/BoundedText.h"

@@ -22,12 +22,12 @@
 #include <memory>
 #include <new>
 
+#include "formats/spool/RecordFraming.h"
 #include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
 #include "platform/base/tstring.h"
 #include "reader/spool/CRecordStream.h"
-#include "reader/spool/RecordFraming.h"
 #include "reader/spool/SpoolTrailer.h"
 #include "support/ByteOrder.h"
 #include "support/text/BoundedText.h"

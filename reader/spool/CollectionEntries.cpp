@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "codec/CodecRegistry.h"
+#include "formats/spool/SpoolFormat.h"
 #include "platform/kernel/files.h"
-#include "reader/spool/SpoolFormat.h"
 #include "support/ByteOrder.h"
 #include "support/ErrorReporter.h"
 #include "support/files/File.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "reader/SpanReader.h"
+#include "formats/SpanReader.h"
 #include "reader/ttf/CTtf.h"
 #include "reader/ttf/TtfByteOrder.h"
 #include "reader/ttf/TtfConverters.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/SpanReader.h"
 #include "platform/base/codepage.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
-#include "reader/SpanReader.h"
 #include "reader/ttf/TtfByteOrder.h"
 #include "reader/ttf/TtfConverters.h"
 #include "reader/ttf/TtfLayout.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/SpanReader.h"
 #include "platform/base/codepage.h"
-#include "reader/SpanReader.h"
 #include "reader/ttf/TtfByteOrder.h"
 #include "reader/ttf/TtfConverters.h"
 #include "reader/ttf/TtfLayout.h"

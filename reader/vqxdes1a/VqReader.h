@@ -22,11 +22,11 @@
 // independent. The library has no locks.
 #pragma once
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
 #include "platform/gdi/logfont.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/threads.h"
-#include "reader/spool/SpoolFormat.h"
 
 // The reader's page renderer object; callers never look inside.
 VQX_DECLARE_HANDLE(HVQFILE);

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/spool/ImageRecords.h"
 #include "pdf/CPdfFile.h"
 #include "pdf/CPdfOptions.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
-#include "reader/spool/ImageRecords.h"
 #include "support/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/messagebox.h"
-#include "reader/spool/SpoolFormat.h"
 #include "support/CDll.h"
 #include "support/ProductInfo.h"
 #include "tests/fixtures/CollectionBuilder.h"

@@ -13,6 +13,7 @@
 
 #include <jpeglib.h>
 
+#include "formats/spool/ImageRecords.h"
 #include "platform/ddi/winddi.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
@@ -20,7 +21,6 @@
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/printer_dc.h"
-#include "reader/spool/ImageRecords.h"
 #include "support/paper/Xdm.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/platform/gdi/canvas.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/graphics/RectFill.h"
+#include "formats/spool/VqPath.h"
 #include "platform/base/error.h"
 #include "platform/ddi/engine_clip.h"
 #include "platform/gdi/dc.h"
@@ -17,7 +18,6 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/gdi/regions.h"
-#include "reader/spool/VqPath.h"
 #include "support/CDll.h"
 #include "support/ProductInfo.h"
 #include "tests/driver/driver_fixture.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/spool/ImageRecords.h"
 #include "platform/kernel/files.h"
-#include "reader/spool/ImageRecords.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 

@@ -1,15 +1,15 @@
 // Paths: both forms decoded from what the builder writes, the WORD escapes
 // of the compact form, counts that claim more than the body holds,
 // rectangle subpaths and the merging of collinear points.
-#include "reader/spool/VqPath.h"
+#include "formats/spool/VqPath.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "formats/spool/PathPoints.h"
 #include "reader/spool/CRecordStream.h"
-#include "reader/spool/PathPoints.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 

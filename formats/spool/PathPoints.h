@@ -2,8 +2,8 @@
 // SPoints to POINTs and merging collinear points of polylines.
 #pragma once
 
+#include "formats/spool/VqPath.h"
 #include "platform/base/types.h"
-#include "reader/spool/VqPath.h"
 
 // Widens the subpath's points into `out`, which holds pointCount POINTs.
 void WidenSubpathPoints(const VqSubpath& subpath, POINT* out);

@@ -1,8 +1,8 @@
 // OpShape, OpFillRect and OpClipRects.
-#include "reader/spool/PageRecords.h"
+#include "formats/spool/PageRecords.h"
 
-#include "reader/SpanReader.h"
-#include "reader/spool/SpoolGeometry.h"
+#include "formats/SpanReader.h"
+#include "formats/spool/SpoolGeometry.h"
 
 int ShapePointCount(BYTE subtype) {
   switch (subtype) {

@@ -33,9 +33,9 @@
 // table and the bits the header asks for ("too short for its bits").
 #pragma once
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
 #include "platform/gdi/bitmap.h"
-#include "reader/spool/SpoolFormat.h"
 
 // The placement ahead of every image.
 constexpr DWORD kImagePlacementSize = 17;

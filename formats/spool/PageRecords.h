@@ -6,8 +6,8 @@
 // to that clip; clip paths fill ALTERNATE.)
 #pragma once
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
 
 // OpShape subtypes.
 constexpr BYTE kShapeArc = 1;

@@ -1,5 +1,5 @@
 // Widening and merging path points.
-#include "reader/spool/PathPoints.h"
+#include "formats/spool/PathPoints.h"
 
 namespace {
 

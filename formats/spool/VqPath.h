@@ -15,8 +15,8 @@
 // further checks. Bytes after the last subpath are not part of the path.
 #pragma once
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
 
 // Path flags (path objects of the driver interface).
 constexpr BYTE kPathHasBeziers = 0x01;

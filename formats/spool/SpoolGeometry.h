@@ -4,9 +4,9 @@
 // format does (RectToSRect keeps the low 16 bits of each edge).
 #pragma once
 
+#include "formats/SpanReader.h"
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/SpanReader.h"
-#include "reader/spool/SpoolFormat.h"
 
 void SPointToPoint(const SPoint* in, POINT* out);
 void SRectToRect(const SRect* in, RECT* out);

@@ -13,8 +13,8 @@
 
 #include <cstddef>
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
 
 // What reading a record came to.
 enum class RecordStatus {

@@ -1,5 +1,5 @@
 // OpShape's sub-dispatch, OpFillRect and OpClipRects from their bodies.
-#include "reader/spool/PageRecords.h"
+#include "formats/spool/PageRecords.h"
 
 #include <gtest/gtest.h>
 

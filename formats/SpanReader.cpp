@@ -1,5 +1,5 @@
 // The bounded readers of outside bytes.
-#include "reader/SpanReader.h"
+#include "formats/SpanReader.h"
 
 #include "support/ByteOrder.h"
 

@@ -1,7 +1,7 @@
 // The text records decoded on their own: every layout of OpTextEx, bodies
 // cut short at every byte, the text state change, and the joining of runs
 // on one baseline.
-#include "reader/spool/TextRecords.h"
+#include "formats/spool/TextRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // OpDib, OpDeviceBitmap and OpJpeg.
-#include "reader/spool/ImageRecords.h"
+#include "formats/spool/ImageRecords.h"
 
-#include "reader/SpanReader.h"
-#include "reader/spool/SpoolGeometry.h"
+#include "formats/SpanReader.h"
+#include "formats/spool/SpoolGeometry.h"
 #include "support/BitmapGeometry.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SRect and SPoint functions.
-#include "reader/spool/SpoolGeometry.h"
+#include "formats/spool/SpoolGeometry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The SRect and SPoint functions: widening, narrowing by the low 16 bits,
 // and the rectangle arithmetic with its empty and wrapping cases.
-#include "reader/spool/SpoolGeometry.h"
+#include "formats/spool/SpoolGeometry.h"
 
 #include <gtest/gtest.h>
 

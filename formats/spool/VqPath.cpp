@@ -1,8 +1,8 @@
 // VqPath and VqPathEx: decoding, sizes, subpaths and rectangle subpaths.
-#include "reader/spool/VqPath.h"
+#include "formats/spool/VqPath.h"
 
-#include "reader/SpanReader.h"
-#include "reader/spool/SpoolGeometry.h"
+#include "formats/SpanReader.h"
+#include "formats/spool/SpoolGeometry.h"
 #include "support/ByteOrder.h"
 
 namespace {

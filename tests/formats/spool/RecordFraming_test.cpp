@@ -2,7 +2,7 @@
 // same body; compressed bodies read only when they are whole and inflate to
 // their recorded size; lengths past the file are refused; unknown opcodes
 // are skipped by their length; and the small document bodies.
-#include "reader/spool/RecordFraming.h"
+#include "formats/spool/RecordFraming.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/spool/SpoolBodies.h"
 #include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/spool/CRecordStream.h"
 #include "reader/spool/CompressedRecords.h"
-#include "reader/spool/SpoolBodies.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 

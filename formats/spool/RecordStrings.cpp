@@ -1,5 +1,5 @@
 // Bounded walking of the strings of a record body.
-#include "reader/spool/RecordStrings.h"
+#include "formats/spool/RecordStrings.h"
 
 #include "platform/base/codepage.h"
 #include "support/ByteOrder.h"

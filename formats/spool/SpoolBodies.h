@@ -4,8 +4,8 @@
 // PageRecords.h, ImageRecords.h, TextRecords.h and VqPath.h.)
 #pragma once
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
 
 // OpVersion: at least 4 bytes (false otherwise); the driver version is read
 // when the body has 6 bytes or more.

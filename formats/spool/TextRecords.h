@@ -22,9 +22,9 @@
 // their addresses as bytes, read with the helpers below or copied.
 #pragma once
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
 #include "platform/gdi/logfont.h"
-#include "reader/spool/SpoolFormat.h"
 
 // OpTextState mask bits.
 constexpr BYTE kTextStateFont = 0x80;

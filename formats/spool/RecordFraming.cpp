@@ -1,7 +1,7 @@
 // Record framing: header decoding and encoding.
-#include "reader/spool/RecordFraming.h"
+#include "formats/spool/RecordFraming.h"
 
-#include "reader/SpanReader.h"
+#include "formats/SpanReader.h"
 #include "support/ByteOrder.h"
 
 RecordStatus DecodeRecordHeader(const BYTE* bytes, size_t available, DWORD headerOffset, DWORD formatVersion,

@@ -1,8 +1,8 @@
 // Decoding the text records.
-#include "reader/spool/TextRecords.h"
+#include "formats/spool/TextRecords.h"
 
-#include "reader/SpanReader.h"
-#include "reader/spool/SpoolGeometry.h"
+#include "formats/SpanReader.h"
+#include "formats/spool/SpoolGeometry.h"
 #include "support/ByteOrder.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The version record, the extended page start, the trailer end and the
 // fix-ups.
-#include "reader/spool/SpoolBodies.h"
+#include "formats/spool/SpoolBodies.h"
 
-#include "reader/SpanReader.h"
+#include "formats/SpanReader.h"
 
 bool DecodeVersionRecord(const BYTE* body, DWORD length, VersionRecord* out) {
   *out = VersionRecord();
