@@ -38,7 +38,7 @@
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
 #include "bench/PdfFacts.h"
-#include "pdf/CPdfConverter.h"
+#include "pdf/converter/CPdfConverter.h"
 #include "support/ProductInfo.h"
 #include "tests/fixtures/SpoolJobs.h"
 

@@ -49,7 +49,7 @@
 #include "bench/BenchSummary.h"
 #include "bench/PdfFacts.h"
 #include "bench/PictureCheck.h"
-#include "pdf/CPdfConverter.h"
+#include "pdf/converter/CPdfConverter.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"

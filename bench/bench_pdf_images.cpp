@@ -28,8 +28,8 @@
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
 #include "formats/spool/ImageRecords.h"
-#include "pdf/CPdfFile.h"
-#include "pdf/CPdfOptions.h"
+#include "pdf/writer/CPdfFile.h"
+#include "pdf/writer/CPdfOptions.h"
 #include "support/BitmapGeometry.h"
 
 namespace {

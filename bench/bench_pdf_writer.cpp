@@ -39,8 +39,8 @@
 
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
-#include "pdf/CPdfFile.h"
-#include "pdf/CPdfOptions.h"
+#include "pdf/writer/CPdfFile.h"
+#include "pdf/writer/CPdfOptions.h"
 #include "tests/fixtures/ShapesPage.h"
 
 namespace {

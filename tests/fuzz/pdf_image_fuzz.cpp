@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "formats/spool/ImageRecords.h"
-#include "pdf/CPdfFile.h"
-#include "pdf/CPdfOptions.h"
+#include "pdf/writer/CPdfFile.h"
+#include "pdf/writer/CPdfOptions.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "support/ProductInfo.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/CPdfConverter.h"
+#include "pdf/converter/CPdfConverter.h"
 #include "platform/base/error.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
