@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "formats/spool/TextRecords.h"
+#include "formats/ttf/CTtf.h"
 #include "pdf/converter/HeadingMatch.h"
 #include "platform/base/codepage.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_metrics.h"
 #include "reader/spool/TempFontList.h"
-#include "reader/ttf/CTtf.h"
 #include "support/settings/FontSubstitutes.h"
 #include "support/text/TextConversions.h"
 

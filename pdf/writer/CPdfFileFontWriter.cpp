@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/ttf/CTtfTable.h"
 #include "pdf/writer/CPdfFile.h"
 #include "pdf/writer/CPdfFont.h"
 #include "pdf/writer/PdfStrings.h"
@@ -14,7 +15,6 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_metrics.h"
-#include "reader/ttf/CTtfTable.h"
 #include "support/ProductInfo.h"
 
 namespace {

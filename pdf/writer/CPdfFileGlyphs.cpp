@@ -5,12 +5,12 @@
 #include <new>
 #include <vector>
 
+#include "formats/ttf/CWinAnsiCodePage.h"
 #include "pdf/writer/CPdfFile.h"
 #include "pdf/writer/CPdfFont.h"
 #include "pdf/writer/FindUrl.h"
 #include "pdf/writer/PdfGlyphRun.h"
 #include "platform/base/codepage.h"
-#include "reader/ttf/CWinAnsiCodePage.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "formats/ttf/CCompositeGlyph.h"
+#include "formats/ttf/CTtfTable.h"
 #include "platform/gdi/text_metrics.h"
-#include "reader/ttf/CCompositeGlyph.h"
-#include "reader/ttf/CTtfTable.h"
 #include "support/CMetricsDC.h"
 #include "support/ErrorReporter.h"
 #include "support/ProductInfo.h"

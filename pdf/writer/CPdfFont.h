@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
+#include "formats/ttf/CCodePage.h"
+#include "formats/ttf/TtfFaceName.h"
 #include "pdf/writer/CPdfTtf.h"
 #include "pdf/writer/CSynthPdfFont.h"
 #include "pdf/writer/PdfCffProgram.h"
 #include "platform/gdi/logfont.h"
 #include "platform/mfc/cstring.h"
-#include "reader/ttf/CCodePage.h"
-#include "reader/ttf/TtfFaceName.h"
 
 class CMetricsDC;
 

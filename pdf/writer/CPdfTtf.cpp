@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "reader/ttf/CTtfTable.h"
+#include "formats/ttf/CTtfTable.h"
 
 namespace {
 

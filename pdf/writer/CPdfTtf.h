@@ -5,7 +5,7 @@
 // One thread at a time.
 #pragma once
 
-#include "reader/ttf/CTtf.h"
+#include "formats/ttf/CTtf.h"
 
 class CPdfTtf : public CTtf {
  public:

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "formats/ttf/CCompositeGlyph.h"
 #include "pdf/writer/CPdfFont.h"
-#include "reader/ttf/CCompositeGlyph.h"
 #include "support/ErrorReporter.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
+#include "formats/ttf/CTtf.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "reader/spool/TempFontList.h"
-#include "reader/ttf/CTtf.h"
 #include "support/ByteOrder.h"
 #include "support/text/TextConversions.h"
 

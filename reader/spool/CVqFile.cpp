@@ -6,12 +6,12 @@
 
 #include "codec/CBufferInflater.h"
 #include "formats/spool/SpoolBodies.h"
+#include "formats/ttf/CTtf.h"
 #include "platform/base/error.h"
 #include "platform/gdi/dc.h"
 #include "platform/kernel/files.h"
 #include "reader/spool/CollectionEntries.h"
 #include "reader/spool/SpoolToc.h"
-#include "reader/ttf/CTtf.h"
 #include "resources/vqxr132_ids.h"
 #include "support/ByteOrder.h"
 #include "support/ErrorReporter.h"

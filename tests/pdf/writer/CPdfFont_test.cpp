@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/ttf/CCompositeGlyph.h"
 #include "pdf/writer/AtmClient.h"
 #include "pdf/writer/CPdfFile.h"
 #include "platform/gdi/font.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/messagebox.h"
-#include "reader/ttf/CCompositeGlyph.h"
 #include "support/ProductInfo.h"
 #include "tests/fixtures/TtfBuilder.h"
 #include "tests/pdf/pdf_fixture.h"

@@ -10,8 +10,8 @@
 
 #include "pdf/writer/CPdfFile.h"
 #include "tests/fixtures/PdfFontEmbedding.h"
+#include "tests/formats/FreeTypeOracle.h"
 #include "tests/pdf/pdf_text_fixture.h"
-#include "tests/reader/FreeTypeOracle.h"
 
 namespace vqxtest {
 namespace {

@@ -12,8 +12,8 @@
 #include "pdf/writer/AtmClient.h"
 #include "pdf/writer/CPdfFile.h"
 #include "pdf/writer/CPdfFont.h"
+#include "tests/formats/FreeTypeOracle.h"
 #include "tests/pdf/pdf_text_fixture.h"
-#include "tests/reader/FreeTypeOracle.h"
 
 namespace vqxtest {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/ttf/CTtf.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/kernel/handles.h"
-#include "reader/ttf/CTtf.h"
 #include "tests/fixtures/CRecordingPlayer.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/ttf/CTtf.h"
 #include "platform/base/memory.h"
 #include "platform/base/muldiv.h"
 #include "platform/gdi/font.h"
@@ -22,13 +23,12 @@
 #include "platform/gdi/objects.h"
 #include "platform/kernel/faults.h"
 #include "platform/kernel/paths.h"
-#include "reader/ttf/CTtf.h"
 #include "support/files/TempFontList.h"
 #include "support/files/TemporaryFonts.h"
 #include "tests/fixtures/CRecordingPlayer.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/fixtures/TtfBuilder.h"
-#include "tests/reader/FreeTypeOracle.h"
+#include "tests/formats/FreeTypeOracle.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;
