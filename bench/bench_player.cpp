@@ -17,7 +17,7 @@
 #include "bench/BenchSummary.h"
 #include "bench/ReadEveryRecord.h"
 #include "platform/kernel/files.h"
-#include "reader/player/CVqPlayer.h"
+#include "reader/file/CVqPlayer.h"
 #include "tests/fixtures/SpoolJobs.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/kernel/files.h"
-#include "reader/spool/CCollectionFile.h"
+#include "reader/file/CCollectionFile.h"
 #include "reader/spool/SpoolToc.h"
 #include "support/CWorkerThread.h"
 #include "support/files/FileQueries.h"

@@ -26,8 +26,8 @@
 #include "pdf/writer/CPdfFile.h"
 #include "pdf/writer/LinkStyle.h"
 #include "platform/base/types.h"
+#include "reader/file/CVqPlayer.h"
 #include "reader/player/CVqClip.h"
-#include "reader/player/CVqPlayer.h"
 #include "support/settings/CRegistryKey.h"
 
 class CWorkerThread;

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
-#include "reader/player/CVqPlayer.h"
+#include "reader/file/CVqPlayer.h"
 #include "reader/render/GlyphBitmaps.h"
 
 // Printer escapes of path clipping.

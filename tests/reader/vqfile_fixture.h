@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 

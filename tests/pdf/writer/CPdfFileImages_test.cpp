@@ -12,7 +12,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 #include "tests/fixtures/JpegBuilder.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/pdf/pdf_images.h"

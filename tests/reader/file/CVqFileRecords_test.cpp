@@ -2,7 +2,7 @@
 // same body, compressed bodies inflate to exactly their size, images are
 // read only up to what the image code takes from the file, and a length
 // that lies is refused before anything is sized for it.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <gtest/gtest.h>
 

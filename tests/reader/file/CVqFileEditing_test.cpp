@@ -2,7 +2,7 @@
 // a fresh object: edits persist, nothing of the old trailer is lost, files
 // that cannot be rewritten are refused, and a rewrite interrupted at any
 // write leaves the old trailer or the new one.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 // refuses: a bitmap that is not bottom-up, of another bit count than its
 // compression, larger than the TOC's largest record or than the buffer's
 // room, and a stream that runs past its record before its end escape.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include "formats/spool/ImageRecords.h"
 #include "support/BitmapGeometry.h"

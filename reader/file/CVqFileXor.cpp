@@ -9,7 +9,7 @@
 // drawing is played with a raster operation that does not invert, and the
 // record after it restores both saves and replays the last clip record
 // when the saves hid it.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <algorithm>
 #include <cstring>

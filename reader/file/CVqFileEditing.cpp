@@ -1,7 +1,7 @@
 // CVqFile: page editing (delete, restore, insert, a new TOC), the
 // all-deleted bookkeeping, blank page entries, and the job-name and
 // application-data setters.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <cstdlib>
 #include <cstring>

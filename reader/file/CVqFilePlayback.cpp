@@ -1,7 +1,7 @@
 // CVqFile: the playback loop, its callbacks, and the operations of the
 // player interface that move the document state (document start and end,
 // trailer end, the record filter, face names, the TOC attach).
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <algorithm>
 #include <cstdio>

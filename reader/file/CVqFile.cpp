@@ -1,5 +1,5 @@
 // CVqFile: construction, opening and closing, and error reporting.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // CVqFile: the drawing state, the brush table, object references and their
 // loading on demand, the object pre-pass and the sizing of the tables.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // CVqFile: the face-name list of the embedded fonts (GetEmbFaceNames) and
 // the font enumeration (EnumFonts).
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <cstring>
 #include <string>

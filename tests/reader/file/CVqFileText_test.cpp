@@ -1,7 +1,7 @@
 // Text records played: the text state and its font, OpText in the text
 // code page, OpTextEx runs whole or split per character, the merging of
 // runs on one baseline, the text hook, and records that cannot be played.
-#include "reader/player/CVqPlayer.h"
+#include "reader/file/CVqPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Opening spool files: what opens, what is refused with which report, and
 // that a refused file is left as it was (or deleted, in delete mode).
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // CVqFile: reading records (header, body, the partial reads of images,
 // compressed bodies), the record buffer, the trailer and the TOC.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 // file that reads as before or as after. A format-9 or format-10 file whose
 // trailer ends with the bare offset (no OpTrailerEnd) is the exception: its
 // old trailer is found only while the file ends where it did.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <algorithm>
 #include <climits>

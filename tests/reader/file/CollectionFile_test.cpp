@@ -1,7 +1,7 @@
 // Collection files: members extracted byte for byte (stored, gzip and raw
 // deflate), damaged collections refused without a temporary file left
 // behind, and collections opened through the file object.
-#include "reader/spool/CCollectionFile.h"
+#include "reader/file/CCollectionFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/kernel/files.h"
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 #include "reader/spool/CollectionEntries.h"
 #include "tests/fixtures/CollectionBuilder.h"
 #include "tests/reader/vqfile_fixture.h"

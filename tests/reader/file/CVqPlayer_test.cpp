@@ -2,7 +2,7 @@
 // job produces, records that cannot be played, the drawing state and the
 // brush table, objects loaded on demand and by the pre-pass, the point
 // buffer and the page mapping.
-#include "reader/player/CVqPlayer.h"
+#include "reader/file/CVqPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // CVqPlayer: the spool-file object with a screen reference DC.
-#include "reader/player/CVqPlayer.h"
+#include "reader/file/CVqPlayer.h"
 
 CVqPlayer::CVqPlayer(BOOL trueType) : CVqFile(TRUE, trueType) {}
 

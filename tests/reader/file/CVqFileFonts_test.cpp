@@ -2,7 +2,7 @@
 // escapement a font takes from its transform, the table bounded by the
 // TOC's count, embedded-font references and records, and the fields an
 // entry gets when its font is measured at the reference DC.
-#include "reader/player/CVqPlayer.h"
+#include "reader/file/CVqPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // CVqFile: the low-level file access: seeking, telling, reading through the
 // read-ahead buffer, writing, and keeping the handle's file pointer with the
 // object's position.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
 // CVqFile: font records, the font table's entries, embedded-font face
 // names and the text font of the reference DC.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <algorithm>
 #include <cstdio>

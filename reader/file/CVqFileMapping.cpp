@@ -1,6 +1,6 @@
 // CVqFile: the point buffer, the spool-to-device page mapping and the
 // placement of a page on a target (ScalePage).
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <new>
 

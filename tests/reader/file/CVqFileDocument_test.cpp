@@ -2,7 +2,7 @@
 // the TOC accessors, the page DEVMODE of a page start, the string records,
 // the string table, the application data, face names and the RLE
 // expansion of DIB bits.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <gtest/gtest.h>
 

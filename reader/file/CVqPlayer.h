@@ -5,7 +5,7 @@
 // base bodies are CVqFile's.
 #pragma once
 
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 class CVqPlayer : public CVqFile {
  public:

@@ -1,6 +1,6 @@
 // CVqFile: text records: the text state, OpText and OpTextEx runs, their
 // widths, the merging of runs on one baseline and the text hook.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <cstring>
 #include <vector>

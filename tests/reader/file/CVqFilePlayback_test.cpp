@@ -1,7 +1,7 @@
 // The playback loop as far as the file object plays: the modes and where
 // each ends, the record hook and its results, exceptions. The drawing
 // records are the player tests' (CVqPlayer_test.cpp).
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 #include "tests/fixtures/CRecordingPlayer.h"
 #include "tests/fixtures/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"

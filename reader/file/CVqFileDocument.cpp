@@ -1,7 +1,7 @@
 // CVqFile: the TOC and document accessors, and the default operations for
 // the document records: page start and end, the string records, the string
 // table, the application data and the device bitmap.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include <climits>
 #include <cstring>

@@ -1,7 +1,7 @@
 // CVqFile: the handlers of the drawing and clip records, which check each
 // body before its operation runs, and the base drawing and clip operations
 // of the player interface.
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 #include "formats/spool/ImageRecords.h"
 #include "formats/spool/PageRecords.h"

@@ -1,8 +1,8 @@
 // CCollectionFile: a collection held open, and its members opened.
-#include "reader/spool/CCollectionFile.h"
+#include "reader/file/CCollectionFile.h"
 
 #include "platform/kernel/handles.h"
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 #include "reader/spool/CollectionEntries.h"
 #include "support/files/FileOperations.h"
 #include "support/text/BoundedText.h"
