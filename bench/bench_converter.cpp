@@ -40,7 +40,7 @@
 #include "bench/PdfFacts.h"
 #include "pdf/converter/CPdfConverter.h"
 #include "support/ProductInfo.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/SpoolJobs.h"
 
 namespace {
 

@@ -62,7 +62,7 @@
 #include "reader/vqxdes1a/VqReader.h"
 #include "support/CDll.h"
 #include "support/ProductInfo.h"
-#include "tests/driver/FakeDispatcher.h"
+#include "testing/FakeDispatcher.h"
 
 namespace {
 

@@ -41,7 +41,7 @@
 #include "bench/BenchSummary.h"
 #include "pdf/writer/CPdfFile.h"
 #include "pdf/writer/CPdfOptions.h"
-#include "tests/fixtures/ShapesPage.h"
+#include "testing/ShapesPage.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "bench/ReadEveryRecord.h"
 #include "platform/kernel/files.h"
 #include "reader/file/CVqPlayer.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/SpoolJobs.h"
 
 namespace {
 

@@ -45,14 +45,14 @@
 #include "support/ProductInfo.h"
 #include "support/ProductStartup.h"
 #include "support/ResourceLibrary.h"
-#include "tests/driver/FakeDispatcher.h"
-#include "tests/fixtures/CRecordingPlayer.h"
-#include "tests/fixtures/CollectionBuilder.h"
-#include "tests/fixtures/JpegBuilder.h"
-#include "tests/fixtures/SampleDocument.h"
-#include "tests/fixtures/ShowcaseJob.h"
-#include "tests/fixtures/SpoolBuilder.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/CRecordingPlayer.h"
+#include "testing/CollectionBuilder.h"
+#include "testing/FakeDispatcher.h"
+#include "testing/JpegBuilder.h"
+#include "testing/SampleDocument.h"
+#include "testing/ShowcaseJob.h"
+#include "testing/SpoolBuilder.h"
+#include "testing/SpoolJobs.h"
 
 namespace {
 

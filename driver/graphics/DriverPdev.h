@@ -49,7 +49,7 @@ constexpr WORD kDrawStateFillMix = 0x0004;
 constexpr WORD kDrawStateFillMode = 0x0002;
 
 // The text-state fields a page has written (their bits are those of
-// OpTextState, reader/spool/TextRecords.h).
+// OpTextState, formats/spool/TextRecords.h).
 struct TextStateValues {
   DWORD fontId = 0;
   DWORD textColor = 0;

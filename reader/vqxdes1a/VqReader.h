@@ -32,7 +32,7 @@
 VQX_DECLARE_HANDLE(HVQFILE);
 
 // A callback of slot 0 (RecordHook) or 1 (TextHook) as VqSetCallback takes
-// it: the type reader/spool/CVqFile.h stores, declared again for callers
+// it: the type reader/file/CVqFile.h stores, declared again for callers
 // that include nothing of the reader's classes.
 typedef void (*VqCallbackProc)();
 

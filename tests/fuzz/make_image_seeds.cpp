@@ -10,7 +10,7 @@
 #include "platform/gdi/bitmap.h"
 #include "support/BitmapGeometry.h"
 #include "support/ByteOrder.h"
-#include "tests/fixtures/JpegBuilder.h"
+#include "testing/JpegBuilder.h"
 
 namespace {
 

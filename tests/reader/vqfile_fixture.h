@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "reader/file/CVqFile.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
 namespace vqxtest {

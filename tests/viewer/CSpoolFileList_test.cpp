@@ -14,8 +14,8 @@
 #include "platform/user/messagebox.h"
 #include "support/CDll.h"
 #include "support/ProductInfo.h"
-#include "tests/fixtures/CollectionBuilder.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/CollectionBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/viewer/reader_fixture.h"
 #include "viewer/ReaderTable.h"
 

@@ -18,7 +18,7 @@
 #include "support/ProductInfo.h"
 #include "support/SystemInfo.h"
 #include "support/files/DriverPaths.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/SpoolJobs.h"
 #include "tests/viewer/reader_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fixtures/LittleEndianBytes.h"
+#include "testing/LittleEndianBytes.h"
 
 using fixtures::Bytes;
 using fixtures::LittleEndianBytes;

@@ -17,7 +17,7 @@
 #include "platform/user/messagebox.h"
 #include "reader/spool/CRecordStream.h"
 #include "reader/spool/CompressedRecords.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
 using namespace fixtures;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reader/player/CMergedTextRun.h"
-#include "tests/fixtures/LittleEndianBytes.h"
+#include "testing/LittleEndianBytes.h"
 
 using fixtures::Bytes;
 using fixtures::LittleEndianBytes;

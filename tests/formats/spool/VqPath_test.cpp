@@ -10,7 +10,7 @@
 
 #include "formats/spool/PathPoints.h"
 #include "reader/spool/CRecordStream.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
 using namespace fixtures;

@@ -16,11 +16,11 @@
 #include "platform/kernel/sync_objects.h"
 #include "platform/user/messagebox.h"
 #include "support/CWorkerThread.h"
-#include "tests/fixtures/CollectionBuilder.h"
-#include "tests/fixtures/JpegBuilder.h"
+#include "testing/CollectionBuilder.h"
+#include "testing/JpegBuilder.h"
+#include "testing/ShowcaseJob.h"
+#include "testing/SpoolJobs.h"
 #include "tests/fixtures/PdfStructureCheck.h"
-#include "tests/fixtures/ShowcaseJob.h"
-#include "tests/fixtures/SpoolJobs.h"
 #include "tests/pdf/pdf_fixture.h"
 
 namespace vqxtest {

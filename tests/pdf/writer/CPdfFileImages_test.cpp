@@ -13,8 +13,8 @@
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/file/CVqFile.h"
-#include "tests/fixtures/JpegBuilder.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/JpegBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/pdf/pdf_images.h"
 
 namespace vqxtest {

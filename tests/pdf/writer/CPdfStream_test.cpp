@@ -10,7 +10,7 @@
 #include "codec/CodecIds.h"
 #include "codec/CodecRegistry.h"
 #include "pdf/writer/CBufferedFile.h"
-#include "tests/fixtures/ShapesPage.h"
+#include "testing/ShapesPage.h"
 #include "tests/pdf/pdf_fixture.h"
 
 namespace vqxtest {

@@ -12,7 +12,7 @@
 
 #include "formats/spool/ImageRecords.h"
 #include "platform/kernel/files.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;

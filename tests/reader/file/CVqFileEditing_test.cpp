@@ -14,7 +14,7 @@
 #include "platform/kernel/faults.h"
 #include "platform/kernel/files.h"
 #include "reader/spool/SpoolToc.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;

@@ -17,8 +17,8 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/kernel/handles.h"
-#include "tests/fixtures/CRecordingPlayer.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/CRecordingPlayer.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;

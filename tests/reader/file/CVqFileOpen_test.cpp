@@ -9,7 +9,7 @@
 
 #include "platform/base/error.h"
 #include "platform/user/messagebox.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/SpoolJobs.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;

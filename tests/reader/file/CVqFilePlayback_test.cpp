@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/kernel/files.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;

@@ -13,7 +13,7 @@
 #include "platform/kernel/files.h"
 #include "reader/spool/CompressedRecords.h"
 #include "support/ByteOrder.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;

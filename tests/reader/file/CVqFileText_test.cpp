@@ -14,8 +14,8 @@
 
 #include "platform/gdi/font.h"
 #include "platform/kernel/files.h"
-#include "tests/fixtures/CRecordingPlayer.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/CRecordingPlayer.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/fixtures/CRecordingPlayer.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/CRecordingPlayer.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;

@@ -11,7 +11,7 @@
 #include "platform/kernel/files.h"
 #include "reader/file/CVqFile.h"
 #include "reader/spool/CollectionEntries.h"
-#include "tests/fixtures/CollectionBuilder.h"
+#include "testing/CollectionBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;

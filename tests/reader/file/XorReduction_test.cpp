@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "reader/file/CVqFile.h"
-#include "tests/fixtures/CRecordingPlayer.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/CRecordingPlayer.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/vqfile_fixture.h"
 
 using namespace fixtures;

@@ -1,4 +1,4 @@
-#include "tests/driver/FakeDispatcher.h"
+#include "testing/FakeDispatcher.h"
 
 #include <cstring>
 
