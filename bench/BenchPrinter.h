@@ -2,7 +2,7 @@
 // the printer "Vellum PDF" on a driver whose file is the driver module
 // vqxgraf1 (found beside the program), and the machine's product record
 // set up so that the driver finds the dispatcher pipe of an in-process
-// dispatcher (tests/driver/FakeDispatcher.h).
+// dispatcher (testing/FakeDispatcher.h).
 #pragma once
 
 #include <string>

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "platform/kernel/files.h"
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CVqFile.h"
 
 namespace bench {
 

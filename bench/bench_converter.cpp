@@ -38,9 +38,9 @@
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
 #include "bench/PdfFacts.h"
-#include "pdf/CPdfConverter.h"
+#include "pdf/converter/CPdfConverter.h"
 #include "support/base/ProductInfo.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/SpoolJobs.h"
 
 namespace {
 

@@ -49,7 +49,7 @@
 #include "bench/BenchSummary.h"
 #include "bench/PdfFacts.h"
 #include "bench/PictureCheck.h"
-#include "pdf/CPdfConverter.h"
+#include "pdf/converter/CPdfConverter.h"
 #include "platform/ddi/printer_dc.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
@@ -62,7 +62,7 @@
 #include "reader/vqxdes1a/VqReader.h"
 #include "support/base/ProductInfo.h"
 #include "support/system/CDll.h"
-#include "tests/driver/FakeDispatcher.h"
+#include "testing/FakeDispatcher.h"
 
 namespace {
 

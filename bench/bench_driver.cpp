@@ -38,8 +38,8 @@
 #include "platform/spooler/spooler_model.h"
 #include "platform/spooler/winspool.h"
 #include "support/base/ProductInfo.h"
-#include "tests/driver/FakeDispatcher.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/FakeDispatcher.h"
+#include "testing/SpoolBuilder.h"
 
 namespace {
 

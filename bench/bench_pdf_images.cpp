@@ -27,9 +27,9 @@
 
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
-#include "pdf/CPdfFile.h"
-#include "pdf/CPdfOptions.h"
-#include "reader/spool/ImageRecords.h"
+#include "formats/spool/ImageRecords.h"
+#include "pdf/writer/CPdfFile.h"
+#include "pdf/writer/CPdfOptions.h"
 #include "support/gdi/BitmapGeometry.h"
 
 namespace {

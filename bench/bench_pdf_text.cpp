@@ -32,8 +32,8 @@
 #include "bench/BenchFonts.h"
 #include "bench/BenchSummary.h"
 #include "bench/PdfFacts.h"
-#include "pdf/CPdfFile.h"
-#include "pdf/CPdfOptions.h"
+#include "pdf/writer/CPdfFile.h"
+#include "pdf/writer/CPdfOptions.h"
 #include "platform/base/machine.h"
 
 namespace {

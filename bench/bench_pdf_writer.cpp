@@ -39,9 +39,9 @@
 
 #include "bench/BenchMachine.h"
 #include "bench/BenchSummary.h"
-#include "pdf/CPdfFile.h"
-#include "pdf/CPdfOptions.h"
-#include "tests/fixtures/ShapesPage.h"
+#include "pdf/writer/CPdfFile.h"
+#include "pdf/writer/CPdfOptions.h"
+#include "testing/ShapesPage.h"
 
 namespace {
 

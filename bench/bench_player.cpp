@@ -17,8 +17,8 @@
 #include "bench/BenchSummary.h"
 #include "bench/ReadEveryRecord.h"
 #include "platform/kernel/files.h"
-#include "reader/player/CVqPlayer.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "reader/file/CVqPlayer.h"
+#include "testing/SpoolJobs.h"
 
 namespace {
 

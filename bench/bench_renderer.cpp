@@ -26,7 +26,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "reader/render/CVqRenderer.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "bench/ReadEveryRecord.h"
 #include "platform/kernel/files.h"
 #include "support/base/ByteOrder.h"
-#include "tests/fixtures/SpoolBuilder.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/SpoolBuilder.h"
+#include "testing/SpoolJobs.h"
 
 namespace {
 

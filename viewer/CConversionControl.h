@@ -25,7 +25,7 @@
 
 #include <memory>
 
-#include "pdf/CPdfConverter.h"
+#include "pdf/converter/CPdfConverter.h"
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 #include "viewer/IConversionSheet.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/CConversionOptions.h"
-#include "pdf/CPdfConverter.h"
+#include "pdf/converter/CConversionOptions.h"
+#include "pdf/converter/CPdfConverter.h"
 #include "platform/base/codepage.h"
 #include "platform/base/memory.h"
 #include "platform/mfc/module_state.h"

@@ -22,12 +22,12 @@
 
 #include <vector>
 
-#include "pdf/CConversionOptions.h"
-#include "pdf/CPdfConverter.h"
+#include "pdf/converter/CConversionOptions.h"
+#include "pdf/converter/CPdfConverter.h"
+#include "pdf/writer/LinkStyle.h"
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 #include "support/system/CWorkerThread.h"
-#include "viewer/LinkStyle.h"
 
 class CPdfThread : public CWorkerThread {
  public:

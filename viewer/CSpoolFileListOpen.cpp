@@ -3,9 +3,9 @@
 #include <new>
 #include <vector>
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/kernel/files.h"
 #include "reader/spool/CollectionEntries.h"
-#include "reader/spool/SpoolFormat.h"
 #include "resources/vqxr132_ids.h"
 #include "support/base/ByteOrder.h"
 #include "support/base/ProductInfo.h"

@@ -1,8 +1,8 @@
 #include "viewer/SpoolFileDeletion.h"
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
-#include "reader/spool/SpoolFormat.h"
 #include "support/base/ByteOrder.h"
 #include "support/system/OwnedHandles.h"
 #include "support/system/files/FileOperations.h"

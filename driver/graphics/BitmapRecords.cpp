@@ -13,7 +13,7 @@
 #include "driver/graphics/RectFill.h"
 #include "driver/graphics/RleEncoder.h"
 #include "driver/graphics/RopHelpers.h"
-#include "reader/spool/ImageRecords.h"
+#include "formats/spool/ImageRecords.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
 
 class CPageList {
  public:

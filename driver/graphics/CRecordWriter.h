@@ -1,6 +1,6 @@
 // The record stream writer of the printer driver: every record of a job
 // file goes through it. It frames records as the spool format wants them
-// (reader/spool/SpoolFormat.h), deflates large bodies when compression is
+// (formats/spool/SpoolFormat.h), deflates large bodies when compression is
 // on, counts the bytes of the stream so that records can name each other by
 // stream offset, patches size fields known only after a body, and keeps the
 // statistics that the table of contents reports.
@@ -41,8 +41,8 @@
 #include <memory>
 
 #include "codec/CBufferDeflater.h"
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
 
 class File;
 class CPageList;

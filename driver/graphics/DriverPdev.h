@@ -23,9 +23,9 @@
 #include "driver/graphics/CRecordWriter.h"
 #include "driver/graphics/FontTable.h"
 #include "driver/interface/CDispatcherConnection.h"
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/error.h"
 #include "platform/ddi/winddi.h"
-#include "reader/spool/SpoolFormat.h"
 #include "support/system/files/File.h"
 #include "support/system/paper/Xdm.h"
 
@@ -49,7 +49,7 @@ constexpr WORD kDrawStateFillMix = 0x0004;
 constexpr WORD kDrawStateFillMode = 0x0002;
 
 // The text-state fields a page has written (their bits are those of
-// OpTextState, reader/spool/TextRecords.h).
+// OpTextState, formats/spool/TextRecords.h).
 struct TextStateValues {
   DWORD fontId = 0;
   DWORD textColor = 0;

@@ -18,8 +18,8 @@
 
 #include <vector>
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/ddi/winddi.h"
-#include "reader/spool/SpoolFormat.h"
 
 // What an encoded path holds.
 struct PathSummary {

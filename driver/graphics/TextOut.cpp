@@ -7,8 +7,8 @@
 
 #include "driver/graphics/DocumentLifecycle.h"
 #include "driver/graphics/RectFill.h"
+#include "formats/spool/TextRecords.h"
 #include "platform/base/error.h"
-#include "reader/spool/TextRecords.h"
 
 namespace {
 

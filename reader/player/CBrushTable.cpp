@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "reader/SpanReader.h"
+#include "formats/SpanReader.h"
 
 namespace {
 

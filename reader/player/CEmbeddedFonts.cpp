@@ -6,12 +6,12 @@
 #include <memory>
 #include <new>
 
+#include "formats/ttf/TtfRawData.h"
 #include "platform/base/error.h"
 #include "platform/gdi/font_resources.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "reader/spool/TempFontList.h"
-#include "reader/ttf/TtfRawData.h"
 #include "resources/vqxr132_ids.h"
 #include "support/system/OwnedHandles.h"
 #include "support/base/text/BoundedText.h"

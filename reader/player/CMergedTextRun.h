@@ -20,9 +20,9 @@
 
 #include <vector>
 
+#include "formats/spool/SpoolFormat.h"
+#include "formats/spool/TextRecords.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
-#include "reader/spool/TextRecords.h"
 
 class CMergedTextRun {
  public:

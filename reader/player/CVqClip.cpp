@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/SpanReader.h"
+#include "formats/spool/PageRecords.h"
+#include "formats/spool/SpoolGeometry.h"
 #include "platform/base/memory.h"
-#include "reader/SpanReader.h"
-#include "reader/spool/PageRecords.h"
-#include "reader/spool/SpoolGeometry.h"
 #include "support/base/ByteOrder.h"
 #include "support/system/ErrorReporter.h"
 

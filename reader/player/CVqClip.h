@@ -14,9 +14,9 @@
 // is then reset. One thread.
 #pragma once
 
+#include "formats/spool/SpoolFormat.h"
+#include "formats/spool/VqPath.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
-#include "reader/spool/VqPath.h"
 #include "support/system/CGlobalBuffer.h"
 
 class CVqClip {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "reader/SpanReader.h"
+#include "formats/SpanReader.h"
 
 namespace {
 

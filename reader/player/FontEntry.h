@@ -8,11 +8,11 @@
 // bytes) holds a LOGFONTW (92) instead. A shorter body holds a prefix.
 #pragma once
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
 #include "platform/gdi/glyph_metrics.h"
 #include "platform/gdi/logfont.h"
 #include "platform/gdi/text_metrics.h"
-#include "reader/spool/SpoolFormat.h"
 
 // The ANSI form of an OpFont body, laid out as the file has it (the host
 // is little-endian, SpoolFormat.h).

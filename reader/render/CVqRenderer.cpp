@@ -4,13 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "formats/spool/SpoolGeometry.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_out.h"
-#include "reader/spool/SpoolGeometry.h"
 #include "support/base/ProductInfo.h"
 #include "support/gdi/DeviceQueries.h"
 

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "reader/file/CVqPlayer.h"
 #include "reader/player/CKeptFonts.h"
-#include "reader/player/CVqPlayer.h"
 #include "reader/render/CPageGlyphs.h"
 #include "reader/render/GlyphBitmaps.h"
 #include "support/gdi/OwnedGdi.h"

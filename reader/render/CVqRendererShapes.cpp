@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/spool/ImageRecords.h"
+#include "formats/spool/PathPoints.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
@@ -11,8 +13,6 @@
 #include "reader/render/CVqRenderer.h"
 #include "reader/render/RenderPatterns.h"
 #include "reader/render/Rop3.h"
-#include "reader/spool/ImageRecords.h"
-#include "reader/spool/PathPoints.h"
 #include "support/base/ProductInfo.h"
 
 // --- Paths ----------------------------------------------------------------------------

@@ -14,9 +14,9 @@
 
 #include <cstddef>
 
+#include "formats/spool/RecordFraming.h"
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/RecordFraming.h"
-#include "reader/spool/SpoolFormat.h"
 
 // A record read whole: its header and its (inflated) body.
 struct SpoolRecord {

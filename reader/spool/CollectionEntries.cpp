@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "codec/CodecRegistry.h"
+#include "formats/spool/SpoolFormat.h"
 #include "platform/kernel/files.h"
-#include "reader/spool/SpoolFormat.h"
 #include "support/base/ByteOrder.h"
 #include "support/base/text/BoundedText.h"
 #include "support/system/ErrorReporter.h"

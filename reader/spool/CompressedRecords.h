@@ -10,9 +10,9 @@
 // largest-record value.
 #pragma once
 
+#include "formats/spool/RecordFraming.h"
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/RecordFraming.h"
-#include "reader/spool/SpoolFormat.h"
 
 // No record body is inflated beyond this many bytes, whatever a file says.
 constexpr DWORD kMaxInflatedRecord = 0x40000000;

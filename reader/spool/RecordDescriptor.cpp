@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "reader/spool/SpoolFormat.h"
+#include "formats/spool/SpoolFormat.h"
 
 namespace {
 

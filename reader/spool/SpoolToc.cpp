@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "reader/SpanReader.h"
+#include "formats/SpanReader.h"
+#include "formats/spool/SpoolGeometry.h"
 #include "reader/spool/CRecordStream.h"
-#include "reader/spool/SpoolGeometry.h"
 #include "support/base/MallocPtr.h"
 
 namespace {

@@ -21,8 +21,8 @@
 // Blocks come from malloc and are freed with FreeToc.
 #pragma once
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
 
 class CRecordStream;
 

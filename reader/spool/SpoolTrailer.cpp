@@ -1,7 +1,7 @@
 // The document trailer in both forms.
 #include "reader/spool/SpoolTrailer.h"
 
-#include "reader/spool/SpoolFormat.h"
+#include "formats/spool/SpoolFormat.h"
 
 namespace {
 

@@ -22,17 +22,17 @@
 // independent. The library has no locks.
 #pragma once
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
 #include "platform/gdi/logfont.h"
 #include "platform/kernel/module.h"
 #include "platform/kernel/threads.h"
-#include "reader/spool/SpoolFormat.h"
 
 // The reader's page renderer object; callers never look inside.
 VQX_DECLARE_HANDLE(HVQFILE);
 
 // A callback of slot 0 (RecordHook) or 1 (TextHook) as VqSetCallback takes
-// it: the type reader/spool/CVqFile.h stores, declared again for callers
+// it: the type reader/file/CVqFile.h stores, declared again for callers
 // that include nothing of the reader's classes.
 typedef void (*VqCallbackProc)();
 

@@ -10,7 +10,7 @@
 
 #include "codec/CBufferInflater.h"
 #include "codec/WgzStream.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
 using fixtures::Bytes;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codec/WgzStream.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
 using fixtures::Bytes;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/DeflateCodec.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/kernel/files/faults.h"
 #include "platform/user/messagebox.h"
 #include "support/ui/CProgressWnd.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
 using fixtures::Bytes;

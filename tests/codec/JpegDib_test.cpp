@@ -12,8 +12,8 @@
 #include "platform/base/memory.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/kernel/files.h"
+#include "testing/JpegBuilder.h"
 #include "tests/codec/jpeg_file_fixture.h"
-#include "tests/fixtures/JpegBuilder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/kernel/files.h"
+#include "testing/JpegBuilder.h"
 #include "tests/codec/jpeg_file_fixture.h"
-#include "tests/fixtures/JpegBuilder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/files/faults.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
 using fixtures::Bytes;

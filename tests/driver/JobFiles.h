@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
-#include "reader/spool/SpoolFormat.h"
 #include "reader/vqxdes1a/VqReader.h"
 #include "support/system/CDll.h"
 

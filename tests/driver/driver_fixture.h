@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/graphics/DriverPdev.h"
-#include "tests/driver/FakeDispatcher.h"
+#include "testing/FakeDispatcher.h"
 #include "tests/driver/JobFiles.h"
 #include "tests/reader/spool_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pdf/CPdfConverter.h"
+#include "pdf/converter/CPdfConverter.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "support/base/ProductInfo.h"

@@ -2,8 +2,8 @@
 // members of a collection, each opened in turn in the same file object.
 #pragma once
 
-#include "reader/spool/CCollectionFile.h"
-#include "reader/spool/CVqFile.h"
+#include "reader/file/CCollectionFile.h"
+#include "reader/file/CVqFile.h"
 
 // Opens `path` in `file` (a CVqFile or a class made from it) and calls
 // use(file) for the job, or for each of the first `maxMembers` members of

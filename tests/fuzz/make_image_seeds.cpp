@@ -10,7 +10,7 @@
 #include "platform/gdi/bitmap.h"
 #include "support/base/ByteOrder.h"
 #include "support/gdi/BitmapGeometry.h"
-#include "tests/fixtures/JpegBuilder.h"
+#include "testing/JpegBuilder.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/fixtures/CollectionBuilder.h"
-#include "tests/fixtures/LittleEndianBytes.h"
-#include "tests/fixtures/SpoolBuilder.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/CollectionBuilder.h"
+#include "testing/LittleEndianBytes.h"
+#include "testing/SpoolBuilder.h"
+#include "testing/SpoolJobs.h"
 
 using namespace fixtures;
 

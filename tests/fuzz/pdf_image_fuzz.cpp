@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "pdf/CPdfFile.h"
-#include "pdf/CPdfOptions.h"
+#include "formats/spool/ImageRecords.h"
+#include "pdf/writer/CPdfFile.h"
+#include "pdf/writer/CPdfOptions.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
-#include "reader/spool/ImageRecords.h"
 #include "support/base/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "codec/CodecRegistry.h"
+#include "formats/spool/PageRecords.h"
+#include "formats/spool/PathPoints.h"
+#include "formats/spool/SpoolBodies.h"
+#include "formats/spool/VqPath.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
 #include "reader/spool/CRecordStream.h"
-#include "reader/spool/PageRecords.h"
-#include "reader/spool/PathPoints.h"
-#include "reader/spool/SpoolBodies.h"
 #include "reader/spool/SpoolToc.h"
 #include "reader/spool/SpoolTrailer.h"
-#include "reader/spool/VqPath.h"
 #include "support/base/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 

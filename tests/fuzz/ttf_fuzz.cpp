@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "reader/ttf/CTtc.h"
-#include "reader/ttf/CTtf.h"
-#include "reader/ttf/TtfRawData.h"
+#include "formats/ttf/CTtc.h"
+#include "formats/ttf/CTtf.h"
+#include "formats/ttf/TtfRawData.h"
 #include "support/system/HeapMemory.h"
 #include "tests/fuzz/fuzz_folder.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/ttf/CTtf.h"
-#include "reader/ttf/CTtfTable.h"
+#include "formats/ttf/CTtf.h"
+#include "formats/ttf/CTtfTable.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "formats/spool/ImageRecords.h"
 #include "platform/kernel/files.h"
 #include "platform/user/messagebox.h"
-#include "reader/player/CVqPlayer.h"
-#include "reader/spool/CVqFile.h"
-#include "reader/spool/ImageRecords.h"
+#include "reader/file/CVqFile.h"
+#include "reader/file/CVqPlayer.h"
 #include "support/base/ProductInfo.h"
 #include "tests/fuzz/fuzz_folder.h"
 #include "tests/fuzz/fuzz_fonts.h"

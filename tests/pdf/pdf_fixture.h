@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/CPdfFile.h"
-#include "pdf/CPdfOptions.h"
+#include "pdf/writer/CPdfFile.h"
+#include "pdf/writer/CPdfOptions.h"
 #include "platform/base/clock.h"
 #include "platform/base/codepage.h"
 #include "platform/kernel/files.h"

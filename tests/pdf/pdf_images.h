@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/spool/ImageRecords.h"
 #include "platform/base/types.h"
-#include "reader/spool/ImageRecords.h"
 #include "tests/pdf/pdf_fixture.h"
 
 namespace vqxtest {

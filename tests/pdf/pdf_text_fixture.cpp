@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pdf/CPdfFont.h"
+#include "pdf/writer/CPdfFont.h"
 #include "platform/gdi/font_resources.h"
 #include "support/base/ArrayUtilities.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/CPdfFile.h"
+#include "pdf/writer/CPdfFile.h"
 #include "platform/gdi/charset.h"
 #include "tests/fixtures/TtfBuilder.h"
 #include "tests/pdf/pdf_fixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/spool/CVqFile.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "reader/file/CVqFile.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/reader/spool_fixture.h"
 
 namespace vqxtest {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/CPdfConverter.h"
+#include "pdf/converter/CPdfConverter.h"
 #include "platform/base/error.h"
 #include "platform/ddi/printer_dc.h"
 #include "platform/gdi/bitmaps.h"
@@ -33,8 +33,8 @@
 #include "platform/gdi/text_out.h"
 #include "reader/render/CVqRenderer.h"
 #include "support/base/ProductInfo.h"
-#include "tests/driver/FakeDispatcher.h"
-#include "tests/fixtures/SampleDocument.h"
+#include "testing/FakeDispatcher.h"
+#include "testing/SampleDocument.h"
 #include "tests/fixtures/SpoolerSetup.h"
 #include "tests/pdf/pdf_fixture.h"
 #include "tests/pdf/picture_compare.h"

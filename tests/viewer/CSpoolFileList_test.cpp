@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/spool/SpoolFormat.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/messagebox.h"
-#include "reader/spool/SpoolFormat.h"
 #include "support/base/ProductInfo.h"
 #include "support/system/CDll.h"
-#include "tests/fixtures/CollectionBuilder.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/CollectionBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/viewer/reader_fixture.h"
 #include "viewer/ReaderTable.h"
 

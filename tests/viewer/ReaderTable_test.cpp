@@ -18,7 +18,7 @@
 #include "support/system/CDll.h"
 #include "support/system/SystemInfo.h"
 #include "support/system/files/DriverPaths.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/SpoolJobs.h"
 #include "tests/viewer/reader_fixture.h"
 
 namespace {

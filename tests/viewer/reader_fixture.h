@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/base/types.h"
+#include "testing/LittleEndianBytes.h"
 #include "tests/common/machine_fixture.h"
-#include "tests/fixtures/LittleEndianBytes.h"
 
 namespace vqxtest {
 

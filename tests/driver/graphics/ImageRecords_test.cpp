@@ -13,6 +13,7 @@
 
 #include <jpeglib.h>
 
+#include "formats/spool/ImageRecords.h"
 #include "platform/ddi/printer_dc.h"
 #include "platform/ddi/winddi.h"
 #include "platform/gdi/bitmaps.h"
@@ -20,7 +21,6 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
-#include "reader/spool/ImageRecords.h"
 #include "support/system/paper/Xdm.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/platform/gdi/canvas.h"

@@ -21,8 +21,8 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_out.h"
 #include "platform/kernel/files.h"
+#include "testing/FontFiles.h"
 #include "tests/driver/driver_fixture.h"
-#include "tests/fixtures/FontFiles.h"
 #include "tests/platform/gdi/canvas.h"
 
 namespace {

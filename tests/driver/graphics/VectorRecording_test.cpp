@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/graphics/RectFill.h"
+#include "formats/spool/VqPath.h"
 #include "platform/base/error.h"
 #include "platform/ddi/internal/engine_clip.h"
 #include "platform/ddi/printer_dc.h"
@@ -17,7 +18,6 @@
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/regions.h"
-#include "reader/spool/VqPath.h"
 #include "support/base/ProductInfo.h"
 #include "support/system/CDll.h"
 #include "tests/driver/driver_fixture.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "tests/fixtures/LittleEndianBytes.h"
+#include "testing/LittleEndianBytes.h"
 #include "tests/reader/spool_fixture.h"
 
 using fixtures::Bytes;

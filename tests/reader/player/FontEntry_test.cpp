@@ -13,7 +13,7 @@
 
 #include "platform/base/memory.h"
 #include "reader/spool/TempFontList.h"
-#include "tests/fixtures/LittleEndianBytes.h"
+#include "testing/LittleEndianBytes.h"
 
 namespace {
 

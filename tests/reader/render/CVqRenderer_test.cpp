@@ -17,7 +17,7 @@
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_out.h"
 #include "support/base/ProductInfo.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/platform/gdi/canvas.h"
 #include "tests/reader/render/render_fixture.h"
 #include "tests/reader/vqfile_fixture.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "reader/render/CVqRenderer.h"
-#include "tests/fixtures/JpegBuilder.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/JpegBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/platform/gdi/canvas.h"
 #include "tests/reader/render/render_fixture.h"
 #include "tests/reader/vqfile_fixture.h"

@@ -15,7 +15,7 @@
 #include "platform/gdi/text_out.h"
 #include "reader/render/CVqRenderer.h"
 #include "support/base/ProductInfo.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/platform/gdi/canvas.h"
 #include "tests/reader/render/render_fixture.h"
 #include "tests/reader/vqfile_fixture.h"

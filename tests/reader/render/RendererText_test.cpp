@@ -22,7 +22,7 @@
 #include "reader/render/GlyphBitmaps.h"
 #include "support/base/ProductInfo.h"
 #include "support/system/files/TempFontList.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/platform/gdi/canvas.h"
 #include "tests/reader/render/render_fixture.h"
 #include "tests/reader/vqfile_fixture.h"

@@ -8,7 +8,7 @@
 
 #include "reader/player/DrawState.h"
 #include "reader/render/CVqRenderer.h"
-#include "tests/fixtures/SpoolBuilder.h"
+#include "testing/SpoolBuilder.h"
 #include "tests/platform/gdi/canvas.h"
 
 namespace vqxtest {

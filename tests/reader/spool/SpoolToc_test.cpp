@@ -13,8 +13,8 @@
 
 #include "reader/spool/CRecordStream.h"
 #include "reader/spool/SpoolTrailer.h"
-#include "tests/fixtures/SpoolBuilder.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/SpoolBuilder.h"
+#include "testing/SpoolJobs.h"
 #include "tests/reader/spool_fixture.h"
 
 using namespace fixtures;

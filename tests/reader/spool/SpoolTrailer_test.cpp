@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fixtures/SpoolBuilder.h"
-#include "tests/fixtures/SpoolJobs.h"
+#include "testing/SpoolBuilder.h"
+#include "testing/SpoolJobs.h"
 #include "tests/reader/spool_fixture.h"
 
 using namespace fixtures;

@@ -23,10 +23,10 @@
 #include "support/base/ProductInfo.h"
 #include "support/system/CDll.h"
 #include "support/system/files/TemporaryFonts.h"
+#include "testing/CollectionBuilder.h"
+#include "testing/JpegBuilder.h"
+#include "testing/ShowcaseJob.h"
 #include "tests/common/machine_fixture.h"
-#include "tests/fixtures/CollectionBuilder.h"
-#include "tests/fixtures/JpegBuilder.h"
-#include "tests/fixtures/ShowcaseJob.h"
 #include "tests/platform/gdi/canvas.h"
 #include "tests/reader/vqxdes1a/ReaderFunctions.h"
 

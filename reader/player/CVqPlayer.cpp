@@ -1,6 +1,0 @@
-// CVqPlayer: the spool-file object with a screen reference DC.
-#include "reader/player/CVqPlayer.h"
-
-CVqPlayer::CVqPlayer(BOOL trueType) : CVqFile(TRUE, trueType) {}
-
-CVqPlayer::~CVqPlayer() = default;
