@@ -9,8 +9,8 @@
 #include "platform/base/format.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
-#include "support/system/OwnedHandles.h"
 #include "support/base/text/PathText.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/files/UserFolders.h"
 
 int GetDispatcherLogPath(LPSTR out) {

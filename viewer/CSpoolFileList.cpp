@@ -6,8 +6,8 @@
 #include <new>
 
 #include "platform/base/memory.h"
-#include "support/system/OwnedHandles.h"
 #include "support/system/ErrorReporter.h"
+#include "support/system/OwnedHandles.h"
 #include "viewer/ReaderTable.h"
 
 CSpoolFileList::CSpoolFileList() : holdsLibrary_(AcquireReaderLibrary() > 0) {}

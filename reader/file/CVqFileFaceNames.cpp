@@ -8,8 +8,8 @@
 #include "formats/spool/RecordStrings.h"
 #include "platform/base/memory.h"
 #include "reader/spool/TempFontList.h"
-#include "support/system/OwnedHandles.h"
 #include "support/system/ErrorReporter.h"
+#include "support/system/OwnedHandles.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_metrics.h"
-#include "support/gdi/OwnedGdi.h"
 #include "support/base/ProductInfo.h"
+#include "support/gdi/OwnedGdi.h"
 
 namespace {
 

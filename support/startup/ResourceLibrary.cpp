@@ -6,11 +6,11 @@
 #include "platform/kernel/module.h"
 #include "platform/mfc/module_state.h"
 #include "platform/user/window.h"
-#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/PathText.h"
 #include "support/protocol/DispatcherObjectNames.h"
 #include "support/system/ErrorReporter.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/VersionInfo.h"
 #include "support/system/files/DriverPaths.h"
 

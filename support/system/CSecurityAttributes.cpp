@@ -6,8 +6,8 @@
 
 #include "platform/kernel/files.h"
 #include "platform/services/security.h"
-#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
+#include "support/system/OwnedHandles.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 
 #include "platform/base/types.h"
 #include "platform/kernel/threads.h"
-#include "support/system/OwnedHandles.h"
 #include "support/system/CSharedMemory.h"
+#include "support/system/OwnedHandles.h"
 
 class CWinThread;
 

@@ -8,11 +8,11 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/process_list.h"
 #include "platform/kernel/processes.h"
-#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/BoundedText.h"
 #include "support/base/text/NameMatching.h"
 #include "support/system/CDll.h"
+#include "support/system/OwnedHandles.h"
 
 namespace {
 

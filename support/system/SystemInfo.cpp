@@ -12,9 +12,9 @@
 #include "platform/services/security.h"
 #include "platform/services/user_name.h"
 #include "platform/user/shutdown.h"
-#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/PathText.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/VersionInfo.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "platform/user/clipboard.h"
 #include "platform/user/show_commands.h"
 #include "platform/user/window.h"
-#include "support/system/OwnedHandles.h"
 #include "support/system/CBusyCursor.h"
 #include "support/system/ErrorReporter.h"
+#include "support/system/OwnedHandles.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "platform/base/format.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/version_info.h"
-#include "support/system/OwnedHandles.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/BoundedText.h"
 #include "support/base/text/PathText.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/files/DriverPaths.h"
 
 namespace {

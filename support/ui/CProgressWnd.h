@@ -29,8 +29,8 @@
 
 #include "platform/base/types.h"
 #include "resources/StringId.h"
-#include "support/system/IProgressWindow.h"
 #include "support/gdi/OwnedGdi.h"
+#include "support/system/IProgressWindow.h"
 
 // The buffers of the window's texts, in characters.
 constexpr int kProgressTextSize = 512;

@@ -9,9 +9,9 @@
 #include "platform/user/metrics.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/tooltips.h"
-#include "support/gdi/OwnedGdi.h"
 #include "support/base/text/ResourceStrings.h"
 #include "support/gdi/CScreenDC.h"
+#include "support/gdi/OwnedGdi.h"
 
 namespace {
 

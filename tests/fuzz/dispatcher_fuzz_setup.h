@@ -9,9 +9,9 @@
 #include <string>
 
 #include "support/base/ProductInfo.h"
+#include "support/base/text/BoundedText.h"
 #include "support/system/SystemInfo.h"
 #include "support/system/files/UserFolders.h"
-#include "support/base/text/BoundedText.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 constexpr char kFuzzJobsDir[] = "C:\\Jobs";

@@ -7,9 +7,9 @@
 #include "platform/base/tstring.h"
 #include "platform/kernel/files.h"
 #include "resources/vqxr132_ids.h"
-#include "support/system/OwnedHandles.h"
 #include "support/base/text/PathText.h"
 #include "support/system/ErrorReporter.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/files/CMappedFile.h"
 
 namespace {
