@@ -156,6 +156,8 @@ LRESULT DefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       if (BeginPaint(window, &paint)) EndPaint(window, &paint);
