@@ -121,10 +121,14 @@ int CDispatcherApp::StartUp(const CDispatcherCommandLineInfo& commandLine, CTerm
       }
     }
     if (!dispatcher && !commandLine.m_files.empty()) {
-      // Another process is becoming the dispatcher: its window takes the
-      // files once it is there.
-      if (HWND running = GetDispatcherWindow(kDispatcherStartWait))
+      if (TryTake(dispatcherMutex_)) {
+        // No dispatcher to take them ("runonce" below full housekeeping).
+        ReleaseMutex(dispatcherMutex_);
+      } else if (HWND running = GetDispatcherWindow(kDispatcherStartWait)) {
+        // Another process is becoming the dispatcher: its window takes the
+        // files once it is there.
         ForwardFilesToDispatcher(commandLine.m_files, running);
+      }
     }
     if (level == kHousekeepingFull && !CallDispatcherStartup(machine, user, dispatcher)) break;
     if (!dispatcher) break;

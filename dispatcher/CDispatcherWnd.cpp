@@ -6,6 +6,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/remote_windows.h"
+#include "platform/user/shutdown.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/window.h"
 #include "resources/vqxr132_ids.h"

@@ -9,6 +9,7 @@
 #include "platform/user/control_drawing.h"
 #include "platform/user/menu.h"
 #include "platform/user/painting.h"
+#include "platform/user/shutdown.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/window_object.h"
 

@@ -6,10 +6,7 @@
 // Yes for MB_YESNO and MB_YESNOCANCEL, Retry-less answers elsewhere (Cancel
 // for MB_RETRYCANCEL, Ignore for MB_ABORTRETRYIGNORE), so that an unattended
 // run never loops on a question. With VQX_MESSAGEBOX=console in the
-// environment every box is also printed on standard error, for runs by hand;
-// with VQX_MESSAGEBOX=file:<host path> it is appended to that file as one
-// line "[caption] text -> answer", so that a test can see the boxes of the
-// programs it starts.
+// environment every box is also printed on standard error, for runs by hand.
 #pragma once
 
 #include <initializer_list>

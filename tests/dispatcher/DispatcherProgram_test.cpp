@@ -2,6 +2,7 @@
 // session, the hand-over of files to it, its command line's actions, its
 // pipe, and the recovery of the jobs of a dispatcher that died.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -179,12 +180,25 @@ TEST_F(DispatcherProgramTest, TheJobsOfADispatcherThatDiedAreRecoveredAtTheNextS
   EXPECT_EQ(list.CountExisting(), 0);
 }
 
+TEST_F(DispatcherProgramTest, ThePrintingSideStartsTheDispatcherFromTheDriverFolderOnce) {
+  // Installed under the system's name for it ("vqxdis1.exe" on Windows NT).
+  std::string installed = ProductInfo.DispatcherProgram;
+  installed.resize(installed.size() - 4);
+  ASSERT_EQ(symlink((BinFolder() + "/vqxdis1a").c_str(), (driverFolder_ + "/" + installed).c_str()), 0);
+  ASSERT_EQ(symlink((BinFolder() + "/vqxr132.so").c_str(), (driverFolder_ + "/vqxr132.so").c_str()), 0);
+  ASSERT_EQ(FindWindowA("VQX1_DispWndClass", nullptr), nullptr);
+  EXPECT_EQ(::StartDispatcher("/housekeeping=minimal", nullptr), 1);
+  HWND window = FindWindowA("VQX1_DispWndClass", nullptr);
+  ASSERT_NE(window, nullptr);
+  // Found, not started again: a second start's process hands over and ends.
+  EXPECT_EQ(::StartDispatcher("/housekeeping=minimal", nullptr), 1);
+  EXPECT_EQ(FindWindowA("VQX1_DispWndClass", nullptr), window);
+  EXPECT_EQ(RunDispatcher("/kill"), 0u);
+  EXPECT_TRUE(WaitUntil([] { return FindWindowA("VQX1_DispWndClass", nullptr) == nullptr; }));
+}
+
 class DispatcherPipeTest : public DispatcherProgramTest {
  protected:
-  void SetUp() override {
-    DispatcherProgramTest::SetUp();
-    CopyStringBounded(MutableProductInfo().PipeName, 256, "\\\\.\\pipe\\VQX1_Dispatcher");
-  }
   HANDLE OpenDispatcherPipe() {
     HANDLE pipe = nullptr;
     EXPECT_TRUE(WaitUntil([&] { return FindDispatcher(nullptr, ProductInfo.PipeName, 0, nullptr, &pipe) != 0; }));

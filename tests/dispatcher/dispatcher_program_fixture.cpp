@@ -1,6 +1,8 @@
 // The dispatcher program as the tests start it.
 #include "tests/dispatcher/dispatcher_program_fixture.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -10,6 +12,9 @@
 #include "platform/kernel/threads.h"
 #include "platform/kernel/waits.h"
 #include "platform/user/window.h"
+#include "support/DispatcherObjectNames.h"
+#include "support/ProductInfo.h"
+#include "support/text/BoundedText.h"
 #include "tests/common/test_programs.h"
 #include "tests/fixtures/SpoolerSetup.h"
 
@@ -29,6 +34,10 @@ std::vector<std::string> ReadLines(const std::string& path) {
 void DispatcherProgramTest::SetUp() {
   DispatcherMachineTest::SetUp();
   if (HasFatalFailure()) return;
+  // The names the client side looks for, as the start-up of a module
+  // sets them.
+  InitDispatcherObjectNames();
+  CopyStringBounded(MutableProductInfo().PipeName, 256, "\\\\.\\pipe\\VQX1_Dispatcher");
   // The programs run in real time.
   platform::UseRealClock();
   setenv("VQX_MESSAGEBOX", ("file:" + Root() + "/boxes.log").c_str(), 1);
@@ -37,6 +46,8 @@ void DispatcherProgramTest::SetUp() {
 }
 
 void DispatcherProgramTest::TearDown() {
+  // A dispatcher that a failed test left, also one the client side started.
+  if (FindWindowA("VQX1_DispWndClass", nullptr)) (void)RunDispatcher("/kill");
   for (HANDLE process : started_) {
     if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) {
       TerminateProcess(process, 1);
@@ -112,6 +123,13 @@ bool DispatcherProgramTest::BoxShown(const std::string& part) const {
     if (box.find(part) != std::string::npos) return true;
   }
   return false;
+}
+
+std::string DispatcherProgramTest::BinFolder() {
+  char self[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, length > 0 ? static_cast<size_t>(length) : 0);
+  return path.substr(0, path.rfind('/'));
 }
 
 void DispatcherProgramTest::InstallProductPrinter() {

@@ -37,6 +37,8 @@ class DispatcherProgramTest : public DispatcherMachineTest {
   bool HandlerCalled(const std::string& prefix) const;
   bool BoxShown(const std::string& part) const;
 
+  // The host folder of the test program, where the build puts vqxdis1a.
+  static std::string BinFolder();
   // A printer that uses the product's driver.
   void InstallProductPrinter();
 
