@@ -13,6 +13,8 @@
 CDispatcherPipeConnection::CDispatcherPipeConnection(HANDLE pipe, HWND mainWindow)
     : CPipeConnection(pipe), mainWindow_(mainWindow) {}
 
+CDispatcherPipeConnection::~CDispatcherPipeConnection() { Stop(FALSE); }
+
 int CDispatcherPipeConnection::HandleRequest(const BYTE* data, DWORD size) {
   if (size < sizeof(DWORD)) return 0;
   const DWORD code = LoadLittleEndian32(data);

@@ -19,6 +19,8 @@
 class CDispatcherPipeConnection : public CPipeConnection {
  public:
   CDispatcherPipeConnection(HANDLE pipe, HWND mainWindow);
+  // Stops the thread while this object is whole.
+  ~CDispatcherPipeConnection() override;
 
  protected:
   int HandleRequest(const BYTE* data, DWORD size) override;

@@ -12,6 +12,8 @@
 CDispatcherPipeServer::CDispatcherPipeServer(LPCSTR pipeName, HWND mainWindow)
     : CPipeServerThread(pipeName), mainWindow_(mainWindow) {}
 
+CDispatcherPipeServer::~CDispatcherPipeServer() { Shutdown(); }
+
 CPipeConnection* CDispatcherPipeServer::CreateConnection(HANDLE pipe) {
   return new CDispatcherPipeConnection(pipe, mainWindow_);
 }

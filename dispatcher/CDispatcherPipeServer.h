@@ -10,6 +10,8 @@ class CDispatcherPipeServer : public CPipeServerThread {
   // `mainWindow`: the dispatcher's main window, handed to every connection
   // (null: connections answer only requests 200 and 201).
   CDispatcherPipeServer(LPCSTR pipeName, HWND mainWindow);
+  // Shuts the server down while this object is whole.
+  ~CDispatcherPipeServer() override;
 
  protected:
   CPipeConnection* CreateConnection(HANDLE pipe) override;

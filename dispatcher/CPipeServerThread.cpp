@@ -91,7 +91,10 @@ int CPipeServerThread::Run() {
 
 UINT CPipeServerThread::OnExit() {
   CloseInstance();
+  // Each thread has ended before its object goes, so that no virtual call
+  // of the thread meets an object half destroyed.
   for (auto& connection : connections_) connection->Interrupt();
+  for (auto& connection : connections_) connection->Stop(FALSE);
   connections_.clear();
   return CWorkerThread::OnExit();
 }

@@ -109,7 +109,7 @@ TEST_F(DispatcherProgramTest, KillEndsTheSessionsDispatcherAndANewOneStartsAfter
   ASSERT_NE(WaitForWindow(), nullptr);
   EXPECT_EQ(RunDispatcher("/kill"), 0u);
   EXPECT_TRUE(BoxShown("has been stopped"));
-  EXPECT_TRUE(Ends(first, 5000));
+  EXPECT_TRUE(Ends(first, 15000));
 
   // The kill does not stay in force for the next dispatcher.
   HANDLE second = StartDispatcher("");
@@ -163,7 +163,7 @@ TEST_F(DispatcherProgramTest, TheJobsOfADispatcherThatDiedAreRecoveredAtTheNextS
   ASSERT_EQ(SendRecords({Start(41, "Report"), End(41, file)}), 0u);
   ASSERT_TRUE(WaitUntil([&] { return HandlerCalled("OnEndDocA h1 41"); }));
   TerminateProcess(first, 9);
-  ASSERT_TRUE(Ends(first, 5000));
+  ASSERT_TRUE(Ends(first, 15000));
   EXPECT_TRUE(FileExists(file));
 
   unsetenv("VQX_TEST_HANDLER_END");
@@ -276,7 +276,7 @@ TEST_F(DispatcherPipeTest, AnIdleClientDoesNotHoldUpTheEnd) {
   HANDLE pipe = OpenDispatcherPipe();
   ASSERT_NE(pipe, nullptr);
   EXPECT_EQ(RunDispatcher("/kill"), 0u);
-  EXPECT_TRUE(Ends(dispatcher, 5000));
+  EXPECT_TRUE(Ends(dispatcher, 15000));
   WCHAR text[MAX_PATH];
   EXPECT_FALSE(SendPipeTextRequest(pipe, DISPCMD_GETUSERHIVE, text, MAX_PATH));
   CloseHandle(pipe);

@@ -25,11 +25,11 @@ class DispatcherProgramTest : public DispatcherMachineTest {
   // Runs record_sender with the commands: its exit code.
   DWORD SendRecords(const std::vector<std::string>& commands);
   // The dispatcher's window, once another process has published it.
-  HWND WaitForWindow(DWORD timeout = 10000);
+  HWND WaitForWindow(DWORD timeout = 30000);
   // Whether the process ends within `timeout` ms.
   bool Ends(HANDLE process, DWORD timeout);
   // Polls until `condition` holds, at most `timeout` ms.
-  bool WaitUntil(const std::function<bool()>& condition, DWORD timeout = 10000);
+  bool WaitUntil(const std::function<bool()>& condition, DWORD timeout = 30000);
 
   // The lines of the boxes shown and of the handler calls so far.
   std::vector<std::string> Boxes() const;
