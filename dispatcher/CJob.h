@@ -43,4 +43,7 @@ class CJob {
   std::string FileName;  // empty until the job has ended
   CHandler* Handler = nullptr;
   DWORD StartTick = 0;  // GetTickCount when its start record came
+  // The word of its entry in the user's TempFiles list while it waits; 0:
+  // not listed.
+  DWORD LeftoverEntry = 0;
 };

@@ -18,6 +18,7 @@
 #include "support/protocol/VqStartDoc.h"
 #include "support/startup/ProductStartup.h"
 #include "support/system/ErrorReporter.h"
+#include "support/system/files/CTempFileList.h"
 #include "support/system/spooler/CSpoolerQueue.h"
 
 CJobQueue::CJobQueue() = default;
@@ -122,7 +123,29 @@ std::unique_ptr<CJob> CJobQueue::TakeActiveJob(DWORD jobId) {
   return job;
 }
 
-void CJobQueue::AppendPending(std::unique_ptr<CJob> job) { pending_.push_back(std::move(job)); }
+void CJobQueue::AppendPending(std::unique_ptr<CJob> job) {
+  ListAsLeftover(*job);
+  pending_.push_back(std::move(job));
+}
+
+void CJobQueue::ListAsLeftover(CJob& job) {
+  if (job.FileName.empty()) return;
+  CTempFileList list;
+  // The position keeps the jobs' order when a later start recovers them.
+  const DWORD position = ++leftoverPosition_ & 0xFFFF;
+  if (list.Add(job.FileName.c_str(), position, job.ReadWrite != 0, job.DeleteFile != 0)) {
+    job.LeftoverEntry = position | (job.ReadWrite ? CTempFileList::kTempFileFlag : 0) |
+                        (job.DeleteFile ? CTempFileList::kTempFileDelete : 0);
+  }
+}
+
+void CJobQueue::UnlistLeftover(const CJob& job) {
+  if (job.FileName.empty() || !job.LeftoverEntry) return;
+  CTempFileList list;
+  // A handler that keeps the file may have listed it under the same name
+  // with its own word: that entry is the handler's.
+  if (list.GetDword(job.FileName.c_str(), 0) == job.LeftoverEntry) (void)list.Remove(job.FileName.c_str(), false);
+}
 
 void CJobQueue::EndAsAborted(std::unique_ptr<CJob> job, LPCSTR why) {
   LogDispatcherEventFmt("job %lu of \"%.200s\" ended as aborted: %s", static_cast<unsigned long>(job->JobId),
@@ -176,9 +199,10 @@ void CJobQueue::ProcessPendingJobs() {
     std::unique_ptr<CJob> job = std::move(pending_.front());
     pending_.pop_front();
     if (!EndJob(job.get(), 1)) {
-      pending_.push_back(std::move(job));
+      AppendPending(std::move(job));
       break;
     }
+    UnlistLeftover(*job);
   }
   if (!pending_.empty()) SetPendingTimer();
 }

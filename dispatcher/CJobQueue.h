@@ -33,6 +33,11 @@
 // oldest as aborted first (logged), so that start records that are never
 // ended cannot grow the queue without bound.
 //
+// Pending jobs wait with their file in the user's TempFiles list
+// (CTempFileList: its position, read-write and delete flags) until their
+// handler has taken them (the entry then goes, unless the handler wrote its
+// own entry for the file meanwhile), so that the jobs of a dispatcher that
+// dies are recovered at the next start.
 // Pending jobs (ProcessPendingJobs, on timer 0 and when the dispatcher is
 // idle) are handed to their handler's OnEndDocA from the head of the list;
 // the first job the handler refuses (HANDLER_BUSY) moves to the tail, the
@@ -160,6 +165,11 @@ class CJobQueue {
   // Aborts a job taken out of the active list, with a line in the log.
   void EndAsAborted(std::unique_ptr<CJob> job, LPCSTR why);
   void AppendPending(std::unique_ptr<CJob> job);
+  // A pending job's file in the user's TempFiles list while it waits, so
+  // that a dispatcher that dies before its handler took the job leaves it
+  // for the recovery of leftover jobs at the next start.
+  void ListAsLeftover(CJob& job);
+  void UnlistLeftover(const CJob& job);
   void SetPendingTimer();
   int EndJobRenewing(CJob* job, int renewals);
   void UnbindJobs(const CHandler* handler);
@@ -176,6 +186,7 @@ class CJobQueue {
   std::vector<std::unique_ptr<CHandler>> doomed_;
   DWORD lastSenderCheck_ = 0;
   bool senderChecked_ = false;
+  DWORD leftoverPosition_ = 0;
 };
 
 // The registered message by which handler libraries ask for a handler's

@@ -12,6 +12,11 @@
 
 #include "platform/base/types.h"
 
+// The messages by which the end of a session asks a window whether it may
+// end (DefWindowProc: TRUE) and tells it that it ends.
+#define WM_QUERYENDSESSION 0x0011
+#define WM_ENDSESSION 0x0016
+
 #define EWX_LOGOFF 0x00000000
 #define EWX_SHUTDOWN 0x00000001
 #define EWX_REBOOT 0x00000002

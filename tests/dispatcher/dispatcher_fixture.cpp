@@ -43,7 +43,7 @@ LRESULT CALLBACK DispatcherWindowProc(HWND window, UINT message, WPARAM wParam, 
 
 }  // namespace
 
-void DispatcherTest::SetUp() {
+void DispatcherMachineTest::SetUp() {
   MachineTest::SetUp();
   platform::UseTestClock(SYSTEMTIME{2026, 12, 4, 17, 12, 0, 0, 0});
   ProductInfoRecord& info = MutableProductInfo();
@@ -65,7 +65,18 @@ void DispatcherTest::SetUp() {
   ASSERT_GT(GetJobsDir(folder), 0);
   jobsFolder_ = folder;
   platform::ClearMessageBoxLog();
+}
 
+void DispatcherMachineTest::TearDown() {
+  if (handlerModule_) FreeLibrary(handlerModule_);
+  if (strings_) FreeLibrary(strings_);
+  ResetProductInfo();
+  MachineTest::TearDown();
+}
+
+void DispatcherTest::SetUp() {
+  DispatcherMachineTest::SetUp();
+  if (HasFatalFailure()) return;
   // Once for the process: the class outlives the tests' machines.
   static const bool registered = [] {
     WNDCLASSA windowClass{};
@@ -86,13 +97,10 @@ void DispatcherTest::TearDown() {
   windowQueue = nullptr;
   queue_.reset();
   if (window_) DestroyWindow(window_);
-  if (handlerModule_) FreeLibrary(handlerModule_);
-  if (strings_) FreeLibrary(strings_);
-  ResetProductInfo();
-  MachineTest::TearDown();
+  DispatcherMachineTest::TearDown();
 }
 
-TestHandlerState& DispatcherTest::InstallHandler(bool plain) {
+TestHandlerState& DispatcherMachineTest::InstallHandler(bool plain) {
   const std::string link = driverFolder_ + "/vqxui1a.so";
   EXPECT_EQ(symlink(plain ? VQX_TEST_HANDLER_PLAIN : VQX_TEST_HANDLER, link.c_str()), 0);
   char path[MAX_PATH] = {};
@@ -104,7 +112,7 @@ TestHandlerState& DispatcherTest::InstallHandler(bool plain) {
   return *handler_;
 }
 
-void DispatcherTest::RemoveHandler() {
+void DispatcherMachineTest::RemoveHandler() {
   ASSERT_EQ(unlink((driverFolder_ + "/vqxui1a.so").c_str()), 0);
   FreeLibrary(handlerModule_);
   handlerModule_ = nullptr;
@@ -149,7 +157,7 @@ bool DispatcherTest::PumpOneTimer() {
   return true;
 }
 
-std::string DispatcherTest::MakeJobFile(const std::string& name) {
+std::string DispatcherMachineTest::MakeJobFile(const std::string& name) {
   const std::string path = jobsFolder_ + "\\" + name;
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(file, INVALID_HANDLE_VALUE);
@@ -159,11 +167,11 @@ std::string DispatcherTest::MakeJobFile(const std::string& name) {
   return path;
 }
 
-bool DispatcherTest::FileExists(const std::string& windowsPath) const {
+bool DispatcherMachineTest::FileExists(const std::string& windowsPath) const {
   return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::vector<std::string> DispatcherTest::LogLines() const {
+std::vector<std::string> DispatcherMachineTest::LogLines() const {
   char path[MAX_PATH] = {};
   if (!GetDispatcherLogPath(path)) return {};
   std::vector<std::string> lines;

@@ -16,7 +16,10 @@
 
 namespace vqxtest {
 
-class DispatcherTest : public MachineTest {
+// The machine alone: the product's settings (in this process and the
+// registry), a driver folder, a jobs folder, and the recording handler
+// library on demand.
+class DispatcherMachineTest : public MachineTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -28,6 +31,29 @@ class DispatcherTest : public MachineTest {
   // Takes it away again (the test's load is freed).
   void RemoveHandler();
 
+  // A job file of a few bytes in the jobs folder; its Windows path.
+  std::string MakeJobFile(const std::string& name);
+  bool FileExists(const std::string& windowsPath) const;
+  // The dispatcher log's lines.
+  std::vector<std::string> LogLines() const;
+
+  TestHandlerState* handler_ = nullptr;
+  std::string jobsFolder_;
+  std::string driverFolder_;  // host path
+
+ private:
+  HMODULE strings_ = nullptr;
+  HMODULE handlerModule_ = nullptr;
+};
+
+// A dispatcher window of the test's thread whose records, timer 0 and
+// deletion requests go to a CJobQueue. Records come from real processes
+// (record_sender); the test's thread answers them while it waits.
+class DispatcherTest : public DispatcherMachineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
   // Runs record_sender with the commands and answers its records while it
   // runs; no timer is handled meanwhile. The sender's log lines.
   std::vector<std::string> Send(const std::vector<std::string>& commands);
@@ -36,21 +62,8 @@ class DispatcherTest : public MachineTest {
   // Handles one timer message of the window; false when none is due.
   bool PumpOneTimer();
 
-  // A job file of a few bytes in the jobs folder; its Windows path.
-  std::string MakeJobFile(const std::string& name);
-  bool FileExists(const std::string& windowsPath) const;
-  // The dispatcher log's lines.
-  std::vector<std::string> LogLines() const;
-
-  TestHandlerState* handler_ = nullptr;
   std::unique_ptr<CJobQueue> queue_;
   HWND window_ = nullptr;
-  std::string jobsFolder_;
-  std::string driverFolder_;  // host path
-
- private:
-  HMODULE strings_ = nullptr;
-  HMODULE handlerModule_ = nullptr;
 };
 
 // The calls of `state` whose line starts with `prefix`.

@@ -45,8 +45,19 @@ int Show(HWND owner, std::string text, std::string caption, UINT style) {
     }
     s.log.push_back({owner, text, caption, style, answer});
   }
-  if (const char* mode = std::getenv("VQX_MESSAGEBOX"); mode && std::strcmp(mode, "console") == 0)
+  if (const char* mode = std::getenv("VQX_MESSAGEBOX"); mode && std::strcmp(mode, "console") == 0) {
     std::fprintf(stderr, "[%s] %s -> %d\n", caption.c_str(), text.c_str(), answer);
+  } else if (mode && std::strncmp(mode, "file:", 5) == 0) {
+    // VQX_MESSAGEBOX=file:<host path>: one line per box, appended whole, so
+    // that a test can read the boxes of the programs it starts (several
+    // processes may share the file).
+    const std::string line = "[" + caption + "] " + text + " -> " + std::to_string(answer) + "\n";
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (FILE* file = std::fopen(mode + 5, "a")) {
+      std::fwrite(line.data(), 1, line.size(), file);
+      std::fclose(file);
+    }
+  }
   return answer;
 }
 

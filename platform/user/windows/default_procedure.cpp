@@ -9,6 +9,7 @@
 #include "platform/user/controls/control_drawing.h"
 #include "platform/user/menu.h"
 #include "platform/user/painting.h"
+#include "platform/user/shutdown.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/windows/window_object.h"
 
@@ -156,6 +157,8 @@ LRESULT DefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       if (BeginPaint(window, &paint)) EndPaint(window, &paint);

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "platform/base/types.h"
+#include "platform/user/published_windows.h"
 
 #ifndef ERROR_MESSAGE_SYNC_ONLY
 #define ERROR_MESSAGE_SYNC_ONLY 1159L
@@ -37,11 +38,6 @@
 namespace platform {
 
 constexpr DWORD kMaxRemoteCopyData = 64 * 1024;
-
-// Makes a top-level window of the calling process findable by its class in
-// every process of the machine until it is destroyed. FALSE with the last
-// error set: ERROR_INVALID_WINDOW_HANDLE for a child or unknown window.
-BOOL PublishWindow(HWND window);
 
 // Internal to platform/user.
 // Undoes PublishWindow for a window that goes away (nothing when it was
