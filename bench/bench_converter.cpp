@@ -3,8 +3,7 @@
 // and one 48 x 48 image a page; the benchmark job of the spool-file
 // builder) converted by CPdfConverter, against the same pages drawn from
 // the same description through cairo's PDF surface, and through cairo's
-// PostScript surface followed by Ghostscript's pdfwrite (the road of the
-// Ghostscript-based virtual printers), in the same run. The goal: faster
+// PostScript surface followed by Ghostscript's pdfwrite, in the same run. The goal: faster
 // than both, a file no larger than either, and a converter whose resident
 // memory at 2,000 pages is within 1 MB of that at 1,000.
 //
