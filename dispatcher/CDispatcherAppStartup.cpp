@@ -25,6 +25,7 @@
 #include "support/system/files/UserFolders.h"
 #include "support/system/settings/CRegistryKey.h"
 #include "support/system/settings/SettingsStore.h"
+#include "support/ui/ProgressWaits.h"
 
 bool CDispatcherApp::TryTake(HANDLE mutex) {
   if (!mutex) return false;

@@ -34,7 +34,7 @@ CPipeServerThread::~CPipeServerThread() {
 
 void CPipeServerThread::Shutdown() {
   if (!IsRunning()) return;
-  SetEvent(stopEvent_);
+  SetEvent(stopEvent_.get());
   // The thread may be between making an instance and waiting on it, where
   // one disconnection would be undone by the wait: wake it until it ends.
   while (IsRunning()) {
