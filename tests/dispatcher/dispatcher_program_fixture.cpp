@@ -8,7 +8,9 @@
 
 #include "platform/base/clock.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/process_list.h"
 #include "platform/kernel/processes.h"
+#include "platform/kernel/sync_objects.h"
 #include "platform/kernel/threads.h"
 #include "platform/kernel/waits.h"
 #include "platform/user/window.h"
@@ -56,10 +58,28 @@ void DispatcherProgramTest::TearDown() {
     CloseHandle(process);
   }
   started_.clear();
+  EndDispatchersStartedByTheClient();
   unsetenv("VQX_MESSAGEBOX");
   unsetenv("VQX_TEST_HANDLER_LOG");
   unsetenv("VQX_TEST_HANDLER_END");
   DispatcherMachineTest::TearDown();
+}
+
+// The client side starts dispatchers that the test holds no handle of; one
+// still ending (or stuck) when the test ends would outlive the test program
+// and keep its output open, so that the test runner waits for it.
+void DispatcherProgramTest::EndDispatchersStartedByTheClient() {
+  for (const platform::ProcessFacts& facts : platform::RunningProcesses()) {
+    if (facts.parent != GetCurrentProcessId() || facts.program.find(u"vqxdis1") == std::u16string::npos) continue;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, facts.id);
+    if (!process) continue;
+    if (WaitForSingleObject(process, kClientDispatcherExit) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "a dispatcher the client side started did not end";
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, INFINITE);
+    }
+    CloseHandle(process);
+  }
 }
 
 HANDLE DispatcherProgramTest::StartDispatcher(const std::string& arguments) {

@@ -17,6 +17,11 @@ class DispatcherProgramTest : public DispatcherMachineTest {
   // Ends every program the test started that still runs.
   void TearDown() override;
 
+  // Waits for the dispatchers that the client side started to end (at most
+  // kClientDispatcherExit ms each, then ends them and fails the test).
+  void EndDispatchersStartedByTheClient();
+  static constexpr DWORD kClientDispatcherExit = 10000;
+
   // Starts "vqxdis1a <arguments>"; the process handle (the fixture's).
   HANDLE StartDispatcher(const std::string& arguments);
   // Runs "vqxdis1a <arguments>" to its end: its exit code (0xFFFFFFFF when
