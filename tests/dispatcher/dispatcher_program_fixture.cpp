@@ -51,10 +51,7 @@ void DispatcherProgramTest::TearDown() {
   // A dispatcher that a failed test left, also one the client side started.
   if (FindWindowA("VQX1_DispWndClass", nullptr)) (void)RunDispatcher("/kill");
   for (HANDLE process : started_) {
-    if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-    }
+    (void)EndWithin(process, 0);
     CloseHandle(process);
   }
   started_.clear();
@@ -73,11 +70,7 @@ void DispatcherProgramTest::EndDispatchersStartedByTheClient() {
     if (facts.parent != GetCurrentProcessId() || facts.program.find(u"vqxdis1") == std::u16string::npos) continue;
     HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, facts.id);
     if (!process) continue;
-    if (WaitForSingleObject(process, kClientDispatcherExit) != WAIT_OBJECT_0) {
-      ADD_FAILURE() << "a dispatcher the client side started did not end";
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-    }
+    if (!EndWithin(process, kClientDispatcherExit)) ADD_FAILURE() << "a dispatcher the client side started did not end";
     CloseHandle(process);
   }
 }
@@ -116,6 +109,13 @@ HWND DispatcherProgramTest::WaitForWindow(DWORD timeout) {
 
 bool DispatcherProgramTest::Ends(HANDLE process, DWORD timeout) {
   return WaitForSingleObject(process, timeout) == WAIT_OBJECT_0;
+}
+
+bool DispatcherProgramTest::EndWithin(HANDLE process, DWORD timeout) {
+  if (Ends(process, timeout)) return true;
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, INFINITE);
+  return false;
 }
 
 bool DispatcherProgramTest::WaitUntil(const std::function<bool()>& condition, DWORD timeout) {

@@ -33,6 +33,9 @@ class DispatcherProgramTest : public DispatcherMachineTest {
   HWND WaitForWindow(DWORD timeout = 30000);
   // Whether the process ends within `timeout` ms.
   bool Ends(HANDLE process, DWORD timeout);
+  // Whether `process` ended by itself within `timeout` ms; if not, it is
+  // terminated (and waited for).
+  bool EndWithin(HANDLE process, DWORD timeout);
   // Polls until `condition` holds, at most `timeout` ms.
   bool WaitUntil(const std::function<bool()>& condition, DWORD timeout = 30000);
 
