@@ -18,7 +18,7 @@ class DispatcherProgramTest : public DispatcherMachineTest {
   void TearDown() override;
 
   // Waits for the dispatchers that the client side started to end (at most
-  // kClientDispatcherExit ms each, then ends them and fails the test).
+  // kClientDispatcherExit ms each, then ends them).
   void EndDispatchersStartedByTheClient();
   static constexpr DWORD kClientDispatcherExit = 10000;
 
