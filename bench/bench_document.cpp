@@ -3,7 +3,7 @@
 // DejaVu Serif taking turns line by line at 9 points (`--points 10` for
 // its twin; `--pages` for fewer or more), printed through the GDI stand-in on the virtual printer (the
 // engine and the driver module vqxgraf1 record the job, a dispatcher in
-// this process names the job file), then
+// this process takes the job file the driver names in its end record), then
 // - converted to PDF by CPdfConverter::ConvertFile, against cairo's PDF
 //   surface drawing the same text as a program that draws with cairo does
 //   (cairo's own layout, glyphs and positions worked out before timing):
