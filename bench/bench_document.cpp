@@ -3,14 +3,14 @@
 // DejaVu Serif taking turns line by line at 9 points (`--points 10` for
 // its twin; `--pages` for fewer or more), printed through the GDI stand-in on the virtual printer (the
 // engine and the driver module vqxgraf1 record the job, a dispatcher in
-// this process names the job file), then
+// this process takes the job file the driver names in its end record), then
 // - converted to PDF by CPdfConverter::ConvertFile, against cairo's PDF
 //   surface drawing the same text as a program that draws with cairo does
 //   (cairo's own layout, glyphs and positions worked out before timing):
 //   at most 1.0x its time, a file at most 1.5x its file, and a job at most
 //   3x its file;
 // - recorded: the printing itself, at most 2.0x cairo's PDF time;
-// - drawn: the first pages played by the renderer onto a 150 dpi bitmap,
+// - drawn: the first 100 pages played by the renderer onto a 150 dpi bitmap,
 //   against cairo drawing them on an image surface of the same size (the
 //   glyphs where GDI put them, so that the pixels can be compared), at
 //   most 1.5x; the reader library's page drawing (vqxdes1a, the viewer's
@@ -78,7 +78,7 @@ int pageCount = 1000;  // --pages
 constexpr int kLines = 60;
 constexpr int kColumns = 80;
 constexpr int kRounds = 5;
-constexpr int kDrawnPages = 20;
+constexpr int kDrawnPages = 100;
 constexpr double kConversionGoal = 1.0, kRecordingGoal = 2.0, kDrawingGoal = 1.5;
 constexpr double kPdfSizeGoal = 1.5, kJobSizeGoal = 3.0;
 // The page at 300 dpi; the text starts at this corner of the printable
@@ -92,7 +92,6 @@ constexpr int kDrawnWidth = 1275, kDrawnHeight = 1650;
 constexpr int kImageWidth = 200, kImageHeight = 60, kImageScale = 3;
 constexpr int kImageLines[] = {10, 40};
 constexpr int kImageRoom = 4;
-constexpr char16_t kJobFile[] = u"C:\\Jobs\\document.vqx";
 constexpr char kJobPath[] = "C:\\Jobs\\document.vqx";
 constexpr char kPdfPath[] = "C:\\document.pdf";
 const char16_t* const kFaces[2] = {u"DejaVu Sans", u"DejaVu Serif"};
@@ -474,9 +473,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the virtual printer could not be set up\n");
     return 1;
   }
+  // The dispatcher names no job file: the driver writes the job into a new
+  // file of its own in the temporary folder and names it in its end record,
+  // from where it is moved to the job's place, untimed.
   vqxtest::FakeDispatcherOptions dispatcherOptions;
-  dispatcherOptions.jobFile = kJobFile;
+  dispatcherOptions.noJobFile = true;
   vqxtest::FakeDispatcher dispatcher(dispatcherOptions);
+  const auto placeJob = [&] {
+    const std::string ended = dispatcher.EndedFile();
+    return !ended.empty() && MoveFileExA(ended.c_str(), kJobPath, MOVEFILE_REPLACE_EXISTING) != 0;
+  };
   ReaderLibrary reader;
   if (!reader.Bind()) {
     std::fprintf(stderr, "the reader library could not be loaded\n");
@@ -506,7 +512,7 @@ int main(int argc, char** argv) {
   };
   const auto ours = [&] {
     CPdfConverter converter;
-    return timed(&recordTime, [&] { return Print(pages, pixels); }) &&
+    return timed(&recordTime, [&] { return Print(pages, pixels); }) && placeJob() &&
            timed(&convertTime,
                  [&] {
                    return converter.ConvertFile(kJobPath, kPdfPath, nullptr, CConversionOptions(), nullptr) != 0;

@@ -11,9 +11,9 @@
 // per page StartPage, FillRect with a solid brush per rectangle and
 // EndPage, then EndDoc, the engine turning each call into the driver's hook
 // (DrvBitBlt without a source, ROP4 0xF0F0) and the driver loaded as a
-// module, with a dispatcher in the same process naming the job file. The
-// driver alone, called at its entry points as the engine calls it, is
-// shown beside it. Rounds alternate the sides; each gives its own ratio,
+// module, with a dispatcher in the same process taking the job file the
+// driver names in its end record. The driver alone, called at its entry
+// points as the engine calls it, is shown beside it. Rounds alternate the sides; each gives its own ratio,
 // and the median is the figure. The files are checked to hold the same
 // number of fill records, and the printer DC to write the same file every
 // round; the hashes of its file and the driver's own are printed, so that
@@ -48,7 +48,7 @@ constexpr int kRectsPerPage = 200;
 constexpr int kRounds = 7;
 constexpr double kGoal = 1.5;
 constexpr ULONG kRedSolid = 0x0000FF;
-constexpr char16_t kDriverJob[] = u"C:\\Jobs\\driver.vqx";
+constexpr char kDriverJob[] = "C:\\Jobs\\driver.vqx";
 constexpr char kBuilderJob[] = "C:\\Jobs\\builder.vqx";
 
 using Clock = std::chrono::steady_clock;
@@ -198,9 +198,16 @@ int main() {
     std::fprintf(stderr, "the printer could not be installed\n");
     return 1;
   }
+  // The dispatcher names no job file: the driver writes each job into a new
+  // file of its own in the temporary folder and names it in its end record,
+  // from where it is moved to the job's place, untimed.
   vqxtest::FakeDispatcherOptions options;
-  options.jobFile = kDriverJob;
+  options.noJobFile = true;
   vqxtest::FakeDispatcher dispatcher(options);
+  const auto placeJob = [&] {
+    const std::string ended = dispatcher.EndedFile();
+    return !ended.empty() && MoveFileExA(ended.c_str(), kDriverJob, MOVEFILE_REPLACE_EXISTING) != 0;
+  };
 
   std::vector<double> ratios;
   double gdiBest = 1e9, driverBest = 1e9, builderBest = 1e9;
@@ -210,21 +217,23 @@ int main() {
   bool sameEveryRound = true;
   for (int round = 0; round < kRounds; ++round) {
     const auto gdiStart = Clock::now();
-    if (!RecordThroughGdi()) {
+    const bool printed = RecordThroughGdi();
+    const double gdi = Seconds(gdiStart);
+    if (!printed || !placeJob()) {
       std::fprintf(stderr, "printing through the printer DC failed\n");
       return 1;
     }
-    const double gdi = Seconds(gdiStart);
     uint64_t hash = 0;
-    gdiFills = CountFills("C:\\Jobs\\driver.vqx", &gdiSize, &hash);
+    gdiFills = CountFills(kDriverJob, &gdiSize, &hash);
     sameEveryRound = sameEveryRound && (round == 0 || hash == gdiHash);
     gdiHash = hash;
     const auto driverStart = Clock::now();
-    if (!RecordThroughDriver()) {
+    const bool recorded = RecordThroughDriver();
+    const double driver = Seconds(driverStart);
+    if (!recorded || !placeJob()) {
       std::fprintf(stderr, "the driver failed to record the job\n");
       return 1;
     }
-    const double driver = Seconds(driverStart);
     const auto builderStart = Clock::now();
     if (!RecordThroughBuilder(&builderSize)) {
       std::fprintf(stderr, "the builder's file could not be written\n");
@@ -237,7 +246,7 @@ int main() {
     ratios.push_back(gdi / builder);
   }
   uint64_t driverHash = 0;
-  const size_t driverFills = CountFills("C:\\Jobs\\driver.vqx", nullptr, &driverHash);
+  const size_t driverFills = CountFills(kDriverJob, nullptr, &driverHash);
   const size_t builderFills = CountFills(kBuilderJob);
   const size_t expected = static_cast<size_t>(kPages) * kRectsPerPage;
   if (gdiFills != expected || driverFills != expected || builderFills != expected) {

@@ -14,6 +14,7 @@ CBufferedFile::~CBufferedFile() { (void)Close(); }
 bool CBufferedFile::Create(LPCTSTR name) {
   // The file open before is given up (a failed flush was reported).
   (void)Close();
+  DropHeld();
   if (!buffer_) buffer_.reset(new (std::nothrow) BYTE[kBufferSize]);
   used_ = 0;
   position_ = 0;
@@ -23,6 +24,7 @@ bool CBufferedFile::Create(LPCTSTR name) {
 }
 
 bool CBufferedFile::Close() {
+  DropHeld();
   if (!file_.IsOpen()) return true;
   const bool flushed = Flush();
   file_.Close();
@@ -32,15 +34,17 @@ bool CBufferedFile::Close() {
 }
 
 bool CBufferedFile::CloseAndDelete(bool quiet) {
+  DropHeld();
   used_ = 0;
   position_ = 0;
   end_ = 0;
   return file_.CloseAndDelete(quiet);
 }
 
-HANDLE CBufferedFile::GetFlushedHandle() { return Flush() ? file_.GetHandle() : nullptr; }
+HANDLE CBufferedFile::GetFlushedHandle() { return !holding_ && Flush() ? file_.GetHandle() : nullptr; }
 
 bool CBufferedFile::Flush() {
+  if (holding_) return false;
   if (used_ == 0) return true;
   const DWORD count = used_;
   used_ = 0;
@@ -84,6 +88,13 @@ bool CBufferedFile::Write(const void* data, DWORD count) {
     used_ += count;
     return true;
   }
+  if (holding_) {
+    Hold();
+    const BYTE* bytes = static_cast<const BYTE*>(data);
+    held_.insert(held_.end(), bytes, bytes + count);
+    position_ += count;
+    return true;
+  }
   if (!Flush()) return false;
   if (buffer_ && count < kBufferSize) {
     std::memcpy(buffer_.get(), data, count);
@@ -124,6 +135,36 @@ bool CBufferedFile::Printf(LPCSTR format, ...) {
   return written;
 }
 
+bool CBufferedFile::BeginHold() {
+  if (holding_ || !buffer_ || !Flush()) return false;
+  holding_ = true;
+  holdStart_ = position_;
+  return true;
+}
+
+void CBufferedFile::Hold() {
+  held_.insert(held_.end(), buffer_.get(), buffer_.get() + used_);
+  position_ += used_;
+  used_ = 0;
+}
+
+void CBufferedFile::EndHold(std::vector<BYTE>* held) {
+  held->clear();
+  if (!holding_) return;
+  Hold();
+  held->swap(held_);
+  holding_ = false;
+  position_ = holdStart_;
+}
+
+void CBufferedFile::DropHeld() {
+  if (!holding_) return;
+  holding_ = false;
+  used_ = 0;
+  position_ = holdStart_;
+  held_.clear();
+}
+
 bool CBufferedFile::Tell(DWORD* position) {
   *position = GetPosition();
   return file_.IsOpen();
@@ -148,6 +189,7 @@ bool CBufferedFile::Read(void* buffer, DWORD count) {
 bool CBufferedFile::GetSize(DWORD* size) { return Flush() && file_.GetSize(size); }
 
 bool CBufferedFile::SetEnd() {
+  if (holding_) return false;
   // Nothing behind the position: the buffered bytes may stay where they are.
   if (GetPosition() >= end_) return true;
   if (!Flush()) return false;
@@ -158,6 +200,7 @@ bool CBufferedFile::SetEnd() {
 }
 
 bool CBufferedFile::Truncate() {
+  if (holding_) return false;
   used_ = 0;
   const bool cut = file_.Truncate();
   if (cut) end_ = 0;

@@ -11,9 +11,16 @@
 // it are dropped. The object knows the file's size, so that cutting the file
 // where it already ends costs nothing. Positions are 32-bit. One thread at a
 // time.
+//
+// Holding: between BeginHold and EndHold nothing reaches the file; what is
+// written is kept in memory, at the positions it would have had, and
+// EndHold gives it back to be written after what must come in front of it.
+// Only writes (Write, WriteString, Printf) and GetPosition may be used
+// while holding; the other calls fail.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/base/types.h"
 #include "support/system/files/File.h"
@@ -73,9 +80,22 @@ class CBufferedFile {
   // the current position: counts them.
   void AdvanceAfterWrite(DWORD count);
 
+  // Writes what is buffered, then holds what comes after; false when that
+  // write failed or the object has no buffer (nothing is held then).
+  [[nodiscard]] bool BeginHold();
+  bool IsHolding() const { return holding_; }
+  // Ends holding: *held receives what was written since BeginHold, and the
+  // position goes back to where holding began. Dropped by Create, Close
+  // and CloseAndDelete.
+  void EndHold(std::vector<BYTE>* held);
+
  private:
   [[nodiscard]] bool Resync();
   [[nodiscard]] bool ResyncAfterWrite(bool written);
+  // Moves the buffered bytes into `held_`.
+  void Hold();
+  // Drops what is held.
+  void DropHeld();
 
   File file_;
   std::unique_ptr<BYTE[]> buffer_;
@@ -84,4 +104,9 @@ class CBufferedFile {
   DWORD position_ = 0;
   // The size of the file as written so far (buffered bytes not counted).
   DWORD end_ = 0;
+  // While holding: the position where holding began (the file's), and
+  // what was written since, but the buffered bytes.
+  bool holding_ = false;
+  DWORD holdStart_ = 0;
+  std::vector<BYTE> held_;
 };

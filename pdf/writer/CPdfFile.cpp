@@ -68,6 +68,7 @@ CPdfFile::CPdfFile() {
 
 // Nothing is left to report to: the files' own failures were reported.
 CPdfFile::~CPdfFile() {
+  DropHandedContent();
   (void)tempFile_.CloseAndDelete(true);
   ReleaseMeasureFont();
   // A document never finished never had its name: its partial file goes.
@@ -238,6 +239,7 @@ int CPdfFile::Open(LPCTSTR path, const CPdfOptions& options) {
 }
 
 int CPdfFile::Abort() {
+  DropHandedContent();
   // Quiet: what cannot be deleted is left; giving up goes on.
   (void)output_.CloseAndDelete(true);
   (void)tempFile_.CloseAndDelete(true);
@@ -248,6 +250,7 @@ int CPdfFile::Abort() {
 int CPdfFile::PatchVersionDigits() {
   // The digits keep their width (one digit, a point, one digit), so the
   // header is rewritten in place.
+  if (!LandHandedContent()) return 0;
   const DWORD back = output_.GetPosition();
   if (!output_.Seek(static_cast<LONG>(versionOffset_), FILE_BEGIN)) return 0;
   if (!output_.Printf("%d.%d\n", requiredLevel_ >> 8, requiredLevel_ & 0xFF)) return 0;
@@ -285,6 +288,7 @@ int CPdfFile::BeginObjectIn(CBufferedFile& file, int number) {
   if (static_cast<size_t>(number) >= offsets_.size()) offsets_.resize(static_cast<size_t>(number) + 1, 0);
   offsets_[static_cast<size_t>(number)] = file.GetPosition();
   if (&file == &tempFile_) tempFileObjects_.push_back(number);
+  if (&file == &output_ && output_.IsHolding()) heldObjects_.push_back(number);
   if (!file.Printf("%d 0 obj\n", number)) return -1;
   return number;
 }

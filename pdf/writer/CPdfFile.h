@@ -25,7 +25,11 @@
 // Every operation returns non-zero for success and 0 for failure unless
 // said otherwise; file failures have been reported by the file layer, and
 // the writer writes nothing more after one. One thread uses a writer; the
-// two process-wide flags are plain values read by that thread.
+// two process-wide flags are plain values read by that thread. The writer
+// deflates each page's content stream on a thread of its own while the
+// next page is drawn, and writes it, with what followed it, when the next
+// page ends or the document is finished; the file comes out byte for byte
+// as if each page had been written whole at its end.
 #pragma once
 
 #include <initializer_list>
@@ -36,6 +40,7 @@
 
 #include "formats/spool/ImageRecords.h"
 #include "pdf/writer/CBufferedFile.h"
+#include "pdf/writer/CContentDeflater.h"
 #include "pdf/writer/CPdfImageCache.h"
 #include "pdf/writer/CPdfStream.h"
 #include "pdf/writer/CWordSpacings.h"
@@ -503,6 +508,15 @@ class CPdfFile {
   // when the page has no links.
   [[nodiscard]] int WritePageObject(int* annotsObject);
   [[nodiscard]] int AppendTempFile();
+  // Ends the page's content stream: hands its data to the content deflater
+  // and holds the output behind it, or, when it cannot be handed over, ends
+  // it at once.
+  [[nodiscard]] int EndPageContent();
+  // Writes the content stream handed over for the page before, then what
+  // the output held behind it; 1 when nothing was handed over.
+  [[nodiscard]] int LandHandedContent();
+  // Forgets a handed-over content stream (after a failure or when giving up).
+  void DropHandedContent();
   // Link annotations (CPdfFileLinks.cpp), after the page object.
   [[nodiscard]] int WritePageLinks(int arrayObject);
   [[nodiscard]] int WriteLinkAnnotation(const PdfLink& link);
@@ -564,6 +578,13 @@ class CPdfFile {
   CString target_;  // the name the output takes when complete
   CBufferedFile output_;
   CPdfStream outputStream_;
+  // The content stream of the page before, deflated on its own thread
+  // while the output holds what came after it; the objects whose offsets
+  // were taken while holding move when it lands.
+  CContentDeflater contentDeflater_;
+  int handedLengthObject_ = 0;
+  CStringA handedKey_;
+  std::vector<int> heldObjects_;
   CBufferedFile tempFile_;
   CPdfStream tempStream_;
   int nesting_ = 0;

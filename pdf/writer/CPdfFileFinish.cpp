@@ -147,8 +147,8 @@ int CPdfFile::Finish(ProgressFunction progress, void* context) {
   progressStep_ = 0;
   progressSteps_ = static_cast<DWORD>(GetFontCount()) + 1;
   int outlineRoot = -1, viewerPrefs = -1, openAction = -1, encryptObject = -1;
-  bool done =
-      StepProgress() && WriteFonts() && WritePageTree() && WriteCatalog(&outlineRoot, &viewerPrefs, &openAction);
+  bool done = LandHandedContent() && StepProgress() && WriteFonts() && WritePageTree() &&
+              WriteCatalog(&outlineRoot, &viewerPrefs, &openAction);
   done = done && (outlineRoot < 0 || WriteOutlines(outlineRoot)) && WriteViewerPreferences(viewerPrefs) &&
          (openAction < 0 || WriteOpenAction(openAction));
   if (done && keyLength_) {

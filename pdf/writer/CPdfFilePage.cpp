@@ -1,10 +1,13 @@
 // CPdfFile, page level: starting a page and its content stream, device to
 // point transforms, and the page object with its resources at the end.
 #include <algorithm>
+#include <vector>
 
 #include "pdf/writer/CPdfFile.h"
 #include "pdf/writer/CPdfFont.h"
+#include "platform/kernel/files.h"
 #include "support/base/text/NumberText.h"
+#include "support/system/ErrorReporter.h"
 
 namespace {
 
@@ -133,19 +136,77 @@ int CPdfFile::AppendTempFile() {
   const DWORD base = output_.GetPosition();
   DWORD size = 0;
   HANDLE temp = tempFile_.GetFlushedHandle();
-  if (!temp || !tempFile_.GetSize(&size) || !output_.CopyFromHandle(temp, 0, size) || !tempFile_.Truncate()) return 0;
+  if (!temp || !tempFile_.GetSize(&size)) return 0;
+  if (output_.IsHolding()) {
+    // Held in memory with the rest of the page.
+    std::vector<BYTE> images(size);
+    if (!tempFile_.Seek(0, FILE_BEGIN) || !tempFile_.Read(images.data(), size) || !output_.Write(images.data(), size))
+      return 0;
+    heldObjects_.insert(heldObjects_.end(), tempFileObjects_.begin(), tempFileObjects_.end());
+  } else if (!output_.CopyFromHandle(temp, 0, size)) {
+    return 0;
+  }
+  if (!tempFile_.Truncate()) return 0;
   for (int number : tempFileObjects_) offsets_[static_cast<size_t>(number)] += base;
   tempFileObjects_.clear();
   return 1;
+}
+
+int CPdfFile::EndPageContent() {
+  const CStringA key = GetObjectKey(contentObject_);
+  const BYTE* keyBytes = key.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(key.GetString());
+  bool handed = false;
+  if (!outputStream_.HandOverData(contentDeflater_, &handed)) return 0;
+  if (!handed) return outputStream_.End(0, keyBytes, key.GetLength());
+  if (!output_.BeginHold()) {
+    DropHandedContent();
+    return 0;
+  }
+  handedLengthObject_ = lengthObject_;
+  handedKey_ = key;
+  return 1;
+}
+
+int CPdfFile::LandHandedContent() {
+  if (!contentDeflater_.IsBusy()) return 1;
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+  const bool deflated = contentDeflater_.Finish(&data, &size);
+  std::vector<BYTE> held;
+  output_.EndHold(&held);
+  if (!deflated) {
+    heldObjects_.clear();
+    ShowInternalError("CPdfFile::EndPage: deflating the page's content failed");
+    return 0;
+  }
+  // What was held was counted from where the content's data began.
+  const DWORD holdStart = output_.GetPosition();
+  const BYTE* keyBytes = handedKey_.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(handedKey_.GetString());
+  if (!outputStream_.WriteHandedEnd(handedLengthObject_, data, size, keyBytes, handedKey_.GetLength())) {
+    heldObjects_.clear();
+    return 0;
+  }
+  const DWORD shift = output_.GetPosition() - holdStart;
+  for (int number : heldObjects_) offsets_[static_cast<size_t>(number)] += shift;
+  heldObjects_.clear();
+  outputStream_.Relocate(shift);
+  return output_.Write(held.data(), static_cast<DWORD>(held.size())) ? 1 : 0;
+}
+
+void CPdfFile::DropHandedContent() {
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+  if (contentDeflater_.IsBusy()) (void)contentDeflater_.Finish(&data, &size);
+  std::vector<BYTE> held;
+  output_.EndHold(&held);
+  heldObjects_.clear();
 }
 
 int CPdfFile::EndPage() {
   if (!EndText(true)) return 0;
   while (saveDepth_ > 0)
     if (!RestoreState()) return 0;
-  const CStringA key = GetObjectKey(contentObject_);
-  if (!outputStream_.End(0, key.IsEmpty() ? nullptr : reinterpret_cast<const BYTE*>(key.GetString()), key.GetLength()))
-    return 0;
+  if (!LandHandedContent() || !EndPageContent()) return 0;
   int annotsObject = -1;
   if (!WritePageObject(&annotsObject) || !AppendTempFile() || !WritePageLinks(annotsObject)) return 0;
   ++pageCount_;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pdf/writer/CBufferedFile.h"
+#include "pdf/writer/CContentDeflater.h"
 #include "pdf/writer/CPdfFile.h"
 #include "pdf/writer/CRc4.h"
 #include "platform/base/memory.h"
@@ -87,36 +88,22 @@ int CPdfStream::Deflate(const void* data, DWORD size, bool ascii85) {
   // file. Larger blocks (fonts, images) get a buffer for the call.
   CGlobalBuffer temporary;
   CGlobalBuffer& out = size <= kLargestMemoryDeflate ? deflated_ : temporary;
-  const DWORD bound = deflater_.Bound(kWgzZlib, size);
+  const DWORD bound = deflater_.Bound(size);
   if (bound == 0) {
     ShowInternalError("CPdfStream::EncodeData: no deflate state");
     return 0;
   }
   if (!out.Alloc(bound, GMEM_MOVEABLE, 0)) return 0;
   DWORD compressed = 0;
-  if (!deflater_.Deflate(kWgzZlib, data, size, out.GetData(), bound, &compressed)) {
+  if (!deflater_.Deflate(data, size, out.GetData(), bound, &compressed)) {
     ShowInternalError("CPdfStream::EncodeData: deflating failed");
     return 0;
   }
-  if (size < kShortBlock && !KeepShorterZlibOutput(data, size, out.GetData(), &compressed)) return 0;
   // The data may lie in the file's buffer where the output goes; it has
   // been read by now.
   const bool written = ascii85 ? file_->WriteAscii85(out.GetData(), compressed, kAscii85LineLength)
                                : file_->Write(out.GetData(), compressed);
   return written ? 1 : 0;
-}
-
-int CPdfStream::KeepShorterZlibOutput(const void* data, DWORD size, BYTE* deflated, DWORD* compressed) {
-  const DWORD bound = zlib_.GetCompressBound(size);
-  if (bound == 0 || !shortBlock_.Alloc(bound, GMEM_MOVEABLE, 0)) return 0;
-  DWORD zlibSize = 0;
-  // The codec reports its own failure.
-  if (!zlib_.CompressToBuffer(data, size, shortBlock_.GetData(), bound, &zlibSize)) return 0;
-  if (zlibSize < *compressed) {
-    std::memcpy(deflated, shortBlock_.GetData(), zlibSize);
-    *compressed = zlibSize;
-  }
-  return 1;
 }
 
 int CPdfStream::DeflateThroughFile(const void* data, DWORD size, bool ascii85) {
@@ -213,6 +200,46 @@ int CPdfStream::End(DWORD length1, const BYTE* key, int keyLength) {
   encoded_ = false;
   filters_.Empty();
   return file_->SetEnd() ? 1 : 0;
+}
+
+int CPdfStream::HandOverData(CContentDeflater& deflater, bool* handed) {
+  *handed = false;
+  if (encoded_ || filters_ != "/FlateDecode") return 1;
+  DWORD end = 0;
+  if (!FindDataEnd(&end)) return 0;
+  const DWORD length = end - dataStart_;
+  if (length == 0 || length > kLargestWholeDeflate) return 1;
+  if (const BYTE* data = file_->GetBuffered(dataStart_, length)) {
+    if (!deflater.Start(data, length)) return 1;
+    file_->DropBuffered(dataStart_);
+  } else {
+    const DWORD position = file_->GetPosition();
+    CGlobalBuffer block;
+    if (!ReadStoredData(block, length)) return 0;
+    if (!deflater.Start(block.GetData(), length)) return file_->Seek(static_cast<LONG>(position), FILE_BEGIN) ? 1 : 0;
+    if (!file_->SetEnd()) return 0;
+  }
+  *handed = true;
+  encoded_ = false;
+  filters_.Empty();
+  return 1;
+}
+
+int CPdfStream::WriteHandedEnd(int lengthObject, const BYTE* data, DWORD size, const BYTE* key, int keyLength) {
+  bool written = false;
+  if (key && keyLength > 0) {
+    CGlobalBuffer block;
+    if (!block.Alloc(size, GMEM_MOVEABLE, 0)) return 0;
+    CRc4 cipher(key, keyLength);
+    cipher.Process(data, size, block.GetData());
+    written = file_->Write(block.GetData(), size);
+  } else {
+    written = file_->Write(data, size);
+  }
+  // As End: deflated data ends at its last byte and needs the line end
+  // before "endstream".
+  if (!written || !file_->WriteString("\nendstream\nendobj\n")) return 0;
+  return WriteLengthObject(lengthObject, size);
 }
 
 int CPdfStream::Write(const void* data, DWORD size, bool dictionary, int lengthObject, int length1Object,

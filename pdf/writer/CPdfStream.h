@@ -14,27 +14,30 @@
 // and LF bytes.
 //
 // The stream owns its deflaters. Blocks of up to kLargestWholeDeflate bytes
-// are deflated whole in memory by libdeflate (CBufferDeflater at its
-// default level, whose output is smaller than zlib's at its default level
-// for page contents and font files, in about two thirds of zlib's time);
-// blocks shorter than kShortBlock, for which libdeflate's output is often a
-// few bytes longer, are also deflated by zlib, and the shorter output is
-// kept. Larger blocks stream through zlib into the file, so that no second
-// copy of them is held. The stream keeps a buffer for blocks of up to
-// 64 KB and one for short blocks, and libdeflate's state (about 650 KB
-// once used; zlib's is kept per thread, WgzStream.h).
+// are deflated whole in memory (CBlockDeflater: libdeflate at its default
+// level, whose output is smaller than zlib's at its default level for page
+// contents and font files, in about two thirds of zlib's time, and zlib's
+// output where shorter for short blocks). Larger blocks stream through zlib
+// into the file, so that no second copy of them is held. The stream keeps a
+// buffer for blocks of up to 64 KB and the deflaters' state.
+//
+// A page's content stream may also end in two steps, so that its data is
+// deflated elsewhere (CContentDeflater) while the writer goes on:
+// HandOverData takes the data out of the file, and WriteHandedEnd later
+// writes the deflated data and everything End would have written after it.
 //
 // Every operation returns non-zero for success and 0 for failure; the
 // failing file operation has been reported. One thread at a time.
 #pragma once
 
-#include "codec/CBufferDeflater.h"
 #include "codec/ZlibCodec.h"
+#include "pdf/writer/CBlockDeflater.h"
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 #include "support/system/CGlobalBuffer.h"
 
 class CBufferedFile;
+class CContentDeflater;
 class CPdfFile;
 
 class CPdfStream {
@@ -45,11 +48,11 @@ class CPdfStream {
   // kept buffer; larger ones into a buffer of their own.
   static constexpr DWORD kLargestMemoryDeflate = 64 * 1024;
   // Blocks shorter than this are deflated by zlib too.
-  static constexpr DWORD kShortBlock = 4096;
+  static constexpr DWORD kShortBlock = CBlockDeflater::kShortBlock;
   // Blocks longer than this stream through zlib into the file.
   static constexpr DWORD kLargestWholeDeflate = 16 * 1024 * 1024;
   // libdeflate's level for the blocks deflated whole.
-  static constexpr int kDeflateLevel = CBufferDeflater::kDefaultLevel;
+  static constexpr int kDeflateLevel = CBlockDeflater::kLevel;
 
   CPdfStream() = default;
   CPdfStream(const CPdfStream&) = delete;
@@ -81,6 +84,22 @@ class CPdfStream {
   // already encoded.
   int EncodeData(const void* data, DWORD size, LPCSTR filters);
 
+  // The first step of ending a stream whose filters are "/FlateDecode"
+  // alone: hands its data (as End would count it) to `deflater` and cuts
+  // the file where the data began. 0 without a failure (*handed false)
+  // when there is nothing to hand over: no data, more than
+  // kLargestWholeDeflate bytes, other filters, or data already encoded;
+  // End then ends the stream as usual.
+  int HandOverData(CContentDeflater& deflater, bool* handed);
+  // The second step, with the file positioned where the data began: writes
+  // the `size` deflated bytes (encrypted with RC4 under `key` when it is not
+  // null), "endstream", "endobj" and the length object `lengthObject`. The
+  // stream may have begun another stream in between.
+  [[nodiscard]] int WriteHandedEnd(int lengthObject, const BYTE* data, DWORD size, const BYTE* key, int keyLength);
+  // Moves the open stream's start by `shift` bytes, after the bytes in
+  // front of it were written somewhere else first.
+  void Relocate(DWORD shift) { dataStart_ += shift; }
+
  private:
   int FindDataEnd(DWORD* end);
   int CompressStoredData(DWORD length);
@@ -90,9 +109,6 @@ class CPdfStream {
   int ReadStoredData(CGlobalBuffer& block, DWORD length);
   int Deflate(const void* data, DWORD size, bool ascii85);
   int DeflateThroughFile(const void* data, DWORD size, bool ascii85);
-  // Deflates the block with zlib as well and, when that is shorter, puts
-  // its output in place of libdeflate's (`deflated`, *compressed bytes).
-  int KeepShorterZlibOutput(const void* data, DWORD size, BYTE* deflated, DWORD* compressed);
   int WriteLengthObject(int number, DWORD value);
 
   CPdfFile* writer_ = nullptr;
@@ -105,8 +121,7 @@ class CPdfStream {
   // The deflated data of blocks up to kLargestMemoryDeflate bytes; kept
   // from one stream to the next.
   CGlobalBuffer deflated_;
-  // zlib's output for a short block.
-  CGlobalBuffer shortBlock_;
-  CBufferDeflater deflater_{kDeflateLevel};
+  CBlockDeflater deflater_;
+  // For the blocks that stream through the file.
   ZlibCodec zlib_;
 };
