@@ -27,7 +27,6 @@
 
 #include "pdf/converter/CPdfConverter.h"
 #include "platform/base/clock.h"
-#include "platform/base/codepage.h"
 #include "platform/base/machine.h"
 #include "platform/ddi/printer_dc.h"
 #include "platform/gdi/bitmaps.h"
@@ -39,25 +38,22 @@
 #include "platform/kernel/module.h"
 #include "platform/kernel/paths.h"
 #include "platform/spooler/winspool.h"
-#include "platform/user/show_commands.h"
 #include "reader/file/CCollectionFile.h"
 #include "reader/file/CVqFile.h"
 #include "reader/vqxdes1a/VqReader.h"
 #include "support/base/ProductInfo.h"
 #include "support/gdi/OwnedGdi.h"
-#include "support/protocol/DispatcherClient.h"
 #include "support/protocol/HandlerPlugin.h"
 #include "support/startup/ProductStartup.h"
 #include "support/startup/ResourceLibrary.h"
 #include "support/system/CDll.h"
 #include "support/system/OwnedHandles.h"
-#include "support/system/Processes.h"
-#include "support/system/files/DriverPaths.h"
 #include "support/system/settings/CPrinterSettingsKey.h"
 #include "support/system/settings/CUserSettingsKey.h"
 #include "testing/CRecordingPlayer.h"
 #include "testing/CollectionBuilder.h"
 #include "testing/JpegBuilder.h"
+#include "testing/ProductModules.h"
 #include "testing/SampleDocument.h"
 #include "testing/ShowcaseJob.h"
 #include "testing/SpoolBuilder.h"
@@ -354,37 +350,6 @@ fixtures::SampleDrawing PrintSampleDocument(const char16_t* title) {
   return drawing;
 }
 
-// The product's modules as the set-up installs them into the printer-driver
-// folder, where the driver finds the dispatcher program and the dispatcher
-// the viewer library: the dispatcher under its installed name, the viewer,
-// reader and resource libraries, and the platform library they load. The
-// demo copies them from its own folder, where the build puts them.
-bool InstallProductModules() {
-  char folder[MAX_PATH];
-  std::string driverFolder;
-  if (GetDriverPath(nullptr, folder) == 0 ||
-      !platform::HostPathFromWindows(platform::Utf16FromAnsi(folder), &driverFolder)) {
-    return false;
-  }
-  const std::filesystem::path own = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  const std::pair<const char*, const char*> modules[] = {
-      {"vqxdis1a", "vqxdis1"},
-      {"vqxui1a.so", "vqxui1a.so"},
-      {"vqxdes1a.so", "vqxdes1a.so"},
-      {"vqxr132.so", "vqxr132.so"},
-      {"libvqxplatform.so", "libvqxplatform.so"},
-  };
-  std::error_code error;
-  std::filesystem::create_directories(driverFolder, error);
-  for (const auto& [built, installed] : modules) {
-    if (!std::filesystem::copy_file(own / built, std::filesystem::path(driverFolder) / installed, error)) {
-      std::fprintf(stderr, "%s cannot be installed in %s: %s\n", built, driverFolder.c_str(), error.message().c_str());
-      return false;
-    }
-  }
-  return true;
-}
-
 // The user's settings of the printer: every job goes straight to PDF (the
 // output action "save"), into `output`, a host path. The action is the
 // printer's own setting, which no document's settings override: a program
@@ -415,14 +380,6 @@ bool WaitForPdf(const std::string& path, DWORD timeout) {
   return true;
 }
 
-// Ends the dispatcher the driver started, as a user does ("/kill"), and
-// waits for that to be done.
-bool StopDispatcher() {
-  TCHAR commandLine[kDispatcherCommandLineSize];
-  BuildDispatcherCommandLine(TEXT("/kill"), commandLine);
-  return commandLine[0] && RunProcess(commandLine, SW_SHOWNORMAL, 1, true, true);
-}
-
 // The product's main road, with real processes: the sample document printed
 // on the virtual printer; the driver starts the session's dispatcher, which
 // hands the job to the viewer library, which converts it into `output` (a
@@ -431,14 +388,14 @@ bool PrintThroughTheDispatcher(const std::string& output) {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(output).parent_path(), error);
   std::filesystem::remove(output, error);
-  if (!InstallVirtualPrinter() || !InstallProductModules() || !ChooseDirectSave(output) ||
-      fixtures::AddSampleEmbeddedFont() == 0) {
+  if (!InstallVirtualPrinter() || !vqxtest::InstallProductModules(vqxtest::ProgramFolder()) ||
+      !ChooseDirectSave(output) || fixtures::AddSampleEmbeddedFont() == 0) {
     return false;
   }
   const fixtures::SampleDrawing drawing = PrintSampleDocument(u"Vellumpage sample document");
   fixtures::RemoveSampleEmbeddedFont();
   const bool saved = drawing.drawn && WaitForPdf(output, kPdfWait);
-  const bool stopped = StopDispatcher();
+  const bool stopped = vqxtest::StopInstalledDispatcher();
   if (!drawing.drawn) {
     std::fprintf(stderr, "The sample document could not be printed on \"Vellum PDF\".\n");
     return false;
