@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "pdf/converter/CPdfConverter.h"
-#include "platform/base/clock.h"
 #include "platform/base/machine.h"
 #include "platform/ddi/printer_dc.h"
 #include "platform/gdi/bitmaps.h"
@@ -43,13 +42,10 @@
 #include "reader/vqxdes1a/VqReader.h"
 #include "support/base/ProductInfo.h"
 #include "support/gdi/OwnedGdi.h"
-#include "support/protocol/HandlerPlugin.h"
 #include "support/startup/ProductStartup.h"
 #include "support/startup/ResourceLibrary.h"
 #include "support/system/CDll.h"
 #include "support/system/OwnedHandles.h"
-#include "support/system/settings/CPrinterSettingsKey.h"
-#include "support/system/settings/CUserSettingsKey.h"
 #include "testing/CRecordingPlayer.h"
 #include "testing/CollectionBuilder.h"
 #include "testing/JpegBuilder.h"
@@ -350,36 +346,6 @@ fixtures::SampleDrawing PrintSampleDocument(const char16_t* title) {
   return drawing;
 }
 
-// The user's settings of the printer: every job goes straight to PDF (the
-// output action "save"), into `output`, a host path. The action is the
-// printer's own setting, which no document's settings override: a program
-// that prints with the driver's defaults, as the sample does, would bring
-// the action "view" with them.
-bool ChooseDirectSave(const std::string& output) {
-  CPrinterSettingsKey printer("Vellum PDF", 1);
-  CUserSettingsKey user(1);
-  return printer.SetDword("ShowDlg", SHOWDLG_SAVE) != 0 &&
-         user.SetString("OutputFilePerm", MachinePathOf(output).c_str()) != 0;
-}
-
-// Whether the file at `path` (a host path) is a whole PDF file: the viewer
-// writes its end-of-file marker last.
-bool IsWholePdf(const std::string& path) {
-  const Bytes bytes = ReadHostFile(path.c_str());
-  std::string tail(bytes.end() - static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 16)), bytes.end());
-  return tail.find("%%EOF") != std::string::npos;
-}
-
-// Polls for the viewer's PDF file, at most `timeout` ms.
-bool WaitForPdf(const std::string& path, DWORD timeout) {
-  const DWORD start = GetTickCount();
-  while (!IsWholePdf(path)) {
-    if (GetTickCount() - start >= timeout) return false;
-    Sleep(50);
-  }
-  return true;
-}
-
 // The product's main road, with real processes: the sample document printed
 // on the virtual printer; the driver starts the session's dispatcher, which
 // hands the job to the viewer library, which converts it into `output` (a
@@ -389,12 +355,13 @@ bool PrintThroughTheDispatcher(const std::string& output) {
   std::filesystem::create_directories(std::filesystem::path(output).parent_path(), error);
   std::filesystem::remove(output, error);
   if (!InstallVirtualPrinter() || !vqxtest::InstallProductModules(vqxtest::ProgramFolder()) ||
-      !ChooseDirectSave(output) || fixtures::AddSampleEmbeddedFont() == 0) {
+      !vqxtest::ChooseDirectSave("Vellum PDF", MachinePathOf(output).c_str()) ||
+      fixtures::AddSampleEmbeddedFont() == 0) {
     return false;
   }
   const fixtures::SampleDrawing drawing = PrintSampleDocument(u"Vellumpage sample document");
   fixtures::RemoveSampleEmbeddedFont();
-  const bool saved = drawing.drawn && WaitForPdf(output, kPdfWait);
+  const bool saved = drawing.drawn && vqxtest::WaitForWholePdf(output, kPdfWait);
   const bool stopped = vqxtest::StopInstalledDispatcher();
   if (!drawing.drawn) {
     std::fprintf(stderr, "The sample document could not be printed on \"Vellum PDF\".\n");

@@ -1,15 +1,21 @@
 #include "testing/ProductModules.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
+#include "platform/base/clock.h"
 #include "platform/base/codepage.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/show_commands.h"
 #include "support/protocol/DispatcherClient.h"
+#include "support/protocol/HandlerPlugin.h"
 #include "support/system/Processes.h"
 #include "support/system/files/DriverPaths.h"
+#include "support/system/settings/CPrinterSettingsKey.h"
+#include "support/system/settings/CUserSettingsKey.h"
 
 namespace vqxtest {
 
@@ -35,6 +41,36 @@ bool InstallProductModules(const std::string& builtFolder) {
       std::fprintf(stderr, "%s cannot be installed in %s: %s\n", built, driverFolder.c_str(), error.message().c_str());
       return false;
     }
+  }
+  return true;
+}
+
+bool ChooseDirectSave(LPCSTR printer, LPCSTR machinePdfPath) {
+  CPrinterSettingsKey settings(printer, 1);
+  CUserSettingsKey user(1);
+  return settings.SetDword("ShowDlg", SHOWDLG_SAVE) != 0 && user.SetString("OutputFilePerm", machinePdfPath) != 0;
+}
+
+namespace {
+
+bool IsWholePdf(const std::string& hostPath) {
+  std::ifstream file(hostPath, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+  if (size <= 0) return false;
+  char tail[16] = {};
+  const std::streamoff read = std::min<std::streamoff>(size, sizeof tail);
+  file.seekg(size - read);
+  file.read(tail, read);
+  return std::string(tail, static_cast<size_t>(read)).find("%%EOF") != std::string::npos;
+}
+
+}  // namespace
+
+bool WaitForWholePdf(const std::string& hostPath, DWORD timeout) {
+  const DWORD start = GetTickCount();
+  while (!IsWholePdf(hostPath)) {
+    if (GetTickCount() - start >= timeout) return false;
+    Sleep(20);
   }
   return true;
 }
