@@ -468,6 +468,17 @@ size_t HostFileSize(const std::string& path) {
 
 }  // namespace
 
+// The document, and what cairo needs to draw it as the printer DC lays it
+// out; false (said on standard error) when the fonts are missing.
+bool PrepareDocument(int pixels, std::vector<Page>* pages, Metrics* metrics, CairoDocument* cairoDocument) {
+  *pages = MakeDocument();
+  if (!Measure(pixels, metrics) || !DescribeForCairo(*pages, *metrics, pixels, cairoDocument)) {
+    std::fprintf(stderr, "the fonts could not be measured or found\n");
+    return false;
+  }
+  return true;
+}
+
 #ifdef VQX_BENCH_WHOLE_ROAD
 // --- The whole road ----------------------------------------------------------------------
 
@@ -491,13 +502,10 @@ int RunWholeRoad(const bench::BenchMachine& machine, int pixels) {
     std::fprintf(stderr, "the product could not be installed\n");
     return 1;
   }
-  const std::vector<Page> pages = MakeDocument();
+  std::vector<Page> pages;
   Metrics metrics;
   CairoDocument cairoDocument;
-  if (!Measure(pixels, &metrics) || !DescribeForCairo(pages, metrics, pixels, &cairoDocument)) {
-    std::fprintf(stderr, "the fonts could not be measured or found\n");
-    return 1;
-  }
+  if (!PrepareDocument(pixels, &pages, &metrics, &cairoDocument)) return 1;
   const std::string hostPdf = machine.Root() + "/c/document.pdf";
   const std::string cairoPdf = machine.Root() + "/cairo.pdf";
   double recordTime = 0, wholeTime = 0, cairoTime = 0;
@@ -573,13 +581,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::vector<Page> pages = MakeDocument();
+  std::vector<Page> pages;
   Metrics metrics;
   CairoDocument cairoDocument;
-  if (!Measure(pixels, &metrics) || !DescribeForCairo(pages, metrics, pixels, &cairoDocument)) {
-    std::fprintf(stderr, "the fonts could not be measured or found\n");
-    return 1;
-  }
+  if (!PrepareDocument(pixels, &pages, &metrics, &cairoDocument)) return 1;
   const std::string hostJob = machine.Root() + "/c/Jobs/document.vqx";
   const std::string hostPdf = machine.Root() + "/c/document.pdf";
   const std::string cairoPdf = machine.Root() + "/cairo.pdf";
