@@ -16,7 +16,10 @@
 //   most 1.5x; the reader library's page drawing (vqxdes1a, the viewer's
 //   road to the same playback) on the same pages is shown beside it.
 // Built a second time as bench_document_images with two pictures a page
-// (each its own, 200 x 60 pixels stretched to 600 x 180) between the text.
+// (each its own, 200 x 60 pixels stretched to 600 x 180) between the text,
+// and a third time as bench_whole_road: 100 pages through the whole product
+// (driver, dispatcher program, viewer library) to the PDF file the viewer
+// saves, against cairo's PDF time (RunWholeRoad).
 //
 // Nothing counts unless both sides made the same thing: the text of both
 // PDF files (pdftotext), their page counts and page sizes (pdfinfo) must
@@ -61,20 +64,29 @@
 #include "reader/render/CVqRenderer.h"
 #include "reader/vqxdes1a/VqReader.h"
 #include "support/base/ProductInfo.h"
+#include "support/startup/ProductStartup.h"
 #include "support/system/CDll.h"
 #include "testing/FakeDispatcher.h"
+#include "testing/ProductModules.h"
 
 namespace {
 
-#ifdef VQX_BENCH_IMAGES
+#if defined(VQX_BENCH_IMAGES)
 constexpr const char* kProgram = "bench_document_images";
 constexpr bool kImages = true;
+#elif defined(VQX_BENCH_WHOLE_ROAD)
+constexpr const char* kProgram = "bench_whole_road";
+constexpr bool kImages = false;
 #else
 constexpr const char* kProgram = "bench_document";
 constexpr bool kImages = false;
 #endif
 
+#ifdef VQX_BENCH_WHOLE_ROAD
+int pageCount = 100;  // --pages
+#else
 int pageCount = 1000;  // --pages
+#endif
 constexpr int kLines = 60;
 constexpr int kColumns = 80;
 constexpr int kRounds = 5;
@@ -455,6 +467,89 @@ size_t HostFileSize(const std::string& path) {
 
 }  // namespace
 
+// The document, and what cairo needs to draw it as the printer DC lays it
+// out; false (said on standard error) when the fonts are missing.
+bool PrepareDocument(int pixels, std::vector<Page>* pages, Metrics* metrics, CairoDocument* cairoDocument) {
+  *pages = MakeDocument();
+  if (!Measure(pixels, metrics) || !DescribeForCairo(*pages, *metrics, pixels, cairoDocument)) {
+    std::fprintf(stderr, "the fonts could not be measured or found\n");
+    return false;
+  }
+  return true;
+}
+
+#ifdef VQX_BENCH_WHOLE_ROAD
+// --- The whole road ----------------------------------------------------------------------
+
+// How long a round waits for the viewer's PDF file.
+constexpr DWORD kWholeRoadWait = 300000;
+
+// The document printed by this program on the virtual printer, through the
+// driver, the dispatcher program the driver starts and the viewer library
+// that saves the job as PDF (its output action "save"), to the finished PDF
+// file, against cairo's PDF surface drawing the same document in this
+// process: at most 1.5x its time. The recording (the program's printing
+// calls, until EndDoc returns) is shown apart from the rest (the job handed
+// over, the viewer library loaded and the conversion).
+int RunWholeRoad(const bench::BenchMachine& machine, int pixels) {
+  constexpr double kGoal = 1.5;
+  // The product's names, as every module of the product takes them from the
+  // resource library at its start: the driver, in this process, finds and
+  // starts the dispatcher program by them.
+  if (!InitProductInfo(GetModuleHandle(nullptr)) || !vqxtest::InstallProductModules(vqxtest::ProgramFolder()) ||
+      !vqxtest::ChooseDirectSave("Vellum PDF", kPdfPath)) {
+    std::fprintf(stderr, "the product could not be installed\n");
+    return 1;
+  }
+  std::vector<Page> pages;
+  Metrics metrics;
+  CairoDocument cairoDocument;
+  if (!PrepareDocument(pixels, &pages, &metrics, &cairoDocument)) return 1;
+  const std::string hostPdf = machine.Root() + "/c/document.pdf";
+  const std::string cairoPdf = machine.Root() + "/cairo.pdf";
+  double recordTime = 0, wholeTime = 0, cairoTime = 0;
+  const auto ours = [&] {
+    (void)DeleteFileA(kPdfPath);
+    const Clock::time_point start = Clock::now();
+    if (!Print(pages, pixels)) {
+      std::fprintf(stderr, "the document could not be printed\n");
+      return false;
+    }
+    recordTime = Seconds(start);
+    const bool saved = vqxtest::WaitForWholePdf(hostPdf, kWholeRoadWait);
+    wholeTime = Seconds(start);
+    return saved;
+  };
+  const auto theirs = [&] {
+    const Clock::time_point start = Clock::now();
+    const bool ok = CairoPdf(cairoDocument, metrics, cairoPdf);
+    cairoTime = Seconds(start);
+    return ok;
+  };
+  // The warm-up round (it starts the dispatcher), whose output is checked.
+  bool ok = ours() && theirs() && bench::SameDocument(hostPdf, cairoPdf, pageCount);
+  std::vector<double> whole, recording;
+  for (int round = 0; ok && round < kRounds; ++round) {
+    ok = round % 2 ? (theirs() && ours()) : (ours() && theirs());
+    ok = ok && bench::SameDocument(hostPdf, cairoPdf, pageCount);
+    whole.push_back(wholeTime / cairoTime);
+    recording.push_back(recordTime / cairoTime);
+    std::printf("round %d: printed %.3f s, PDF saved by the viewer %.3f s after the first call; cairo PDF %.3f s\n",
+                round + 1, recordTime, wholeTime, cairoTime);
+  }
+  (void)vqxtest::StopInstalledDispatcher();
+  if (!ok) {
+    std::fprintf(stderr, "a round failed\n");
+    return 1;
+  }
+  std::printf("medians of %d rounds, %d pages: the whole road %.2fx cairo PDF's time, of which the printing %.2fx\n",
+              kRounds, pageCount, bench::Median(whole), bench::Median(recording));
+  return bench::Summary(kProgram,
+                        bench::Times(bench::Median(whole)) + " cairo PDF's time from the first call to the PDF",
+                        "at most " + bench::Times(kGoal), bench::Median(whole) <= kGoal);
+}
+#endif
+
 int main(int argc, char** argv) {
   int points = 9;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -473,6 +568,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the virtual printer could not be set up\n");
     return 1;
   }
+#ifdef VQX_BENCH_WHOLE_ROAD
+  return RunWholeRoad(machine, pixels);
+#endif
   // The dispatcher names no job file: the driver writes the job into a new
   // file of its own in the temporary folder and names it in its end record,
   // from where it is moved to the job's place, untimed.
@@ -489,13 +587,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::vector<Page> pages = MakeDocument();
+  std::vector<Page> pages;
   Metrics metrics;
   CairoDocument cairoDocument;
-  if (!Measure(pixels, &metrics) || !DescribeForCairo(pages, metrics, pixels, &cairoDocument)) {
-    std::fprintf(stderr, "the fonts could not be measured or found\n");
-    return 1;
-  }
+  if (!PrepareDocument(pixels, &pages, &metrics, &cairoDocument)) return 1;
   const std::string hostJob = machine.Root() + "/c/Jobs/document.vqx";
   const std::string hostPdf = machine.Root() + "/c/document.pdf";
   const std::string cairoPdf = machine.Root() + "/cairo.pdf";

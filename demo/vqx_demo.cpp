@@ -1,13 +1,12 @@
 // The demo behind `make demo`, in two steps, in a machine of its own under
 // a temporary folder.
 //
-// First the product's main road: a small program prints a sample document
-// through the GDI stand-in on the virtual printer, whose engine loads the
-// printer's driver module (vqxgraf1) and lets it record the job; the job
-// file the driver hands over at the end of the document is converted to a
-// PDF file, which is kept. The dispatcher program that takes finished jobs
-// in a user's session is not built yet: the demo answers the driver on the
-// session's dispatcher pipe in its place.
+// First the product's main road, with real processes: a small program
+// prints a sample document through the GDI stand-in on the virtual printer,
+// whose engine loads the printer's driver module (vqxgraf1) and lets it
+// record the job; the driver starts the session's dispatcher program, which
+// hands the finished job to the viewer library, which saves it as a PDF
+// file in a folder the demo names (the printer's output action "save").
 //
 // Then a sample job recorded with the spool-file builder of the tests, read
 // back by the spool-file reader and shown: the job's names, its pages and
@@ -49,8 +48,8 @@
 #include "support/system/OwnedHandles.h"
 #include "testing/CRecordingPlayer.h"
 #include "testing/CollectionBuilder.h"
-#include "testing/FakeDispatcher.h"
 #include "testing/JpegBuilder.h"
+#include "testing/ProductModules.h"
 #include "testing/SampleDocument.h"
 #include "testing/ShowcaseJob.h"
 #include "testing/SpoolBuilder.h"
@@ -311,6 +310,10 @@ bool ConvertSampleJob(const std::string& output) {
 // beside the program, where the build puts it).
 constexpr char16_t kPrinterName[] = u"Vellum PDF";
 
+// How long the demo waits for the viewer's PDF file: the dispatcher's start
+// and the conversion take a second or two.
+constexpr DWORD kPdfWait = 60000;
+
 bool InstallVirtualPrinter() {
   std::u16string driverName = u"Vellum PDF Driver", module = u"vqxgraf1.dll", printerName = kPrinterName,
                  port = u"LPT1:";
@@ -343,60 +346,43 @@ fixtures::SampleDrawing PrintSampleDocument(const char16_t* title) {
   return drawing;
 }
 
-// One line: the job file's size, pages and how many records of each kind.
-void SummariseJob(const char* path) {
-  CVqFile file(FALSE, FALSE);
-  if (!file.Open(path, 0, 0, nullptr)) return;
-  std::vector<int> counts(256);
-  ForEachRecord(file, [&counts](const RecordDescriptor& record) { ++counts[record.opcode]; });
-  const DWORD size = file.GetFileSize();
-  std::printf("  %lu bytes, %d page(s), %u dpi; records:", static_cast<unsigned long>(size), file.GetNumPages(1),
-              file.GetResolution());
-  for (int opcode = 0; opcode < 256; ++opcode) {
-    if (counts[opcode] != 0) std::printf(" %s %d", OpcodeName(static_cast<BYTE>(opcode)).c_str(), counts[opcode]);
+// The product's main road, with real processes: the sample document printed
+// on the virtual printer; the driver starts the session's dispatcher, which
+// hands the job to the viewer library, which converts it into `output` (a
+// host path outside the demo's machine, so that it stays).
+bool PrintThroughTheDispatcher(const std::string& output) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(output).parent_path(), error);
+  std::filesystem::remove(output, error);
+  if (!InstallVirtualPrinter() || !vqxtest::InstallProductModules(vqxtest::ProgramFolder()) ||
+      !vqxtest::ChooseDirectSave("Vellum PDF", MachinePathOf(output).c_str()) ||
+      fixtures::AddSampleEmbeddedFont() == 0) {
+    return false;
   }
-  std::printf("\n");
-  file.Close();
-}
-
-// The product's main road: the sample document printed on the virtual
-// printer, and the job file the driver hands over converted into `output`
-// (a host path outside the demo's machine, so that it stays).
-bool PrintAndConvert(const std::string& output) {
-  if (!InstallVirtualPrinter() || fixtures::AddSampleEmbeddedFont() == 0) return false;
-  // The session's dispatcher, in the demo's process: it accepts the job and
-  // names no job file, so the driver writes the job into a new file of its
-  // own in the temporary folder and names that file in its end record.
-  vqxtest::FakeDispatcherOptions answers;
-  answers.noJobFile = true;
-  std::string job;
-  fixtures::SampleDrawing drawing;
-  {
-    vqxtest::FakeDispatcher dispatcher(answers);
-    drawing = PrintSampleDocument(u"Vellumpage sample document");
-    job = dispatcher.EndedFile();
-  }
+  const fixtures::SampleDrawing drawing = PrintSampleDocument(u"Vellumpage sample document");
   fixtures::RemoveSampleEmbeddedFont();
-  if (!drawing.drawn || job.empty()) {
+  const bool saved = drawing.drawn && vqxtest::WaitForWholePdf(output, kPdfWait);
+  const bool stopped = vqxtest::StopInstalledDispatcher();
+  if (!drawing.drawn) {
     std::fprintf(stderr, "The sample document could not be printed on \"Vellum PDF\".\n");
     return false;
   }
-  std::printf("Printed on \"Vellum PDF\"; the driver handed over the job file %s:\n", job.c_str());
-  SummariseJob(job.c_str());
-  if (drawing.pictureResult > 0) {
-    std::printf("  The picture (StretchDIBits) is in the job.\n");
-  } else {
+  if (!saved) {
+    std::fprintf(stderr, "No PDF file came from the viewer within %lu s.\n",
+                 static_cast<unsigned long>(kPdfWait / 1000));
+    return false;
+  }
+  std::printf(
+      "Printed on \"Vellum PDF\"; the dispatcher handed the job to the viewer library, which saved it as\n  %s\n",
+      output.c_str());
+  if (drawing.pictureResult <= 0) {
     std::printf(
         "  The picture (StretchDIBits) is not in the job: the driver refused it (StretchDIBits gave %d,\n"
         "  last error %lu); the rest of the document is.\n",
         drawing.pictureResult, static_cast<unsigned long>(drawing.pictureError));
   }
-  CConversionOptions options;
-  options.Title = "Vellumpage sample document";
-  CPdfConverter converter;
-  if (!converter.ConvertFile(job.c_str(), MachinePathOf(output).c_str(), nullptr, options, nullptr)) return false;
-  std::printf("Converted to PDF:\n  %s\n", output.c_str());
-  return DeleteFileA(job.c_str()) != FALSE;
+  if (!stopped) std::fprintf(stderr, "The dispatcher could not be stopped.\n");
+  return stopped;
 }
 
 int Run(const std::string& pdfOutput) {
@@ -477,10 +463,10 @@ int main() {
       folder);
   std::printf(
       "1. A small program prints a sample document on the virtual printer \"Vellum PDF\": the GDI stand-in's\n"
-      "   engine loads the printer's driver module vqxgraf1, which records the job. The dispatcher program\n"
-      "   is not built yet, so the demo answers the driver on the session's dispatcher pipe in its place.\n");
+      "   engine loads the printer's driver module vqxgraf1, which records the job and starts the session's\n"
+      "   dispatcher program; the dispatcher hands the job to the viewer library, which saves it as PDF.\n");
   const std::filesystem::path temporary = std::filesystem::temp_directory_path();
-  int result = PrintAndConvert((temporary / "vqx-demo-printed.pdf").string()) ? 0 : 1;
+  int result = PrintThroughTheDispatcher((temporary / "vqx-demo-pdf" / "vqx-demo-printed.pdf").string()) ? 0 : 1;
   if (result == 0) {
     std::printf("\n2. A built-in sample job recorded with the spool-file builder, read by the spool-file reader\n\n");
     result = Run((temporary / "vqx-demo-sample.pdf").string());
