@@ -35,7 +35,8 @@ if(VQX_XVFB_RUN)
   add_test(NAME XvfbDesktopTest.UnderXvfb
            COMMAND ${VQX_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:test_platform_display>
                    --gtest_filter=XvfbDesktopTest.*)
-  set_tests_properties(XvfbDesktopTest.UnderXvfb PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  set_tests_properties(XvfbDesktopTest.UnderXvfb PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                                                        ENVIRONMENT VQX_UNDER_XVFB=1)
 else()
   message(STATUS "xvfb-run is not installed (Debian's xvfb): the desktop screenshot test will skip")
 endif()

@@ -105,7 +105,11 @@ class XvfbDesktopTest : public WindowTest {
 };
 
 TEST_F(XvfbDesktopTest, TheDesktopShowsTheWindowAsItsPicture) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (ctest runs this test under xvfb-run)";
+  // A desktop with a window manager would place and frame the window its
+  // own way: only the X server that ctest starts is known to leave it be.
+  if (!std::getenv("VQX_UNDER_XVFB") || !std::getenv("DISPLAY")) {
+    GTEST_SKIP() << "runs only under xvfb-run (ctest's XvfbDesktopTest.UnderXvfb)";
+  }
   if (std::system("command -v xwd >/dev/null 2>&1") != 0) GTEST_SKIP() << "xwd is not installed (x11-apps)";
   ASSERT_TRUE(platform::DisplayActive());
   const HWND top = CreateWindowExW(0, u"static", u"On the desktop", WS_OVERLAPPEDWINDOW, 60, 50, 260, 150, nullptr,
