@@ -71,6 +71,7 @@ std::string WriteProfileText(const MachineProfile& p) {
       << "screenHeight=" << p.screenHeight << "\n"
       << "dpiX=" << p.dpiX << "\n"
       << "dpiY=" << p.dpiY << "\n"
+      << "display=" << p.display << "\n"
       << "windowsDirectory=" << p.windowsDirectory << "\n";
   return out.str();
 }
@@ -135,6 +136,8 @@ MachineProfile ReadProfileText(std::istream& in) {
       number(value, p.dpiX);
     else if (key == "dpiY")
       number(value, p.dpiY);
+    else if (key == "display")
+      p.display = value;
     else if (key == "windowsDirectory")
       p.windowsDirectory = value;
   }

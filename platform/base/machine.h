@@ -74,6 +74,10 @@ struct MachineProfile {
   int screenHeight = 768;
   int dpiX = 96;
   int dpiY = 96;
+  // Where windows are shown: "headless" (nowhere; tests read them back) or
+  // "sdl" (windows of the desktop). The environment variable VQX_DISPLAY,
+  // when set, overrides it for one process.
+  std::string display = "headless";
 
   // The Windows folder as Windows names it.
   std::string windowsDirectory = "C:\\Windows";

@@ -10,6 +10,7 @@ target_sources(platform PRIVATE
   user/dialogs/dialog.cpp
   user/dialogs/dialog_items.cpp
   user/dialogs/dialog_message.cpp
+  user/display/display.cpp
   user/controls/edit_control.cpp
   user/dialogs/file_dialogs.cpp
   user/controls/icons.cpp
@@ -36,3 +37,8 @@ target_sources(platform PRIVATE
   user/windows/window_place.cpp
   user/windows/window_send.cpp
 )
+
+# The desktop display (display/display.cpp) shows windows through SDL 2;
+# its headers stay inside the platform.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
+target_link_libraries(platform PRIVATE PkgConfig::SDL2)

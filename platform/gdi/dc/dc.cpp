@@ -107,6 +107,7 @@ using platform::LookupDc;
 namespace {
 
 std::atomic<platform::WindowDcSource> windowDcSource{nullptr};
+std::atomic<platform::WindowDcRelease> windowDcRelease{nullptr};
 
 int QueryEscapeSupport(const DeviceContext& dc, int escape, int inputSize, LPCSTR input) {
   if (escape != QUERYESCSUPPORT || input == nullptr || inputSize < static_cast<int>(sizeof(int))) return 0;
@@ -119,6 +120,7 @@ int QueryEscapeSupport(const DeviceContext& dc, int escape, int inputSize, LPCST
 }  // namespace
 
 void platform::SetWindowDcSource(WindowDcSource source) { windowDcSource.store(source); }
+void platform::SetWindowDcRelease(WindowDcRelease release) { windowDcRelease.store(release); }
 
 HDC CreateCompatibleDC(HDC hdc) {
   if (hdc != nullptr && !LookupDc(hdc)) return nullptr;
@@ -142,6 +144,9 @@ int ReleaseDC(HWND window, HDC hdc) {
   const bool ours = found->Kind() == platform::GdiKind::ScreenDc ||
                     (window != nullptr && found->Kind() == platform::GdiKind::MemoryDc);
   if (!ours) return 0;
+  if (window) {
+    if (const platform::WindowDcRelease release = windowDcRelease.load()) release(window);
+  }
   return platform::RemoveGdiObject(hdc) ? 1 : 0;
 }
 

@@ -13,4 +13,9 @@ using WindowDcSource = HDC (*)(HWND window);
 // Any thread.
 void SetWindowDcSource(WindowDcSource source);
 
+// Told when a window's DC from GetDC is released (what was drawn on it is
+// done); null for none. Any thread.
+using WindowDcRelease = void (*)(HWND window);
+void SetWindowDcRelease(WindowDcRelease release);
+
 }  // namespace platform

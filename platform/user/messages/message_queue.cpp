@@ -78,9 +78,16 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT first, UINT last) { return Get
 
 BOOL TranslateMessage(const MSG* message) {
   if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return FALSE;
+  const UINT kind = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  // A key typed on the desktop brings the characters its layout made.
+  std::u16string typed;
+  if (platform::ThreadQueue::OfCurrentThread()->TakeTypedText(message->wParam, &typed)) {
+    BOOL posted = FALSE;
+    for (char16_t c : typed) posted = PostMessageW(message->hwnd, kind, c, message->lParam) || posted;
+    return posted;
+  }
   const WCHAR character = CharacterOfKey(message->wParam);
   if (!character) return FALSE;
-  const UINT kind = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   return PostMessageW(message->hwnd, kind, character, message->lParam);
 }
 

@@ -97,7 +97,10 @@ bool ThreadQueue::Take(MSG* message, HWND window, UINT first, UINT last, bool re
   // Seen first: whatever is posted after this either is found below or
   // wakes the next wait.
   input_->MarkSeen();
-  {
+  // Input is turned into messages one event at a time, and only when no
+  // posted message waits: the characters TranslateMessage posts for a key
+  // come before the key's release.
+  do {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = posted_.begin(); it != posted_.end(); ++it) {
       if (!ForWindow(it->hwnd, window) || !InRange(it->message, first, last)) continue;
@@ -110,7 +113,7 @@ bool ThreadQueue::Take(MSG* message, HWND window, UINT first, UINT last, bool re
       if (remove) quitPosted_ = false;
       return true;
     }
-  }
+  } while (RunInput());
   // A window to paint stays in the queue until it is painted (validated).
   if (InRange(WM_PAINT, first, last)) {
     const HWND paint = FindWindowToPaint(GetCurrentThreadId(), window);
@@ -120,6 +123,41 @@ bool ThreadQueue::Take(MSG* message, HWND window, UINT first, UINT last, bool re
     }
   }
   return TakeTimer(message, window, first, last, remove);
+}
+
+void ThreadQueue::PostInput(std::function<void()> work) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return;
+    inputWork_.push_back(std::move(work));
+  }
+  input_->Post(QS_INPUT);
+}
+
+bool ThreadQueue::RunInput() {
+  std::function<void()> work;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (inputWork_.empty()) return false;
+    work = std::move(inputWork_.front());
+    inputWork_.pop_front();
+  }
+  work();
+  return true;
+}
+
+void ThreadQueue::SetTypedText(WPARAM key, std::u16string text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  typed_[key] = std::move(text);
+}
+
+bool ThreadQueue::TakeTypedText(WPARAM key, std::u16string* text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = typed_.find(key);
+  if (it == typed_.end()) return false;
+  *text = std::move(it->second);
+  typed_.erase(it);
+  return true;
 }
 
 bool ThreadQueue::TakeTimer(MSG* message, HWND window, UINT first, UINT last, bool remove) {
@@ -198,6 +236,7 @@ void ThreadQueue::Close() {
     closed_ = true;
     waiting.swap(sent_);
     timers_.clear();
+    inputWork_.clear();
   }
   for (const auto& sent : waiting) Answer(sent, SentMessage::State::Failed, 0);
 }

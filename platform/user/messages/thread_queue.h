@@ -10,8 +10,11 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -85,9 +88,19 @@ class ThreadQueue {
   // A thread timer id not in use.
   UINT_PTR NewThreadTimerId();
 
+  // Input from the display, run by the owner when it looks at its queue
+  // and no posted message waits, one at a time in order of arrival.
+  void PostInput(std::function<void()> work);
+  // The characters the display typed with a key-down of `key`, handed to
+  // TranslateMessage once; false when the key came from elsewhere.
+  void SetTypedText(WPARAM key, std::u16string text);
+  bool TakeTypedText(WPARAM key, std::u16string* text);
+
   ThreadInput& Input() { return *input_; }
 
  private:
+  // Runs the first input work waiting; false when there is none.
+  bool RunInput();
   bool TakeTimer(MSG* message, HWND window, UINT first, UINT last, bool remove);
   void UpdateTimerDue();
   void Answer(const std::shared_ptr<SentMessage>& sent, SentMessage::State state, LRESULT result);
@@ -97,6 +110,8 @@ class ThreadQueue {
   std::deque<MSG> posted_;
   std::deque<std::shared_ptr<SentMessage>> sent_;
   std::vector<ThreadTimer> timers_;
+  std::deque<std::function<void()>> inputWork_;
+  std::map<WPARAM, std::u16string> typed_;
   bool closed_ = false;
   bool quitPosted_ = false;
   int quitCode_ = 0;

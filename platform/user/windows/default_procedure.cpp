@@ -7,6 +7,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/controls/control_drawing.h"
+#include "platform/user/display/display.h"
 #include "platform/user/menu.h"
 #include "platform/user/painting.h"
 #include "platform/user/shutdown.h"
@@ -148,6 +149,7 @@ LRESULT DefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SETTEXT:
       SetText(window, lParam, unicode);
       RedrawWindow(window, nullptr, nullptr, RDW_FRAME);
+      DisplaySync(window);
       return TRUE;
     case WM_GETTEXT:
       return GetText(window, wParam, lParam, unicode);

@@ -10,6 +10,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/png.h"
 #include "platform/gdi/regions.h"
+#include "platform/user/display/display.h"
 #include "platform/user/messages/thread_queue.h"
 #include "platform/user/windows/window_object.h"
 
@@ -226,8 +227,9 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
   return paint->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   if (!paint || !paint->hdc) return FALSE;
+  DisplayPresent(window, paint->rcPaint, true);
   return DeleteDC(paint->hdc);
 }
 
@@ -239,10 +241,24 @@ HDC ClientDcOfWindow(HWND window) { return WindowDc(window, true); }
 
 namespace {
 
+// What a window drew through GetDC is on the desktop once released.
+void PresentClientArea(HWND window) {
+  RECT client{};
+  if (GetClientRect(window, &client)) DisplayPresent(window, client, true);
+}
+
 // GDI's GetDC finds the DCs of windows here from the start.
-[[maybe_unused]] const bool windowDcsServed = (SetWindowDcSource(&ClientDcOfWindow), true);
+[[maybe_unused]] const bool windowDcsServed =
+    (SetWindowDcSource(&ClientDcOfWindow), SetWindowDcRelease(&PresentClientArea), true);
 
 }  // namespace
 
 }  // namespace platform
-int ReleaseWindowDC(HWND, HDC hdc) { return hdc && DeleteDC(hdc) ? 1 : 0; }
+int ReleaseWindowDC(HWND window, HDC hdc) {
+  if (!hdc) return 0;
+  RECT rect{};
+  if (GetWindowRect(window, &rect)) {
+    DisplayPresent(window, RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top}, false);
+  }
+  return DeleteDC(hdc) ? 1 : 0;
+}

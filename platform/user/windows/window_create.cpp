@@ -6,6 +6,7 @@
 #include "platform/base/tstring.h"
 #include "platform/gdi/objects.h"
 #include "platform/kernel/threads.h"
+#include "platform/user/display/display.h"
 #include "platform/user/menu.h"
 #include "platform/user/messages/thread_queue.h"
 #include "platform/user/metrics.h"
@@ -275,6 +276,7 @@ BOOL DestroyWindow(HWND window) {
     std::shared_ptr<Window> w = HoldWindow(*it);
     if (!w) continue;
     CallProcedure(*it, WM_NCDESTROY, 0, 0, true);
+    DisplayForget(*it);
     if (std::shared_ptr<ThreadQueue> queue = w->queue.lock()) queue->KillTimersOf(*it);
     ForgetWindowMenus(*it);
     std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);

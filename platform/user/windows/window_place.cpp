@@ -3,6 +3,7 @@
 
 #include "platform/base/error.h"
 #include "platform/kernel/threads.h"
+#include "platform/user/display/display.h"
 #include "platform/user/messages/thread_queue.h"
 #include "platform/user/painting.h"
 #include "platform/user/system_parameters.h"
@@ -93,6 +94,7 @@ BOOL Apply(const Move& m) {
   if (m.flags & SWP_SHOWWINDOW) ShowWindow(m.window, (m.flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (m.flags & SWP_HIDEWINDOW) ShowWindow(m.window, SW_HIDE);
   if ((sized || moved || (m.flags & SWP_FRAMECHANGED)) && !(m.flags & SWP_NOREDRAW)) Invalidate(m.window);
+  if (sized || moved) DisplaySync(m.window);
   return TRUE;
 }
 
@@ -268,10 +270,12 @@ BOOL ShowWindow(HWND window, int command) {
     SendMessageW(window, WM_SHOWWINDOW, FALSE, 0);
     if (FocusWithin(window)) SetFocus(nullptr);
     HandOnActivation(window);
+    DisplaySync(window);
     return TRUE;
   }
   if (!wasVisible) SendMessageW(window, WM_SHOWWINDOW, TRUE, 0);
   Invalidate(window);
+  DisplaySync(window);
   if (activate) SetActiveWindow(window);
   return wasVisible;
 }
