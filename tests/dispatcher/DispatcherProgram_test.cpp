@@ -191,7 +191,10 @@ TEST_F(DispatcherProgramTest, ThePrintingSideStartsTheDispatcherFromTheDriverFol
   HWND window = FindWindowA("VQX1_DispWndClass", nullptr);
   ASSERT_NE(window, nullptr);
   // Found, not started again: a second start's process hands over and ends.
+  // (Killed before it ends, it could find no dispatcher and become the next.)
   EXPECT_EQ(::StartDispatcher("/housekeeping=minimal", nullptr), 1);
+  EXPECT_EQ(FindWindowA("VQX1_DispWndClass", nullptr), window);
+  EXPECT_TRUE(WaitUntil([&] { return DispatchersStartedByTheClient().size() == 1; }));
   EXPECT_EQ(FindWindowA("VQX1_DispWndClass", nullptr), window);
   EXPECT_EQ(RunDispatcher("/kill"), 0u);
   EXPECT_TRUE(WaitUntil([] { return FindWindowA("VQX1_DispWndClass", nullptr) == nullptr; }));

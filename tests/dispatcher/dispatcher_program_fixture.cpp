@@ -65,13 +65,20 @@ void DispatcherProgramTest::TearDown() {
 // The client side starts dispatchers that the test holds no handle of; one
 // still ending (or stuck) when the test ends would outlive the test program
 // and keep its output open, so that the test runner waits for it.
-void DispatcherProgramTest::EndDispatchersStartedByTheClient() {
+std::vector<DWORD> DispatcherProgramTest::DispatchersStartedByTheClient() {
+  std::vector<DWORD> ids;
   for (const platform::ProcessFacts& facts : platform::RunningProcesses()) {
-    if (facts.parent != GetCurrentProcessId() || facts.program.find(u"vqxdis1") == std::u16string::npos) continue;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, facts.id);
+    if (facts.parent == GetCurrentProcessId() && facts.program.find(u"vqxdis1") != std::u16string::npos) {
+      ids.push_back(facts.id);
+    }
+  }
+  return ids;
+}
+
+void DispatcherProgramTest::EndDispatchersStartedByTheClient() {
+  for (const DWORD id : DispatchersStartedByTheClient()) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
     if (!process) continue;
-    // Under load one of them is sometimes still running long after the
-    // test's /kill; it is ended here so that it cannot hold the runner.
     (void)EndWithin(process, kClientDispatcherExit);
     CloseHandle(process);
   }

@@ -20,6 +20,9 @@ class DispatcherProgramTest : public DispatcherMachineTest {
   // Waits for the dispatchers that the client side started to end (at most
   // kClientDispatcherExit ms each, then ends them).
   void EndDispatchersStartedByTheClient();
+  // The ids of the dispatcher processes that the client side started (the
+  // test's children that the fixture holds no handle of) and that still run.
+  static std::vector<DWORD> DispatchersStartedByTheClient();
   static constexpr DWORD kClientDispatcherExit = 10000;
 
   // Starts "vqxdis1a <arguments>"; the process handle (the fixture's).
