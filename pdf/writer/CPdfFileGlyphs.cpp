@@ -93,7 +93,7 @@ int CPdfFile::SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs
     if (space != 0 && !hasOutline(*d)) *g = *d = space;
   };
   auto ownCode = [&](WORD g, int* code, WORD* character) {
-    if (shared != 0 || !table.FindGlyph(g, code, character)) return false;
+    if (shared != 0 || !font->FindCode(g, code, character)) return false;
     return symbol || winAnsi.CodeToChar(*code) == table.CodeToChar(*code);
   };
   // Each piece starts where the one before ends, along the text's

@@ -8,6 +8,7 @@
 // TrueType data, its face names and its sub-fonts. One thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,12 @@ class CPdfFont {
   // The advance of a single-byte code (32 to 255) at em 1000, as GetCharWidth
   // gives it on `dc`, which must hold this font at em 1000; measured once.
   int CodeWidth(CMetricsDC& dc, BYTE code);
+  // What CodePage->FindGlyph says of `glyph` (the first code from 32 up
+  // that has it: 1 with its code and character; 0 with both 0), from an
+  // index of the code page made at the first call: text asks it of every
+  // glyph it shows. The code page is read once, at the font's first
+  // selection, and not changed after.
+  int FindCode(WORD glyph, int* code, WORD* character);
 
   // Cuts `ttf` (this font's data, parsed) down to the glyphs of the used
   // codes, with the components of composite glyphs: a component the code
@@ -98,4 +105,7 @@ class CPdfFont {
   bool embeddable_ = true;
   int codeWidths_[kCodePageSize] = {};
   bool codeWidthsRead_ = false;
+  // FindCode's index: open slots of (glyph << 8 | code - 32) + 1, 0 free.
+  static constexpr size_t kCodeIndexSlots = 512;  // a power of two above kCodePageSize
+  std::vector<uint32_t> codeIndex_;
 };
