@@ -185,6 +185,13 @@ int CPdfFont::FindCode(WORD glyph, int* code, WORD* character) {
   return 0;
 }
 
+bool CPdfFont::HasOutline(WORD glyph) {
+  uint32_t& entry = outlines_[glyph % kOutlineSlots];
+  if ((entry & 2) == 0 || entry >> 2 != glyph)
+    entry = static_cast<uint32_t>(glyph) << 2 | 2 | (Ttf->GetGlyphData(glyph, nullptr, nullptr) != 0 ? 1 : 0);
+  return (entry & 1) != 0;
+}
+
 // The slots of a base font's subset: one per code from 32 up (character and
 // glyph), then the glyphs carried without a code.
 struct CPdfFont::SubsetSlots {

@@ -61,6 +61,10 @@ class CPdfFont {
   // glyph it shows. The code page is read once, at the font's first
   // selection, and not changed after.
   int FindCode(WORD glyph, int* code, WORD* character);
+  // Whether `glyph` has an outline in the font's data (Ttf, which must be
+  // loaded), kept for the glyphs asked last at each place of a small table:
+  // text asks it of every glyph it shows. The data is read once.
+  bool HasOutline(WORD glyph);
 
   // Cuts `ttf` (this font's data, parsed) down to the glyphs of the used
   // codes, with the components of composite glyphs: a component the code
@@ -108,4 +112,7 @@ class CPdfFont {
   // FindCode's index: open slots of (glyph << 8 | code - 32) + 1, 0 free.
   static constexpr size_t kCodeIndexSlots = 512;  // a power of two above kCodePageSize
   std::vector<uint32_t> codeIndex_;
+  // HasOutline's table: glyph << 2 | known << 1 | has, at glyph % size.
+  static constexpr size_t kOutlineSlots = 256;
+  uint32_t outlines_[kOutlineSlots] = {};
 };
