@@ -630,7 +630,7 @@ class CPdfFile {
   // nothing: what each code needs alone, which codes are spaces, and the
   // run's operators.
   std::vector<double> codeSpacings_;
-  std::vector<bool> codeIsSpace_;
+  std::vector<BYTE> codeIsSpace_;  // bytes, so that finding the next space is a memchr
   std::vector<WordSpacing> wordChoices_;
   CWordSpacings wordSpacings_;
   std::string runText_;

@@ -17,7 +17,6 @@ namespace {
 constexpr double kVerticalAngle = 2700;
 constexpr double kUprightAngle = 900;
 constexpr double kAngleTolerance = 1e-6;
-constexpr WORD kOutlineTableSize = 64;
 
 bool IsVerticalAngle(double angle) { return std::fabs(angle - kVerticalAngle) <= kAngleTolerance; }
 
@@ -72,28 +71,15 @@ int CPdfFile::SplitGlyphs(CPdfFont* font, double x, double y, const WORD* glyphs
   const bool symbol = measureDC_.textMetrics.tmCharSet == SYMBOL_CHARSET;
   const bool vertical = IsVerticalAngle(wanted_.TextAngle);
   const CCodePage& winAnsi = WinAnsiCodePage();
-  // Whether a glyph has an outline, kept for the glyphs of the run asked
-  // last at each place of a small table: a run repeats its letters.
-  struct Outline {
-    WORD glyph;
-    bool known;
-    bool has;
-  };
-  Outline outlines[kOutlineTableSize] = {};
-  auto hasOutline = [&](WORD glyph) {
-    Outline& entry = outlines[glyph % kOutlineTableSize];
-    if (!entry.known || entry.glyph != glyph) entry = {glyph, true, data.GetGlyphData(glyph, nullptr, nullptr) != 0};
-    return entry.has;
-  };
   // Glyph and shown glyph of position i: the vertical form at 2700, the
   // space for glyphs without an outline.
   auto prepare = [&](int i, WORD* g, WORD* d) {
     *g = glyphs[i];
     *d = vertical ? data.GetVerticalGlyph(*g) : *g;
-    if (space != 0 && !hasOutline(*d)) *g = *d = space;
+    if (space != 0 && !font->HasOutline(*d)) *g = *d = space;
   };
   auto ownCode = [&](WORD g, int* code, WORD* character) {
-    if (shared != 0 || !table.FindGlyph(g, code, character)) return false;
+    if (shared != 0 || !font->FindCode(g, code, character)) return false;
     return symbol || winAnsi.CodeToChar(*code) == table.CodeToChar(*code);
   };
   // Each piece starts where the one before ends, along the text's

@@ -295,7 +295,7 @@ void CPdfFile::MeasureCodes(CPdfFont* font, const BYTE* codes, const double* adv
                            ? font->GetSynthFont(written_.SubFont)
                            : nullptr;
   std::vector<double>& exact = codeSpacings_;
-  std::vector<bool>& space = codeIsSpace_;
+  std::vector<BYTE>& space = codeIsSpace_;
   exact.clear();
   space.clear();
   int slotWidths[kSynthCodeCount];
@@ -317,7 +317,7 @@ void CPdfFile::MeasureCodes(CPdfFont* font, const BYTE* codes, const double* adv
     }
     const double spacing = (advances[code - codes] - width * size * h) / h;
     exact.push_back(std::isnan(spacing) ? 0 : std::clamp(spacing, -kMaxSpacing, kMaxSpacing));
-    space.push_back(isSpace);
+    space.push_back(isSpace ? 1 : 0);
   }
 }
 
@@ -344,7 +344,7 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
   if (measureIndex_ != written_.FontIndex && !SelectMeasuringFont(written_.FontIndex, nullptr)) return 0;
   MeasureCodes(font, codes, advances);
   const std::vector<double>& exact = codeSpacings_;
-  const std::vector<bool>& space = codeIsSpace_;
+  const std::vector<BYTE>& space = codeIsSpace_;
   // The run's operators, written in one piece into room for the most
   // each code can add.
   std::string& buffer = runText_;
@@ -371,7 +371,7 @@ int CPdfFile::ShowCodes(const BYTE* codes, const double* advances) {
       wordFirst = i + 1;
     } else if (i < exact.size()) {
       const bool first = i == wordFirst && slack != 0;
-      if (i >= wordEnd) wordEnd = std::find(space.begin() + static_cast<long>(i), space.end(), true) - space.begin();
+      if (i >= wordEnd) wordEnd = std::find(space.begin() + static_cast<long>(i), space.end(), BYTE{1}) - space.begin();
       if (first) {
         choosing = !wordSpacings_.Find(&exact[i], wordEnd - i, &kept, &keptCount);
         next = 0;

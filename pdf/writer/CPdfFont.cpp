@@ -154,6 +154,44 @@ int CPdfFont::CodeWidth(CMetricsDC& dc, BYTE code) {
   return codeWidths_[code - kCodePageFirstCode];
 }
 
+int CPdfFont::FindCode(WORD glyph, int* code, WORD* character) {
+  static_assert((kCodeIndexSlots & (kCodeIndexSlots - 1)) == 0 && kCodeIndexSlots > kCodePageSize);
+  constexpr size_t kMask = kCodeIndexSlots - 1;
+  if (codeIndex_.empty()) {
+    codeIndex_.assign(kCodeIndexSlots, 0);
+    // From the lowest code up, so that the first code of a glyph is the
+    // one kept.
+    for (uint32_t index = 0; index < kCodePageSize; ++index) {
+      const WORD g = CodePage->glyphs[index];
+      for (size_t slot = g & kMask;; slot = (slot + 1) & kMask) {
+        if (codeIndex_[slot] == 0) {
+          codeIndex_[slot] = (static_cast<uint32_t>(g) << 8 | index) + 1;
+          break;
+        }
+        if ((codeIndex_[slot] - 1) >> 8 == g) break;
+      }
+    }
+  }
+  for (size_t slot = glyph & kMask; codeIndex_[slot] != 0; slot = (slot + 1) & kMask) {
+    const uint32_t entry = codeIndex_[slot] - 1;
+    if (entry >> 8 != glyph) continue;
+    const int index = static_cast<int>(entry & 0xFF);
+    *code = index + kCodePageFirstCode;
+    *character = CodePage->characters[index];
+    return 1;
+  }
+  *code = 0;
+  *character = 0;
+  return 0;
+}
+
+bool CPdfFont::HasOutline(WORD glyph) {
+  uint32_t& entry = outlines_[glyph % kOutlineSlots];
+  if ((entry & 2) == 0 || entry >> 2 != glyph)
+    entry = static_cast<uint32_t>(glyph) << 2 | 2 | (Ttf->GetGlyphData(glyph, nullptr, nullptr) != 0 ? 1 : 0);
+  return (entry & 1) != 0;
+}
+
 // The slots of a base font's subset: one per code from 32 up (character and
 // glyph), then the glyphs carried without a code.
 struct CPdfFont::SubsetSlots {

@@ -8,6 +8,7 @@
 // TrueType data, its face names and its sub-fonts. One thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,16 @@ class CPdfFont {
   // The advance of a single-byte code (32 to 255) at em 1000, as GetCharWidth
   // gives it on `dc`, which must hold this font at em 1000; measured once.
   int CodeWidth(CMetricsDC& dc, BYTE code);
+  // What CodePage->FindGlyph says of `glyph` (the first code from 32 up
+  // that has it: 1 with its code and character; 0 with both 0), from an
+  // index of the code page made at the first call: text asks it of every
+  // glyph it shows. The code page is read once, at the font's first
+  // selection, and not changed after.
+  int FindCode(WORD glyph, int* code, WORD* character);
+  // Whether `glyph` has an outline in the font's data (Ttf, which must be
+  // loaded), kept for the glyphs asked last at each place of a small table:
+  // text asks it of every glyph it shows. The data is read once.
+  bool HasOutline(WORD glyph);
 
   // Cuts `ttf` (this font's data, parsed) down to the glyphs of the used
   // codes, with the components of composite glyphs: a component the code
@@ -98,4 +109,10 @@ class CPdfFont {
   bool embeddable_ = true;
   int codeWidths_[kCodePageSize] = {};
   bool codeWidthsRead_ = false;
+  // FindCode's index: open slots of (glyph << 8 | code - 32) + 1, 0 free.
+  static constexpr size_t kCodeIndexSlots = 512;  // a power of two above kCodePageSize
+  std::vector<uint32_t> codeIndex_;
+  // HasOutline's table: glyph << 2 | known << 1 | has, at glyph % size.
+  static constexpr size_t kOutlineSlots = 256;
+  uint32_t outlines_[kOutlineSlots] = {};
 };

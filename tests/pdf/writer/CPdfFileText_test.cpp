@@ -373,6 +373,26 @@ TEST_F(CPdfFileTextTest, GlyphsWithoutOutlineBecomeTheSpace) {
   EXPECT_NE(content.find("(A B) Tj"), std::string::npos) << content;
 }
 
+// What is known of a glyph's outline is kept from run to run; a glyph that
+// the font does not have (256 past A, so both would share a place in a
+// small table) is told apart from A in the same run and in the next.
+TEST_F(CPdfFileTextTest, WhatIsKnownOfAnOutlineBelongsToItsGlyph) {
+  const std::string content = ContentOf([&](CPdfFile& w, int index) {
+    GlyphRun run = Run(w, index, u"AAA", kSize);
+    const WORD a = run.glyphs[0], none = static_cast<WORD>(a + 256);
+    const WORD first[3] = {a, none, a};
+    ASSERT_EQ(w.ShowGlyphs(72, 700, first, 3, run.advances.data()), 1);
+    const WORD second[3] = {none, a, a};
+    ASSERT_EQ(w.ShowGlyphs(72, 600, second, 3, run.advances.data()), 1);
+  });
+  // The strings shown, in order, whatever spacings stand between them.
+  std::string shown;
+  for (size_t open = content.find('('); open != std::string::npos; open = content.find('(', open + 1))
+    shown += content.substr(open + 1, content.find(')', open) - open - 1);
+  EXPECT_EQ(shown, "A A AA") << content;
+  EXPECT_EQ(content.find("/F1+"), std::string::npos) << "the missing glyph went to a sub-font\n" << content;
+}
+
 TEST_F(CPdfFileTextTest, AutomaticLinksColourAndUnderlineTheAddress) {
   const LinkStyle style = {1, 2, 1, 1, RGB(0, 0, 255)};
   CPdfFile writer;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,28 @@ TEST(MakeFontKeyTest, FaceWithoutBlanksAndTheStyle) {
       {"", 700, 0, ",Bold"},
   };
   for (const Case& c : cases) EXPECT_EQ(std::string(MakeFontKey(Describe(c.face, c.weight, c.italic))), c.key);
+}
+
+// FindCode answers as the code page's own search does, for a page whose
+// glyphs repeat (the lowest code wins), include 0 for codes without a
+// glyph, and crowd the index: glyphs 512 apart share a slot.
+TEST(FindCodeTest, AgreesWithTheCodePagesSearch) {
+  CPdfFont font(Describe("Arial"), 0, nullptr);
+  font.CodePage = std::make_unique<CCodePage>();
+  CCodePage& page = *font.CodePage;
+  for (int index = 0; index < kCodePageSize; ++index) {
+    page.glyphs[index] = static_cast<WORD>(index % 3 == 0 ? 0 : 100 + (index % 50) * 512 + index % 7);
+    page.characters[index] = static_cast<WORD>(0x400 + index);
+  }
+  page.glyphs[kCodePageSize - 1] = 0xFFFF;
+  for (int glyph = 0; glyph <= 0xFFFF; ++glyph) {
+    int code = -1, expectedCode = -1;
+    WORD character = 1, expectedCharacter = 1;
+    const int expected = page.FindGlyph(static_cast<WORD>(glyph), &expectedCode, &expectedCharacter);
+    ASSERT_EQ(font.FindCode(static_cast<WORD>(glyph), &code, &character), expected) << glyph;
+    ASSERT_EQ(code, expectedCode) << glyph;
+    ASSERT_EQ(character, expectedCharacter) << glyph;
+  }
 }
 
 class PdfFontTest : public PdfTest {
