@@ -19,6 +19,7 @@
 #include "platform/registry/profile.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/file_dialogs.h"
 #include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messagebox.h"
@@ -344,6 +345,49 @@ TEST_F(SheetWindowTest, LeavingTheWindowKeepsTheSessionsPdfAsTheSettingsSay) {
     EXPECT_EQ(MachineFileExists(output), c.kept) << output;
     EXPECT_EQ(platform::MessageBoxLog().size(), c.answer ? 1u : 0u);
   }
+}
+
+// Save As: the dialog starts in the jobs folder with the job's name; the
+// finished PDF is copied where the user chose, the temporary one goes, and
+// the saved file is the output from then on (a stop keeps it). The chosen
+// folder is remembered and offered next time, with the saved file's name.
+TEST_F(SheetWindowTest, SaveAsCopiesTheFinishedPdfWhereTheUserChose) {
+  ASSERT_TRUE(CreateDirectoryA("C:\\Out", nullptr));
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+  AddJob(sheet, "memo.spl", 3);
+  EXPECT_EQ(sheet.GetDocInfoPage().Title, "Benchmark") << "an empty title takes the first job's name";
+  EXPECT_FALSE(sheet.GetDocInfoPage().Author.IsEmpty()) << "an empty author takes the user's name";
+  platform::FileDialogAnswer saved;
+  saved.accept = true;
+  saved.path = "C:\\Out\\Kept.pdf";
+  platform::FileDialogAnswer cancelled;
+  platform::ScriptFileDialogs({saved, cancelled});
+  std::string temporary;
+  DuringWindow([&] {
+    HWND window = sheet.GetSafeHwnd();
+    SendMessageA(window, WM_COMMAND, CPdfPropSheet::kSaveAsButton, 0);
+    temporary = "C:\\Jobs\\AutoSave\\Benchmark.pdf";
+    EXPECT_STREQ(sheet.GetConversion().GetOutputPath(), "C:\\Out\\Kept.pdf");
+    EXPECT_EQ(sheet.GetConversion().GetOutputState(), 2);
+    SendMessageA(window, WM_COMMAND, CPdfPropSheet::kSaveAsButton, 0);
+    SendMessageA(window, GetSheetMessages().cancelConversion, 0, 0);
+    EndDialog(window, IDCANCEL);
+  });
+  (void)sheet.DoModal();
+  const auto dialogs = platform::FileDialogLog();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_TRUE(dialogs[0].save);
+  EXPECT_EQ(dialogs[0].initialDir, "C:\\Jobs");
+  EXPECT_EQ(dialogs[0].initialFile, "Benchmark.pdf");
+  EXPECT_EQ(dialogs[0].defaultExtension, "pdf");
+  EXPECT_EQ(dialogs[0].title, "Quillmark Vellumpage");
+  EXPECT_EQ(dialogs[1].initialDir, "C:\\Out") << "the saved file's folder";
+  EXPECT_EQ(dialogs[1].initialFile, "C:\\Out\\Kept.pdf");
+  EXPECT_TRUE(MachineFileExists("C:\\Out\\Kept.pdf")) << "a stop keeps the saved file";
+  EXPECT_FALSE(MachineFileExists(temporary)) << "the temporary PDF went";
+  CUserSettingsKey user(0);
+  EXPECT_STREQ(user.GetStringDefault("CurDir", ""), "C:\\Out");
+  EXPECT_EQ(Reports(), "");
 }
 
 }  // namespace
