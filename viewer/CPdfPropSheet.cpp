@@ -17,6 +17,7 @@
 #include "platform/registry/registry.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/icons.h"
 #include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messagebox.h"
@@ -137,11 +138,16 @@ const SheetMessages& GetSheetMessages() {
 
 CPdfPropSheet::CPdfPropSheet(LPCSTR printer, HWND parent, int mode)
     : printer_(printer ? printer : ""), parent_(parent), mode_(mode) {
+  lockIcon_ = static_cast<HICON>(LoadImageA(ProductInfo.ResourceInstance, MAKEINTRESOURCEA(kLockIcon), IMAGE_ICON,
+                                            GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   LoadSettings();
   (void)GetSheetMessages();
 }
 
-CPdfPropSheet::~CPdfPropSheet() { conversion_.StopConversion(FALSE); }
+CPdfPropSheet::~CPdfPropSheet() {
+  conversion_.StopConversion(FALSE);
+  if (lockIcon_) DestroyIcon(lockIcon_);
+}
 
 INT_PTR CPdfPropSheet::DoModal() {
   return DialogBoxParamA(ProductInfo.ResourceInstance, MAKEINTRESOURCEA(kSheetTemplate), parent_, DialogProcedure,
@@ -198,6 +204,7 @@ void CPdfPropSheet::OnInitDialog() {
     LayOutViewerButtons();
   }
   conversion_.UpdateTitle(nullptr);
+  (void)SetWindowIcons(window_, ProductInfo.ResourceInstance, kWindowIcon);
   if (mode_ == HANDLER_MODE_VIEWER) RestoreWindowRect();
   // Jobs refused while the window was being built are delivered now.
   if (--busy_ == 0) (void)WakeDispatcher();
@@ -552,7 +559,8 @@ void CPdfPropSheet::SetStatusText(int part, LPCTSTR text) {
 }
 
 void CPdfPropSheet::SetStatusIcon(int part, bool locked) {
-  if (statusBar_) SendMessageA(statusBar_, SB_SETICON, static_cast<WPARAM>(part), locked ? 1 : 0);
+  if (statusBar_)
+    SendMessageA(statusBar_, SB_SETICON, static_cast<WPARAM>(part), locked ? reinterpret_cast<LPARAM>(lockIcon_) : 0);
 }
 
 void CPdfPropSheet::LayoutControls(int dx, int dy) {

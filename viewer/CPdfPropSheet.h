@@ -67,6 +67,10 @@ class CPdfPropSheet : public IConversionSheet {
   static constexpr int kPageFrame = 12320;
   static constexpr int kStatusBar = 3027;
   static constexpr UINT kSheetTemplate = 1006;
+  // The status bar's lock, shown while the PDF is encrypted (small size).
+  static constexpr UINT kLockIcon = 1002;
+  // The window's big and small icon.
+  static constexpr UINT kWindowIcon = 11;
   // The delayed start after a job was added.
   static constexpr UINT kDelayedStartInterval = 2000;
 
@@ -213,4 +217,5 @@ class CPdfPropSheet : public IConversionSheet {
   int statusBarHeight_ = 0;
   int statusParts_ = 0;
   DWORD bookmarksWidth_ = 0;  // as read when the window opened
+  HICON lockIcon_ = nullptr;
 };
