@@ -19,8 +19,8 @@
 // writes it under.
 //
 // Threads: the sheet's user-interface thread only. Pause and stop wait for
-// the worker (which never waits for the sheet: the converter sends no
-// messages to it) and cannot re-enter one another.
+// the worker, answering meanwhile the bookmarks the converter sends to the
+// sheet's window (CWorkerThread), and cannot re-enter one another.
 #pragma once
 
 #include <memory>
@@ -86,6 +86,12 @@ class CConversionControl {
   LPCSTR GetOutputPath() const { return outputPath_; }
   int GetOutputState() const { return outputState_; }
   void SetOutputState(int state) { outputState_ = state; }
+  // The user saved the finished PDF at `path`: it becomes the output, never
+  // to be deleted here (output state 2).
+  void AdoptOutput(LPCSTR path) {
+    outputPath_ = path;
+    outputState_ = 2;
+  }
 
  private:
   void SetStatusTimer();

@@ -4,13 +4,21 @@
 // A handler is created by the handler entry points (CreateHandlerA, W,
 // HandlerPropertiesA) for a printer and a mode (HANDLER_MODE_...), and lives
 // on the heap until DeleteHandler. It holds the jobs collected for one PDF
-// file (CollectedJobs). Its window exists only while DoModal runs; jobs
-// that end meanwhile reach the same object through calls made from inside
-// the window's modal loop.
+// file (CollectedJobs), the job document, the pages' settings and the
+// background conversion of the document. Its window exists only while
+// DoModal runs; jobs that end meanwhile reach the same object through calls
+// made from inside the window's modal loop.
 //
-// The window does not hold the viewer's pages yet: it is the sheet's frame
-// with its caption (the product's AppTitle), closed with OK, Cancel, Escape
-// or its close box.
+// The window (mode 0) shows the document's title and progress, a status
+// bar, and the buttons Open PDF, Save As, E-mail, Help and Close; in mode 1
+// the pages' frame with OK and Cancel. The pages' own windows are not built
+// yet: the sheet holds their data and settings (CDocInfoTab, CSettingsTab),
+// and the frame 12320 is where their tabs go.
+//
+// Registered messages: other processes may send the sheet its registered
+// messages; their parameters are numbers only. A buffer address that comes
+// with one is never written through (it means nothing in this process):
+// the sheet answers the length or the sum alone.
 //
 // User-interface thread only; nothing is locked. The busy count guards the
 // window's initialisation: while it is not 0, calls from a nested message
@@ -19,18 +27,56 @@
 
 #include <vector>
 
+#include "pdf/converter/CBookmark.h"
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 #include "platform/user/property_sheet_pages.h"
 #include "support/system/CGlobalBuffer.h"
+#include "viewer/CConversionControl.h"
 #include "viewer/CSpoolFileList.h"
 #include "viewer/CVqJobArray.h"
+#include "viewer/IConversionSheet.h"
+#include "viewer/pages/CDocInfoTab.h"
+#include "viewer/pages/CSettingsTab.h"
 
-class CPdfPropSheet {
+class CConversionOptions;
+struct LinkStyle;
+
+// The sheet's registered messages (RegisterWindowMessage of their names),
+// the same numbers in every process.
+struct SheetMessages {
+  UINT addBookmark;
+  UINT cancelConversion;
+  UINT getFileName;
+  UINT getNumPages;
+  UINT pauseConversion;
+  UINT scanFonts;
+  UINT scrollChanged;
+  UINT startConversion;
+};
+const SheetMessages& GetSheetMessages();
+
+class CPdfPropSheet : public IConversionSheet {
  public:
+  // The window's controls made at run time, and its frame.
+  static constexpr int kOpenButton = 287;
+  static constexpr int kSaveAsButton = 191;
+  static constexpr int kMailButton = 288;
+  static constexpr int kHelpButton = 9;
+  static constexpr int kApplyButton = 12321;
+  static constexpr int kPageFrame = 12320;
+  static constexpr int kStatusBar = 3027;
+  static constexpr UINT kSheetTemplate = 1006;
+  // The status bar's lock, shown while the PDF is encrypted (small size).
+  static constexpr UINT kLockIcon = 1002;
+  // The window's big and small icon.
+  static constexpr UINT kWindowIcon = 11;
+  // The delayed start after a job was added.
+  static constexpr UINT kDelayedStartInterval = 2000;
+
   // `parent` may be null (the dispatcher's handler has no parent window).
   CPdfPropSheet(LPCSTR printer, HWND parent, int mode);
-  virtual ~CPdfPropSheet();
+  ~CPdfPropSheet() override;
   CPdfPropSheet(const CPdfPropSheet&) = delete;
   CPdfPropSheet& operator=(const CPdfPropSheet&) = delete;
 
@@ -50,8 +96,11 @@ class CPdfPropSheet {
 
   // Opens the spool file into the document (a file the viewer was given
   // to delete is its own to edit, and the reader deletes it when the
-  // document closes it): 1, or 0 when it cannot be opened (reported; with
-  // `deleteFile` the file is gone all the same).
+  // document closes it), after stopping the conversion of the document as
+  // it was: 1, or 0 when it cannot be opened (reported; with `deleteFile`
+  // the file is gone all the same). The first job fills an empty title
+  // (its job name) and author (the user's name); with a window the
+  // conversion starts again after kDelayedStartInterval.
   [[nodiscard]] int AddJobFile(LPCSTR path, int deleteFile);
   CSpoolFileList& GetDocument() { return document_; }
 
@@ -73,24 +122,100 @@ class CPdfPropSheet {
   // earlier call are freed.
   int CopyPagesW(PROPSHEETPAGEW* out);
 
+  // The pages read their settings from the user's product key (done at
+  // construction).
+  void LoadSettings();
+  // The pages write their settings; `force` makes the document information
+  // stored also in the print-job viewer, where its edits otherwise apply to
+  // the PDF being made only. The viewer's visible window also stores its
+  // rectangle (WindowRect, zeros when maximised) and BookmarksWidth. 1, or
+  // 0 when a write failed.
+  [[nodiscard]] int SaveSettings(int force);
+  // Fills the conversion options from the pages (document information,
+  // PDF level; the owner window is the sheet's). The link style when the
+  // PDF gets links, else null; it stays the sheet's.
+  const LinkStyle* GetConversionOptions(CConversionOptions& options) override;
+
+  CDocInfoTab& GetDocInfoPage() { return docInfo_; }
+  CSettingsTab& GetSettingsPage() { return settings_; }
+  CConversionControl& GetConversion() { return conversion_; }
+  // The bookmarks the converter placed in this run, as the sheet received
+  // them (Za2Doz_WM_ADDBOOKMARK), in their order.
+  const std::vector<CBookmark>& GetShownBookmarks() const { return shownBookmarks_; }
+
   // Converts the collected jobs' spool files, in order, into the PDF file
-  // `output` without a window or thread, then deletes every collected spool
-  // file whose job says so, whatever the outcome. 1 when the PDF was
-  // written; 0 otherwise (the converter has reported why, and deleted a
-  // partial output).
+  // `output` without a window or thread, with the options of the pages,
+  // then deletes every collected spool file whose job says so, whatever the
+  // outcome. 1 when the PDF was written; 0 otherwise (the converter has
+  // reported why, and deleted a partial output).
   [[nodiscard]] int ConvertCollectedJobs(LPCSTR output);
+
+  // Leaving the window: the session's PDF is completed into the auto-save
+  // folder (the writer unattended for the call, without questions but one: a PDF of AutoSaveMaxSize megabytes or
+  // more is kept only when the user says so), which keeps AutoSaveSessions
+  // of them; without an auto-save folder, or keeping none, it is deleted.
+  void FinishAutoSave();
+  // Completes the PDF and copies it where the user chooses (Save As).
+  void SaveAs();
+
+  // The status bar's parts: recomputed when their count changes or with
+  // `force`. `last` is the index of the last part (-1 keeps the count).
+  void SetStatusBarParts(int last, BOOL force);
+  // Moves the button row and the status bar down by dy and grows the page
+  // frame by dx and dy.
+  void LayoutControls(int dx, int dy);
+
+  // IConversionSheet.
+  HWND GetSheetWindow() override { return window_; }
+  bool IsSheetActive() override { return active_; }
+  CString GetOutputFile(LPCSTR title) override;
+  void ResetBookmarks() override { shownBookmarks_.clear(); }
+  bool ValidateSecurity() override { return true; }
+  WORD GetFixedPdfLevel() override { return settings_.GetPdfLevel(); }
+  void UseAutomaticPdfLevel() override { settings_.UseAutomaticPdfLevel(); }
+  SheetViewState GetViewState() override;
+  void SetStatusParts(int count) override { SetStatusBarParts(count - 1, FALSE); }
+  void SetStatusText(int part, LPCTSTR text) override;
+  void SetStatusIcon(int part, bool locked) override;
 
  private:
   static INT_PTR DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void OnInitDialog(HWND window);
+  // The window's messages: TRUE (with the result in *result) when handled.
+  BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  BOOL OnRegisteredMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  void OnCreate(HWND window);
+  void OnInitDialog();
+  void LayOutViewerButtons();
+  void CentreDialogButtons();
+  void RestoreWindowRect();
+  void OnTimer(UINT_PTR id);
+  void OnSize();
+  void OnCommand(int id);
+  void Leave(bool saveSettings, INT_PTR result);
+  int AddBookmark(const CBookmark* bookmark);
+  HWND Item(int id) const;
 
   CStringA printer_;
   HWND parent_ = nullptr;
   int mode_ = 0;
   int busy_ = 0;
   HWND window_ = nullptr;
+  CDocInfoTab docInfo_;
+  CSettingsTab settings_;
   CSpoolFileList document_;
+  CConversionControl conversion_{*this, document_};
+  std::vector<CBookmark> shownBookmarks_;
+  bool active_ = true;
+  int menuLoopDepth_ = 0;
+  bool startPending_ = false;
   CVqJobArray collected_;
   std::vector<PROPSHEETPAGEA> pages_;
   CGlobalBuffer pageStrings_;  // the names of the pages lent by CopyPagesW
+  SIZE minTrackSize_ = {};
+  SIZE lastSize_ = {};
+  HWND statusBar_ = nullptr;
+  int statusBarHeight_ = 0;
+  int statusParts_ = 0;
+  DWORD bookmarksWidth_ = 0;  // as read when the window opened
+  HICON lockIcon_ = nullptr;
 };

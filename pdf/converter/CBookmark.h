@@ -12,6 +12,11 @@
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 
+// The registered message that takes a placed bookmark to the sheet's
+// window: wParam the flags of its insertion (0), lParam the CBookmark; the
+// result is the bookmark's index in the sheet's list.
+constexpr char kAddBookmarkMessage[] = "Za2Doz_WM_ADDBOOKMARK";
+
 // Where a moved bookmark's parent or previous sibling came from. Anchors
 // match a bookmark by spool file (without regard to case), page in file and
 // y; the document page is not compared, as it changes when pages are

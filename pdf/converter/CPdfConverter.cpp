@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/kernel/files.h"
+#include "platform/user/messages.h"
+#include "platform/user/window.h"
 #include "reader/file/CCollectionFile.h"
 #include "reader/spool/SpoolToc.h"
 #include "support/system/CWorkerThread.h"
@@ -298,10 +300,15 @@ int CPdfConverter::AddOutline(LPCSTR title, LPCWSTR titleW, int page, int parent
   return writer_.AddOutline(title, titleW, page, parent, top, paperHeight);
 }
 
-// The sheet shows each bookmark as it is placed through a message sent to
-// its window. There are no windows on this platform yet, so no sheet can be
-// told; the bookmark then has no index in the sheet's list.
-int CPdfConverter::SendToSheet(const CBookmark&) { return -1; }
+// The sheet shows each bookmark as it is placed: sent to its window, which
+// answers with the bookmark's index in its list. The record lives on this
+// stack for the length of the call.
+int CPdfConverter::SendToSheet(const CBookmark& bookmark) {
+  const HWND sheet = options_.OwnerWindow;
+  if (sheet == nullptr || !IsWindow(sheet)) return -1;
+  static const UINT message = RegisterWindowMessageA(kAddBookmarkMessage);
+  return static_cast<int>(SendMessageA(sheet, message, 0, reinterpret_cast<LPARAM>(&bookmark)));
+}
 
 CandidateSource CPdfConverter::CurrentSource() {
   CandidateSource source;

@@ -1,5 +1,6 @@
 // The standard controls: "static", "button", "edit", "listbox",
-// "msctls_progress32", "combobox" and "tooltips_class32", with their styles,
+// "msctls_progress32", "msctls_statusbar32", "combobox" and "tooltips_class32",
+// with their styles,
 // messages and notifications.
 //
 // Each is a system class that exists under every module, with a real state
@@ -10,11 +11,32 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 
 #define WC_STATICA "static"
 #define WC_BUTTONA "button"
 #define PROGRESS_CLASSA "msctls_progress32"
+#define STATUSCLASSNAMEA "msctls_statusbar32"
+
+// Status bars: a row of parts at the bottom of the parent (placed there when
+// made; the parent moves it when it is resized). SB_SETPARTS takes the
+// parts' right edges (-1: to the bar's end); a part's text keeps its
+// drawing style (SBT_ bits of wParam's high byte of the low word).
+#define CCS_BOTTOM 0x00000003L
+#define SBARS_SIZEGRIP 0x0100
+#define SB_SETTEXTA (WM_USER + 1)
+#define SB_GETTEXTA (WM_USER + 2)
+#define SB_GETTEXTLENGTHA (WM_USER + 3)
+#define SB_SETPARTS (WM_USER + 4)
+#define SB_GETPARTS (WM_USER + 6)
+#define SB_SETTEXTW (WM_USER + 11)
+#define SB_GETTEXTLENGTHW (WM_USER + 12)
+#define SB_GETTEXTW (WM_USER + 13)
+#define SB_SETICON (WM_USER + 15)
+#define SB_GETICON (WM_USER + 20)
+#define SBT_NOBORDERS 0x0100
+#define SBT_POPOUT 0x0200
 
 // Static controls.
 #define SS_LEFT 0x00000000L
@@ -192,4 +214,5 @@ LRESULT ComboProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT StatusBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 }  // namespace platform

@@ -12,6 +12,17 @@ namespace {
 
 bool IsSignalled(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
 
+// The owner's waits for its worker answer what other threads send to the
+// owner's windows meanwhile: a worker that sends to its owner's window (and
+// waits for the answer) while the owner waits for it to pause or end would
+// otherwise hold both for good. Posted messages wait for the owner's loop.
+void WaitAnsweringSentMessages(DWORD count, const HANDLE* handles) {
+  while (MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + count) {
+    MSG message;
+    PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);
+  }
+}
+
 }  // namespace
 
 CWorkerThread::CWorkerThread()
@@ -80,7 +91,7 @@ void CWorkerThread::Pause(BOOL busyCursor) {
   SetEvent(pauseRequestEvent_.get());
   CBusyCursor cursor(busyCursor);
   const HANDLE handles[2] = {pausedEvent_.get(), thread_->m_hThread};
-  WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+  WaitAnsweringSentMessages(2, handles);
 }
 
 void CWorkerThread::PauseSelf() {
@@ -105,7 +116,7 @@ void CWorkerThread::WaitForEnd(BOOL busyCursor) {
   CBusyCursor cursor(busyCursor);
   MSG message;
   PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE);  // makes this thread's message queue
-  WaitForSingleObject(thread_->m_hThread, INFINITE);
+  WaitAnsweringSentMessages(1, &thread_->m_hThread);
   ReleaseThreadObject();
 }
 

@@ -26,6 +26,8 @@
 // IsStopRequested and IsPauseRequested inside long work steps (the events
 // are manual-reset: a request stays visible until Start or Resume resets
 // it), and may call Pause on itself. LockShared guards the shared block.
+// While the owner waits for the worker (Stop, Pause, WaitForEnd) it answers
+// the messages sent to its windows, so a worker may send to them.
 #pragma once
 
 #include "platform/base/types.h"

@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "pdf/converter/CBookmark.h"
 #include "platform/base/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messagebox.h"
+#include "platform/user/messages.h"
 #include "platform/user/window.h"
 #include "support/base/ProductInfo.h"
 #include "testing/SpoolJobs.h"
@@ -84,7 +86,22 @@ class HeadlessSheet : public IConversionSheet {
 CConversionControl* timerTarget = nullptr;
 std::vector<std::string>* titles = nullptr;
 
+// The bookmarks the converter sent to the sheet's window, by title and
+// document page, with the thread that received each.
+struct ArrivedBookmark {
+  std::string title;
+  int documentPage;
+  DWORD thread;
+};
+std::vector<ArrivedBookmark>* arrived = nullptr;
+
 LRESULT CALLBACK SheetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const UINT addBookmark = RegisterWindowMessageA(kAddBookmarkMessage);
+  if (message == addBookmark && arrived) {
+    const auto* bookmark = reinterpret_cast<const CBookmark*>(lParam);
+    arrived->push_back({bookmark->title.GetString(), bookmark->documentPage, GetCurrentThreadId()});
+    return static_cast<LRESULT>(arrived->size() - 1);
+  }
   if (message == WM_TIMER && wParam == CConversionControl::kStatusTimer && timerTarget) {
     timerTarget->UpdateConversionStatus();
     return 0;
@@ -120,6 +137,7 @@ class ConversionTest : public vqxtest::ReaderLibraryTest {
   }
 
   void TearDown() override {
+    arrived = nullptr;
     titles = nullptr;
     timerTarget = nullptr;
     control_.reset();
@@ -460,6 +478,45 @@ TEST_F(ConversionTest, RandomStartsPausesAndStopsKeepTheConversionSound) {
   }
   ASSERT_EQ(control_->FinishConversion(), 1);
   EXPECT_EQ(fixtures::CheckPdfStructure(ReadBytes(HostPath(kOutput)), 64), "");
+}
+
+// Each job's bookmark reaches the sheet's window on the window's thread as
+// the converter places it, while the sheet pauses, resumes and stops the
+// conversion at random: the sheet answers them while it waits for the
+// converter, so neither waits for the other for good.
+TEST_F(ConversionTest, TheConvertersBookmarksReachTheSheetWhileItPausesAndStops) {
+  AddJob("a.spl", fixtures::TextPagesJob(3));
+  AddJob("b.spl", fixtures::TextPagesJob(2));
+  sheet_.options.BookmarkEachJob = 1;
+  sheet_.options.OwnerWindow = sheet_.window;
+  std::vector<ArrivedBookmark> received;
+  arrived = &received;
+  std::mt19937 random(3108);
+  for (int step = 0; step < 300; ++step) {
+    switch (random() % 3) {
+      case 0:
+        ASSERT_EQ(control_->StartConversion(), 1);
+        break;
+      case 1:
+        control_->PauseConversion();
+        break;
+      default:
+        control_->StopConversion(TRUE);
+    }
+  }
+  control_->StopConversion(TRUE);
+  received.clear();
+  ASSERT_EQ(control_->StartConversion(), 1);
+  ASSERT_EQ(control_->FinishConversion(), 1);
+  arrived = nullptr;
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].documentPage, 0);
+  EXPECT_EQ(received[1].documentPage, 3);
+  for (const ArrivedBookmark& bookmark : received) {
+    EXPECT_FALSE(bookmark.title.empty());
+    EXPECT_EQ(bookmark.thread, GetCurrentThreadId());
+  }
+  EXPECT_NE(ReadBytes(HostPath(kOutput)).find("/Outlines"), std::string::npos);
 }
 
 // The title and the status bar by status, activity and document.

@@ -175,7 +175,8 @@ class HandlerLibraryTest : public vqxtest::ReaderLibraryTest {
     Steps().clear();
     return waiting;
   }
-  static HWND SheetWindow() { return FindWindowA(nullptr, kTitle); }
+  // The handler's window: the only dialog; its title shows the document.
+  static HWND SheetWindow() { return FindWindowA("#32770", nullptr); }
   static void Close(HWND sheet, int button) { PostMessageA(sheet, WM_COMMAND, static_cast<WPARAM>(button), 0); }
 
   // qpdf's page count of a PDF file of the machine; -1 when it is no sound
@@ -426,6 +427,37 @@ TEST_F(HandlerLibraryTest, ACollectionMemberOfCodecThreeIsConverted) {
   EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_SAVE, spool, "Bundle")), (EndResult{1, 1}));
   h.DeleteHandler(handler);
   EXPECT_EQ(PdfPages("C:\\Jobs\\AutoSave\\Bundle.pdf"), 2);
+  EXPECT_EQ(Reports(), "");
+}
+
+// A PDF written without the window takes the user's stored settings: the
+// document information and the chosen PDF level; without them the PDF has
+// neither.
+TEST_F(HandlerLibraryTest, TheUsersSettingsReachAPdfWrittenWithoutTheWindow) {
+  auto convert = [&](const std::string& name) {
+    const std::string spool = PutJob("~VQX" + name + ".tmp", fixtures::TextPagesJob(1));
+    HHANDLER handler = NewHandler();
+    EXPECT_EQ(EndDoc(handler, Job(SHOWDLG_SAVE, spool, name.c_str())), (EndResult{1, 1}));
+    h.DeleteHandler(handler);
+    const std::string pdf = std::string(kAutoSaveFolder) + "\\" + name + ".pdf";
+    EXPECT_EQ(PdfPages(pdf), 1);
+    return vqxtest::ReadHostText(HostPath(pdf));
+  };
+  const std::string plain = convert("Plain");
+  EXPECT_EQ(plain.find("/Author"), std::string::npos);
+  EXPECT_EQ(plain.rfind("%PDF-1.4", 0), std::string::npos) << "the automatic level of a plain text job";
+  {
+    CUserSettingsKey user(1);
+    ASSERT_TRUE(user.SetString("Title", "Budget 2027"));
+    ASSERT_TRUE(user.SetString("Author", "Ada"));
+    ASSERT_TRUE(user.SetString("Subject", "Planning"));
+    ASSERT_TRUE(user.SetString("Keywords", "money, plans"));
+    ASSERT_TRUE(user.SetDword("PdfLevel", 3));
+  }
+  const std::string chosen = convert("Chosen");
+  EXPECT_EQ(chosen.rfind("%PDF-1.4", 0), 0u) << "level index 3 is PDF 1.4";
+  for (const char* entry : {"/Title (Budget 2027)", "/Author (Ada)", "/Subject (Planning)", "/Keywords (money, plans)"})
+    EXPECT_NE(chosen.find(entry), std::string::npos) << entry;
   EXPECT_EQ(Reports(), "");
 }
 

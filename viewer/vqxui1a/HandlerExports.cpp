@@ -42,8 +42,10 @@ HANDLER_EXPORT void WINAPI DeleteHandler(HHANDLER handler) { delete SheetOf(hand
 
 HANDLER_EXPORT int WINAPI IsHandlerActive(HHANDLER handler) { return handler ? SheetActivity(*SheetOf(handler)) : 0; }
 
-HANDLER_EXPORT void WINAPI OnStartDocA(HHANDLER, VqJob*, int*, int*) {
-  // The caller's presets stand.
+HANDLER_EXPORT void WINAPI OnStartDocA(HHANDLER handler, VqJob*, int*, int*) {
+  // A new job changes the document: what was converted of it goes. The
+  // caller's presets stand.
+  if (handler) SheetOf(handler)->GetConversion().StopConversion(TRUE);
 }
 
 HANDLER_EXPORT void WINAPI OnEndDocA(HHANDLER handler, VqJob* job, int* result, int* deleteHandler) {

@@ -350,8 +350,9 @@ HWND CreateByName(HINSTANCE module, ULONG_PTR name, HWND owner, DLGPROC proc, LP
 
 INT_PTR RunModal(HWND dialog, HWND owner, bool unicode) {
   DialogState state;
+  // A dialog its procedure showed already (maximised, say) keeps its state.
   if (FindDialog(dialog, &state) && !state.ended) {
-    ShowWindow(dialog, SW_SHOWNORMAL);
+    if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
     UpdateWindow(dialog);
   }
   MSG message{};

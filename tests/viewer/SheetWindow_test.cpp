@@ -1,0 +1,393 @@
+// The viewer's window: its button row and status bar, the conversion it
+// runs while a job is shown, its registered messages, its place on the
+// screen, and what leaving it does with the session's PDF. The window runs
+// modally; the tests act inside its loop through messages to a window of
+// their own. Each state is also written as a picture into the build's
+// test-pictures folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "platform/kernel/files.h"
+#include "platform/registry/profile.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/file_dialogs.h"
+#include "platform/user/menu.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/messagebox.h"
+#include "platform/user/messages.h"
+#include "platform/user/painting.h"
+#include "platform/user/window.h"
+#include "support/base/ProductInfo.h"
+#include "support/protocol/HandlerPlugin.h"
+#include "support/system/settings/CUserSettingsKey.h"
+#include "support/ui/WindowPlacement.h"
+#include "support/ui/WindowUtilities.h"
+#include "testing/SpoolJobs.h"
+#include "tests/viewer/reader_fixture.h"
+#include "viewer/CPdfPropSheet.h"
+
+namespace {
+
+constexpr char kAutoSaveFolder[] = "C:\\Jobs\\AutoSave";
+
+std::deque<std::function<void()>>& Steps() {
+  static std::deque<std::function<void()>> steps;
+  return steps;
+}
+
+LRESULT StepProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_USER) return DefWindowProcA(window, message, wParam, lParam);
+  if (!Steps().empty()) {
+    const std::function<void()> step = Steps().front();
+    Steps().pop_front();
+    step();
+  }
+  return 0;
+}
+
+RECT ChildRect(HWND parent, int id) {
+  RECT rect = {};
+  GetWindowRectInParent(parent, GetDlgItem(parent, id), &rect);
+  return rect;
+}
+
+bool Shown(HWND parent, int id) {
+  HWND control = GetDlgItem(parent, id);
+  return control && IsWindowVisible(control) && IsWindowEnabled(control);
+}
+
+std::string Text(HWND window) {
+  char text[512] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string StatusText(HWND sheet, int part) {
+  char text[512] = {};
+  SendDlgItemMessageA(sheet, CPdfPropSheet::kStatusBar, SB_GETTEXTA, static_cast<WPARAM>(part),
+                      reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+class SheetWindowTest : public vqxtest::ReaderLibraryTest {
+ protected:
+  void SetUp() override {
+    ReaderLibraryTest::SetUp();
+    InstallReader();
+    ProductInfoRecord& info = MutableProductInfo();
+    std::strcpy(info.AppTitle, "Vellumpage");
+    std::strcpy(info.AppTitleFull, "Quillmark Vellumpage");
+    info.Compatibility = 0;
+    CUserSettingsKey user(1);
+    ASSERT_TRUE(user.SetString("JobsDir", "C:\\Jobs"));
+    ASSERT_TRUE(user.SetString("AutoSaveDir", kAutoSaveFolder));
+    ASSERT_TRUE(CreateDirectoryA("C:\\Jobs", nullptr));
+    ASSERT_TRUE(CreateDirectoryA(kAutoSaveFolder, nullptr));
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = StepProcedure;
+    cls.lpszClassName = "SheetTestSteps";
+    RegisterClassA(&cls);
+    stepWindow_ = CreateWindowExA(0, "SheetTestSteps", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(stepWindow_, nullptr);
+  }
+
+  void TearDown() override {
+    Steps().clear();
+    if (stepWindow_) DestroyWindow(stepWindow_);
+    ReaderLibraryTest::TearDown();
+  }
+
+  void DuringWindow(std::function<void()> step) {
+    Steps().push_back(std::move(step));
+    PostMessageA(stepWindow_, WM_USER, 0, 0);
+  }
+
+  // A job of `pages` pages in the sheet's document.
+  void AddJob(CPdfPropSheet& sheet, const std::string& name, int pages) {
+    const std::string path = "C:\\Jobs\\" + name;
+    WriteMachineFile(path, fixtures::TextPagesJob(pages));
+    ASSERT_EQ(sheet.AddJobFile(path.c_str(), 0), 1) << Reports();
+  }
+
+  // Runs the window's messages until `done` says so (at most a while).
+  static bool PumpUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 4000 && !done(); ++round) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+      Sleep(5);
+    }
+    return done();
+  }
+
+  static PdfStatusRecord Status(CPdfPropSheet& sheet) {
+    PdfStatusRecord status{};
+    (void)sheet.GetConversion().ReadConversionStatus(&status);
+    return status;
+  }
+
+  static void Picture(HWND window, const std::string& name) {
+    const std::string folder = VQX_TEST_PICTURES;
+    mkdir(folder.c_str(), 0755);
+    EXPECT_TRUE(platform::WriteWindowPng(window, (folder + "/viewer_window_" + name + ".png").c_str()));
+  }
+
+  HWND stepWindow_ = nullptr;
+};
+
+// The row under the pages: Open PDF, Save As, E-mail and Help one step
+// apart from the pages' left edge, Close at their right edge; each hidden
+// button gives its place to those after it.
+TEST_F(SheetWindowTest, TheButtonRowFollowsTheCompatibilityBitsAndMail) {
+  struct Case {
+    DWORD compatibility;
+    bool mapi;
+    std::vector<int> row;  // the shown buttons from the left, Close apart
+    bool close;
+  };
+  const int open = CPdfPropSheet::kOpenButton;
+  const int saveAs = CPdfPropSheet::kSaveAsButton;
+  const int mail = CPdfPropSheet::kMailButton;
+  const int help = CPdfPropSheet::kHelpButton;
+  const Case cases[] = {
+      {0, true, {open, saveAs, mail, help}, true},
+      {0x400 | 0x1000, true, {mail, help}, true},
+      {0, false, {open, saveAs, help}, true},
+      {0x1, true, {open, saveAs, help}, true},
+      {0x1000000 | 0x2000, true, {open, saveAs, mail}, false},
+  };
+  int step = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.compatibility);
+    MutableProductInfo().Compatibility = c.compatibility;
+    ASSERT_TRUE(WriteProfileStringA("Mail", "MAPI", c.mapi ? "1" : "0"));
+    CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+    DuringWindow([&] {
+      HWND window = sheet.GetSafeHwnd();
+      const RECT frame = ChildRect(window, CPdfPropSheet::kPageFrame);
+      if (step == 0) {
+        const RECT first = ChildRect(window, open);
+        step = ChildRect(window, saveAs).left - first.left;
+        EXPECT_GT(step, first.right - first.left) << "a gap between the buttons";
+      }
+      std::vector<int> shown;
+      for (int id : {open, saveAs, mail, help})
+        if (Shown(window, id)) shown.push_back(id);
+      EXPECT_EQ(shown, c.row);
+      for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(ChildRect(window, shown[i]).left, frame.left + static_cast<LONG>(i) * step) << shown[i];
+      EXPECT_EQ(Shown(window, IDOK), c.close);
+      EXPECT_EQ(ChildRect(window, IDOK).right, frame.right) << "Close at the pages' right edge";
+      EXPECT_EQ(Text(GetDlgItem(window, IDOK)), "Close");
+      EXPECT_FALSE(Shown(window, IDCANCEL));
+      EXPECT_FALSE(Shown(window, CPdfPropSheet::kApplyButton));
+      if (c.compatibility == 0 && c.mapi) Picture(window, "buttons");
+      EndDialog(window, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  }
+}
+
+// The printer's settings (mode 1): OK and Cancel centred under the pages,
+// no Apply, no status bar, none of the viewer's buttons.
+TEST_F(SheetWindowTest, ThePropertiesWindowCentresOkAndCancel) {
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_PROPERTIES);
+  DuringWindow([&] {
+    HWND window = sheet.GetSafeHwnd();
+    const RECT frame = ChildRect(window, CPdfPropSheet::kPageFrame);
+    const RECT ok = ChildRect(window, IDOK);
+    const RECT cancel = ChildRect(window, IDCANCEL);
+    EXPECT_LE(std::abs((ok.left + cancel.right) - (frame.left + frame.right)), 1);
+    EXPECT_TRUE(Shown(window, IDOK));
+    EXPECT_TRUE(Shown(window, IDCANCEL));
+    EXPECT_FALSE(Shown(window, CPdfPropSheet::kApplyButton));
+    EXPECT_EQ(GetDlgItem(window, CPdfPropSheet::kStatusBar), nullptr);
+    EXPECT_EQ(GetDlgItem(window, CPdfPropSheet::kOpenButton), nullptr);
+    EndDialog(window, IDOK);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDOK);
+}
+
+// A job shown: the conversion starts as the window opens; a pause shows
+// how far it came, and the end shows the PDF's size and level in the title
+// and the status bar. Other programs' questions are answered by value: a
+// buffer address they pass is never written through.
+TEST_F(SheetWindowTest, AShownJobIsConvertedWhileTheWindowShowsItsProgress) {
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+  AddJob(sheet, "report.spl", 40);
+  const SheetMessages& messages = GetSheetMessages();
+  std::string firstTitle, pausedTitle, doneTitle, doneSize;
+  int parts = 0;
+  DuringWindow([&] {
+    HWND window = sheet.GetSafeHwnd();
+    firstTitle = Text(window);
+    Picture(window, "job_shown");
+    ASSERT_TRUE(PumpUntil([&] { return Status(sheet).bytesDone > 0; }));
+    SendMessageA(window, messages.pauseConversion, 0, 0);
+    pausedTitle = Text(window);
+    Picture(window, "paused");
+    SendMessageA(window, messages.startConversion, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Text(window).find("PDF") != std::string::npos; }));
+    doneTitle = Text(window);
+    doneSize = StatusText(window, 3);
+    parts = static_cast<int>(SendDlgItemMessageA(window, CPdfPropSheet::kStatusBar, SB_GETPARTS, 0, 0));
+    Picture(window, "finished");
+
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    const LRESULT length = SendMessageA(window, messages.getFileName, reinterpret_cast<WPARAM>(buffer), 0);
+    EXPECT_EQ(length, static_cast<LRESULT>(std::strlen(sheet.GetConversion().GetOutputPath())));
+    int counters[3] = {-1, -1, -1};
+    EXPECT_EQ(SendMessageA(window, messages.getNumPages, reinterpret_cast<WPARAM>(counters), 0), 40);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x'));
+    EXPECT_EQ(counters[0], -1);
+    EndDialog(window, IDCANCEL);
+  });
+  (void)sheet.DoModal();
+  EXPECT_EQ(firstTitle.rfind("Vellumpage - ", 0), 0u) << firstTitle;
+  EXPECT_NE(pausedTitle.find("% converted"), std::string::npos) << pausedTitle;
+  EXPECT_NE(doneTitle.find("PDF"), std::string::npos) << doneTitle;
+  EXPECT_EQ(parts, 5) << "no lock part without encryption";
+  EXPECT_NE(doneSize.find("KB"), std::string::npos) << doneSize;
+  EXPECT_EQ(Reports(), "");
+}
+
+// The window opens where it was left: maximised for a rectangle of zeros,
+// else at the part of the rectangle inside the work area.
+TEST_F(SheetWindowTest, TheWindowOpensWhereItWasLeft) {
+  RECT work = {};
+  GetWorkArea(&work);
+  struct Case {
+    RECT saved;
+    bool maximised;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, true, {}},
+      {{-100, 20, 600, 500}, false, {0, 20, 600, 500}},
+      {{work.right - 300, work.bottom - 200, work.right + 300, work.bottom + 200},
+       false,
+       {work.right - 300, work.bottom - 200, work.right, work.bottom}},
+  };
+  for (const Case& c : cases) {
+    {
+      CUserSettingsKey user(1);
+      ASSERT_TRUE(user.SetBinary("WindowRect", &c.saved, sizeof c.saved));
+    }
+    CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+    bool zoomed = false;
+    RECT placed = {};
+    DuringWindow([&] {
+      zoomed = IsZoomed(sheet.GetSafeHwnd()) != FALSE;
+      GetWindowRect(sheet.GetSafeHwnd(), &placed);
+      SendMessageA(sheet.GetSafeHwnd(), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(zoomed, c.maximised);
+    if (!c.maximised) {
+      EXPECT_EQ(placed.left, c.expected.left);
+      EXPECT_EQ(placed.top, c.expected.top);
+      EXPECT_EQ(placed.right, c.expected.right);
+      EXPECT_EQ(placed.bottom, c.expected.bottom);
+    }
+    RECT stored = {1, 1, 1, 1};
+    CUserSettingsKey user(0);
+    ASSERT_TRUE(user.GetBinaryInto("WindowRect", &stored, sizeof stored)) << "OK stores where it was";
+    if (c.maximised) {
+      EXPECT_EQ(stored.right, 0);
+    } else {
+      EXPECT_EQ(stored.left, placed.left);
+      EXPECT_EQ(stored.bottom, placed.bottom);
+    }
+  }
+}
+
+// Leaving the window keeps the session's PDF in the auto-save folder,
+// unless no session is to be kept, or it is large and the user says No.
+TEST_F(SheetWindowTest, LeavingTheWindowKeepsTheSessionsPdfAsTheSettingsSay) {
+  struct Case {
+    DWORD sessions;
+    DWORD maxSize;  // megabytes
+    int answer;     // to the size question; 0: none asked
+    bool kept;
+  };
+  const Case cases[] = {{10, 100, 0, true}, {0, 100, 0, false}, {10, 0, IDNO, false}, {10, 0, IDYES, true}};
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(run);
+    {
+      CUserSettingsKey user(1);
+      ASSERT_TRUE(user.SetDword("AutoSaveSessions", c.sessions));
+      ASSERT_TRUE(user.SetDword("AutoSaveMaxSize", c.maxSize * 1000000));
+    }
+    platform::ClearMessageBoxLog();
+    if (c.answer) platform::ScriptMessageBoxAnswers({c.answer});
+    const std::string name = "session" + std::to_string(run++);
+    CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+    AddJob(sheet, name + ".spl", 2);
+    std::string output;
+    DuringWindow([&] {
+      HWND window = sheet.GetSafeHwnd();
+      ASSERT_TRUE(PumpUntil([&] { return Status(sheet).state == PdfStatusDone; }));
+      output = sheet.GetConversion().GetOutputPath();
+      SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_EQ(output.rfind(std::string(kAutoSaveFolder) + "\\", 0), 0u) << output;
+    EXPECT_EQ(MachineFileExists(output), c.kept) << output;
+    EXPECT_EQ(platform::MessageBoxLog().size(), c.answer ? 1u : 0u);
+  }
+}
+
+// Save As: the dialog starts in the jobs folder with the job's name; the
+// finished PDF is copied where the user chose, the temporary one goes, and
+// the saved file is the output from then on (a stop keeps it). The chosen
+// folder is remembered and offered next time, with the saved file's name.
+TEST_F(SheetWindowTest, SaveAsCopiesTheFinishedPdfWhereTheUserChose) {
+  ASSERT_TRUE(CreateDirectoryA("C:\\Out", nullptr));
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+  AddJob(sheet, "memo.spl", 3);
+  EXPECT_EQ(sheet.GetDocInfoPage().Title, "Benchmark") << "an empty title takes the first job's name";
+  EXPECT_FALSE(sheet.GetDocInfoPage().Author.IsEmpty()) << "an empty author takes the user's name";
+  platform::FileDialogAnswer saved;
+  saved.accept = true;
+  saved.path = "C:\\Out\\Kept.pdf";
+  platform::FileDialogAnswer cancelled;
+  platform::ScriptFileDialogs({saved, cancelled});
+  std::string temporary;
+  DuringWindow([&] {
+    HWND window = sheet.GetSafeHwnd();
+    SendMessageA(window, WM_COMMAND, CPdfPropSheet::kSaveAsButton, 0);
+    temporary = "C:\\Jobs\\AutoSave\\Benchmark.pdf";
+    EXPECT_STREQ(sheet.GetConversion().GetOutputPath(), "C:\\Out\\Kept.pdf");
+    EXPECT_EQ(sheet.GetConversion().GetOutputState(), 2);
+    SendMessageA(window, WM_COMMAND, CPdfPropSheet::kSaveAsButton, 0);
+    SendMessageA(window, GetSheetMessages().cancelConversion, 0, 0);
+    EndDialog(window, IDCANCEL);
+  });
+  (void)sheet.DoModal();
+  const auto dialogs = platform::FileDialogLog();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_TRUE(dialogs[0].save);
+  EXPECT_EQ(dialogs[0].initialDir, "C:\\Jobs");
+  EXPECT_EQ(dialogs[0].initialFile, "Benchmark.pdf");
+  EXPECT_EQ(dialogs[0].defaultExtension, "pdf");
+  EXPECT_EQ(dialogs[0].title, "Quillmark Vellumpage");
+  EXPECT_EQ(dialogs[1].initialDir, "C:\\Out") << "the saved file's folder";
+  EXPECT_EQ(dialogs[1].initialFile, "C:\\Out\\Kept.pdf");
+  EXPECT_TRUE(MachineFileExists("C:\\Out\\Kept.pdf")) << "a stop keeps the saved file";
+  EXPECT_FALSE(MachineFileExists(temporary)) << "the temporary PDF went";
+  CUserSettingsKey user(0);
+  EXPECT_STREQ(user.GetStringDefault("CurDir", ""), "C:\\Out");
+  EXPECT_EQ(Reports(), "");
+}
+
+}  // namespace
