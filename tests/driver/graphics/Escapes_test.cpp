@@ -3,7 +3,10 @@
 // capture a path, draw it and make it the clip in place of the engine's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +294,136 @@ TEST_F(EscapesTest, FillsAndStrokeFillsTakeTheBrushAndNothingWhenBothAreNull) {
     if (c.brushStyle == BS_SOLID) {
       ASSERT_FALSE(Only(records, OpDrawState).empty());
     }
+  }
+}
+
+// A path with neither pen nor brush paints nothing, but an open path escape
+// still takes it, whichever call draws it.
+TEST_F(EscapesTest, APathWithNullPenAndBrushIsTakenByAPathEscapeAndOtherwiseDrawsNothing) {
+  struct Case {
+    const char* what;
+    std::function<BOOL(HDC)> draw;
+  } cases[] = {
+      {"StrokeAndFillPath",
+       [](HDC dc) {
+         BeginPath(dc);
+         Rectangle(dc, 100, 100, 200, 300);
+         ::EndPath(dc);
+         return StrokeAndFillPath(dc);
+       }},
+      {"FillPath",
+       [](HDC dc) {
+         BeginPath(dc);
+         Ellipse(dc, 100, 100, 200, 300);
+         ::EndPath(dc);
+         return FillPath(dc);
+       }},
+      {"StrokePath",
+       [](HDC dc) {
+         BeginPath(dc);
+         Rectangle(dc, 100, 100, 200, 300);
+         ::EndPath(dc);
+         return StrokePath(dc);
+       }},
+      {"Rectangle", [](HDC dc) { return Rectangle(dc, 100, 100, 200, 300); }},
+  };
+  for (const Case& c : cases) {
+    for (bool escape : {false, true}) {
+      HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+      ASSERT_NE(dc, nullptr);
+      SelectObject(dc, GetStockObject(NULL_PEN));
+      SelectObject(dc, GetStockObject(NULL_BRUSH));
+      DOCINFOW info{sizeof(DOCINFOW), u"Unpainted", nullptr, nullptr, 0};
+      ASSERT_GT(StartDocW(dc, &info), 0);
+      ASSERT_GT(StartPage(dc), 0);
+      if (escape) {
+        EXPECT_EQ(Esc(dc, kEscBeginPath), 1);
+      }
+      EXPECT_TRUE(c.draw(dc)) << c.what;
+      if (escape) {
+        EXPECT_EQ(EndPath(dc, Pen(kRenderClosed, BS_NULL)), 1) << c.what << ": a path was captured";
+      }
+      ASSERT_GT(EndPage(dc), 0);
+      ASSERT_GT(EndDoc(dc), 0);
+      DeleteDC(dc);
+      const auto expected = escape ? std::vector<uint8_t>{OpStartPage, OpStrokePathEx, OpEndPage}
+                                   : std::vector<uint8_t>{OpStartPage, OpEndPage};
+      EXPECT_EQ(Opcodes(vqxtest::PageRecords(Contents(JobPath()))), expected)
+          << c.what << (escape ? " in" : " outside") << " a path escape";
+    }
+  }
+}
+
+// Played onto this printer, a page clips through the path escapes: a clip
+// of several rectangles reaches the driver as the escape path and holds for
+// the drawing under it.
+TEST_F(EscapesTest, APlayedPageKeepsAClipOfSeveralRectangles) {
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HRGN clip = CreateRectRgn(100, 100, 300, 200);
+  HRGN second = CreateRectRgn(400, 500, 600, 700);
+  CombineRgn(clip, clip, second, RGN_OR);
+  DOCINFOW info{sizeof(DOCINFOW), u"Recorded", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  SelectClipRgn(dc, clip);
+  EXPECT_TRUE(Ellipse(dc, 0, 0, 800, 800));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  const RECT page{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+  const Bytes recorded = Contents(JobPath());
+  ASSERT_EQ(Opcodes(vqxtest::PageRecords(recorded)),
+            (std::vector<uint8_t>{OpStartPage, OpClipRects, OpFillPathEx, OpEndPage}));
+  const std::string recordedPath = "C:\\Jobs\\recorded.vqx";
+  OpenBytes(recorded, recordedPath);
+
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(Reader().DrawPage(recordedPath, 0, dc, page, 2));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  DeleteObject(clip);
+  DeleteObject(second);
+
+  const auto played = vqxtest::PageRecords(Contents(JobPath()));
+  const uint8_t* lastClip = nullptr;
+  const Record* escapeClip = nullptr;
+  size_t fills = 0;
+  for (const Record& r : played) {
+    if (r.opcode == OpClipRects || r.opcode == OpClipPathEx) lastClip = &r.opcode;
+    if (r.opcode == OpClipPathEx) escapeClip = &r;
+    if (r.opcode == OpFillPathEx) {
+      ++fills;
+      ASSERT_NE(lastClip, nullptr) << "the fill is clipped";
+      EXPECT_EQ(*lastClip, OpClipPathEx) << "by the escape path";
+    }
+  }
+  EXPECT_EQ(fills, 1u);
+  ASSERT_NE(escapeClip, nullptr);
+  VqPathEx path;
+  ASSERT_TRUE(DecodeVqPathEx(escapeClip->body.data(), static_cast<DWORD>(escapeClip->body.size()), &path));
+  std::vector<RECT> figures;
+  VqSubpathCursor cursor = FirstSubpath(&path);
+  VqSubpath subpath;
+  while (NextSubpath(&cursor, &subpath)) {
+    RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (WORD i = 0; i < subpath.pointCount; ++i) {
+      const SPoint p = SubpathPoint(subpath, i);
+      box = RECT{std::min<LONG>(box.left, p.x), std::min<LONG>(box.top, p.y), std::max<LONG>(box.right, p.x),
+                 std::max<LONG>(box.bottom, p.y)};
+    }
+    figures.push_back(box);
+  }
+  ASSERT_EQ(figures.size(), 2u) << "one figure per rectangle";
+  const RECT wanted[] = {{100, 100, 300, 200}, {400, 500, 600, 700}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_NEAR(figures[i].left, wanted[i].left, 2) << i;
+    EXPECT_NEAR(figures[i].top, wanted[i].top, 2) << i;
+    EXPECT_NEAR(figures[i].right, wanted[i].right, 2) << i;
+    EXPECT_NEAR(figures[i].bottom, wanted[i].bottom, 2) << i;
   }
 }
 
