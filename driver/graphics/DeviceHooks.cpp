@@ -64,6 +64,7 @@ const DRVFN kHookTable[] = {
     {INDEX_DrvQueryAdvanceWidths, Hook(DrvQueryAdvanceWidths)},
     {INDEX_DrvFontManagement, Hook(DrvFontManagement)},
     {INDEX_DrvDrawEscape, Hook(DrvDrawEscape)},
+    {INDEX_DrvEscape, Hook(DrvEscape)},
 };
 
 // Copies at most `limit` characters of `text` (null: none) into `out`

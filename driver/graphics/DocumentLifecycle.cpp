@@ -103,6 +103,9 @@ bool WriteTrailer(DriverPdev& pdev) {
   const XdmPrivate& priv = pdev.devMode.priv;
   const std::string appName(priv.XdmAppName, strnlen(priv.XdmAppName, sizeof priv.XdmAppName));
   if (written && !appName.empty()) written = writer.WriteStringRecordAnsi(OpModuleName, appName.c_str());
+  for (auto block = document.passThrough.rbegin(); written && block != document.passThrough.rend(); ++block) {
+    written = writer.RecordWrite(OpEmbFaceNames, static_cast<DWORD>(block->size() * sizeof(WCHAR)), block->data());
+  }
   BYTE end[4];
   std::memcpy(end, &trailerStart, sizeof end);
   if (written) written = writer.RecordWrite(OpTrailerEnd, sizeof end, end);
@@ -128,6 +131,8 @@ void ResetDocument(DocumentState& document) {
   document.drawStateValid = 0;
   document.textStateValid = 0;
   document.printToFile[0] = 0;
+  document.passThrough.clear();
+  document.escape = {};
 }
 
 }  // namespace
@@ -141,6 +146,9 @@ BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
   }
   document.jobId = jobId;
   document.serial = NextDocumentSerial();
+  // Escapes given before the start belong to no document.
+  document.passThrough.clear();
+  document.escape = {};
   // Whatever ended the last document, its embedded fonts are not in this one.
   if (pdev.fontTableNode) ResetFontRecords(*pdev.fontTableNode);
   if (document.file) document.file->CloseAndDelete(true);

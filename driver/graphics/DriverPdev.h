@@ -22,6 +22,7 @@
 #include "driver/graphics/CPageList.h"
 #include "driver/graphics/CRecordWriter.h"
 #include "driver/graphics/FontTable.h"
+#include "driver/graphics/PathEncoder.h"
 #include "driver/interface/CDispatcherConnection.h"
 #include "formats/spool/SpoolFormat.h"
 #include "platform/base/error.h"
@@ -74,6 +75,25 @@ struct DrawStateValues {
 // The last clip written: the whole page, or a list of rectangles.
 enum class ClipKind : DWORD { WholePage = 1, Path = 2, Rectangles = 3 };
 
+// A path the path escapes captured, shared by the current escape path and
+// the saved ones that refer to it (one block may be both, and saved twice).
+struct EscapePath {
+  std::vector<BYTE> body;  // the path body of PathEncoder.h
+  PathSummary summary;
+  // Set by CLIP_INCLUSIVE: the path is the clip of every drawing while it is
+  // current, written again where a page starts with the whole page as clip.
+  bool clip = false;
+};
+// The most escape paths CLIP_TO_PATH saves.
+constexpr size_t kMaxSavedEscapePaths = 8;
+
+// The path escapes' state of one document.
+struct EscapePathState {
+  DWORD depth = 0;  // open BEGIN_PATHs; the path hooks capture while above 0
+  std::shared_ptr<EscapePath> current;
+  std::vector<std::shared_ptr<EscapePath>> saved;
+};
+
 struct DocumentState {
   bool started = false;
   DWORD pageFirstRecord = 0;  // stream offset after the open page's start record; 0: no page open
@@ -113,6 +133,10 @@ struct DocumentState {
   CDispatcherConnection dispatcher;
   WCHAR documentName[kDocumentNameSize] = {};
   WCHAR printToFile[MAX_PATH] = {};
+  // The string-pair blocks of PASSTHROUGH, oldest first; each becomes one
+  // OpEmbFaceNames of this document's trailer, newest first.
+  std::vector<std::vector<WCHAR>> passThrough;
+  EscapePathState escape;
 };
 
 struct DriverPdev {

@@ -6,6 +6,7 @@
 
 #include "driver/graphics/Brushes.h"
 #include "driver/graphics/DocumentLifecycle.h"
+#include "driver/graphics/Escapes.h"
 #include "driver/graphics/PathEncoder.h"
 #include "driver/graphics/RectFill.h"
 #include "driver/graphics/RopHelpers.h"
@@ -210,6 +211,13 @@ void SetPen(DriverPdev& pdev, BRUSHOBJ* brush, LINEATTRS* attributes, XFORMOBJ* 
 BOOL RecordPath(DriverPdev& pdev, PATHOBJ* path, BYTE opcode, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* penBrush,
                 LINEATTRS* lineAttributes, MIX penMix, BRUSHOBJ* fillBrush, MIX fillMix, FLONG fillOptions) {
   if (path == nullptr) return TRUE;
+  if (CapturingEscapePath(pdev)) {
+    // An open path escape takes the path instead of drawing it.
+    PathSummary summary;
+    DocumentState& document = *pdev.document;
+    if (!EncodePath(path, document.pathBody, &summary)) return FALSE;
+    return CaptureEscapePath(pdev, document.pathBody, summary) ? TRUE : FALSE;
+  }
   WORD mask = kDrawStateFillMode;
   DrawStateValues state;
   state.fillMode = (fillOptions & FP_ALTERNATEMODE) != 0 ? 1 : 2;

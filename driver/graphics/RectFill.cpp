@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/graphics/DocumentLifecycle.h"
+#include "driver/graphics/Escapes.h"
 #include "driver/graphics/PathEncoder.h"
 #include "driver/graphics/PathRecording.h"
 #include "driver/graphics/RopHelpers.h"
@@ -106,6 +107,8 @@ BOOL WriteClipRecord(DriverPdev& pdev, ClipKind kind, const BYTE* data, DWORD si
 }
 
 BOOL SelectClip(DriverPdev& pdev, CLIPOBJ* clip, const SRect* bounds) {
+  BOOL escaped = FALSE;
+  if (SelectEscapeClip(pdev, &escaped)) return escaped;
   if (clip == nullptr || clip->iDComplexity == DC_TRIVIAL) return WriteClipReset(pdev);
   if (clip->iDComplexity == DC_RECT) {
     const SRect rect = RecordRect(clip->rclBounds);

@@ -7,6 +7,8 @@
 #include "platform/base/muldiv.h"
 #include "platform/ddi/internal/printer_device.h"
 #include "platform/gdi/dc/device_context.h"
+#include "platform/spooler/driver_ui.h"
+#include "platform/spooler/internal/config_module.h"
 #include "platform/spooler/internal/spooler_store.h"
 #include "platform/spooler/spooler_model.h"
 #include "platform/spooler/winspool.h"
@@ -27,6 +29,7 @@ struct PrinterDcState final : DcPrinter {
   DriverModel model;
   PageGeometry page;
   std::unique_ptr<ddi::PrinterDevice> device;
+  spooler::DocumentEvents events;
 
   PrinterDriverDevice* Device() const override { return device.get(); }
   int DeviceCaps(int index) const override { return PrinterCaps(page, index); }
@@ -106,8 +109,15 @@ HDC CreatePrinterDc(const spooler::Text& device, const DevMode* devMode) {
   if (!devMode) wide = spooler::CurrentDevMode(device);
   state->page =
       ComputePageGeometry(state->model, wide.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(wide.data()));
+  state->events = spooler::DocumentEvents(device);
+  // The module may not put a DEVMODE of its own in the caller's place here.
+  DEVMODEW* substitute = nullptr;
+  (void)state->events.Tell(nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, nullptr, sizeof substitute, &substitute);
   if (!EnableDriver(*state, wide)) return nullptr;
-  return static_cast<HDC>(InsertGdiObject(std::make_shared<DeviceContext>(std::move(state))));
+  const spooler::DocumentEvents& events = state->events;
+  auto hdc = static_cast<HDC>(InsertGdiObject(std::make_shared<DeviceContext>(std::move(state))));
+  (void)events.Tell(hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof substitute, &substitute, 0, nullptr);
+  return hdc;
 }
 
 template <class DevMode>
@@ -120,12 +130,15 @@ HDC ResetPrinterDc(HDC hdc, const DevMode* devMode) {
   if (spooler::TakeResetDcFailure()) return Fail(ERROR_INVALID_PARAMETER), nullptr;
   // Only this file makes printer DCs.
   auto& state = static_cast<PrinterDcState&>(*dc->printer);
+  DEVMODEW* substitute = nullptr;
+  (void)state.events.Tell(hdc, DOCUMENTEVENT_RESETDCPRE, 0, nullptr, sizeof substitute, &substitute);
   if (ddi::PrinterDevice* device = state.device.get()) {
     if (!device->Reset(wide)) return nullptr;
     TakeDriverPage(state);
-    return hdc;
+  } else {
+    state.page = ComputePageGeometry(state.model, reinterpret_cast<const DEVMODEW*>(wide.data()));
   }
-  state.page = ComputePageGeometry(state.model, reinterpret_cast<const DEVMODEW*>(wide.data()));
+  (void)state.events.Tell(hdc, DOCUMENTEVENT_RESETDCPOST, 0, nullptr, 0, nullptr);
   return hdc;
 }
 
@@ -168,20 +181,36 @@ int PrinterCaps(const PageGeometry& page, int index) {
 
 }  // namespace
 
-// The driver's device of a printer DC; null with ERROR_INVALID_HANDLE for
-// anything else, ERROR_NOT_SUPPORTED for a printer without a driver module.
-ddi::PrinterDevice* DeviceOf(HDC hdc) {
+// The driver's device of a printer DC, after telling the printer's
+// configuration module the document event (0: none); null with
+// ERROR_INVALID_HANDLE for anything else, ERROR_NOT_SUPPORTED for a printer
+// without a driver module.
+ddi::PrinterDevice* DeviceOf(HDC hdc, INT event = 0, ULONG inSize = 0, void* in = nullptr) {
   auto found = LookupGdiObject(hdc);
   if (!found || found->Kind() != GdiKind::PrinterDc) return Fail(ERROR_INVALID_HANDLE), nullptr;
-  auto* device = static_cast<PrinterDcState&>(*std::static_pointer_cast<DeviceContext>(found)->printer).device.get();
-  if (device == nullptr) return Fail(ERROR_NOT_SUPPORTED), nullptr;
-  return device;
+  auto& state = static_cast<PrinterDcState&>(*std::static_pointer_cast<DeviceContext>(found)->printer);
+  if (event) (void)state.events.Tell(hdc, event, inSize, in, 0, nullptr);
+  if (state.device == nullptr) return Fail(ERROR_NOT_SUPPORTED), nullptr;
+  return state.device.get();
+}
+
+// Tells the printer's configuration module an event that follows a call.
+void TellAfter(HDC hdc, INT event, ULONG inSize = 0, void* in = nullptr) {
+  auto found = LookupGdiObject(hdc);
+  if (!found || found->Kind() != GdiKind::PrinterDc) return;
+  auto& state = static_cast<PrinterDcState&>(*std::static_pointer_cast<DeviceContext>(found)->printer);
+  (void)state.events.Tell(hdc, event, inSize, in, 0, nullptr);
 }
 
 int StartDocOf(HDC hdc, const std::u16string& name) {
-  ddi::PrinterDevice* device = DeviceOf(hdc);
+  std::u16string docName = name;
+  DOCINFOW info{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
+  const DOCINFOW* infoPointer = &info;
+  ddi::PrinterDevice* device =
+      DeviceOf(hdc, DOCUMENTEVENT_STARTDOCPRE, sizeof infoPointer, const_cast<DOCINFOW**>(&infoPointer));
   if (device == nullptr) return SP_ERROR;
-  const DWORD job = device->StartDoc(name);
+  DWORD job = device->StartDoc(name);
+  if (job != 0) TellAfter(hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job);
   return job == 0 ? SP_ERROR : static_cast<int>(job);
 }
 
@@ -204,22 +233,24 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
 }
 
 int StartPage(HDC hdc) {
-  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc);
+  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc, DOCUMENTEVENT_STARTPAGE);
   return device && device->StartPage() ? 1 : SP_ERROR;
 }
 
 int EndPage(HDC hdc) {
-  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc);
+  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc, DOCUMENTEVENT_ENDPAGE);
   return device && device->EndPage() ? 1 : SP_ERROR;
 }
 
 int EndDoc(HDC hdc) {
-  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc);
-  return device && device->EndDoc(false) ? 1 : SP_ERROR;
+  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc, DOCUMENTEVENT_ENDDOCPRE);
+  const bool ended = device && device->EndDoc(false);
+  if (ended) platform::TellAfter(hdc, DOCUMENTEVENT_ENDDOCPOST);
+  return ended ? 1 : SP_ERROR;
 }
 
 int AbortDoc(HDC hdc) {
-  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc);
+  platform::ddi::PrinterDevice* device = platform::DeviceOf(hdc, DOCUMENTEVENT_ABORTDOC);
   return device && device->EndDoc(true) ? 1 : SP_ERROR;
 }
 

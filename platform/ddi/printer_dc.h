@@ -12,7 +12,10 @@
 // nothing; a module that refuses the device fails CreateDC (and ResetDC)
 // with the driver's error.
 // GetDeviceCaps and the escape queries of dc.h answer for it; DeleteDC
-// deletes it.
+// deletes it. The printer's configuration module is told the document
+// events it asks for (driver_ui.h): CREATEDCPRE/POST, RESETDCPRE/POST,
+// STARTDOCPRE/POST, STARTPAGE, ENDPAGE, ENDDOCPRE/POST and ABORTDOC; their
+// answers change nothing here.
 #pragma once
 
 #include "platform/base/types.h"

@@ -98,6 +98,9 @@
 // dmDefaultSource, dmColor and dmTTOption values the system writes.
 #define DMBIN_UPPER 1
 #define DMBIN_ONLYONE 1
+#define DMBIN_LOWER 2
+#define DMBIN_MIDDLE 3
+#define DMBIN_MANUAL 4
 #define DMCOLOR_MONOCHROME 1
 #define DMCOLOR_COLOR 2
 #define DMTT_BITMAP 1

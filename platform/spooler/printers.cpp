@@ -9,6 +9,8 @@
 #include "platform/kernel/computer_name.h"
 #include "platform/registry/profile.h"
 #include "platform/services/service_control.h"
+#include "platform/spooler/driver_ui.h"
+#include "platform/spooler/internal/config_module.h"
 #include "platform/spooler/internal/registry_key.h"
 #include "platform/spooler/internal/spooler_store.h"
 #include "platform/spooler/winspool.h"
@@ -427,6 +429,7 @@ HANDLE AddPrinterT(const Char* server, DWORD level, LPBYTE info) {
     }
     WriteDevicesEntries(record.name, record.port);
   }
+  TellPrinterEvent(record.name, PRINTER_EVENT_INITIALIZE);
   auto handle = std::make_shared<PrinterHandle>();
   handle->printer = record.name;
   handle->access = PRINTER_ALL_ACCESS;
@@ -435,11 +438,14 @@ HANDLE AddPrinterT(const Char* server, DWORD level, LPBYTE info) {
 
 template <class Char>
 BOOL AddPrinterConnectionT(const Char* name) {
-  std::lock_guard lock(StoreMutex());
   Text text = ToText(name);
-  if (!AddConnection(text)) return Fail(ERROR_INVALID_PRINTER_NAME);
-  PrinterRecord record;
-  if (ReadPrinter(text, &record)) WriteDevicesEntries(text, record.port);
+  {
+    std::lock_guard lock(StoreMutex());
+    if (!AddConnection(text)) return Fail(ERROR_INVALID_PRINTER_NAME);
+    PrinterRecord record;
+    if (ReadPrinter(text, &record)) WriteDevicesEntries(text, record.port);
+  }
+  TellPrinterEvent(text, PRINTER_EVENT_ADD_CONNECTION);
   return TRUE;
 }
 
@@ -507,6 +513,21 @@ DWORD SetPrinterDataT(HANDLE printer, const Char* name, DWORD type, LPBYTE data,
   return static_cast<DWORD>(result);
 }
 
+template <class Char>
+DWORD DeletePrinterDataT(HANDLE printer, const Char* name) {
+  auto handle = LookupPrinter(printer);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (!CheckAccess(*handle, PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
+  RegistryKey key;
+  if (handle->printer.empty() || handle->printer[0] == u'\\' ||
+      !key.OpenForWrite(HKEY_LOCAL_MACHINE, DataKeyPath(handle->printer))) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  LONG result = sizeof(Char) == 1 ? RegDeleteValueA(key.Handle(), reinterpret_cast<LPCSTR>(name))
+                                  : RegDeleteValueW(key.Handle(), reinterpret_cast<LPCWSTR>(name));
+  return static_cast<DWORD>(result);
+}
+
 }  // namespace platform::spooler
 
 using namespace platform::spooler;
@@ -548,12 +569,15 @@ DWORD GetPrinterDataW(HANDLE p, LPWSTR n, LPDWORD t, LPBYTE d, DWORD s, LPDWORD 
 }
 DWORD SetPrinterDataA(HANDLE p, LPSTR n, DWORD t, LPBYTE d, DWORD s) { return SetPrinterDataT<CHAR>(p, n, t, d, s); }
 DWORD SetPrinterDataW(HANDLE p, LPWSTR n, DWORD t, LPBYTE d, DWORD s) { return SetPrinterDataT<WCHAR>(p, n, t, d, s); }
+DWORD DeletePrinterDataA(HANDLE p, LPSTR n) { return DeletePrinterDataT<CHAR>(p, n); }
+DWORD DeletePrinterDataW(HANDLE p, LPWSTR n) { return DeletePrinterDataT<WCHAR>(p, n); }
 
 BOOL DeletePrinter(HANDLE printer) {
   auto handle = LookupPrinter(printer);
   if (!handle) return FALSE;
   if (handle->printer.empty() || handle->printer[0] == u'\\') return Fail(ERROR_INVALID_PARAMETER);
   if (!CheckAccess(*handle, DELETE)) return FALSE;
+  TellPrinterEvent(handle->printer, PRINTER_EVENT_DELETE);
   std::lock_guard lock(StoreMutex());
   if (!RemovePrinter(handle->printer)) return Fail(ERROR_CANTWRITE);
   (void)WriteProfileStringW(u"Devices", handle->printer.c_str(), nullptr);

@@ -5,6 +5,7 @@ target_sources(platform PRIVATE
   spooler/drivers.cpp
   spooler/jobs.cpp
   spooler/printers.cpp
+  spooler/internal/config_module.cpp
   spooler/internal/registry_key.cpp
   spooler/internal/spooler_forms.cpp
   spooler/spooler_model.cpp

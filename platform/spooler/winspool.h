@@ -110,6 +110,8 @@ typedef DWORD ACCESS_MASK;
 #define DC_FIELDS 1
 #define DC_PAPERS 2
 #define DC_PAPERSIZE 3
+#define DC_MINEXTENT 4
+#define DC_MAXEXTENT 5
 #define DC_BINS 6
 #define DC_DUPLEX 7
 #define DC_SIZE 8
@@ -117,7 +119,11 @@ typedef DWORD ACCESS_MASK;
 #define DC_VERSION 10
 #define DC_DRIVER 11
 #define DC_BINNAMES 12
+#define DC_ENUMRESOLUTIONS 13
+#define DC_FILEDEPENDENCIES 14
 #define DC_TRUETYPE 15
+#define DC_PAPERNAMES 16
+#define DC_ORIENTATION 17
 #define DC_COPIES 18
 #define DCTT_BITMAP 0x00000001
 #define DCTT_DOWNLOAD 0x00000002
@@ -126,6 +132,9 @@ typedef DWORD ACCESS_MASK;
 // The size of a DC_BINNAMES entry, in characters; a name of that length has
 // no terminator.
 #define CCHBINNAME 24
+// The size of a DC_PAPERNAMES and a DC_FILEDEPENDENCIES entry, in
+// characters.
+#define CCHPAPERNAME 64
 
 // FORM_INFO_1 Flags.
 #define FORM_USER 0x00000000
@@ -330,6 +339,10 @@ DWORD GetPrinterDataA(HANDLE printer, LPSTR name, LPDWORD type, LPBYTE data, DWO
 DWORD GetPrinterDataW(HANDLE printer, LPWSTR name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed);
 DWORD SetPrinterDataA(HANDLE printer, LPSTR name, DWORD type, LPBYTE data, DWORD size);
 DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWORD size);
+// Needs administration access, as SetPrinterData; ERROR_FILE_NOT_FOUND when
+// the printer has no such value.
+DWORD DeletePrinterDataA(HANDLE printer, LPSTR name);
+DWORD DeletePrinterDataW(HANDLE printer, LPWSTR name);
 
 // --- Drivers -------------------------------------------------------------
 // Environment null is the machine's own ("Windows NT x86" on NT, "Windows
@@ -363,6 +376,9 @@ BOOL EnumFormsA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD 
 BOOL EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
 
 // --- Document properties and capabilities -------------------------------
+// A driver with a configuration module answers both through it
+// (driver_ui.h); the rest of this section is what a driver without one
+// answers from its description.
 // mode 0: the size of the printer's DEVMODE (public part of the width plus
 // the driver's private part). Otherwise starts from the user's (or the
 // global, or the driver's default) DEVMODE, merges the fields of `input`
@@ -423,6 +439,7 @@ inline DWORD GetPrinterData(HANDLE p, LPTSTR n, LPDWORD t, LPBYTE d, DWORD s, LP
 inline DWORD SetPrinterData(HANDLE p, LPTSTR n, DWORD t, LPBYTE d, DWORD s) {
   return VQX_SPOOLER_W(SetPrinterData)(p, n, t, d, s);
 }
+inline DWORD DeletePrinterData(HANDLE p, LPTSTR n) { return VQX_SPOOLER_W(DeletePrinterData)(p, n); }
 inline BOOL EnumPrinterDrivers(LPTSTR sv, LPTSTR e, DWORD l, LPBYTE b, DWORD s, LPDWORD n, LPDWORD r) {
   return VQX_SPOOLER_W(EnumPrinterDrivers)(sv, e, l, b, s, n, r);
 }

@@ -94,6 +94,9 @@ class PrinterDevice final : public PrinterDriverDevice {
   // A fill of `target` (well ordered, not empty) within `clip`; the driver
   // is handed a copy of `target`.
   BOOL FillClipped(const DeviceContext& dc, RECTL target, EngineClip* clip, const BrushObject* brush, BYTE rop3);
+  // A path drawn with neither pen nor brush, handed to a driver that draws
+  // paths with nothing to paint it with.
+  BOOL HandOverUnpainted(const DeviceContext& dc, const PathData& path);
   EngineBrush* BrushFor(const DeviceContext& dc, const BrushObject* brush);
   EngineFont* FontFor(const DeviceContext& dc, const TextCall& call);
   void DestroyFonts();

@@ -205,7 +205,8 @@ BOOL PrinterDevice::DrawPath(const DeviceContext& dc, const PathData& path, bool
   const PenObject* pen = dc.state.pen.get();
   const bool strokes = stroke && pen && pen->Kind() != PS_NULL;
   EngineBrush* fillBrush = fill ? BrushFor(dc, dc.state.brush.get()) : nullptr;
-  if ((!strokes && !fillBrush) || path.Size() == 0) return TRUE;
+  if (path.Size() == 0) return TRUE;
+  if (!strokes && !fillBrush) return HandOverUnpainted(dc, path);
   EnginePath enginePath = EnginePath::FromPathData(path);
   const double reach = strokes ? StrokeStyleOf(dc).Reach() : 0;
   auto clip = ClipFor(dc, BoundsOf(enginePath, reach));
@@ -250,6 +251,33 @@ BOOL PrinterDevice::DrawPath(const DeviceContext& dc, const PathData& path, bool
                                                  : NotSupported();
     }
   }
+  if (Succeeded(result)) return TRUE;
+  if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_GEN_FAILURE);
+  return FALSE;
+}
+
+BOOL PrinterDevice::HandOverUnpainted(const DeviceContext& dc, const PathData& path) {
+  // A path with neither pen nor brush paints nothing, but a driver that
+  // draws paths may take the path itself (a path escape captures the paths
+  // drawn while it is open), so it still gets it: through its stroke-and-fill
+  // or fill hook, with no brush and a mix that leaves the page as it is.
+  const bool strokeAndFill = Hooked(HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath);
+  if (!strokeAndFill && !Hooked(HOOK_FILLPATH, INDEX_DrvFillPath)) return TRUE;
+  EnginePath enginePath = EnginePath::FromPathData(path);
+  auto clip = ClipFor(dc, BoundsOf(enginePath, 0));
+  if (clip->Empty()) return TRUE;
+  POINTL origin{dc.state.brushOrigin.x, dc.state.brushOrigin.y};
+  constexpr MIX kLeaveAlone = R2_NOP | (R2_NOP << 8);
+  const FLONG options = dc.state.polyFillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+  PenAttributes attributes;
+  attributes.attrs.elWidth.l = 1;
+  SetLastError(ERROR_SUCCESS);
+  enginePath.EnumStart();
+  const BOOL result = strokeAndFill ? driver_->Get<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)(
+                                          surface_, &enginePath, clip, &attributes.xform, nullptr, &attributes.attrs,
+                                          nullptr, &origin, kLeaveAlone, options)
+                                    : driver_->Get<PFN_DrvFillPath>(INDEX_DrvFillPath)(
+                                          surface_, &enginePath, clip, nullptr, &origin, kLeaveAlone, options);
   if (Succeeded(result)) return TRUE;
   if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_GEN_FAILURE);
   return FALSE;
