@@ -163,10 +163,11 @@ int main() {
   // where it finds the viewer library that takes the jobs.
   if (!vqxtest::InstallProductModules(vqxtest::ProgramFolder())) return 1;
   const bool started = StartDispatcher(TEXT("/housekeeping=none"), nullptr) != 0;
-  HWND window = nullptr;
+  // Each looked for on its own: a search for both ends when it finds either,
+  // and the window comes before the pipe.
+  HWND window = started ? GetDispatcherWindow(30000) : nullptr;
   HANDLE pipe = nullptr;
-  if (!started || !FindDispatcher(TEXT("VQX1_DispWndClass"), ProductInfo.PipeName, 30000, &window, &pipe) || !window ||
-      !pipe) {
+  if (!window || !FindDispatcher(nullptr, ProductInfo.PipeName, 30000, nullptr, &pipe) || !pipe) {
     std::fprintf(stderr, "bench_dispatcher_jobs: the dispatcher program did not start\n");
     if (started) (void)vqxtest::StopInstalledDispatcher();
     return 1;
