@@ -223,7 +223,13 @@ TEST_F(DispatcherPipeTest, RequestsAreAnsweredInOrderOnOneConnection) {
   InstallHandler();
   InstallProductPrinter();
   StartDispatcher("");
-  ASSERT_NE(WaitForWindow(), nullptr);
+  // Under a parallel suite the program has been seen to end with its
+  // internal error about the main window: the boxes say so when it does.
+  std::string boxes;
+  ASSERT_NE(WaitForWindow(), nullptr) << [&] {
+    for (const std::string& box : Boxes()) boxes += box + "\n";
+    return boxes;
+  }();
   HANDLE pipe = OpenDispatcherPipe();
   ASSERT_NE(pipe, nullptr);
 
