@@ -5,7 +5,9 @@
 // (WM_COPYDATA across processes). The peer is a bare SOCK_SEQPACKET socket
 // pair whose other end, a thread, answers the same records with the answer
 // the queue gives; the goal is at most 1.5 times its time per record on
-// both roads. Every answer is checked against the peer's.
+// both roads. Every answer is checked against the peer's. Where the time
+// goes: the same number of requests of a code the dispatcher answers
+// without work, the transport alone, is shown beside it.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -79,6 +81,19 @@ double AnnounceToDispatcher(const Records& records, HWND window, HANDLE pipe) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / (2 * kJobs);
 }
 
+// Microseconds per request of a code the dispatcher answers 0 without any
+// work (the transport alone: the pipe's thread or the window's, the main
+// thread and back), or -1 when a call failed.
+double AnnounceNothing(HWND window, HANDLE pipe) {
+  constexpr DWORD kNoRecord = 99;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < 2 * kJobs; ++i) {
+    DWORD answer = 1;
+    if (SendToDispatcher(kNoRecord, nullptr, 0, &answer, window, pipe) != kDispatchDone || answer != 0) return -1;
+  }
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / (2 * kJobs);
+}
+
 // The same records over a bare socket pair, the code in front as on the
 // pipe; the answering thread gives the queue's answer.
 double AnnounceToBareSocket(const Records& records) {
@@ -148,10 +163,11 @@ int main() {
   // where it finds the viewer library that takes the jobs.
   if (!vqxtest::InstallProductModules(vqxtest::ProgramFolder())) return 1;
   const bool started = StartDispatcher(TEXT("/housekeeping=none"), nullptr) != 0;
-  HWND window = nullptr;
+  // Each looked for on its own: a search for both ends when it finds either,
+  // and the window comes before the pipe.
+  HWND window = started ? GetDispatcherWindow(30000) : nullptr;
   HANDLE pipe = nullptr;
-  if (!started || !FindDispatcher(TEXT("VQX1_DispWndClass"), ProductInfo.PipeName, 30000, &window, &pipe) || !window ||
-      !pipe) {
+  if (!window || !FindDispatcher(nullptr, ProductInfo.PipeName, 30000, nullptr, &pipe) || !pipe) {
     std::fprintf(stderr, "bench_dispatcher_jobs: the dispatcher program did not start\n");
     if (started) (void)vqxtest::StopInstalledDispatcher();
     return 1;
@@ -169,9 +185,11 @@ int main() {
     pipeRatios.push_back(figures.pipe / figures.bare);
     windowRatios.push_back(figures.window / figures.bare);
   }
+  // Where the time goes: the same number of requests that ask for nothing.
+  const double pipeAlone = AnnounceNothing(nullptr, pipe), windowAlone = AnnounceNothing(window, nullptr);
   CloseHandle(pipe);
   (void)vqxtest::StopInstalledDispatcher();
-  if (!ok) {
+  if (!ok || pipeAlone < 0 || windowAlone < 0) {
     std::fprintf(stderr, "bench_dispatcher_jobs: a record went wrong\n");
     return 1;
   }
@@ -181,6 +199,9 @@ int main() {
       "bare socket pair %.1f us\n",
       kJobs, bench::Median(pipes), 1e6 / (2 * bench::Median(pipes)), bench::Median(windows),
       1e6 / (2 * bench::Median(windows)), bench::Median(bares));
+  std::printf(
+      "of which the transport alone (a request the dispatcher answers without work): pipe %.1f us, window %.1f us\n",
+      pipeAlone, windowAlone);
   return bench::Summary("bench_dispatcher_jobs",
                         "pipe " + bench::Times(pipeRatio) + ", window " + bench::Times(windowRatio) +
                             " the bare socket pair's time a record",

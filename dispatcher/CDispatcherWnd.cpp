@@ -120,6 +120,8 @@ void CDispatcherWnd::OnCreate() {
 void CDispatcherWnd::OnTimer(UINT_PTR id) {
   if (id == kPendingJobsTimer) {
     queue_.OnPendingTimer();
+  } else if (id == kHandlerLibraryTimer) {
+    queue_.OnHandlerLibraryTimer();
   } else if (id == kAbandonedJobsTimer) {
     (void)queue_.EndAbandonedJobs(true);
   } else if (id == kProgramCheckTimer) {

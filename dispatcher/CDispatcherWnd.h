@@ -13,7 +13,8 @@
 //   ends the program) once no handler is active and no process of the
 //   user runs the initial program; timer kAbandonedJobsTimer ends the
 //   active jobs whose sender has gone (CJobQueue::EndAbandonedJobs), every
-//   kSenderCheckInterval milliseconds.
+//   kSenderCheckInterval milliseconds; timer kHandlerLibraryTimer lets the
+//   queue free its load of the handler library.
 // - WM_QUERYENDSESSION: refused (0) while a handler is active, with
 //   "VQM_WM_NOSHUTDOWN" posted to say why; else the default answer.
 // - "VQM_WM_DELETEHANDLER": CJobQueue::OnDeleteHandlerMessage; result 1.

@@ -16,7 +16,6 @@
 #include "support/base/ProductInfo.h"
 #include "support/protocol/DispatcherClient.h"
 #include "support/protocol/VqStartDoc.h"
-#include "support/startup/ProductStartup.h"
 #include "support/system/ErrorReporter.h"
 #include "support/system/files/CTempFileList.h"
 #include "support/system/spooler/CSpoolerQueue.h"
@@ -30,9 +29,13 @@ CJobQueue::~CJobQueue() {
   // Newest first, as they were created last.
   while (!handlers_.empty()) handlers_.pop_back();
   doomed_.clear();
+  library_.Free();
 }
 
 void CJobQueue::SetWindow(HWND window) {
+  // Without the window its timer is gone: the library goes with the last
+  // handler from now on.
+  if (!window && handlers_.empty() && doomed_.empty()) library_.Free();
   window_ = window;
   SetHandlerCallbackWindow(window);
 }
@@ -42,7 +45,7 @@ LRESULT CJobQueue::OnCopyData(const COPYDATASTRUCT* data) {
   const ULONG_PTR code = data->dwData;
   if (code != DISPCMD_STARTDOC && code != DISPCMD_ENDDOC && code != DISPCMD_ABORTDOC) return 0;
   // A change of the settings since the last job applies to this one.
-  ReadCompatibilitySettings();
+  settings_.Refresh();
   const std::span<const BYTE> record(static_cast<const BYTE*>(data->lpData), data->lpData ? data->cbData : 0);
   if (code == DISPCMD_STARTDOC) return OnStartRecord(record);
   if (code == DISPCMD_ENDDOC) return OnEndRecord(record);

@@ -60,6 +60,14 @@
 //   (IsHandlerActive: its window is open or it holds jobs it has still to
 //   finish), whatever the abort call answered.
 //
+// The handler library: each handler holds a load of its own, and the queue
+// holds one more from the first handler on, so that the jobs of a burst,
+// each of which ends with its handler deleted, do not load and free the
+// library (its start-up and shut-down) once a job. The queue lets go of its
+// load kHandlerLibraryKeep milliseconds after the last handler went (window
+// timer kHandlerLibraryTimer; at once without a window), so that a library
+// installed anew, or settings its start-up reads, apply from the next burst.
+//
 // Re-entry: a handler call may dispatch further records and timer messages
 // to the window; a job is always taken out of its list before its handler
 // is called, and the pending walk reads the head again after each call.
@@ -75,15 +83,21 @@
 #include <string>
 #include <vector>
 
+#include "dispatcher/CompatibilitySettingsWatch.h"
 #include "platform/base/types.h"
 #include "platform/user/window.h"
 #include "support/protocol/HandlerPlugin.h"
+#include "support/system/CDll.h"
 
 class CHandler;
 class CJob;
 
 // The id of the window timer that asks for the pending jobs to be handled.
 constexpr UINT_PTR kPendingJobsTimer = 0;
+// The window timer after which the queue lets go of its load of the handler
+// library, and its time in milliseconds.
+constexpr UINT_PTR kHandlerLibraryTimer = 3;
+constexpr UINT kHandlerLibraryKeep = 10000;
 // How many fresh handlers one end of a job may ask for in a row.
 constexpr int kMaxHandlerRenewals = 4;
 // How many jobs may be active at once, and how long an active job's print
@@ -116,6 +130,9 @@ class CJobQueue {
   LRESULT OnCopyData(const COPYDATASTRUCT* data);
   // Timer 0: kills it, then ProcessPendingJobs.
   void OnPendingTimer();
+  // Timer kHandlerLibraryTimer: kills it; frees the queue's load of the
+  // handler library when no handler is left.
+  void OnHandlerLibraryTimer();
   // The registered message "VQM_WM_DELETEHANDLER" (DeleteHandlerMessage()):
   // deletes the first handler whose handle is `handle`; none: nothing.
   // Result 1.
@@ -156,6 +173,8 @@ class CJobQueue {
   const std::list<std::unique_ptr<CJob>>& ActiveJobs() const { return active_; }
   const std::list<std::unique_ptr<CJob>>& PendingJobs() const { return pending_; }
   const std::list<std::unique_ptr<CHandler>>& Handlers() const { return handlers_; }
+  // Whether the queue holds its own load of the handler library.
+  bool HoldsHandlerLibrary() const { return library_.GetHandle() != nullptr; }
 
  private:
   LRESULT OnStartRecord(std::span<const BYTE> record);
@@ -177,8 +196,15 @@ class CJobQueue {
   void ForgetDeletedHandler(CJob* job) const;
   // Destroys the handlers taken out of the list whose calls have returned.
   void DestroyIdleDoomedHandlers();
+  // The queue's own load of a freshly loaded handler's library.
+  void KeepLibraryLoaded(const CHandler& handler);
+  // Once the last handler is gone: the queue's load is freed after a while.
+  void ReleaseLibraryLater();
 
   HWND window_ = nullptr;
+  CCompatibilitySettingsWatch settings_;
+  // Declared before the handlers: freed after them.
+  CDll library_;
   std::list<std::unique_ptr<CJob>> active_;
   std::list<std::unique_ptr<CJob>> pending_;
   std::list<std::unique_ptr<CHandler>> handlers_;

@@ -37,6 +37,7 @@ CHandler* CJobQueue::FindOrCreateHandler(CJob* job, bool forceNew) {
     LogDispatcherEventFmt("job %u: handler library %s not loaded", job->JobId, job->HandlerName.c_str());
     return nullptr;
   }
+  KeepLibraryLoaded(*handler);
   // A library without CreateHandlerA gives a handler with handle 0.
   (void)handler->CreateHandler(HandlerCallback, HANDLER_MODE_VIEWER, nullptr, nullptr);
   job->Handler = handler.get();
@@ -132,6 +133,25 @@ void CJobQueue::DestroyIdleDoomedHandlers() {
     handler.reset();
     i = 0;
   }
+  if (handlers_.empty() && doomed_.empty()) ReleaseLibraryLater();
+}
+
+void CJobQueue::KeepLibraryLoaded(const CHandler& handler) {
+  if (window_) KillTimer(window_, kHandlerLibraryTimer);
+  // By the module's full path: one more load of the module the handler
+  // holds, found no other way.
+  if (!library_.GetHandle() && handler.GetPath()) (void)library_.Load(handler.GetPath(), true);
+}
+
+void CJobQueue::ReleaseLibraryLater() {
+  if (!library_.GetHandle()) return;
+  if (window_ && SetTimer(window_, kHandlerLibraryTimer, kHandlerLibraryKeep, nullptr)) return;
+  library_.Free();
+}
+
+void CJobQueue::OnHandlerLibraryTimer() {
+  if (window_) KillTimer(window_, kHandlerLibraryTimer);
+  if (handlers_.empty() && doomed_.empty()) library_.Free();
 }
 
 LRESULT CJobQueue::OnDeleteHandlerMessage(WPARAM handle) {

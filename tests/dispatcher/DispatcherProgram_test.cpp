@@ -87,8 +87,10 @@ TEST_F(DispatcherProgramTest, FirstStartRunsAndASecondStartHandsItsFilesOver) {
   const std::string a = MakeJobFile("a.vqx"), b = MakeJobFile("b.vqx");
   EXPECT_EQ(RunDispatcher("/verbose \"" + a + "\" \"" + b + "\""), 0u);
   EXPECT_TRUE(BoxShown("handed to"));
-  // The first process opens both, in order; the second made no window.
-  EXPECT_TRUE(WaitUntil([&] { return HandlerCalled("OnEndDocA returns h1 2147483650"); }));
+  // The first process opens both, in order; the second made no window. The
+  // second job's handler is the library's second: the library stayed
+  // loaded between them.
+  EXPECT_TRUE(WaitUntil([&] { return HandlerCalled("OnEndDocA returns h2 2147483650"); }));
   std::vector<std::string> ends;
   for (const std::string& call : HandlerCalls()) {
     if (call.rfind("OnEndDocA h", 0) == 0) ends.push_back(call);
@@ -221,7 +223,13 @@ TEST_F(DispatcherPipeTest, RequestsAreAnsweredInOrderOnOneConnection) {
   InstallHandler();
   InstallProductPrinter();
   StartDispatcher("");
-  ASSERT_NE(WaitForWindow(), nullptr);
+  // Under a parallel suite the program has been seen to end with its
+  // internal error about the main window: the boxes say so when it does.
+  std::string boxes;
+  ASSERT_NE(WaitForWindow(), nullptr) << [&] {
+    for (const std::string& box : Boxes()) boxes += box + "\n";
+    return boxes;
+  }();
   HANDLE pipe = OpenDispatcherPipe();
   ASSERT_NE(pipe, nullptr);
 

@@ -386,6 +386,38 @@ TEST_F(DispatcherTest, AnAbortDeletesAnIdleHandlerAndTheNextJobGetsANewOne) {
   EXPECT_EQ(CallsStartingWith(handler, "OnEndDocA h").front().substr(0, 14), "OnEndDocA h2 2");
 }
 
+// A burst of jobs, each of which deletes its handler, loads the handler
+// library once: the queue keeps it until a pause without handlers.
+TEST_F(DispatcherTest, TheHandlerLibraryStaysLoadedBetweenJobsUntilAPause) {
+  TestHandlerState& handler = InstallHandler(/*plain=*/true);
+  EXPECT_FALSE(queue_->HoldsHandlerLibrary());
+  Send({Start(1, "A"), Abort(1)});
+  EXPECT_TRUE(queue_->Handlers().empty());
+  EXPECT_TRUE(queue_->HoldsHandlerLibrary()) << "kept after the last handler went";
+  platform::AdvanceTestClock(kHandlerLibraryKeep - 1);
+  EXPECT_FALSE(PumpOneTimer());
+  // A job within the pause keeps it for another pause from its end.
+  Send({Start(2, "B")});
+  platform::AdvanceTestClock(kHandlerLibraryKeep);
+  EXPECT_FALSE(PumpOneTimer()) << "no release while a handler lives";
+  Send({Abort(2)});
+  EXPECT_EQ(CallsStartingWith(handler, "PreUnload").size(), 2u) << "each handler still says goodbye";
+  platform::AdvanceTestClock(kHandlerLibraryKeep - 1);
+  EXPECT_FALSE(PumpOneTimer());
+  EXPECT_TRUE(queue_->HoldsHandlerLibrary());
+  platform::AdvanceTestClock(1);
+  ASSERT_TRUE(PumpOneTimer());
+  EXPECT_FALSE(queue_->HoldsHandlerLibrary());
+
+  // Without the window there is no timer: the library goes with the last
+  // handler.
+  queue_->SetWindow(nullptr);
+  Send({Start(3, "C")});
+  EXPECT_TRUE(queue_->HoldsHandlerLibrary());
+  Send({Abort(3)});
+  EXPECT_FALSE(queue_->HoldsHandlerLibrary());
+}
+
 TEST_F(DispatcherTest, ADeletedHandlerLetsGoOfItsJobsWhichFindAHandlerAgain) {
   TestHandlerState& handler = InstallHandler();
   const std::string a = MakeJobFile("a.vqx"), b = MakeJobFile("b.vqx");

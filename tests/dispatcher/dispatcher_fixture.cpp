@@ -36,6 +36,10 @@ LRESULT CALLBACK DispatcherWindowProc(HWND window, UINT message, WPARAM wParam, 
       windowQueue->OnPendingTimer();
       return 0;
     }
+    if (message == WM_TIMER && wParam == kHandlerLibraryTimer) {
+      windowQueue->OnHandlerLibraryTimer();
+      return 0;
+    }
     if (message == DeleteHandlerMessage()) return windowQueue->OnDeleteHandlerMessage(wParam);
   }
   return DefWindowProcA(window, message, wParam, lParam);

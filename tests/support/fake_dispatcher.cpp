@@ -193,7 +193,10 @@ int main(int argc, char** argv) {
   char name1[MAX_PATH], name2[MAX_PATH];
   GetDispatcherPipeNames(kPipeBase, name1, name2);
   if (!pipeName.empty()) lstrcpynA(name1, pipeName.c_str(), MAX_PATH);
-  // The pipe is offered before the window, and both before `ready`.
+  // The window is offered before the pipe, as the dispatcher offers them (a
+  // client that finds either may look for the window at once), and both
+  // before `ready`.
+  if (window && !MakeWindow()) return kFailed;
   if (pipe) {
     // The first instance of the name, made here so that the pipe is offered
     // from now on.
@@ -201,7 +204,6 @@ int main(int argc, char** argv) {
     if (first == INVALID_HANDLE_VALUE) return kFailed;
     std::thread(ServePipe, name1, first).detach();
   }
-  if (window && !MakeWindow()) return kFailed;
   if (!ready.empty()) {
     HANDLE event = OpenEventA(EVENT_ALL_ACCESS, FALSE, ready.c_str());
     if (!event || !SetEvent(event)) return kFailed;

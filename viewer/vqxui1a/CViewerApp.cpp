@@ -21,6 +21,7 @@
 #include "support/startup/ResourceLibrary.h"
 #include "support/system/ErrorReporter.h"
 #include "support/system/settings/CMachineSettingsKey.h"
+#include "viewer/ReaderTable.h"
 
 // This module's application object fills the codec registry: the registry
 // does not fill itself here (codec/CodecRegistry.cpp).
@@ -38,6 +39,8 @@ ZlibCodec zlibCodec;
 CDll callbackLibrary;
 
 CViewerApp theApp;
+// The application's use of the reader library (HoldReaderLibrary).
+bool holdsReaderLibrary = false;
 
 // The full path, in the folder of `module`, of the library that `name`
 // names: a bare file name, or a full path into that folder; false for any
@@ -64,6 +67,10 @@ bool PathInModuleFolder(LPCSTR name, HMODULE module, LPSTR path) {
 }  // namespace
 
 CDll& CallbackLibrary() { return callbackLibrary; }
+
+void HoldReaderLibrary() {
+  if (!holdsReaderLibrary && GetReaderTable()) holdsReaderLibrary = AcquireReaderLibrary() > 0;
+}
 
 BOOL CViewerApp::InitInstance() {
   // Without its product record and resources the library must not start.
@@ -96,6 +103,8 @@ void CViewerApp::LoadCallbackLibrary() {
 }
 
 int CViewerApp::ExitInstance() {
+  if (holdsReaderLibrary) ReleaseReaderLibrary();
+  holdsReaderLibrary = false;
   if (CPdfFile::AtmAvailable) (void)FreeATMClient();
   CPdfFile::AtmAvailable = 0;
   (void)UnregisterClassA(kProgressWindowClass, ProductInfo.ResourceInstance);

@@ -6,6 +6,11 @@
 // CallbackDll setting; the library cannot be loaded when the start fails.
 // Its end undoes this.
 //
+// Once a handler of the dispatcher (a viewer-mode handler) has bound the
+// reader library, the application holds one use of it until its end: a
+// dispatcher creates and deletes a handler for every job, and would
+// otherwise load and free the reader library with each (HoldReaderLibrary).
+//
 // CallbackDll names a library that every process loading the viewer would
 // run, so only a library of the viewer's own folder is loaded, by its full
 // path there: a bare file name, or a full path into that folder. Any other
@@ -26,6 +31,10 @@ class CViewerApp : public CWinApp {
  private:
   void LoadCallbackLibrary();
 };
+
+// One use of the reader library for the application, taken once, when the
+// library is bound already (nothing is loaded here, nothing reported).
+void HoldReaderLibrary();
 
 // The callback library (empty when none is loaded), whose
 // "OnCreateWindowCallback" the handler window calls with its window.

@@ -11,6 +11,7 @@
 #include "support/ui/ProductHelp.h"
 #include "viewer/CPdfPropSheet.h"
 #include "viewer/HandlerJobs.h"
+#include "viewer/vqxui1a/CViewerApp.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ HHANDLER HandleOf(CPdfPropSheet* sheet) { return reinterpret_cast<HHANDLER>(shee
 
 HANDLER_EXPORT HHANDLER WINAPI CreateHandlerA(LPCSTR printer, HandlerCallbackProc, int mode, void*, int* pageCount) {
   if (pageCount) *pageCount = 0;
-  return HandleOf(new (std::nothrow) CPdfPropSheet(printer, nullptr, mode));
+  CPdfPropSheet* sheet = new (std::nothrow) CPdfPropSheet(printer, nullptr, mode);
+  if (sheet && mode == HANDLER_MODE_VIEWER) HoldReaderLibrary();
+  return HandleOf(sheet);
 }
 
 HANDLER_EXPORT HHANDLER WINAPI CreateHandlerW(LPCWSTR printer, HandlerCallbackProc, int mode, void* pages,

@@ -20,13 +20,16 @@ namespace {
 // this process until its owner answers.
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeout, PDWORD_PTR result, bool unicode) {
   if (result) *result = 0;
-  if (window != HWND_BROADCAST && !IsWindow(window)) return platform::Fail(ERROR_INVALID_WINDOW_HANDLE);
+  // A window of another process is not asked first whether it exists: the
+  // send itself finds out (ERROR_INVALID_WINDOW_HANDLE), and the question
+  // would cost its owner a connection of its own.
   if (window != HWND_BROADCAST && platform::IsRemoteWindow(window)) {
     LRESULT answer = 0;
     if (!platform::SendToRemoteWindowWithin(window, message, wParam, lParam, timeout, &answer)) return 0;
     if (result) *result = static_cast<DWORD_PTR>(answer);
     return 1;
   }
+  if (window != HWND_BROADCAST && !IsWindow(window)) return platform::Fail(ERROR_INVALID_WINDOW_HANDLE);
   const LRESULT answer =
       unicode ? SendMessageW(window, message, wParam, lParam) : SendMessageA(window, message, wParam, lParam);
   if (window == HWND_BROADCAST) return 1;
