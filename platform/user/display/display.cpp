@@ -270,6 +270,18 @@ class SdlDisplay {
   // The process ends with the display open: the thread is left to it.
   ~SdlDisplay() = default;
 
+  // At exit: the SDL thread closes its windows and SDL and ends, so that
+  // SDL's drivers are not torn down under it while the process unloads
+  // its libraries. Calls made afterwards answer at once.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    Wake();
+    if (thread_.joinable()) thread_.join();
+  }
+
   void Sync(HWND top, bool visible, const RECT& rect, std::string title, DWORD threadId) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -443,6 +455,7 @@ class SdlDisplay {
       if (event.type == wakeEvent_) {
         Reconcile();
         Answer(event.user.code);
+        if (Close()) return;
       } else {
         Handle(event);
       }
@@ -451,6 +464,10 @@ class SdlDisplay {
 
   // `call`: the call this wake answers, 0 for none.
   void Wake(Sint32 call = 0) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopped_) return;
+    }
     SDL_Event event{};
     event.type = wakeEvent_;
     event.user.code = call;
@@ -460,6 +477,7 @@ class SdlDisplay {
   void OnThread(std::function<void()> work) {
     bool done = false;
     std::unique_lock<std::mutex> lock(mutex_);
+    if (stopped_) return;
     const Sint32 call = ++lastCall_;
     calls_.emplace_back(call, [&] {
       work();
@@ -468,7 +486,23 @@ class SdlDisplay {
     lock.unlock();
     Wake(call);
     lock.lock();
-    called_.wait(lock, [&] { return done; });
+    called_.wait(lock, [&] { return done || stopped_; });
+  }
+
+  // When the process is ending: closes the desktop windows and SDL, and
+  // answers every call still waiting; true then.
+  bool Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stopping_) return false;
+    for (auto& [handle, shown] : windows_) {
+      if (shown.sdl) SDL_DestroyWindow(shown.sdl);
+      shown.sdl = nullptr;
+    }
+    SDL_Quit();
+    stopped_ = true;
+    calls_.clear();
+    called_.notify_all();
+    return true;
   }
 
   // Brings the desktop windows to what the window threads asked.
@@ -723,6 +757,8 @@ class SdlDisplay {
   Sint32 lastCall_ = 0;
   std::condition_variable called_;
   Uint32 wakeEvent_ = 0;
+  bool stopping_ = false;  // guarded by mutex_
+  bool stopped_ = false;   // guarded by mutex_
   std::thread thread_;
 };
 
@@ -748,7 +784,11 @@ SdlDisplay* Display() {
     }
     std::string why;
     choice.sdl = SdlDisplay::Open(&why);
-    if (!choice.sdl) std::fprintf(stderr, "vqx: no display (%s); windows stay headless\n", why.c_str());
+    if (!choice.sdl) {
+      std::fprintf(stderr, "vqx: no display (%s); windows stay headless\n", why.c_str());
+      return;
+    }
+    std::atexit([] { Choice().sdl->Stop(); });
   });
   return choice.sdl.get();
 }
