@@ -3,8 +3,9 @@
 // A process shows its windows nowhere (headless, the default) or on the
 // desktop through SDL: machine.ini's "display" chooses ("headless" or
 // "sdl"), and the environment variable VQX_DISPLAY, when set, overrides it.
-// The choice is made once, at the first window shown; a process that cannot
-// open the desktop says so in one line on stderr and stays headless.
+// The choice is made once, at the first window shown (or the first question
+// about the screen or the clipboard); a process that cannot open the
+// desktop says so in one line on stderr and stays headless.
 #pragma once
 
 #include <vector>

@@ -20,6 +20,9 @@
 // messages of that window. The range first..last (both 0: every message)
 // applies to every message. WM_QUIT passes any window filter, as a quit
 // request belongs to the thread, and only the range is checked for it.
+// Input from the desktop (platform/user/display.h) comes after the posted
+// messages and the quit request, in the order it came; then a window to
+// paint, then a due timer.
 //
 // What windows add later: there are no windows on this machine yet, so no
 // message for a window can reach a queue; DispatchMessage of one fails with
@@ -46,6 +49,12 @@
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 #define PM_NOYIELD 0x0002
+// What a PeekMessage looks at (the QS_ kinds shifted up): none of them for
+// everything.
+#define PM_QS_INPUT (0x0407 << 16)
+#define PM_QS_POSTMESSAGE ((0x0008 | 0x0080 | 0x0010) << 16)
+#define PM_QS_PAINT (0x0020 << 16)
+#define PM_QS_SENDMESSAGE (0x0040 << 16)
 
 #ifndef ERROR_NOT_ENOUGH_QUOTA
 #define ERROR_NOT_ENOUGH_QUOTA 1816L
@@ -77,7 +86,9 @@ void PostQuitMessage(int exitCode);
 
 // Non-zero with *message filled when a message passed the filter; `flags`
 // PM_REMOVE takes it out of the queue, PM_NOREMOVE leaves it (PM_NOYIELD is
-// accepted and means nothing here).
+// accepted and means nothing here). PM_QS_ flags limit the look to those
+// kinds: sent messages are handled only with PM_QS_SENDMESSAGE, timers come
+// with PM_QS_POSTMESSAGE.
 BOOL PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT flags);
 BOOL PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT flags);
 // Waits until a message passes the filter and takes it: 0 for WM_QUIT,

@@ -1,4 +1,5 @@
-// System metrics of the machine profile's display.
+// System metrics of the screen: the desktop's when windows are shown on
+// one, else the machine profile's.
 #pragma once
 
 #include "platform/base/types.h"
@@ -18,6 +19,8 @@
 #define SM_CXFULLSCREEN 16
 #define SM_CYFULLSCREEN 17
 #define SM_MOUSEPRESENT 19
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
 #define SM_DBCSENABLED 42
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
@@ -29,3 +32,7 @@
 
 // 0 for an index it does not know, as Windows.
 int GetSystemMetrics(int index);
+
+// The most milliseconds between the clicks of a double click; their points
+// differ by at most SM_CXDOUBLECLK by SM_CYDOUBLECLK.
+UINT GetDoubleClickTime();

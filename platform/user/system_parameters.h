@@ -2,7 +2,8 @@
 //
 // The display is the machine profile's screen (size and dpi), with a task
 // bar of kTaskBarHeight pixels along its bottom edge, so that the work area
-// is smaller than the screen. The system colours are the classic scheme's.
+// is smaller than the screen; while windows are shown on a desktop, it is
+// the desktop's screen and work area. The system colours are the classic scheme's.
 // Fonts of the non-client metrics are 8-point "Tahoma" at the screen's dpi.
 // Thread-safe; no state of its own.
 #pragma once

@@ -65,6 +65,18 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_NCHITTEST 0x0084
 #define WM_NCPAINT 0x0085
 #define WM_GETDLGCODE 0x0087
+// Mouse messages over the non-client area: wParam the hit-test code, lParam
+// the point in screen coordinates.
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_NCRBUTTONDOWN 0x00A4
+#define WM_NCRBUTTONUP 0x00A5
+#define WM_NCRBUTTONDBLCLK 0x00A6
+#define WM_NCMBUTTONDOWN 0x00A7
+#define WM_NCMBUTTONUP 0x00A8
+#define WM_NCMBUTTONDBLCLK 0x00A9
 #define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -93,6 +105,7 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_MOUSELAST 0x020E
 #define WM_ENTERMENULOOP 0x0211
 #define WM_EXITMENULOOP 0x0212
+#define WM_CAPTURECHANGED 0x0215
 
 // WM_GETMINMAXINFO's record (lParam): the sizes a window may take.
 struct MINMAXINFO {
@@ -107,6 +120,8 @@ struct MINMAXINFO {
 #define HTTRANSPARENT (-1)
 #define HTNOWHERE 0
 #define HTCLIENT 1
+#define HTCAPTION 2
+#define HTBORDER 18
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -115,6 +130,9 @@ struct MINMAXINFO {
 #define ICON_SMALL 0
 #define ICON_BIG 1
 
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_MBUTTON 0x04
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
@@ -464,6 +482,20 @@ HWND SetFocus(HWND window);
 HWND GetFocus();
 HWND SetActiveWindow(HWND window);
 HWND GetActiveWindow();
+
+// The keyboard and the mouse buttons. GetKeyState: as the calling thread's
+// input messages taken from its queue so far left them (high bit held, low
+// bit toggled); GetAsyncKeyState: as the desktop has them now (high bit
+// held). Both are 0 for every key while the process shows no display.
+SHORT GetKeyState(int key);
+SHORT GetAsyncKeyState(int key);
+// Mouse capture, per thread: the desktop's mouse messages on the thread's
+// windows go to the capture window in its client coordinates, wherever the
+// pointer is, also outside the window while a button is held. The window
+// that loses the capture gets WM_CAPTURECHANGED (lParam: the new one).
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
 BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
 

@@ -20,7 +20,7 @@ vqx_add_test(test_platform_user SOURCES
 add_dependencies(test_platform_user vqxtest_dialogs)
 
 # Windows on a desktop: through SDL's offscreen driver, and on an X server
-# under xvfb-run. A program of its own, since a process chooses its display
+# of its own (Xvfb). A program of its own, since a process chooses its display
 # once; its screenshot test skips where there is no X display.
 pkg_check_modules(VQX_DISPLAY_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
 vqx_add_test(test_platform_display SOURCES
@@ -30,13 +30,13 @@ vqx_add_test(test_platform_display SOURCES
   LINK PkgConfig::SDL2 PkgConfig::VQX_DISPLAY_TEST_PNG
 )
 target_compile_definitions(test_platform_display PRIVATE VQX_TEST_PICTURES="${CMAKE_BINARY_DIR}/test-pictures")
-find_program(VQX_XVFB_RUN xvfb-run)
-if(VQX_XVFB_RUN)
+find_program(VQX_XVFB Xvfb)
+if(VQX_XVFB)
   add_test(NAME XvfbDesktopTest.UnderXvfb
-           COMMAND ${VQX_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:test_platform_display>
-                   --gtest_filter=XvfbDesktopTest.*)
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/user/display/on-own-x-server 1024x768x24
+                   $<TARGET_FILE:test_platform_display> --gtest_filter=XvfbDesktopTest.*)
   set_tests_properties(XvfbDesktopTest.UnderXvfb PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
                                                         ENVIRONMENT VQX_UNDER_XVFB=1)
 else()
-  message(STATUS "xvfb-run is not installed (Debian's xvfb): the desktop screenshot test will skip")
+  message(STATUS "Xvfb is not installed (Debian's xvfb): the desktop screenshot test will skip")
 endif()

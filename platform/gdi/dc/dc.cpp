@@ -92,9 +92,9 @@ Surface* ScreenSurface() {
   static std::mutex lock;
   static std::unique_ptr<Surface> screen;
   std::lock_guard<std::mutex> guard(lock);
-  const MachineProfile& profile = Machine();
-  if (!screen || screen->Width() != profile.screenWidth || screen->Height() != profile.screenHeight) {
-    screen = Surface::Create(profile.screenWidth, profile.screenHeight, 32, 4);
+  const ScreenFacts facts = Screen();
+  if (!screen || screen->Width() != facts.width || screen->Height() != facts.height) {
+    screen = Surface::Create(facts.width, facts.height, 32, 4);
   }
   return screen.get();
 }
@@ -108,6 +108,7 @@ namespace {
 
 std::atomic<platform::WindowDcSource> windowDcSource{nullptr};
 std::atomic<platform::WindowDcRelease> windowDcRelease{nullptr};
+std::atomic<platform::ScreenSource> screenSource{nullptr};
 
 int QueryEscapeSupport(const DeviceContext& dc, int escape, int inputSize, LPCSTR input) {
   if (escape != QUERYESCSUPPORT || input == nullptr || inputSize < static_cast<int>(sizeof(int))) return 0;
@@ -120,6 +121,23 @@ int QueryEscapeSupport(const DeviceContext& dc, int escape, int inputSize, LPCST
 }  // namespace
 
 void platform::SetWindowDcSource(WindowDcSource source) { windowDcSource.store(source); }
+
+void platform::SetScreenSource(ScreenSource source) { screenSource.store(source); }
+
+platform::ScreenFacts platform::Screen() {
+  ScreenFacts facts;
+  const ScreenSource source = screenSource.load();
+  if (source && source(&facts)) {
+    facts.desktop = true;
+    return facts;
+  }
+  const MachineProfile& p = Machine();
+  facts.width = p.screenWidth;
+  facts.height = p.screenHeight;
+  facts.dpiX = p.dpiX;
+  facts.dpiY = p.dpiY;
+  return facts;
+}
 void platform::SetWindowDcRelease(WindowDcRelease release) { windowDcRelease.store(release); }
 
 HDC CreateCompatibleDC(HDC hdc) {
@@ -162,7 +180,7 @@ int GetDeviceCaps(HDC hdc, int index) {
   auto dc = LookupDc(hdc);
   if (!dc) return 0;
   if (dc->printer) return dc->printer->DeviceCaps(index);
-  const platform::MachineProfile& p = platform::Machine();
+  const platform::ScreenFacts p = platform::Screen();
   const int dpiX = p.dpiX > 0 ? p.dpiX : 96;
   const int dpiY = p.dpiY > 0 ? p.dpiY : 96;
   switch (index) {
@@ -171,15 +189,15 @@ int GetDeviceCaps(HDC hdc, int index) {
     case TECHNOLOGY:
       return DT_RASDISPLAY;
     case HORZSIZE:
-      return MulDiv(p.screenWidth, 254, dpiX * 10);
+      return MulDiv(p.width, 254, dpiX * 10);
     case VERTSIZE:
-      return MulDiv(p.screenHeight, 254, dpiY * 10);
+      return MulDiv(p.height, 254, dpiY * 10);
     case HORZRES:
     case PHYSICALWIDTH:
-      return p.screenWidth;
+      return p.width;
     case VERTRES:
     case PHYSICALHEIGHT:
-      return p.screenHeight;
+      return p.height;
     case BITSPIXEL:
       return 32;
     case PLANES:

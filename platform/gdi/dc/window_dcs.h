@@ -18,4 +18,22 @@ void SetWindowDcSource(WindowDcSource source);
 using WindowDcRelease = void (*)(HWND window);
 void SetWindowDcRelease(WindowDcRelease release);
 
+// The screen the windows are shown on: its size, its resolution, and the
+// part of it windows are placed in (the work area).
+struct ScreenFacts {
+  int width = 0;
+  int height = 0;
+  int dpiX = 0;
+  int dpiY = 0;
+  RECT workArea{};
+  bool desktop = false;  // the desktop's, not the machine profile's
+};
+// Fills in what the desktop says of its screen; false while the windows are
+// shown on none. Any thread.
+using ScreenSource = bool (*)(ScreenFacts* screen);
+void SetScreenSource(ScreenSource source);
+// The desktop's screen when the source has one, else the machine profile's
+// (whose work area is left empty: the window layer knows its task bar).
+ScreenFacts Screen();
+
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +27,14 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/base/clock.h"
 #include "platform/base/codepage.h"
 #include "platform/base/machine.h"
 #include "platform/gdi/bitmaps/surface.h"
+#include "platform/gdi/dc/window_dcs.h"
 #include "platform/gdi/objects/gdi_objects.h"
 #include "platform/user/messages/thread_queue.h"
+#include "platform/user/metrics.h"
 #include "platform/user/painting.h"
 #include "platform/user/windows/window_object.h"
 
@@ -120,42 +124,29 @@ WORD VirtualKeyOf(SDL_Keycode key) {
   }
 }
 
-WPARAM MouseKeys(Uint32 buttons) {
-  WPARAM keys = 0;
-  if (buttons & SDL_BUTTON_LMASK) keys |= MK_LBUTTON;
-  if (buttons & SDL_BUTTON_RMASK) keys |= MK_RBUTTON;
-  if (buttons & SDL_BUTTON_MMASK) keys |= MK_MBUTTON;
-  const SDL_Keymod mod = SDL_GetModState();
-  if (mod & KMOD_SHIFT) keys |= MK_SHIFT;
-  if (mod & KMOD_CTRL) keys |= MK_CONTROL;
-  return keys;
+bool Inside(const RECT& rect, POINT point) {
+  return point.x >= rect.left && point.y >= rect.top && point.x < rect.right && point.y < rect.bottom;
 }
 
-// The deepest visible, enabled window of `top` under `point` (window
-// coordinates of `top`), with the point made its client coordinates; null
-// outside the client area of `top`.
-HWND WindowAt(HWND top, POINT* point) {
+// The deepest visible, enabled window of `top` whose window rectangle holds
+// `screen` (a child only where the point is in its parent's client area);
+// null outside `top`.
+HWND WindowAt(HWND top, POINT screen) {
   std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);
   Window* w = FindWindowObject(top);
-  if (!w) return nullptr;
-  RECT client = ClientInWindow(*w);
-  if (point->x < client.left || point->y < client.top || point->x >= client.right || point->y >= client.bottom) {
-    return nullptr;
-  }
-  point->x -= client.left;
-  point->y -= client.top;
+  if (!w || !Inside(ScreenRectOf(*w), screen)) return nullptr;
   for (bool deeper = true; deeper;) {
     deeper = false;
+    const RECT rect = ScreenRectOf(*w);
+    const RECT client = ClientInWindow(*w);
+    if (!Inside(
+            RECT{rect.left + client.left, rect.top + client.top, rect.left + client.right, rect.top + client.bottom},
+            screen)) {
+      break;
+    }
     for (HWND handle : w->children) {
       Window* c = FindWindowObject(handle);
-      if (!c || (c->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;
-      if (point->x < c->rect.left || point->y < c->rect.top || point->x >= c->rect.right ||
-          point->y >= c->rect.bottom) {
-        continue;
-      }
-      client = ClientInWindow(*c);
-      point->x -= c->rect.left + client.left;
-      point->y -= c->rect.top + client.top;
+      if (!c || (c->style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE || !Inside(ScreenRectOf(*c), screen)) continue;
       w = c;
       deeper = true;
       break;
@@ -183,6 +174,76 @@ HWND KeyTarget(HWND top) {
   return top;
 }
 
+void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time, POINT point = {}) {
+  ThreadQueue::OfCurrentThread()->PostInputMessage(MSG{window, message, wParam, lParam, time, point});
+}
+
+// A mouse event on a desktop window, as the display saw it.
+struct MouseEvent {
+  HWND top;
+  int button;  // 0 left, 1 right, 2 middle; -1 for a move
+  bool down;
+  POINT point;  // window coordinates of `top`, outside it when captured
+  WPARAM keys;  // MK_ flags
+  DWORD time;
+};
+
+// The last click of the thread's windows, to tell double clicks.
+struct LastClick {
+  HWND window = nullptr;
+  int button = -1;
+  DWORD time = 0;
+  POINT point{};
+};
+thread_local LastClick lastClick;
+
+// Whether a button going down on `window` at `point` is the second click of
+// a double click; the click is remembered either way, but the second click
+// of a pair starts no new one.
+bool SecondClick(HWND window, int button, DWORD time, POINT point) {
+  const bool twice = lastClick.window == window && lastClick.button == button &&
+                     time - lastClick.time <= GetDoubleClickTime() &&
+                     std::abs(point.x - lastClick.point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                     std::abs(point.y - lastClick.point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  lastClick = twice ? LastClick{} : LastClick{window, button, time, point};
+  return twice;
+}
+
+// On the window's thread: the message the event makes there. The capture
+// takes every mouse message in its client coordinates; else the window
+// under the pointer says what part of it is hit, and its frame gets
+// non-client messages.
+void DeliverMouse(const MouseEvent& e) {
+  RECT topRect;
+  if (!GetWindowRect(e.top, &topRect)) return;
+  const POINT screen{topRect.left + e.point.x, topRect.top + e.point.y};
+  HWND target = ThreadQueue::OfCurrentThread()->Capture();
+  LRESULT hit = HTCLIENT;
+  if (!target) {
+    target = WindowAt(e.top, screen);
+    if (!target) return;
+    hit = SendMessageW(target, WM_NCHITTEST, 0, PointParam(screen.x, screen.y));
+    if (hit == HTNOWHERE || hit == HTTRANSPARENT) return;
+  }
+  const bool client = hit == HTCLIENT;
+  UINT message = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
+  if (e.button >= 0) {
+    message = (client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN) + 3 * static_cast<UINT>(e.button) + (e.down ? 0 : 1);
+    // Double clicks reach the frame always, the client area only of
+    // classes that ask for them.
+    if (e.down && SecondClick(target, e.button, e.time, screen) && (!client || WantsDoubleClicks(target))) {
+      message += 2;
+    }
+  }
+  if (!client) {
+    PostInputMessage(target, message, static_cast<WPARAM>(hit), PointParam(screen.x, screen.y), e.time, screen);
+    return;
+  }
+  POINT at = screen;
+  ScreenToClient(target, &at);
+  PostInputMessage(target, message, e.keys, PointParam(at.x, at.y), e.time, screen);
+}
+
 class SdlDisplay {
  public:
   // The display, or null (with its reason in *why) when SDL cannot open one.
@@ -208,6 +269,18 @@ class SdlDisplay {
 
   // The process ends with the display open: the thread is left to it.
   ~SdlDisplay() = default;
+
+  // At exit: the SDL thread closes its windows and SDL and ends, so that
+  // SDL's drivers are not torn down under it while the process unloads
+  // its libraries. Calls made afterwards answer at once.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    Wake();
+    if (thread_.joinable()) thread_.join();
+  }
 
   void Sync(HWND top, bool visible, const RECT& rect, std::string title, DWORD threadId) {
     {
@@ -285,8 +358,82 @@ class SdlDisplay {
     return shown;
   }
 
+  bool KeyHeld(int key) const { return key >= 0 && key < 256 && held_[key]; }
+
+  void CaptureMouse(bool captured) {
+    OnThread([captured] { SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE); });
+  }
+
+  void Screen(ScreenFacts* screen) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *screen = screen_;
+  }
+
+  bool ClipboardChanged(std::u16string* text) {
+    std::string now;
+    OnThread([&] {
+      if (SDL_HasClipboardText()) {
+        char* held = SDL_GetClipboardText();
+        now = held ? held : "";
+        SDL_free(held);
+      }
+    });
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (now == clipboard_) return false;
+    clipboard_ = now;
+    *text = WindowsLines(Utf16FromUtf8(now));
+    return true;
+  }
+
+  void SetClipboardText(const std::u16string& text) {
+    const std::string desktop = Utf8FromUtf16(DesktopLines(text));
+    // Runs with the mutex held (Answer).
+    OnThread([&] {
+      if (SDL_SetClipboardText(desktop.c_str()) == 0) clipboard_ = desktop;
+    });
+  }
+
  private:
   SdlDisplay() = default;
+
+  // Text on the desktop ends its lines with LF, Windows text with CR LF.
+  static std::u16string WindowsLines(const std::u16string& text) {
+    std::u16string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')) lines += u'\r';
+      lines += text[i];
+    }
+    return lines;
+  }
+  static std::u16string DesktopLines(const std::u16string& text) {
+    std::u16string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+      lines += text[i];
+    }
+    return lines;
+  }
+
+  // The primary display's size, work area and resolution (0 where SDL
+  // knows none).
+  void ReadScreen() {
+    ScreenFacts facts;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0) return;
+    SDL_Rect usable = bounds;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = bounds;
+    facts.width = bounds.w;
+    facts.height = bounds.h;
+    facts.workArea =
+        RECT{usable.x - bounds.x, usable.y - bounds.y, usable.x - bounds.x + usable.w, usable.y - bounds.y + usable.h};
+    float horizontal = 0, vertical = 0;
+    if (SDL_GetDisplayDPI(0, nullptr, &horizontal, &vertical) == 0 && horizontal >= 1 && vertical >= 1) {
+      facts.dpiX = static_cast<int>(horizontal + 0.5f);
+      facts.dpiY = static_cast<int>(vertical + 0.5f);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    screen_ = facts;
+  }
 
   void Run(std::promise<std::string>* opened) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -301,12 +448,14 @@ class SdlDisplay {
       return;
     }
     wakeEvent_ = SDL_RegisterEvents(1);
+    ReadScreen();
     opened->set_value("");
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {
       if (event.type == wakeEvent_) {
         Reconcile();
         Answer(event.user.code);
+        if (Close()) return;
       } else {
         Handle(event);
       }
@@ -315,6 +464,10 @@ class SdlDisplay {
 
   // `call`: the call this wake answers, 0 for none.
   void Wake(Sint32 call = 0) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopped_) return;
+    }
     SDL_Event event{};
     event.type = wakeEvent_;
     event.user.code = call;
@@ -324,6 +477,7 @@ class SdlDisplay {
   void OnThread(std::function<void()> work) {
     bool done = false;
     std::unique_lock<std::mutex> lock(mutex_);
+    if (stopped_) return;
     const Sint32 call = ++lastCall_;
     calls_.emplace_back(call, [&] {
       work();
@@ -332,7 +486,23 @@ class SdlDisplay {
     lock.unlock();
     Wake(call);
     lock.lock();
-    called_.wait(lock, [&] { return done; });
+    called_.wait(lock, [&] { return done || stopped_; });
+  }
+
+  // When the process is ending: closes the desktop windows and SDL, and
+  // answers every call still waiting; true then.
+  bool Close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stopping_) return false;
+    for (auto& [handle, shown] : windows_) {
+      if (shown.sdl) SDL_DestroyWindow(shown.sdl);
+      shown.sdl = nullptr;
+    }
+    SDL_Quit();
+    stopped_ = true;
+    calls_.clear();
+    called_.notify_all();
+    return true;
   }
 
   // Brings the desktop windows to what the window threads asked.
@@ -432,6 +602,9 @@ class SdlDisplay {
   void Handle(const SDL_Event& event) {
     std::shared_ptr<ThreadQueue> queue;
     switch (event.type) {
+      case SDL_DISPLAYEVENT:
+        ReadScreen();
+        return;
       case SDL_WINDOWEVENT: {
         const HWND top = WindowOf(event.window.windowID, &queue);
         if (!top) return;
@@ -469,46 +642,35 @@ class SdlDisplay {
       case SDL_MOUSEMOTION:
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        const HWND top =
-            WindowOf(event.type == SDL_MOUSEMOTION ? event.motion.windowID : event.button.windowID, &queue);
+        const bool moved = event.type == SDL_MOUSEMOTION;
+        const HWND top = WindowOf(moved ? event.motion.windowID : event.button.windowID, &queue);
         if (!top) return;
-        UINT message = WM_MOUSEMOVE;
-        POINT point{event.motion.x, event.motion.y};
-        WPARAM keys = MouseKeys(event.motion.state);
-        if (event.type != SDL_MOUSEMOTION) {
-          const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-          const bool twice = down && event.button.clicks == 2;
+        MouseEvent e{top, -1, false, POINT{event.motion.x, event.motion.y}, 0, GetTickCount()};
+        if (!moved) {
           switch (event.button.button) {
             case SDL_BUTTON_LEFT:
-              message = down ? (twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+              e.button = 0;
               break;
             case SDL_BUTTON_RIGHT:
-              message = down ? (twice ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+              e.button = 1;
               break;
             case SDL_BUTTON_MIDDLE:
-              message = down ? (twice ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+              e.button = 2;
               break;
             default:
               return;
           }
-          point = POINT{event.button.x, event.button.y};
+          e.down = event.type == SDL_MOUSEBUTTONDOWN;
+          e.point = POINT{event.button.x, event.button.y};
+          held_[kButtonKeys[e.button]] = e.down;
           // A button's own message tells it held when it goes down, not when it comes up.
           const Uint32 mask = SDL_BUTTON(event.button.button);
-          const Uint32 held = SDL_GetMouseState(nullptr, nullptr);
-          keys = MouseKeys(down ? (held | mask) : (held & ~mask));
+          const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+          e.keys = MouseKeys(e.down ? (buttons | mask) : (buttons & ~mask));
+        } else {
+          e.keys = MouseKeys(event.motion.state);
         }
-        queue->PostInput([top, message, point, keys] {
-          POINT at = point;
-          const HWND target = WindowAt(top, &at);
-          if (!target) return;
-          // Double clicks go as such only to classes that ask for them.
-          UINT sent = message;
-          if ((sent == WM_LBUTTONDBLCLK || sent == WM_RBUTTONDBLCLK || sent == WM_MBUTTONDBLCLK) &&
-              !WantsDoubleClicks(target)) {
-            sent -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-          }
-          PostMessageW(target, sent, keys, PointParam(at.x, at.y));
-        });
+        queue->PostInput([e] { DeliverMouse(e); });
         return;
       }
       case SDL_MOUSEWHEEL: {
@@ -517,9 +679,10 @@ class SdlDisplay {
         int x = 0, y = 0;
         const WPARAM keys = MouseKeys(SDL_GetGlobalMouseState(&x, &y));
         const short delta = static_cast<short>(event.wheel.y * WHEEL_DELTA);
-        queue->PostInput([top, keys, delta, x, y] {
+        const DWORD time = GetTickCount();
+        queue->PostInput([top, keys, delta, x, y, time] {
           const WPARAM data = static_cast<DWORD>(MAKELONG(static_cast<WORD>(keys), static_cast<WORD>(delta)));
-          PostMessageW(KeyTarget(top), WM_MOUSEWHEEL, data, PointParam(x, y));
+          PostInputMessage(KeyTarget(top), WM_MOUSEWHEEL, data, PointParam(x, y), time, POINT{x, y});
         });
         return;
       }
@@ -527,11 +690,14 @@ class SdlDisplay {
       case SDL_KEYUP: {
         const HWND top = WindowOf(event.key.windowID, &queue);
         const WORD key = VirtualKeyOf(event.key.keysym.sym);
-        if (!top || !key) return;
+        if (!key) return;
+        held_[key] = event.type == SDL_KEYDOWN;
+        if (!top) return;
         const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        const DWORD time = GetTickCount();
         if (event.type == SDL_KEYUP) {
-          queue->PostInput([top, key, alt] {
-            PostMessageW(KeyTarget(top), alt ? WM_SYSKEYUP : WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+          queue->PostInput([top, key, alt, time] {
+            PostInputMessage(KeyTarget(top), alt ? WM_SYSKEYUP : WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u), time);
           });
           return;
         }
@@ -542,9 +708,9 @@ class SdlDisplay {
           text = Utf16FromUtf8(typed.text.text);
         }
         const LPARAM data = event.key.repeat ? static_cast<LPARAM>(0x40000001) : 1;
-        queue->PostInput([top, key, alt, data, text, q = queue.get()] {
+        queue->PostInput([top, key, alt, data, text, time, q = queue.get()] {
           q->SetTypedText(key, text);
-          PostMessageW(KeyTarget(top), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, data);
+          PostInputMessage(KeyTarget(top), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, data, time);
         });
         return;
       }
@@ -553,9 +719,10 @@ class SdlDisplay {
         const HWND top = WindowOf(event.text.windowID, &queue);
         if (!top) return;
         const std::u16string text = Utf16FromUtf8(event.text.text);
-        queue->PostInput([top, text] {
+        const DWORD time = GetTickCount();
+        queue->PostInput([top, text, time] {
           const HWND target = KeyTarget(top);
-          for (char16_t c : text) PostMessageW(target, WM_CHAR, c, 1);
+          for (char16_t c : text) PostInputMessage(target, WM_CHAR, c, 1, time);
         });
         return;
       }
@@ -564,12 +731,34 @@ class SdlDisplay {
     }
   }
 
+  // The keys and buttons held as the desktop reported them (by virtual
+  // key); written on the SDL thread, read on any.
+  static constexpr int kButtonKeys[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+  std::atomic<bool> held_[256] = {};
+
+  // The MK_ flags of the mouse buttons in SDL's `buttons` and of the
+  // modifiers held.
+  WPARAM MouseKeys(Uint32 buttons) const {
+    WPARAM keys = 0;
+    if (buttons & SDL_BUTTON_LMASK) keys |= MK_LBUTTON;
+    if (buttons & SDL_BUTTON_RMASK) keys |= MK_RBUTTON;
+    if (buttons & SDL_BUTTON_MMASK) keys |= MK_MBUTTON;
+    const SDL_Keymod mod = SDL_GetModState();
+    if ((mod & KMOD_SHIFT) || held_[VK_SHIFT]) keys |= MK_SHIFT;
+    if ((mod & KMOD_CTRL) || held_[VK_CONTROL]) keys |= MK_CONTROL;
+    return keys;
+  }
+
   std::mutex mutex_;
   std::unordered_map<HWND, Shown> windows_;
+  ScreenFacts screen_;     // guarded by mutex_
+  std::string clipboard_;  // the desktop's text as last exchanged; guarded by mutex_
   std::deque<std::pair<Sint32, std::function<void()>>> calls_;
   Sint32 lastCall_ = 0;
   std::condition_variable called_;
   Uint32 wakeEvent_ = 0;
+  bool stopping_ = false;  // guarded by mutex_
+  bool stopped_ = false;   // guarded by mutex_
   std::thread thread_;
 };
 
@@ -595,7 +784,11 @@ SdlDisplay* Display() {
     }
     std::string why;
     choice.sdl = SdlDisplay::Open(&why);
-    if (!choice.sdl) std::fprintf(stderr, "vqx: no display (%s); windows stay headless\n", why.c_str());
+    if (!choice.sdl) {
+      std::fprintf(stderr, "vqx: no display (%s); windows stay headless\n", why.c_str());
+      return;
+    }
+    std::atexit([] { Choice().sdl->Stop(); });
   });
   return choice.sdl.get();
 }
@@ -605,6 +798,19 @@ Window* TopOf(Window* w) {
   while (w && (w->style & WS_CHILD) && w->parent) w = FindWindowObject(w->parent);
   return w;
 }
+
+// GDI asks the display for the screen.
+bool DesktopScreen(ScreenFacts* screen) {
+  SdlDisplay* display = Display();
+  if (!display) return false;
+  display->Screen(screen);
+  if (screen->dpiX <= 0 || screen->dpiY <= 0) {
+    screen->dpiX = Machine().dpiX;
+    screen->dpiY = Machine().dpiY;
+  }
+  return screen->width > 0;
+}
+[[maybe_unused]] const bool screenHooked = (SetScreenSource(&DesktopScreen), true);
 
 }  // namespace
 
@@ -662,6 +868,24 @@ unsigned DisplayWindowId(HWND top) {
 bool DisplayReadBack(HWND top, std::vector<DWORD>* pixels, int* width, int* height) {
   SdlDisplay* display = Display();
   return display && display->ReadBack(top, pixels, width, height);
+}
+
+bool DisplayKeyHeld(int key) {
+  SdlDisplay* display = Display();
+  return display && display->KeyHeld(key);
+}
+
+void DisplayCaptureMouse(bool captured) {
+  if (SdlDisplay* display = Display()) display->CaptureMouse(captured);
+}
+
+bool DisplayClipboardChanged(std::u16string* text) {
+  SdlDisplay* display = Display();
+  return display && display->ClipboardChanged(text);
+}
+
+void DisplaySetClipboardText(const std::u16string& text) {
+  if (SdlDisplay* display = Display()) display->SetClipboardText(text);
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 // held, from the window's own thread.
 #pragma once
 
+#include <string>
+
 #include "platform/base/types.h"
 #include "platform/user/display.h"
 
@@ -23,5 +25,20 @@ void DisplayForget(HWND top);
 // `area` of the window (client coordinates when `client`, else window
 // coordinates) was painted: its pixels go to the desktop.
 void DisplayPresent(HWND window, const RECT& area, bool client);
+
+// Whether the desktop has virtual key `key` (a key or a mouse button) held
+// now; false headless.
+bool DisplayKeyHeld(int key);
+// A thread took (or let go of) the mouse capture: the desktop reports the
+// pointer's moves outside the windows too while one is held.
+void DisplayCaptureMouse(bool captured);
+
+// The desktop's clipboard (text only: SDL 2 exchanges no other format).
+// Whether its text changed since it was last exchanged with this process
+// (read here or set from here), with the new text in *text (empty when it
+// holds no text now); false headless.
+bool DisplayClipboardChanged(std::u16string* text);
+// Puts `text` on the desktop's clipboard; nothing headless.
+void DisplaySetClipboardText(const std::u16string& text);
 
 }  // namespace platform

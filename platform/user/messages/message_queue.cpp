@@ -17,7 +17,8 @@ BOOL PostToThread(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL Peek(LPMSG message, HWND window, UINT first, UINT last, UINT flags) {
   if (!message) return platform::Fail(ERROR_INVALID_PARAMETER);
-  return platform::ThreadQueue::OfCurrentThread()->Take(message, window, first, last, (flags & PM_REMOVE) != 0);
+  const UINT kinds = flags >> 16 ? flags >> 16 : QS_ALLINPUT;
+  return platform::ThreadQueue::OfCurrentThread()->Take(message, window, first, last, (flags & PM_REMOVE) != 0, kinds);
 }
 
 BOOL Get(LPMSG message, HWND window, UINT first, UINT last) {
@@ -27,7 +28,7 @@ BOOL Get(LPMSG message, HWND window, UINT first, UINT last) {
   }
   std::shared_ptr<platform::ThreadQueue> queue = platform::ThreadQueue::OfCurrentThread();
   for (;;) {
-    if (queue->Take(message, window, first, last, true)) return message->message == WM_QUIT ? 0 : 1;
+    if (queue->Take(message, window, first, last, true, QS_ALLINPUT)) return message->message == WM_QUIT ? 0 : 1;
     // Only input that arrives after the look above wakes this wait.
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) == WAIT_FAILED) return -1;
   }

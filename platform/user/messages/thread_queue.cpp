@@ -53,6 +53,13 @@ bool ForWindow(HWND messageWindow, HWND filter) {
   return messageWindow == filter || (messageWindow && IsChild(filter, messageWindow));
 }
 
+// The QS_ kind an input message counts as.
+UINT InputKind(UINT message) {
+  if (message >= WM_KEYFIRST && message <= WM_KEYLAST) return QS_KEY;
+  if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) return QS_MOUSEMOVE;
+  return QS_MOUSEBUTTON;
+}
+
 }  // namespace
 
 std::shared_ptr<ThreadQueue> ThreadQueue::OfCurrentThread() {
@@ -92,8 +99,8 @@ void ThreadQueue::PostQuit(int exitCode) {
   input_->Post(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE);
 }
 
-bool ThreadQueue::Take(MSG* message, HWND window, UINT first, UINT last, bool remove) {
-  HandleSentMessages();
+bool ThreadQueue::Take(MSG* message, HWND window, UINT first, UINT last, bool remove, UINT kinds) {
+  if (kinds & QS_SENDMESSAGE) HandleSentMessages();
   // Seen first: whatever is posted after this either is found below or
   // wakes the next wait.
   input_->MarkSeen();
@@ -101,28 +108,32 @@ bool ThreadQueue::Take(MSG* message, HWND window, UINT first, UINT last, bool re
   // posted message waits: the characters TranslateMessage posts for a key
   // come before the key's release.
   do {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = posted_.begin(); it != posted_.end(); ++it) {
-      if (!ForWindow(it->hwnd, window) || !InRange(it->message, first, last)) continue;
-      *message = *it;
-      if (remove) posted_.erase(it);
-      return true;
+    if (kinds & QS_POSTMESSAGE) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+        if (!ForWindow(it->hwnd, window) || !InRange(it->message, first, last)) continue;
+        *message = *it;
+        if (remove) posted_.erase(it);
+        return true;
+      }
+      if (quitPosted_ && InRange(WM_QUIT, first, last)) {
+        *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, GetTickCount(), POINT{0, 0}};
+        if (remove) quitPosted_ = false;
+        return true;
+      }
     }
-    if (quitPosted_ && InRange(WM_QUIT, first, last)) {
-      *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, GetTickCount(), POINT{0, 0}};
-      if (remove) quitPosted_ = false;
-      return true;
-    }
+    if (!(kinds & QS_INPUT)) break;
+    if (TakeInput(message, window, first, last, remove, kinds)) return true;
   } while (RunInput());
   // A window to paint stays in the queue until it is painted (validated).
-  if (InRange(WM_PAINT, first, last)) {
+  if ((kinds & QS_PAINT) && InRange(WM_PAINT, first, last)) {
     const HWND paint = FindWindowToPaint(GetCurrentThreadId(), window);
     if (paint) {
       *message = MSG{paint, WM_PAINT, 0, 0, GetTickCount(), POINT{0, 0}};
       return true;
     }
   }
-  return TakeTimer(message, window, first, last, remove);
+  return (kinds & QS_TIMER) && TakeTimer(message, window, first, last, remove);
 }
 
 void ThreadQueue::PostInput(std::function<void()> work) {
@@ -144,6 +155,70 @@ bool ThreadQueue::RunInput() {
   }
   work();
   return true;
+}
+
+void ThreadQueue::PostInputMessage(const MSG& message) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  inputMessages_.push_back(message);
+}
+
+bool ThreadQueue::TakeInput(MSG* message, HWND window, UINT first, UINT last, bool remove, UINT kinds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = inputMessages_.begin(); it != inputMessages_.end(); ++it) {
+    const UINT kind = InputKind(it->message);
+    if (!(kinds & kind) || !ForWindow(it->hwnd, window) || !InRange(it->message, first, last)) continue;
+    *message = *it;
+    if (remove) {
+      NoteKey(*it);
+      inputMessages_.erase(it);
+    }
+    return true;
+  }
+  return false;
+}
+
+void ThreadQueue::NoteKey(const MSG& message) {
+  auto press = [this](WPARAM key, bool down) {
+    BYTE& state = keys_[key & 0xFF];
+    // A key toggles when it goes down, not while it repeats.
+    if (down && !(state & 0x80)) state ^= 0x01;
+    state = static_cast<BYTE>(down ? state | 0x80 : state & ~0x80);
+  };
+  switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      press(message.wParam, true);
+      return;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      press(message.wParam, false);
+      return;
+    default:
+      break;
+  }
+  // Client-area mouse messages carry the buttons held as they were.
+  if (message.message >= WM_MOUSEFIRST && message.message < WM_MOUSEWHEEL) {
+    press(VK_LBUTTON, (message.wParam & MK_LBUTTON) != 0);
+    press(VK_RBUTTON, (message.wParam & MK_RBUTTON) != 0);
+    press(VK_MBUTTON, (message.wParam & MK_MBUTTON) != 0);
+  }
+}
+
+BYTE ThreadQueue::KeyState(int key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return keys_[key & 0xFF];
+}
+
+HWND ThreadQueue::Capture() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return capture_;
+}
+
+HWND ThreadQueue::SetCapture(HWND window) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const HWND old = capture_;
+  capture_ = window;
+  return old;
 }
 
 void ThreadQueue::SetTypedText(WPARAM key, std::u16string text) {
@@ -237,6 +312,7 @@ void ThreadQueue::Close() {
     waiting.swap(sent_);
     timers_.clear();
     inputWork_.clear();
+    inputMessages_.clear();
   }
   for (const auto& sent : waiting) Answer(sent, SentMessage::State::Failed, 0);
 }

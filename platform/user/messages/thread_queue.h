@@ -64,8 +64,13 @@ class ThreadQueue {
   // `remove` is set; false when none passes. Marks the owner's input seen
   // before it looks, so input that arrives afterwards wakes its next wait.
   // Handles the sent messages waiting first, then looks in this order:
-  // posted messages, the quit request, a window to paint, a due timer.
-  bool Take(MSG* message, HWND window, UINT first, UINT last, bool remove);
+  // posted messages, the quit request, input, a window to paint, a due
+  // timer. `kinds` (QS_ bits) limits what it handles and looks at: sent
+  // messages with QS_SENDMESSAGE, posted ones and the quit request with
+  // QS_POSTMESSAGE, keys with QS_KEY, mouse moves and buttons with
+  // QS_MOUSEMOVE and QS_MOUSEBUTTON, paint with QS_PAINT, timers with
+  // QS_TIMER.
+  bool Take(MSG* message, HWND window, UINT first, UINT last, bool remove, UINT kinds);
 
   // Queues a message sent from another thread; false when the queue's
   // thread has ended.
@@ -88,9 +93,21 @@ class ThreadQueue {
   // A thread timer id not in use.
   UINT_PTR NewThreadTimerId();
 
-  // Input from the display, run by the owner when it looks at its queue
-  // and no posted message waits, one at a time in order of arrival.
+  // Input from the display, run by the owner when it looks for input and
+  // no posted message waits, one at a time in order of arrival. The work
+  // turns it into input messages (PostInputMessage), looking up their
+  // window then, or acts on the window itself.
   void PostInput(std::function<void()> work);
+  // Owner, from input work: an input message, handed out after the posted
+  // ones and in the order the input came.
+  void PostInputMessage(const MSG& message);
+  // The keys and mouse buttons as the owner's input messages taken so far
+  // left them: 0x80 held, 0x01 toggled (GetKeyState).
+  BYTE KeyState(int key);
+  // The window that has the mouse captured on this thread, or null.
+  HWND Capture();
+  // Makes `window` (null: none) the capture; the window it replaces.
+  HWND SetCapture(HWND window);
   // The characters the display typed with a key-down of `key`, handed to
   // TranslateMessage once; false when the key came from elsewhere.
   void SetTypedText(WPARAM key, std::u16string text);
@@ -101,6 +118,9 @@ class ThreadQueue {
  private:
   // Runs the first input work waiting; false when there is none.
   bool RunInput();
+  // The first input message passing the filter and `kinds`.
+  bool TakeInput(MSG* message, HWND window, UINT first, UINT last, bool remove, UINT kinds);
+  void NoteKey(const MSG& message);
   bool TakeTimer(MSG* message, HWND window, UINT first, UINT last, bool remove);
   void UpdateTimerDue();
   void Answer(const std::shared_ptr<SentMessage>& sent, SentMessage::State state, LRESULT result);
@@ -111,6 +131,9 @@ class ThreadQueue {
   std::deque<std::shared_ptr<SentMessage>> sent_;
   std::vector<ThreadTimer> timers_;
   std::deque<std::function<void()>> inputWork_;
+  std::deque<MSG> inputMessages_;
+  BYTE keys_[256] = {};
+  HWND capture_ = nullptr;
   std::map<WPARAM, std::u16string> typed_;
   bool closed_ = false;
   bool quitPosted_ = false;

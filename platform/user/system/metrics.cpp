@@ -1,14 +1,15 @@
 #include "platform/user/metrics.h"
 
 #include "platform/base/machine.h"
+#include "platform/gdi/dc/window_dcs.h"
 
 int GetSystemMetrics(int index) {
   const platform::MachineProfile& m = platform::Machine();
   switch (index) {
     case SM_CXSCREEN:
-      return m.screenWidth;
+      return platform::Screen().width;
     case SM_CYSCREEN:
-      return m.screenHeight;
+      return platform::Screen().height;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
       return 16;
@@ -28,9 +29,12 @@ int GetSystemMetrics(int index) {
     case SM_CYMENU:
       return 19;
     case SM_CXFULLSCREEN:
-      return m.screenWidth;
+      return platform::Screen().width;
     case SM_CYFULLSCREEN:
-      return m.screenHeight - 19;
+      return platform::Screen().height - 19;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+      return 4;
     case SM_MOUSEPRESENT:
       return 1;
     case SM_DBCSENABLED:
@@ -46,3 +50,5 @@ int GetSystemMetrics(int index) {
       return 0;
   }
 }
+
+UINT GetDoubleClickTime() { return 500; }

@@ -7,6 +7,7 @@
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
 #include "platform/base/muldiv.h"
+#include "platform/gdi/dc/window_dcs.h"
 #include "platform/gdi/drawing.h"
 #include "platform/user/metrics.h"
 
@@ -17,7 +18,7 @@ constexpr int kColourCount = 31;
 template <typename Font>
 void MessageFont(Font* font) {
   std::memset(font, 0, sizeof *font);
-  font->lfHeight = -MulDiv(8, platform::Machine().dpiY, 72);
+  font->lfHeight = -MulDiv(8, platform::Screen().dpiY, 72);
   font->lfWeight = 400;
   font->lfCharSet = 1;  // DEFAULT_CHARSET
   const char* face = "Tahoma";
@@ -50,8 +51,9 @@ BOOL Parameters(UINT action, void* data) {
   switch (action) {
     case SPI_GETWORKAREA: {
       if (!data) return platform::Fail(ERROR_INVALID_PARAMETER);
-      const platform::MachineProfile& m = platform::Machine();
-      *static_cast<RECT*>(data) = RECT{0, 0, m.screenWidth, m.screenHeight - platform::kTaskBarHeight};
+      const platform::ScreenFacts screen = platform::Screen();
+      *static_cast<RECT*>(data) =
+          screen.desktop ? screen.workArea : RECT{0, 0, screen.width, screen.height - platform::kTaskBarHeight};
       return TRUE;
     }
     case SPI_GETNONCLIENTMETRICS:

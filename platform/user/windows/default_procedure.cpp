@@ -140,6 +140,26 @@ LRESULT GetIcon(HWND window, WPARAM which) {
   return reinterpret_cast<LRESULT>(which == ICON_BIG ? w->bigIcon : w->smallIcon);
 }
 
+// Where a point (screen coordinates) lies on the window: its client area,
+// its caption, the rest of its frame, or outside it.
+LRESULT HitTest(HWND window, LPARAM point) {
+  const POINT at{static_cast<SHORT>(LOWORD(point)), static_cast<SHORT>(HIWORD(point))};
+  std::lock_guard<std::recursive_mutex> lock(WindowState().mutex);
+  Window* w = FindWindowObject(window);
+  if (!w) return HTNOWHERE;
+  const RECT rect = ScreenRectOf(*w);
+  const POINT in{at.x - rect.left, at.y - rect.top};
+  if (in.x < 0 || in.y < 0 || in.x >= rect.right - rect.left || in.y >= rect.bottom - rect.top) return HTNOWHERE;
+  const RECT client = ClientInWindow(*w);
+  if (in.x >= client.left && in.x < client.right && in.y >= client.top && in.y < client.bottom) return HTCLIENT;
+  const RECT insets = FrameInsets(w->style, w->exStyle);
+  if ((w->style & WS_CAPTION) == WS_CAPTION && in.y >= insets.left && in.y < insets.top && in.x >= insets.left &&
+      in.x < rect.right - rect.left - insets.right) {
+    return HTCAPTION;
+  }
+  return HTBORDER;
+}
+
 }  // namespace
 
 LRESULT DefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool unicode) {
@@ -171,6 +191,8 @@ LRESULT DefaultProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_NCPAINT:
       PaintFrame(window);
       return 0;
+    case WM_NCHITTEST:
+      return HitTest(window, lParam);
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) SetFocus(window);
       return 0;

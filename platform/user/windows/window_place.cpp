@@ -157,9 +157,15 @@ void SetShowState(Window* w, int command) {
 }  // namespace
 
 void ForgetFocusAndActivation(const std::vector<HWND>& tree) {
+  const std::shared_ptr<ThreadQueue> queue = ThreadQueue::OfCurrentThread();
+  const HWND capture = queue->Capture();
   for (HWND window : tree) {
     if (focusWindow == window) focusWindow = nullptr;
     if (activeWindow == window) activeWindow = nullptr;
+    if (capture && capture == window) {
+      queue->SetCapture(nullptr);
+      DisplayCaptureMouse(false);
+    }
   }
 }
 

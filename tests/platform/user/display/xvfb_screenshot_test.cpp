@@ -1,4 +1,4 @@
-// A window on a real X server (ctest starts this test under xvfb-run): a
+// A window on a real X server (ctest starts this test on an Xvfb of its own): a
 // screenshot of the desktop taken with xwd shows the window exactly as
 // WriteWindowPng pictures it.
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ TEST_F(XvfbDesktopTest, TheDesktopShowsTheWindowAsItsPicture) {
   // A desktop with a window manager would place and frame the window its
   // own way: only the X server that ctest starts is known to leave it be.
   if (!std::getenv("VQX_UNDER_XVFB") || !std::getenv("DISPLAY")) {
-    GTEST_SKIP() << "runs only under xvfb-run (ctest's XvfbDesktopTest.UnderXvfb)";
+    GTEST_SKIP() << "runs only on an X server of its own (ctest's XvfbDesktopTest.UnderXvfb)";
   }
   if (std::system("command -v xwd >/dev/null 2>&1") != 0) GTEST_SKIP() << "xwd is not installed (x11-apps)";
   ASSERT_TRUE(platform::DisplayActive());
