@@ -68,7 +68,7 @@ MonitorSet& Monitors() {
         std::lock_guard lock(created->mutex);
         old.swap(created->loaded);
       }
-      // Freed here, outside the lock, as the modules' detach may print.
+      // Freed here, outside the lock: a module's detach may call the printer API.
     });
     return created;
   }();
@@ -123,8 +123,9 @@ MonitorPtr Load(const Text& name, const Text& file) {
   monitor->ansi = !Machine().IsNt();
   const Text root = MonitorsKey() + u"\\" + name;
   if (!(monitor->ansi ? Start9x(module, root, monitor.get()) : StartNt(module, root, monitor.get()))) {
+    monitor.reset();  // frees the module, whose detach may set an error of its own
     SetLastError(ERROR_INVALID_PRINT_MONITOR);
-    return nullptr;  // frees the module
+    return nullptr;
   }
   return monitor;
 }
