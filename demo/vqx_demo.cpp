@@ -316,7 +316,10 @@ constexpr DWORD kPdfWait = 60000;
 
 bool InstallVirtualPrinter() {
   std::u16string driverName = u"Vellum PDF Driver", module = u"vqxgraf1.dll", printerName = kPrinterName,
-                 port = u"LPT1:";
+                 port = u"VQX1:", monitorName = u"Vellumpage Port", monitorModule = u"vqxmon1.dll";
+  // The product's port, whose monitor the spooler loads.
+  MONITOR_INFO_2W monitor{monitorName.data(), nullptr, monitorModule.data()};
+  if (!AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&monitor))) return false;
   DRIVER_INFO_3W driver{};
   driver.cVersion = 3;
   driver.pName = driverName.data();

@@ -27,11 +27,8 @@ bool InstallProductModules(const std::string& builtFolder) {
     return false;
   }
   const std::pair<const char*, const char*> modules[] = {
-      {"vqxdis1a", "vqxdis1"},
-      {"vqxui1a.so", "vqxui1a.so"},
-      {"vqxdes1a.so", "vqxdes1a.so"},
-      {"vqxr132.so", "vqxr132.so"},
-      {"libvqxplatform.so", "libvqxplatform.so"},
+      {"vqxdis1a", "vqxdis1"},      {"vqxui1a.so", "vqxui1a.so"},   {"vqxdes1a.so", "vqxdes1a.so"},
+      {"vqxr132.so", "vqxr132.so"}, {"vqxent1a.so", "vqxent1a.so"}, {"libvqxplatform.so", "libvqxplatform.so"},
   };
   std::error_code error;
   std::filesystem::create_directories(driverFolder, error);

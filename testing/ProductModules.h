@@ -12,11 +12,11 @@
 namespace vqxtest {
 
 // Copies the dispatcher program (under its installed name "vqxdis1"), the
-// viewer, reader and resource libraries and the platform library they load
-// from `builtFolder` (a host folder, where the build puts them) into the
-// printer-driver folder of the current machine (GetDriverPath), which is
-// made. The dispatcher started from there loads every library from that one
-// folder. False, with the reason on standard error, when a file cannot be
+// viewer, reader and resource libraries, the marker library and the
+// platform library they load from `builtFolder` (a host folder, where the
+// build puts them) into the printer-driver folder of the current machine
+// (GetDriverPath), which is made. The dispatcher started from there loads
+// every library from that one folder. False, with the reason on standard error, when a file cannot be
 // copied. ProductInfo's file names must be chosen (SelectInstalledFileNames).
 bool InstallProductModules(const std::string& builtFolder);
 

@@ -1,11 +1,16 @@
 // Print jobs: starting and ending a document, reading and controlling jobs.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 
 #include "platform/base/clock.h"
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
 #include "platform/kernel/process_list.h"
 #include "platform/kernel/threads.h"
+#include "platform/spooler/internal/port_monitors.h"
 #include "platform/spooler/internal/spooler_store.h"
 #include "platform/spooler/winspool.h"
 
@@ -149,17 +154,52 @@ using platform::Fail;
 DWORD StartDocPrinterA(HANDLE p, DWORD l, LPBYTE i) { return StartDocPrinterT<CHAR>(p, l, i); }
 DWORD StartDocPrinterW(HANDLE p, DWORD l, LPBYTE i) { return StartDocPrinterT<WCHAR>(p, l, i); }
 
+BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD written) {
+  auto handle = LookupPrinter(printer);
+  if (!handle) return FALSE;
+  if (!written || (!buffer && size > 0)) return Fail(ERROR_INVALID_PARAMETER);
+  *written = 0;
+  if (!handle->openJob) return Fail(ERROR_SPL_NO_STARTDOC);
+  std::lock_guard lock(StoreMutex());
+  JobRecord job;
+  if (!ReadJob(handle->printer, handle->openJob, &job)) return Fail(ERROR_PRINT_CANCELLED);
+  if (size > 0xFFFFFFFFu - job.size) return Fail(ERROR_INVALID_PARAMETER);
+  const std::string path = SpoolFileHostPath(job.id);
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  const int file = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (file < 0) return Fail(ERROR_CANTWRITE);
+  const BYTE* at = static_cast<const BYTE*>(buffer);
+  DWORD left = size;
+  while (left > 0) {
+    const ssize_t done = ::write(file, at, left);
+    if (done <= 0) break;
+    at += done;
+    left -= static_cast<DWORD>(done);
+  }
+  ::close(file);
+  // What reached the file belongs to the job even when the rest did not.
+  job.size += size - left;
+  *written = size - left;
+  if (!WriteJob(job) || left > 0) return Fail(ERROR_DISK_FULL);
+  return TRUE;
+}
+
 BOOL EndDocPrinter(HANDLE printer) {
   auto handle = LookupPrinter(printer);
   if (!handle) return FALSE;
   if (!handle->openJob) return Fail(ERROR_INVALID_PARAMETER);
   DWORD id = handle->openJob;
   handle->openJob = 0;
-  std::lock_guard lock(StoreMutex());
-  JobRecord job;
-  if (!ReadJob(handle->printer, id, &job)) return TRUE;  // deleted meanwhile
-  job.status &= ~JOB_STATUS_SPOOLING;
-  return WriteJob(job) ? TRUE : Fail(ERROR_CANTWRITE);
+  {
+    std::lock_guard lock(StoreMutex());
+    JobRecord job;
+    if (!ReadJob(handle->printer, id, &job)) return TRUE;  // deleted meanwhile
+    job.status &= ~JOB_STATUS_SPOOLING;
+    if (!WriteJob(job)) return Fail(ERROR_CANTWRITE);
+  }
+  DespoolJob(handle->printer, id);
+  return TRUE;
 }
 
 BOOL GetJobA(HANDLE p, DWORD j, DWORD l, LPBYTE b, DWORD s, LPDWORD n) { return GetJobT<CHAR>(p, j, l, b, s, n); }
@@ -169,7 +209,9 @@ static BOOL SetJobAny(HANDLE printer, DWORD jobId, DWORD level, DWORD command) {
   auto handle = LookupPrinter(printer);
   if (!handle) return FALSE;
   if (level != 0) return Fail(ERROR_INVALID_LEVEL);
-  return ControlJob(*handle, jobId, command);
+  if (!ControlJob(*handle, jobId, command)) return FALSE;
+  if (command == JOB_CONTROL_RESUME || command == JOB_CONTROL_RESTART) DespoolJob(handle->printer, jobId);
+  return TRUE;
 }
 
 BOOL SetJobA(HANDLE p, DWORD j, DWORD l, LPBYTE, DWORD c) { return SetJobAny(p, j, l, c); }

@@ -11,6 +11,7 @@
 #include "platform/services/service_control.h"
 #include "platform/spooler/driver_ui.h"
 #include "platform/spooler/internal/config_module.h"
+#include "platform/spooler/internal/port_monitors.h"
 #include "platform/spooler/internal/registry_key.h"
 #include "platform/spooler/internal/spooler_store.h"
 #include "platform/spooler/winspool.h"
@@ -356,12 +357,10 @@ BOOL EnumPrintersT(DWORD flags, const Char* name, DWORD level, LPBYTE buffer, DW
 
 namespace {
 
-bool IsKnownPort(const Text& port) {
-  static const char16_t* const kPorts[] = {u"LPT1:", u"LPT2:", u"LPT3:", u"COM1:", u"COM2:",
-                                           u"COM3:", u"COM4:", u"FILE:", u"NUL:"};
-  for (const char16_t* known : kPorts) {
-    if (WideCompareNoCase(port.c_str(), known) == 0) return true;
-  }
+// `monitorPort`: whether a loaded port monitor has the port, asked before
+// the store's lock is taken (the monitor may call the printer API).
+bool IsKnownPort(const Text& port, bool monitorPort) {
+  if (monitorPort || IsLocalPort(port)) return true;
   if (port.size() > 4 && port[0] == u'\\' && port[1] == u'\\' && port.find(u'\\', 3) != Text::npos) return true;
   RegistryKey monitors;
   if (monitors.Open(HKEY_LOCAL_MACHINE, Text(kPrintKey) + u"\\Monitors")) {
@@ -407,12 +406,13 @@ HANDLE AddPrinterT(const Char* server, DWORD level, LPBYTE info) {
   DriverModel model;
   if (!IsValidPrinterName(record.name)) return Fail(ERROR_INVALID_PRINTER_NAME), nullptr;
   if (in.pDevMode && !W::IsWhole(in.pDevMode)) return Fail(ERROR_INVALID_PARAMETER), nullptr;
+  const bool monitorPort = IsMonitorPort(record.port);
   {
     std::lock_guard lock(StoreMutex());
     PrinterRecord existing;
     if (ReadPrinter(record.name, &existing)) return Fail(ERROR_PRINTER_ALREADY_EXISTS), nullptr;
     if (!GetDriverModel(record.driver, &model)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER), nullptr;
-    if (!IsKnownPort(record.port)) return Fail(ERROR_UNKNOWN_PORT), nullptr;
+    if (!IsKnownPort(record.port, monitorPort)) return Fail(ERROR_UNKNOWN_PORT), nullptr;
     record.share = ToText(in.pShareName);
     record.comment = ToText(in.pComment);
     record.location = ToText(in.pLocation);

@@ -78,7 +78,18 @@ struct PageGeometry {
 PageGeometry ComputePageGeometry(const DriverModel& model, const DEVMODEW* devMode);
 
 // --- Test hooks (reset whenever the machine root changes) -----------------
-enum class SpoolerCall { GetPrinter, SetPrinter, DocumentProperties, CreateDc, ResetDc, Count };
+// StartDocPort and WritePort count the calls the spooler makes on port
+// monitors.
+enum class SpoolerCall {
+  GetPrinter,
+  SetPrinter,
+  DocumentProperties,
+  CreateDc,
+  ResetDc,
+  StartDocPort,
+  WritePort,
+  Count
+};
 // How many times the call was made since the last reset.
 int SpoolerCallCount(SpoolerCall call);
 // The next `growths` GetPrinter calls that would succeed fail instead with

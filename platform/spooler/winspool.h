@@ -45,6 +45,12 @@
 
 typedef DWORD ACCESS_MASK;
 
+// The spooler's own error codes.
+#define ERROR_PRINT_CANCELLED 63L
+#define ERROR_SPL_NO_STARTDOC 3003L
+#define ERROR_PRINT_MONITOR_ALREADY_INSTALLED 3006L
+#define ERROR_INVALID_PRINT_MONITOR 3007L
+
 // Printer access rights.
 #define SERVER_ACCESS_ADMINISTER 0x00000001
 #define SERVER_ACCESS_ENUMERATE 0x00000002
@@ -412,6 +418,78 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
 BOOL SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command);
 BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD command);
 
+// Appends `size` bytes to the job StartDocPrinter began on the handle (its
+// spool file; JOB_INFO_2's Size counts them); `written` receives the count.
+// ERROR_SPL_NO_STARTDOC when the handle has no job, ERROR_PRINT_CANCELLED
+// when the job was cancelled or deleted, ERROR_INVALID_PARAMETER when the
+// job would pass 4 GiB, ERROR_DISK_FULL when not every byte was kept.
+BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD written);
+
+// --- Ports and port monitors ----------------------------------------------
+// A port monitor (winsplp.h) is a module of the program's folder installed
+// under HKLM\SYSTEM\CurrentControlSet\Control\Print\Monitors\<name>
+// ("Driver": its file name). The spooler loads it when one of its ports is
+// first needed (InitializePrintMonitor on NT, InitializeMonitorEx on 9x) and
+// keeps it until the machine changes. Its ports are those its EnumPorts
+// gives; a printer may be added on them.
+//
+// Printing: EndDocPrinter queues a job; a job on a monitor's port that is
+// still there (not cancelled or deleted) and not paused is then sent to the
+// port at once, on the caller's thread (OpenPort, StartDocPort with the
+// printer's name, the job id and its DOC_INFO_1, WritePort until every
+// byte is taken, EndDocPort, ClosePort) and removed once printed; a port
+// that fails leaves it queued with JOB_STATUS_ERROR. Resuming a paused job,
+// or restarting one, sends it the same way. Jobs on other ports wait for SetJob.
+
+#define PORT_TYPE_WRITE 0x0001
+#define PORT_TYPE_READ 0x0002
+#define PORT_TYPE_REDIRECTED 0x0004
+#define PORT_TYPE_NET_ATTACHED 0x0008
+
+#define VQX_PORT_RECORDS(S, Char) \
+  struct PORT_INFO_1##S {         \
+    Char* pName;                  \
+  };                              \
+  struct PORT_INFO_2##S {         \
+    Char* pPortName;              \
+    Char* pMonitorName;           \
+    Char* pDescription;           \
+    DWORD fPortType;              \
+    DWORD Reserved;               \
+  };                              \
+  struct MONITOR_INFO_2##S {      \
+    Char* pName;                  \
+    Char* pEnvironment;           \
+    Char* pDLLName;               \
+  };
+VQX_PORT_RECORDS(A, CHAR)
+VQX_PORT_RECORDS(W, WCHAR)
+#undef VQX_PORT_RECORDS
+#ifdef UNICODE
+typedef PORT_INFO_1W PORT_INFO_1;
+typedef PORT_INFO_2W PORT_INFO_2;
+typedef MONITOR_INFO_2W MONITOR_INFO_2;
+#else
+typedef PORT_INFO_1A PORT_INFO_1;
+typedef PORT_INFO_2A PORT_INFO_2;
+typedef MONITOR_INFO_2A MONITOR_INFO_2;
+#endif
+
+// Level 2. The environment must be the machine's (null is); the file name
+// a bare name of at most MAX_PATH characters, of a module that loads and
+// starts as a monitor of the machine's family (ERROR_INVALID_PRINT_MONITOR
+// otherwise, ERROR_MOD_NOT_FOUND when there is no such module). A second
+// monitor of the name fails with ERROR_PRINT_MONITOR_ALREADY_INSTALLED.
+// Administration rights as AddPrinterDriver.
+BOOL AddMonitorA(LPSTR server, DWORD level, LPBYTE info);
+BOOL AddMonitorW(LPWSTR server, DWORD level, LPBYTE info);
+// Levels 1 and 2: the ports of every installed monitor that loads, in the
+// order of the monitors' names, as each monitor's EnumPorts gives them.
+// `needed` receives the size the records and their strings take; a smaller
+// buffer fails with ERROR_INSUFFICIENT_BUFFER.
+BOOL EnumPortsA(LPSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
+BOOL EnumPortsW(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
+
 // The generic names.
 inline BOOL OpenPrinter(LPCSTR n, HANDLE* p, const PRINTER_DEFAULTSA* d) { return OpenPrinterA(n, p, d); }
 inline BOOL OpenPrinter(LPCWSTR n, HANDLE* p, const PRINTER_DEFAULTSW* d) { return OpenPrinterW(n, p, d); }
@@ -464,4 +542,8 @@ inline BOOL GetJob(HANDLE p, DWORD j, DWORD l, LPBYTE b, DWORD s, LPDWORD n) {
   return VQX_SPOOLER_W(GetJob)(p, j, l, b, s, n);
 }
 inline BOOL SetJob(HANDLE p, DWORD j, DWORD l, LPBYTE i, DWORD c) { return VQX_SPOOLER_W(SetJob)(p, j, l, i, c); }
+inline BOOL AddMonitor(LPTSTR s, DWORD l, LPBYTE i) { return VQX_SPOOLER_W(AddMonitor)(s, l, i); }
+inline BOOL EnumPorts(LPTSTR sv, DWORD l, LPBYTE b, DWORD s, LPDWORD n, LPDWORD r) {
+  return VQX_SPOOLER_W(EnumPorts)(sv, l, b, s, n, r);
+}
 #undef VQX_SPOOLER_W

@@ -2,7 +2,10 @@
 // stored DEVMODEs and jobs.
 #include "platform/spooler/internal/spooler_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/base/clock.h"
@@ -10,6 +13,7 @@
 #include "platform/base/error.h"
 #include "platform/base/machine.h"
 #include "platform/base/tstring.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/process_list.h"
 #include "platform/spooler/internal/registry_key.h"
 
@@ -155,6 +159,7 @@ bool WritePrinter(const PrinterRecord& record, bool create) {
 
 bool RemovePrinter(const Text& name) {
   if (!IsKeyName(name)) return false;
+  for (const JobRecord& job : ReadJobs(name)) (void)RemoveJob(name, job.id);  // with their spool files
   (void)DeleteKeyTree(HKEY_LOCAL_MACHINE, Text(kSoftwarePrinters) + u"\\" + name);
   RegistryKey perUser;
   if (perUser.OpenForWrite(HKEY_CURRENT_USER, kDevModePerUser)) perUser.Delete(name.c_str());
@@ -463,7 +468,24 @@ bool WriteJob(const JobRecord& job) {
 }
 
 bool RemoveJob(const Text& printer, DWORD id) {
-  return IsKeyName(printer) && DeleteKeyTree(HKEY_LOCAL_MACHINE, JobsPath(printer) + u"\\" + DecimalText(id));
+  if (!IsKeyName(printer) || !DeleteKeyTree(HKEY_LOCAL_MACHINE, JobsPath(printer) + u"\\" + DecimalText(id))) {
+    return false;
+  }
+  const std::string spool = SpoolFileHostPath(id);
+  if (!spool.empty()) (void)::unlink(spool.c_str());
+  return true;
+}
+
+std::string SpoolFileHostPath(DWORD id) {
+  const std::string folder = Machine().IsNt()
+                                 ? Machine().windowsDirectory + "\\" + Machine().SystemDirectory() + "\\spool\\PRINTERS"
+                                 : Machine().windowsDirectory + "\\Spool\\Printers";
+  char name[16];
+  std::snprintf(name, sizeof name, "\\%05u.SPL", static_cast<unsigned>(id));
+  std::string host;
+  const std::string path = folder + name;
+  if (!HostPathFromWindows(std::u16string(path.begin(), path.end()), &host)) return std::string();
+  return host;
 }
 
 DWORD NextJobId() {

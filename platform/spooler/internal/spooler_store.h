@@ -111,8 +111,14 @@ Bytes CurrentDevMode(const Text& printer);
 std::vector<JobRecord> ReadJobs(const Text& printer);
 bool ReadJob(const Text& printer, DWORD id, JobRecord* job);
 bool WriteJob(const JobRecord& job);
+// Removes the job's record and its spool file.
 bool RemoveJob(const Text& printer, DWORD id);
 DWORD NextJobId();
+// The host path of a job's spool file (the bytes WritePrinter gave it) in
+// the spooler's folder, "<system>\spool\PRINTERS\<id>.SPL" on NT and
+// "<windows>\Spool\Printers\<id>.SPL" on 9x; empty when the machine has
+// no such folder.
+std::string SpoolFileHostPath(DWORD id);
 
 // Packs records and their strings into a caller's buffer: the records come
 // first, then the strings and DEVMODEs, each aligned for its type. Run once
