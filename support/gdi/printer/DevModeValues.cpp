@@ -16,6 +16,7 @@
 #include "support/system/CBusyCursor.h"
 #include "support/system/ErrorReporter.h"
 #include "support/system/HeapMemory.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/SystemInfo.h"
 #include "support/system/files/UncNames.h"
 #include "support/system/paper/DevModeMerge.h"
@@ -142,11 +143,10 @@ int WindowsNtLevel() {
 }
 
 void SetBinaryIfKeyExists(HKEY root, LPCTSTR path, LPCTSTR name, const DEVMODEW* devMode) {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(root, path, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
-  (void)RegSetValueEx(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(devMode),
+  OwnedKey key;
+  if (RegOpenKeyEx(root, path, 0, KEY_WRITE, key.put()) != ERROR_SUCCESS) return;
+  (void)RegSetValueEx(key.get(), name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(devMode),
                       static_cast<DWORD>(devMode->dmSize + devMode->dmDriverExtra));
-  RegCloseKey(key);
 }
 
 using GetStored = BOOL (*)(HANDLE, DEVMODE**, bool);
@@ -228,17 +228,17 @@ void ReadDevModeValues(HKEY root, LPCTSTR printer, int flags, XDM& xdm) {
   if (GetPrinterKeyPath(printer, path) == 0) return;
   if (!(flags & kDevModeValuesFixed)) _tcscat(path, TEXT("\\PrinterDriverData"));
   // Reading needs nothing more than read access.
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-  ReadValues(key, xdm);
-  RegCloseKey(key);
+  OwnedKey key;
+  if (RegOpenKeyEx(root, path, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
+  ReadValues(key.get(), xdm);
 }
 
 void LoadDevModeValues(LPCTSTR hive, LPCTSTR printer, int flags, XDM& xdm) {
-  HKEY root = HKEY_CURRENT_USER, opened = nullptr;
+  HKEY root = HKEY_CURRENT_USER;
+  OwnedKey opened;
   if (!IsEmptyString(hive)) {
-    if (RegOpenKeyEx(HKEY_USERS, hive, 0, KEY_READ, &opened) == ERROR_SUCCESS) {
-      root = opened;
+    if (RegOpenKeyEx(HKEY_USERS, hive, 0, KEY_READ, opened.put()) == ERROR_SUCCESS) {
+      root = opened.get();
     } else {
       ShowInfoById(kStrProblemOccurred, {TEXT("HKCU is not valid, but cannot find a subkey in HKEY_USERS.")});
     }
@@ -251,7 +251,6 @@ void LoadDevModeValues(LPCTSTR hive, LPCTSTR printer, int flags, XDM& xdm) {
     ReadDevModeValues(root, printer, kDevModeValuesOnlyFound | kDevModeValuesFixed, fixed);
     MergeDevMode(&fixed.dm, xdm);
   }
-  if (opened) RegCloseKey(opened);
 }
 
 void WriteDevModeValues(HKEY root, LPCTSTR printer, const XDM& xdm) {
@@ -260,13 +259,12 @@ void WriteDevModeValues(HKEY root, LPCTSTR printer, const XDM& xdm) {
   TCHAR path[MAX_PATH + 32];
   if (GetPrinterKeyPath(printer, path) == 0) return;
   _tcscat(path, TEXT("\\PrinterDriverData"));
-  HKEY key = nullptr;
-  if (RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr) !=
+  OwnedKey key;
+  if (RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.put(), nullptr) !=
       ERROR_SUCCESS) {
     return;
   }
-  WriteValues(key, xdm);
-  RegCloseKey(key);
+  WriteValues(key.get(), xdm);
 }
 
 void SaveDevModeValues(LPCTSTR printer, const XDM& xdm) { WriteDevModeValues(HKEY_CURRENT_USER, printer, xdm); }
