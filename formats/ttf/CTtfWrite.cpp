@@ -134,7 +134,7 @@ int CTtf::GetFontFileData(BYTE** data, DWORD* size) {
     if (!block) ReportTtfError("could not allocate TT font data");
     ok = block && file.Seek(0, FILE_BEGIN) && file.Read(block.get(), length);
   }
-  file.CloseAndDelete(true);
+  (void)file.CloseAndDelete(true);  // the data is read: a temporary file left behind does not change it
   if (!ok) return 0;
   *data = block.release();
   *size = length;

@@ -90,10 +90,16 @@ void ReadValues(HKEY key, XDM& xdm) {
 
 DWORD SignExtended(SHORT value) { return static_cast<DWORD>(static_cast<LONG>(value)); }
 
+// Writing the settings to the registry is best effort, as the DEVMODE in
+// memory stays right: a value that cannot be written keeps the one stored
+// before.
+void StoreDword(HKEY key, LPCTSTR name, DWORD value) { (void)WriteSettingDword(key, name, value); }
+void StoreString(HKEY key, LPCTSTR name, LPCSTR text) { (void)WriteSettingString(key, name, text); }
+
 // A value of the paper that the XDM's paper no longer has is deleted.
 void WritePaperValue(HKEY key, LPCTSTR name, bool has, DWORD value) {
   if (has) {
-    WriteSettingDword(key, name, value);
+    StoreDword(key, name, value);
   } else {
     (void)RegDeleteValue(key, name);
   }
@@ -104,7 +110,7 @@ void WriteValues(HKEY key, const XDM& xdm) {
   const XdmPrivate& priv = xdm.priv;
   const DWORD fields = dm.dmFields, mask = priv.XdmPrivateMask;
   if (fields & DM_PAPERSIZE) {
-    WriteSettingDword(key, TEXT("PaperSize"), static_cast<WORD>(dm.dmPaperSize));
+    StoreDword(key, TEXT("PaperSize"), static_cast<WORD>(dm.dmPaperSize));
     if (fields & DM_FORMNAME) {
       TCHAR name[CCHFORMNAME + 1] = {};
       std::memcpy(name, dm.dmFormName, sizeof dm.dmFormName);
@@ -116,24 +122,24 @@ void WriteValues(HKEY key, const XDM& xdm) {
     WritePaperValue(key, TEXT("PaperWidth"), fields & DM_PAPERWIDTH, static_cast<WORD>(dm.dmPaperWidth));
     WritePaperValue(key, TEXT("PaperHeight"), fields & DM_PAPERLENGTH, static_cast<WORD>(dm.dmPaperLength));
   }
-  if (fields & DM_ORIENTATION) WriteSettingDword(key, TEXT("Orientation"), static_cast<WORD>(dm.dmOrientation));
-  if (fields & DM_BITSPERPEL) WriteSettingDword(key, TEXT("BitDepth"), dm.dmBitsPerPel);
-  if (mask & XDMF_RESOLUTION) WriteSettingDword(key, TEXT("Resolution"), priv.Resolution);
-  if (mask & XDMF_MARGINLEFT) WriteSettingDword(key, TEXT("MarginLeft"), SignExtended(priv.MarginLeft));
-  if (mask & XDMF_MARGINTOP) WriteSettingDword(key, TEXT("MarginTop"), SignExtended(priv.MarginTop));
-  if (mask & XDMF_MARGINRIGHT) WriteSettingDword(key, TEXT("MarginRight"), SignExtended(priv.MarginRight));
-  if (mask & XDMF_MARGINBOTTOM) WriteSettingDword(key, TEXT("MarginBottom"), SignExtended(priv.MarginBottom));
-  if (mask & XDMF_SHOWDLG) WriteSettingDword(key, TEXT("ShowDlg"), priv.ShowDlg);
-  if (mask & XDMF_COMPRESSION) WriteSettingDword(key, TEXT("Compression"), priv.Compression);
-  if (mask & XDMF_DEFAULTFONT) WriteSettingString(key, TEXT("DefaultFont"), priv.DefaultFont);
-  if (mask & XDMF_PATHESCAPES) WriteSettingDword(key, TEXT("PathEscapes"), priv.PathEscapes);
-  if (mask & XDMF_AUTOEM) WriteSettingDword(key, TEXT("AutoEm"), priv.AutoEm);
-  if (mask & XDMF_RESDOWNSAMP) WriteSettingDword(key, TEXT("ResDownSamp"), priv.ResDownSamp);
-  if (mask & XDMF_JPEGQUALITY) WriteSettingDword(key, TEXT("JpegQuality"), priv.JpegQuality);
-  if (mask & XDMF_UNITS) WriteSettingDword(key, TEXT("Units"), priv.Units);
-  if (priv.PrinterEm[0]) WriteSettingString(key, TEXT("PrinterEm"), priv.PrinterEm);
-  if (mask & XDMF_PDFACTION) WriteSettingDword(key, TEXT("PdfAction"), priv.PdfAction);
-  if (mask & XDMF_EXEC) WriteSettingString(key, TEXT("Exec"), priv.Exec);
+  if (fields & DM_ORIENTATION) StoreDword(key, TEXT("Orientation"), static_cast<WORD>(dm.dmOrientation));
+  if (fields & DM_BITSPERPEL) StoreDword(key, TEXT("BitDepth"), dm.dmBitsPerPel);
+  if (mask & XDMF_RESOLUTION) StoreDword(key, TEXT("Resolution"), priv.Resolution);
+  if (mask & XDMF_MARGINLEFT) StoreDword(key, TEXT("MarginLeft"), SignExtended(priv.MarginLeft));
+  if (mask & XDMF_MARGINTOP) StoreDword(key, TEXT("MarginTop"), SignExtended(priv.MarginTop));
+  if (mask & XDMF_MARGINRIGHT) StoreDword(key, TEXT("MarginRight"), SignExtended(priv.MarginRight));
+  if (mask & XDMF_MARGINBOTTOM) StoreDword(key, TEXT("MarginBottom"), SignExtended(priv.MarginBottom));
+  if (mask & XDMF_SHOWDLG) StoreDword(key, TEXT("ShowDlg"), priv.ShowDlg);
+  if (mask & XDMF_COMPRESSION) StoreDword(key, TEXT("Compression"), priv.Compression);
+  if (mask & XDMF_DEFAULTFONT) StoreString(key, TEXT("DefaultFont"), priv.DefaultFont);
+  if (mask & XDMF_PATHESCAPES) StoreDword(key, TEXT("PathEscapes"), priv.PathEscapes);
+  if (mask & XDMF_AUTOEM) StoreDword(key, TEXT("AutoEm"), priv.AutoEm);
+  if (mask & XDMF_RESDOWNSAMP) StoreDword(key, TEXT("ResDownSamp"), priv.ResDownSamp);
+  if (mask & XDMF_JPEGQUALITY) StoreDword(key, TEXT("JpegQuality"), priv.JpegQuality);
+  if (mask & XDMF_UNITS) StoreDword(key, TEXT("Units"), priv.Units);
+  if (priv.PrinterEm[0]) StoreString(key, TEXT("PrinterEm"), priv.PrinterEm);
+  if (mask & XDMF_PDFACTION) StoreDword(key, TEXT("PdfAction"), priv.PdfAction);
+  if (mask & XDMF_EXEC) StoreString(key, TEXT("Exec"), priv.Exec);
 }
 
 int WindowsNtLevel() {
