@@ -1,28 +1,22 @@
 // CodecRegistry and the library's registry with its two codecs.
 #include "codec/CodecRegistry.h"
 
-#include <cstdlib>
-
 #include "codec/GzipCodec.h"
 #include "codec/RawDeflateCodec.h"
 #include "support/system/ErrorReporter.h"
 
-CodecRegistry::~CodecRegistry() { std::free(codecs_); }
-
 int CodecRegistry::AddCodec(RecordCodec* codec) {
-  void* grown = std::realloc(codecs_, (static_cast<size_t>(count_) + 1) * sizeof(RecordCodec*));
-  if (grown == nullptr) {
+  if (!Reallocate(codecs_, (static_cast<size_t>(count_) + 1) * sizeof(RecordCodec*))) {
     ShowInternalError(TEXT("could not create a new codec"));
     return 0;
   }
-  codecs_ = static_cast<RecordCodec**>(grown);
-  codecs_[count_++] = codec;
+  codecs_.get()[count_++] = codec;
   return 1;
 }
 
 RecordCodec* CodecRegistry::FindCodec(DWORD id) const {
   for (DWORD i = 0; i < count_; ++i) {
-    if (codecs_[i]->GetId() == id) return codecs_[i];
+    if (codecs_.get()[i]->GetId() == id) return codecs_.get()[i];
   }
   return nullptr;
 }

@@ -16,13 +16,13 @@
 
 #include "codec/RecordCodec.h"
 #include "platform/base/types.h"
+#include "support/base/MallocPtr.h"
 
 class CodecRegistry {
  public:
   CodecRegistry() = default;
   CodecRegistry(const CodecRegistry&) = delete;
   CodecRegistry& operator=(const CodecRegistry&) = delete;
-  ~CodecRegistry();
 
   // 1, or 0 after reporting "could not create a new codec".
   [[nodiscard]] int AddCodec(RecordCodec* codec);
@@ -43,7 +43,7 @@ class CodecRegistry {
 
  private:
   DWORD count_ = 0;
-  RecordCodec** codecs_ = nullptr;
+  MallocPtr<RecordCodec*> codecs_;
 };
 
 extern CodecRegistry TheCodecRegistry;

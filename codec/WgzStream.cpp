@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
@@ -67,6 +69,12 @@ void Destroy(WgzStream* stream) {
   std::free(stream);
 }
 
+struct StreamDestroyer {
+  void operator()(WgzStream* stream) const { Destroy(stream); }
+};
+// The owner of a stream until it is handed to the caller or kept.
+using StreamPtr = std::unique_ptr<WgzStream, StreamDestroyer>;
+
 // The types whose write streams are kept; any other type is window bits
 // chosen by the caller.
 bool IsKeptType(int type) { return type >= kWgzRawDeflate && type <= kWgzZlib; }
@@ -83,31 +91,21 @@ class KeptWriteStreams {
   KeptWriteStreams() = default;
   KeptWriteStreams(const KeptWriteStreams&) = delete;
   KeptWriteStreams& operator=(const KeptWriteStreams&) = delete;
-  ~KeptWriteStreams() {
-    for (WgzStream*& stream : streams_) {
-      if (stream) Destroy(stream);
-      stream = nullptr;
-    }
-  }
 
   // The kept stream of the type, ready to deflate from the start, or null.
-  WgzStream* Take(int type) {
+  StreamPtr Take(int type) {
     if (!IsKeptType(type)) return nullptr;
-    WgzStream* stream = streams_[type];
-    streams_[type] = nullptr;
-    return stream;
+    return std::move(streams_[type]);
   }
 
   // Keeps a write stream that is ready to deflate from the start, unless
-  // one of its type is kept already; false: the caller frees it.
-  bool Put(WgzStream* stream) {
-    if (!IsKeptType(stream->type) || streams_[stream->type] != nullptr) return false;
-    streams_[stream->type] = stream;
-    return true;
+  // one of its type is kept already: then it is freed.
+  void Put(StreamPtr stream) {
+    if (IsKeptType(stream->type) && !streams_[stream->type]) streams_[stream->type] = std::move(stream);
   }
 
  private:
-  WgzStream* streams_[kWgzZlib + 1] = {};
+  StreamPtr streams_[kWgzZlib + 1];
 };
 
 thread_local KeptWriteStreams keptWriteStreams;
@@ -301,15 +299,14 @@ int FinishWrite(WgzStream* stream) {
   return Z_OK;
 }
 
-WgzStream* NewWriteStream(int type) {
-  auto* stream = static_cast<WgzStream*>(std::calloc(1, sizeof(WgzStream)));
+StreamPtr NewWriteStream(int type) {
+  StreamPtr stream(static_cast<WgzStream*>(std::calloc(1, sizeof(WgzStream))));
   if (stream == nullptr) return nullptr;
   stream->crc = crc32(0L, Z_NULL, 0);
   stream->type = type;
   stream->output = static_cast<BYTE*>(std::malloc(kWgzBufferSize));
   if (stream->output == nullptr ||
       deflateInit2(&stream->zlib, Z_DEFAULT_COMPRESSION, Z_DEFLATED, WindowBits(type), 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    Destroy(stream);
     return nullptr;
   }
   stream->zlibReady = true;
@@ -320,14 +317,14 @@ WgzStream* NewWriteStream(int type) {
 
 // A write stream of the type, ready to deflate from the start: the thread's
 // kept one, or a new one; null when memory is short.
-WgzStream* TakeWriteStream(int type) {
-  WgzStream* stream = keptWriteStreams.Take(type);
-  return stream ? stream : NewWriteStream(type);
+StreamPtr TakeWriteStream(int type) {
+  StreamPtr stream = keptWriteStreams.Take(type);
+  return stream ? std::move(stream) : NewWriteStream(type);
 }
 
 // Ends the use of a write stream: resets it and keeps it for the thread's
 // next one, or frees it.
-void ReleaseWriteStream(WgzStream* stream) {
+void ReleaseWriteStream(StreamPtr stream) {
   if (deflateReset(&stream->zlib) == Z_OK) {
     stream->file = nullptr;
     stream->error = Z_OK;
@@ -338,16 +335,15 @@ void ReleaseWriteStream(WgzStream* stream) {
     stream->zlib.avail_in = 0;
     stream->zlib.next_out = stream->output;
     stream->zlib.avail_out = kWgzBufferSize;
-    if (keptWriteStreams.Put(stream)) return;
+    keptWriteStreams.Put(std::move(stream));
   }
-  Destroy(stream);
 }
 
 }  // namespace
 
 WgzStream* wgzOpenRead(HANDLE file, DWORD offset, DWORD endOffset, int type) {
   if (file == nullptr || file == INVALID_HANDLE_VALUE) return nullptr;
-  auto* stream = static_cast<WgzStream*>(std::calloc(1, sizeof(WgzStream)));
+  StreamPtr stream(static_cast<WgzStream*>(std::calloc(1, sizeof(WgzStream))));
   if (stream == nullptr) return nullptr;
   stream->crc = crc32(0L, Z_NULL, 0);
   stream->endOffset = endOffset;
@@ -355,30 +351,21 @@ WgzStream* wgzOpenRead(HANDLE file, DWORD offset, DWORD endOffset, int type) {
   stream->type = type;
   stream->file = file;
   stream->input = static_cast<BYTE*>(std::malloc(kWgzBufferSize));
-  if (stream->input == nullptr || inflateInit2(&stream->zlib, ReadWindowBits(type)) != Z_OK) {
-    Destroy(stream);
-    return nullptr;
-  }
+  if (stream->input == nullptr || inflateInit2(&stream->zlib, ReadWindowBits(type)) != Z_OK) return nullptr;
   stream->zlibReady = true;
   stream->zlib.next_in = stream->input;
-  if (!SeekTo(file, offset)) {
-    Destroy(stream);
-    return nullptr;
-  }
-  if (type == kWgzGzip) CheckGzipHeader(stream);
-  return stream;
+  if (!SeekTo(file, offset)) return nullptr;
+  if (type == kWgzGzip) CheckGzipHeader(stream.get());
+  return stream.release();
 }
 
 WgzStream* wgzOpenWrite(HANDLE file, int type) {
   if (file == nullptr || file == INVALID_HANDLE_VALUE) return nullptr;
-  WgzStream* stream = TakeWriteStream(type);
+  StreamPtr stream = TakeWriteStream(type);
   if (stream == nullptr) return nullptr;
   stream->file = file;
-  if (type == kWgzGzip && !WriteOutput(stream, kGzipHeader, sizeof kGzipHeader)) {
-    Destroy(stream);
-    return nullptr;
-  }
-  return stream;
+  if (type == kWgzGzip && !WriteOutput(stream.get(), kGzipHeader, sizeof kGzipHeader)) return nullptr;
+  return stream.release();
 }
 
 int wgzRead(WgzStream* stream, void* buffer, unsigned length) {
@@ -427,32 +414,32 @@ int wgzWrite(WgzStream* stream, const void* buffer, unsigned length) {
   return static_cast<int>(taken);
 }
 
-int wgzClose(WgzStream* stream, DWORD* bytesIn, DWORD* bytesOut) {
-  if (stream == nullptr) return -2;
-  int result = stream->reading ? Z_OK : FinishWrite(stream);
+int wgzClose(WgzStream* closed, DWORD* bytesIn, DWORD* bytesOut) {
+  if (closed == nullptr) return -2;
+  StreamPtr stream(closed);
+  int result = stream->reading ? Z_OK : FinishWrite(stream.get());
   if (bytesIn) *bytesIn = static_cast<DWORD>(stream->zlib.total_in);
   if (bytesOut) *bytesOut = stream->reading ? static_cast<DWORD>(stream->zlib.total_out) : stream->written;
   if (result == Z_OK && stream->error < 0) result = stream->error;
   if (result == Z_OK && !stream->reading && stream->finished) {
-    ReleaseWriteStream(stream);
+    ReleaseWriteStream(std::move(stream));
     return Z_OK;
   }
   if (result == Z_OK) {
     result = stream->reading ? inflateEnd(&stream->zlib) : deflateEnd(&stream->zlib);
     stream->zlibReady = false;
   }
-  Destroy(stream);
   return result;
 }
 
 DWORD wgzBufferBound(int type, DWORD size) {
   if (!IsKeptType(type)) return 0;
-  WgzStream* stream = TakeWriteStream(type);
+  StreamPtr stream = TakeWriteStream(type);
   if (stream == nullptr) return 0;
   uLong bound = deflateBound(&stream->zlib, size);
   if (type == kWgzGzip) bound += sizeof kGzipHeader + kGzipTrailerSize;
   // Untouched: it needs no reset.
-  if (!keptWriteStreams.Put(stream)) Destroy(stream);
+  keptWriteStreams.Put(std::move(stream));
   return bound > 0xFFFFFFFF ? 0 : static_cast<DWORD>(bound);
 }
 
@@ -463,7 +450,7 @@ int wgzDeflateToBuffer(int type, const void* data, DWORD size, void* buffer, DWO
   const DWORD header = type == kWgzGzip ? sizeof kGzipHeader : 0;
   const DWORD framing = type == kWgzGzip ? header + kGzipTrailerSize : 0;
   if (bufferSize < framing) return Z_BUF_ERROR;
-  WgzStream* stream = TakeWriteStream(type);
+  StreamPtr stream = TakeWriteStream(type);
   if (stream == nullptr) return Z_MEM_ERROR;
   BYTE* out = static_cast<BYTE*>(buffer);
   if (header > 0) std::memcpy(out, kGzipHeader, header);
@@ -474,7 +461,7 @@ int wgzDeflateToBuffer(int type, const void* data, DWORD size, void* buffer, DWO
   z.avail_out = bufferSize - framing;
   const int result = deflate(&z, Z_FINISH);
   DWORD placed = header + static_cast<DWORD>(z.total_out);
-  ReleaseWriteStream(stream);
+  ReleaseWriteStream(std::move(stream));
   // Z_OK or Z_BUF_ERROR: deflate ran out of room before the end.
   if (result != Z_STREAM_END) return result == Z_OK ? Z_BUF_ERROR : result;
   if (type == kWgzGzip) {

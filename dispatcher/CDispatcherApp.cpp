@@ -33,11 +33,11 @@ BOOL CDispatcherApp::InitInstance() {
   m_hInstance = GetModuleHandleA(nullptr);
   if (!InitProductInfo(m_hInstance)) return FALSE;
   const DispatcherObjectNameTable& names = DispatcherObjectNames;
-  machineMutex_ = CreateMutexA(nullptr, FALSE, names.DispMtxGlobalHouse);
-  userMutex_ = CreateMutexA(nullptr, FALSE, names.DispMtxLocalHouse);
-  dispatcherMutex_ = CreateMutexA(nullptr, FALSE, names.DispMtxLocalDisp);
-  killEvent_ = CreateEventA(nullptr, TRUE, FALSE, names.DispEvtLocalKill);
-  lastExitEvent_ = CreateEventA(nullptr, TRUE, FALSE, names.DispEvtGlobalLastExit);
+  machineMutex_.reset(CreateMutexA(nullptr, FALSE, names.DispMtxGlobalHouse));
+  userMutex_.reset(CreateMutexA(nullptr, FALSE, names.DispMtxLocalHouse));
+  dispatcherMutex_.reset(CreateMutexA(nullptr, FALSE, names.DispMtxLocalDisp));
+  killEvent_.reset(CreateEventA(nullptr, TRUE, FALSE, names.DispEvtLocalKill));
+  lastExitEvent_.reset(CreateEventA(nullptr, TRUE, FALSE, names.DispEvtGlobalLastExit));
   services_ = std::make_unique<CTerminalServices>();
   (void)services_->SetInstallMode(false);
 
@@ -81,7 +81,8 @@ int CDispatcherApp::Run() {
       }
     }
     if (quit) break;
-    const DWORD woken = MsgWaitForMultipleObjects(1, &killEvent_, FALSE, INFINITE, QS_ALLINPUT);
+    HANDLE kill = killEvent_.get();
+    const DWORD woken = MsgWaitForMultipleObjects(1, &kill, FALSE, INFINITE, QS_ALLINPUT);
     if (woken == WAIT_OBJECT_0 + 1) continue;
     if (woken == WAIT_OBJECT_0) {
       if (!MainWindow()) break;
@@ -107,17 +108,13 @@ int CDispatcherApp::ExitInstance() {
   if (pipeServer_) pipeServer_->Shutdown();
   pipeServer_.reset();
   if (window_) window_->Destroy();
-  if (dispatcherMutex_ && holdsDispatcher_) ReleaseMutex(dispatcherMutex_);
+  if (dispatcherMutex_ && holdsDispatcher_) ReleaseMutex(dispatcherMutex_.get());
   holdsDispatcher_ = false;
-  for (HANDLE* handle : {&machineMutex_, &userMutex_, &dispatcherMutex_, &killEvent_}) {
-    if (*handle) CloseHandle(*handle);
-    *handle = nullptr;
-  }
-  if (counted_ && counter_.DecrementCounter() == 0 && lastExitEvent_) SetEvent(lastExitEvent_);
+  for (OwnedHandle* handle : {&machineMutex_, &userMutex_, &dispatcherMutex_, &killEvent_}) handle->reset();
+  if (counted_ && counter_.DecrementCounter() == 0 && lastExitEvent_) SetEvent(lastExitEvent_.get());
   counted_ = false;
   counter_.Close();
-  if (lastExitEvent_) CloseHandle(lastExitEvent_);
-  lastExitEvent_ = nullptr;
+  lastExitEvent_.reset();
   FreeResourceLibrary();
   if (comInitialised_) CoUninitialize();
   comInitialised_ = false;

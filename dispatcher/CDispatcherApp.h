@@ -44,6 +44,7 @@
 #include "platform/base/types.h"
 #include "platform/mfc/cwinapp.h"
 #include "support/system/CSharedMemory.h"
+#include "support/system/OwnedHandles.h"
 
 class CDispatcherPipeServer;
 class CDispatcherWnd;
@@ -90,10 +91,10 @@ class CDispatcherApp : public CWinApp {
   CSharedMemory counter_;
   bool counted_ = false;
   bool comInitialised_ = false;
-  HANDLE machineMutex_ = nullptr;
-  HANDLE userMutex_ = nullptr;
-  HANDLE dispatcherMutex_ = nullptr;
-  HANDLE killEvent_ = nullptr;
-  HANDLE lastExitEvent_ = nullptr;
+  OwnedHandle machineMutex_;
+  OwnedHandle userMutex_;
+  OwnedHandle dispatcherMutex_;
+  OwnedHandle killEvent_;
+  OwnedHandle lastExitEvent_;
   bool holdsDispatcher_ = false;
 };

@@ -62,7 +62,7 @@ int CDispatcherApp::ProcessCommandLine(const CDispatcherCommandLineInfo& command
 }
 
 int CDispatcherApp::Kill() {
-  HANDLE both[2] = {userMutex_, dispatcherMutex_};
+  HANDLE both[2] = {userMutex_.get(), dispatcherMutex_.get()};
   if (!killEvent_ || !userMutex_ || !dispatcherMutex_) {
     ShowMessageById(kStrDispatcherStopFailed, {ProductInfo.DispatcherTitle});
     return 0;
@@ -70,12 +70,12 @@ int CDispatcherApp::Kill() {
   // Both free at once: no dispatcher runs in this session.
   const DWORD tried = WaitForMultipleObjects(2, both, TRUE, 0);
   if (tried < WAIT_OBJECT_0 + 2 || (tried >= WAIT_ABANDONED_0 && tried < WAIT_ABANDONED_0 + 2)) {
-    ReleaseMutex(userMutex_);
-    ReleaseMutex(dispatcherMutex_);
+    ReleaseMutex(userMutex_.get());
+    ReleaseMutex(dispatcherMutex_.get());
     ShowInfoById(kStrDispatcherNotRunning, {ProductInfo.DispatcherTitle});
     return 0;
   }
-  SetEvent(killEvent_);
+  SetEvent(killEvent_.get());
   TCHAR windowClass[kDispatcherObjectNameSize];
   MakeDispatcherObjectName(TEXT("DispWaitLocalKillWndClass"), windowClass, kDispatcherObjectNameSize);
   TCHAR text[kMessageTextSize];
@@ -85,22 +85,22 @@ int CDispatcherApp::Kill() {
   const int stopped = WaitWithProgress(both, 2, TRUE, kKillWait, windowClass, ProductInfo.AppTitle, text, button);
   // The event is the session's; left set, it would end the next dispatcher
   // as soon as that starts.
-  ResetEvent(killEvent_);
+  ResetEvent(killEvent_.get());
   if (!stopped) {
     ShowMessageById(kStrDispatcherStopFailed, {ProductInfo.DispatcherTitle});
     return 0;
   }
-  ReleaseMutex(userMutex_);
-  ReleaseMutex(dispatcherMutex_);
+  ReleaseMutex(userMutex_.get());
+  ReleaseMutex(dispatcherMutex_.get());
   ShowInfoById(kStrDispatcherStopped, {ProductInfo.DispatcherTitle});
   return 0;
 }
 
 int CDispatcherApp::StartUp(const CDispatcherCommandLineInfo& commandLine, CTerminalServices& services) {
   const int level = commandLine.m_nHousekeeping;
-  bool machine = level != kHousekeepingNone && TryTake(machineMutex_);
-  bool user = level != kHousekeepingNone && TryTake(userMutex_);
-  bool dispatcher = !commandLine.m_bRunOnce && TryTake(dispatcherMutex_);
+  bool machine = level != kHousekeepingNone && TryTake(machineMutex_.get());
+  bool user = level != kHousekeepingNone && TryTake(userMutex_.get());
+  bool dispatcher = !commandLine.m_bRunOnce && TryTake(dispatcherMutex_.get());
   if (!machine && !user && !dispatcher) return 0;
 
   TCHAR block[kDispatcherObjectNameSize];
@@ -114,17 +114,17 @@ int CDispatcherApp::StartUp(const CDispatcherCommandLineInfo& commandLine, CTerm
       if (machine && !dispatcher) RunPendingFileOperations();
       // Leftover jobs are taken out of their list only by a process that
       // holds the dispatcher mutex, which it then keeps to open them.
-      const bool tookForLeftovers = user && !dispatcher && TryTake(dispatcherMutex_);
+      const bool tookForLeftovers = user && !dispatcher && TryTake(dispatcherMutex_.get());
       if (user && (dispatcher || tookForLeftovers)) leftovers = CollectLeftoverJobs();
       if (tookForLeftovers) {
         dispatcher = !leftovers.empty() || !commandLine.m_files.empty();
-        if (!dispatcher) ReleaseMutex(dispatcherMutex_);
+        if (!dispatcher) ReleaseMutex(dispatcherMutex_.get());
       }
     }
     if (!dispatcher && !commandLine.m_files.empty()) {
-      if (TryTake(dispatcherMutex_)) {
+      if (TryTake(dispatcherMutex_.get())) {
         // No dispatcher to take them ("runonce" below full housekeeping).
-        ReleaseMutex(dispatcherMutex_);
+        ReleaseMutex(dispatcherMutex_.get());
       } else if (HWND running = GetDispatcherWindow(kDispatcherStartWait)) {
         // Another process is becoming the dispatcher: its window takes the
         // files once it is there.
@@ -138,11 +138,11 @@ int CDispatcherApp::StartUp(const CDispatcherCommandLineInfo& commandLine, CTerm
     result = 1;
   } while (false);
 
-  if (machine) ReleaseMutex(machineMutex_);
-  if (user) ReleaseMutex(userMutex_);
+  if (machine) ReleaseMutex(machineMutex_.get());
+  if (user) ReleaseMutex(userMutex_.get());
   if (dispatcher) {
     holdsDispatcher_ = result == 1;
-    if (!holdsDispatcher_) ReleaseMutex(dispatcherMutex_);
+    if (!holdsDispatcher_) ReleaseMutex(dispatcherMutex_.get());
   }
   return result;
 }

@@ -3,6 +3,7 @@
 #include "dispatcher/CDispatcherPipeConnection.h"
 
 #include <cstring>
+#include <utility>
 
 #include "support/base/ByteOrder.h"
 #include "support/base/text/BoundedText.h"
@@ -10,8 +11,8 @@
 #include "support/system/UserSecurity.h"
 #include "support/system/files/FileOperations.h"
 
-CDispatcherPipeConnection::CDispatcherPipeConnection(HANDLE pipe, HWND mainWindow)
-    : CPipeConnection(pipe), mainWindow_(mainWindow) {}
+CDispatcherPipeConnection::CDispatcherPipeConnection(OwnedHandle pipe, HWND mainWindow)
+    : CPipeConnection(std::move(pipe)), mainWindow_(mainWindow) {}
 
 CDispatcherPipeConnection::~CDispatcherPipeConnection() { Stop(FALSE); }
 

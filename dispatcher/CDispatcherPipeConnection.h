@@ -18,7 +18,7 @@
 
 class CDispatcherPipeConnection : public CPipeConnection {
  public:
-  CDispatcherPipeConnection(HANDLE pipe, HWND mainWindow);
+  CDispatcherPipeConnection(OwnedHandle pipe, HWND mainWindow);
   // Stops the thread while this object is whole.
   ~CDispatcherPipeConnection() override;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "dispatcher/CDispatcherPipeConnection.h"
 #include "support/base/ProductInfo.h"
@@ -14,8 +15,8 @@ CDispatcherPipeServer::CDispatcherPipeServer(LPCSTR pipeName, HWND mainWindow)
 
 CDispatcherPipeServer::~CDispatcherPipeServer() { Shutdown(); }
 
-CPipeConnection* CDispatcherPipeServer::CreateConnection(HANDLE pipe) {
-  return new CDispatcherPipeConnection(pipe, mainWindow_);
+std::unique_ptr<CPipeConnection> CDispatcherPipeServer::CreateConnection(OwnedHandle pipe) {
+  return std::make_unique<CDispatcherPipeConnection>(std::move(pipe), mainWindow_);
 }
 
 void MakeDispatcherPipeName(DWORD sessionId, LPSTR out) {

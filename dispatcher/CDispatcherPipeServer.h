@@ -14,7 +14,7 @@ class CDispatcherPipeServer : public CPipeServerThread {
   ~CDispatcherPipeServer() override;
 
  protected:
-  CPipeConnection* CreateConnection(HANDLE pipe) override;
+  std::unique_ptr<CPipeConnection> CreateConnection(OwnedHandle pipe) override;
 
  private:
   HWND mainWindow_;

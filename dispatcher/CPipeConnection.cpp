@@ -1,11 +1,12 @@
 // CPipeConnection: the reading loop of one client and the pipe's one close.
 #include "dispatcher/CPipeConnection.h"
 
+#include <utility>
+
 #include "platform/kernel/files.h"
-#include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
 
-CPipeConnection::CPipeConnection(HANDLE pipe) : pipe_(pipe), buffer_(kPipeMessageSize) {
+CPipeConnection::CPipeConnection(OwnedHandle pipe) : pipe_(std::move(pipe)), buffer_(kPipeMessageSize) {
   InitializeCriticalSection(&lock_);
 }
 
@@ -19,7 +20,7 @@ int CPipeConnection::Run() {
   DWORD read = 0;
   // A message longer than the buffer fails with ERROR_MORE_DATA: the
   // connection ends rather than take a cut record.
-  if (!ReadFile(pipe_, buffer_.data(), kPipeMessageSize, &read, nullptr) || read == 0) return 0;
+  if (!ReadFile(pipe_.get(), buffer_.data(), kPipeMessageSize, &read, nullptr) || read == 0) return 0;
   return HandleRequest(buffer_.data(), read);
 }
 
@@ -30,7 +31,7 @@ UINT CPipeConnection::OnExit() {
 
 void CPipeConnection::Interrupt() {
   EnterCriticalSection(&lock_);
-  if (pipe_) DisconnectNamedPipe(pipe_);
+  if (pipe_) DisconnectNamedPipe(pipe_.get());
   LeaveCriticalSection(&lock_);
 }
 
@@ -38,18 +39,17 @@ int CPipeConnection::HandleRequest(const BYTE*, DWORD) { return 1; }
 
 bool CPipeConnection::WriteReply(const void* data, DWORD size) {
   DWORD written = 0;
-  if (!WriteFile(pipe_, data, size, &written, nullptr) || written != size) return false;
-  (void)FlushFileBuffers(pipe_);
+  if (!WriteFile(pipe_.get(), data, size, &written, nullptr) || written != size) return false;
+  (void)FlushFileBuffers(pipe_.get());
   return true;
 }
 
 void CPipeConnection::ClosePipe() {
   EnterCriticalSection(&lock_);
   if (pipe_) {
-    (void)FlushFileBuffers(pipe_);
-    DisconnectNamedPipe(pipe_);
-    CloseHandle(pipe_);
-    pipe_ = nullptr;
+    (void)FlushFileBuffers(pipe_.get());
+    DisconnectNamedPipe(pipe_.get());
+    pipe_.reset();
   }
   LeaveCriticalSection(&lock_);
 }

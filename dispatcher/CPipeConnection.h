@@ -20,6 +20,7 @@
 #include "platform/base/types.h"
 #include "platform/kernel/critical_section.h"
 #include "support/system/CWorkerThread.h"
+#include "support/system/OwnedHandles.h"
 
 // The largest request a pipe server reads, in bytes; a longer message ends
 // the connection.
@@ -27,7 +28,7 @@ constexpr DWORD kPipeMessageSize = 2048;
 
 class CPipeConnection : public CWorkerThread {
  public:
-  explicit CPipeConnection(HANDLE pipe);
+  explicit CPipeConnection(OwnedHandle pipe);
   // Stops the thread (the caller interrupts first when the client may be
   // idle), then closes the pipe if the exit step has not.
   ~CPipeConnection() override;
@@ -52,6 +53,6 @@ class CPipeConnection : public CWorkerThread {
   void ClosePipe();
 
   CRITICAL_SECTION lock_;
-  HANDLE pipe_;
+  OwnedHandle pipe_;
   std::vector<BYTE> buffer_;
 };

@@ -1,6 +1,8 @@
 // CPipeServerThread: listening, the hand-over of clients, and the end.
 #include "dispatcher/CPipeServerThread.h"
 
+#include <utility>
+
 #include "dispatcher/CPipeConnection.h"
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
@@ -39,7 +41,7 @@ void CPipeServerThread::Shutdown() {
   // one disconnection would be undone by the wait: wake it until it ends.
   while (IsRunning()) {
     EnterCriticalSection(&lock_);
-    if (listening_) DisconnectNamedPipe(listening_);
+    if (listening_) DisconnectNamedPipe(listening_.get());
     LeaveCriticalSection(&lock_);
     // A connection may wait for this thread's window to answer its request:
     // messages sent meanwhile are handled.
@@ -57,9 +59,9 @@ bool CPipeServerThread::MakeInstance() {
   if (!listening_ && !IsStopRequested()) {
     HANDLE pipe = CreateNamedPipeA(name_.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
                                    PIPE_UNLIMITED_INSTANCES, kPipeMessageSize, kPipeMessageSize, 0, nullptr);
-    if (pipe != INVALID_HANDLE_VALUE) listening_ = pipe;
+    if (pipe != INVALID_HANDLE_VALUE) listening_.reset(pipe);
   }
-  const bool ready = listening_ != nullptr;
+  const bool ready = static_cast<bool>(listening_);
   const bool stopping = IsStopRequested();
   LeaveCriticalSection(&lock_);
   if (!ready && !stopping) ShowApiError(TEXT("CreateNamedPipe"));
@@ -69,7 +71,7 @@ bool CPipeServerThread::MakeInstance() {
 int CPipeServerThread::Run() {
   ReapEndedConnections();
   if (!MakeInstance()) return 0;
-  const BOOL connected = ConnectNamedPipe(listening_, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+  const BOOL connected = ConnectNamedPipe(listening_.get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
   if (IsStopRequested()) return 0;
   if (!connected) {
     // A client that came and went at once: listen again on a new instance.
@@ -77,14 +79,9 @@ int CPipeServerThread::Run() {
     return 1;
   }
   EnterCriticalSection(&lock_);
-  HANDLE pipe = listening_;
-  listening_ = nullptr;
+  OwnedHandle pipe = std::move(listening_);
   LeaveCriticalSection(&lock_);
-  std::unique_ptr<CPipeConnection> connection(CreateConnection(pipe));
-  if (!connection) {
-    CloseHandle(pipe);
-    return 0;
-  }
+  std::unique_ptr<CPipeConnection> connection = CreateConnection(std::move(pipe));
   if (connection->Start(0, THREAD_PRIORITY_NORMAL)) connections_.push_back(std::move(connection));
   return 1;
 }
@@ -99,14 +96,15 @@ UINT CPipeServerThread::OnExit() {
   return CWorkerThread::OnExit();
 }
 
-CPipeConnection* CPipeServerThread::CreateConnection(HANDLE pipe) { return new CPipeConnection(pipe); }
+std::unique_ptr<CPipeConnection> CPipeServerThread::CreateConnection(OwnedHandle pipe) {
+  return std::make_unique<CPipeConnection>(std::move(pipe));
+}
 
 void CPipeServerThread::CloseInstance() {
   EnterCriticalSection(&lock_);
   if (listening_) {
-    DisconnectNamedPipe(listening_);
-    CloseHandle(listening_);
-    listening_ = nullptr;
+    DisconnectNamedPipe(listening_.get());
+    listening_.reset();
   }
   LeaveCriticalSection(&lock_);
 }

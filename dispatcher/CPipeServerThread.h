@@ -33,6 +33,7 @@
 #include "platform/base/types.h"
 #include "platform/kernel/critical_section.h"
 #include "support/system/CWorkerThread.h"
+#include "support/system/OwnedHandles.h"
 
 class CPipeConnection;
 
@@ -56,10 +57,9 @@ class CPipeServerThread : public CWorkerThread {
   LPCSTR GetPipeName() const { return name_.c_str(); }
 
  protected:
-  // A connection for the client on `pipe` (its owner from now on), or null
-  // (the pipe is then closed by the server). The base makes a
+  // A connection for the client on `pipe`, which it owns; the base makes a
   // CPipeConnection.
-  virtual CPipeConnection* CreateConnection(HANDLE pipe);
+  virtual std::unique_ptr<CPipeConnection> CreateConnection(OwnedHandle pipe);
 
  private:
   // The listening instance, made when there is none: false when it cannot
@@ -70,6 +70,6 @@ class CPipeServerThread : public CWorkerThread {
 
   std::string name_;
   CRITICAL_SECTION lock_;  // guards listening_ between Shutdown and the thread
-  HANDLE listening_ = nullptr;
+  OwnedHandle listening_;
   std::list<std::unique_ptr<CPipeConnection>> connections_;
 };

@@ -1,7 +1,7 @@
+// CVqJobArray: the growing array of job record copies.
 #include "viewer/CVqJobArray.h"
 
 #include <climits>
-#include <cstdlib>
 
 namespace {
 
@@ -10,8 +10,6 @@ constexpr int kMaxGrowth = 1024;
 
 }  // namespace
 
-CVqJobArray::~CVqJobArray() { std::free(jobs_); }
-
 int CVqJobArray::Add(const VqJob& job) {
   if (size_ == capacity_) {
     int growth = capacity_ / 8;
@@ -19,11 +17,9 @@ int CVqJobArray::Add(const VqJob& job) {
     if (growth > kMaxGrowth) growth = kMaxGrowth;
     if (capacity_ > INT_MAX - growth) return 0;
     const int capacity = capacity_ + growth;
-    void* grown = std::realloc(jobs_, static_cast<size_t>(capacity) * sizeof(VqJob));
-    if (grown == nullptr) return 0;
-    jobs_ = static_cast<VqJob*>(grown);
+    if (!Reallocate(jobs_, static_cast<size_t>(capacity) * sizeof(VqJob))) return 0;
     capacity_ = capacity;
   }
-  jobs_[size_++] = job;
+  jobs_.get()[size_++] = job;
   return 1;
 }

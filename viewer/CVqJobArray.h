@@ -6,12 +6,12 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "support/base/MallocPtr.h"
 #include "support/protocol/HandlerPlugin.h"
 
 class CVqJobArray {
  public:
   CVqJobArray() = default;
-  ~CVqJobArray();
   CVqJobArray(const CVqJobArray&) = delete;
   CVqJobArray& operator=(const CVqJobArray&) = delete;
 
@@ -20,12 +20,12 @@ class CVqJobArray {
   [[nodiscard]] int Add(const VqJob& job);
   int GetSize() const { return size_; }
   // Record `index`, 0 <= index < GetSize().
-  const VqJob& operator[](int index) const { return jobs_[index]; }
+  const VqJob& operator[](int index) const { return jobs_.get()[index]; }
   // Forgets every record; the storage is kept.
   void RemoveAll() { size_ = 0; }
 
  private:
-  VqJob* jobs_ = nullptr;
+  MallocPtr<VqJob> jobs_;
   int size_ = 0;
   int capacity_ = 0;
 };

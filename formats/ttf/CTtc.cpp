@@ -84,8 +84,10 @@ int CTtc::Split() {
     offsets_.reset();
     return 0;
   }
+  // Each directory was checked above to lie whole in the collection, which
+  // is all that Rebase can fail on.
   for (DWORD i = 0; i < count; ++i) {
-    if (Distinct(i)) Rebase(offsets_[i], false);
+    if (Distinct(i)) (void)Rebase(offsets_[i], false);
     fonts_[i].AttachCollectionMember(data_, size_, offsets_[i]);
   }
   fontCount_ = count;
@@ -107,6 +109,6 @@ CTtf* CTtc::NextFont() {
 
 void CTtc::RestoreOffsets() {
   for (DWORD i = 0; i < fontCount_; ++i) {
-    if (Distinct(i)) Rebase(offsets_[i], true);
+    if (Distinct(i)) (void)Rebase(offsets_[i], true);  // checked by Split
   }
 }

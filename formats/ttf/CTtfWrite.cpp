@@ -127,19 +127,16 @@ int CTtf::GetFontFileData(BYTE** data, DWORD* size) {
   File file;
   if (!file.Create(nullptr)) return 0;
   DWORD length = 0;
-  BYTE* block = nullptr;
+  TableBlock block;
   bool ok = WriteFontFile(file.GetHandle()) && file.GetSize(&length);
   if (ok) {
-    block = AllocTableBlock(length);
-    if (block == nullptr) ReportTtfError("could not allocate TT font data");
-    ok = block != nullptr && file.Seek(0, FILE_BEGIN) && file.Read(block, length);
+    block.reset(AllocTableBlock(length));
+    if (!block) ReportTtfError("could not allocate TT font data");
+    ok = block && file.Seek(0, FILE_BEGIN) && file.Read(block.get(), length);
   }
-  file.CloseAndDelete(true);
-  if (!ok) {
-    FreeTableBlock(block);
-    return 0;
-  }
-  *data = block;
+  (void)file.CloseAndDelete(true);  // the data is read: a temporary file left behind does not change it
+  if (!ok) return 0;
+  *data = block.release();
   *size = length;
   return 1;
 }

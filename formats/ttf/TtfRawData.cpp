@@ -12,6 +12,7 @@
 #include "platform/base/codepage.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
+#include "support/base/MallocPtr.h"
 #include "support/base/ProductInfo.h"
 #include "support/system/HeapMemory.h"
 
@@ -139,8 +140,9 @@ int FindWindowsUnicodeCmap(const BYTE* data, size_t size, BYTE** copy, TtfSegmen
   if (data == nullptr || IsTrueTypeCollection(data, size)) return 0;
   size_t offset = 0, length = 0;
   if (!FindTableRecord(data, size, "cmap", &offset, &length)) return 1;
-  BYTE* cmap = static_cast<BYTE*>(AllocMem(length, FALSE));
-  if (cmap == nullptr) return 1;
+  const MallocPtr<BYTE> table(static_cast<BYTE*>(AllocMem(length, FALSE)));
+  if (!table) return 1;
+  BYTE* cmap = table.get();
   std::memcpy(cmap, data + offset, length);
   if (ConvertCmap(cmap, length, TtfTurn::ToNative)) {
     const WORD records = LoadWord(cmap + kCmapNumTables);
@@ -160,6 +162,5 @@ int FindWindowsUnicodeCmap(const BYTE* data, size_t size, BYTE** copy, TtfSegmen
       break;
     }
   }
-  FreeMem(cmap);
   return 1;
 }

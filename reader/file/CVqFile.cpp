@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "codec/CBufferInflater.h"
 #include "formats/spool/SpoolBodies.h"
@@ -32,7 +33,7 @@ void Append(char* text, const char* more) {
 
 }  // namespace
 
-CVqFile::CVqFile(BOOL screenDc, BOOL trueType) : file_(INVALID_HANDLE_VALUE), trueType_(trueType) {
+CVqFile::CVqFile(BOOL screenDc, BOOL trueType) : trueType_(trueType) {
   computerName_[0] = 0;
   systemText_[0] = 0;
   Reset();
@@ -49,7 +50,7 @@ CVqFile::~CVqFile() {
 }
 
 void CVqFile::Reset() {
-  file_ = INVALID_HANDLE_VALUE;
+  file_.reset();
   path_[0] = 0;
   deleteMode_ = 0;
   formatVersion_ = versionFlags_ = 0;
@@ -90,19 +91,19 @@ int CVqFile::Open(LPCSTR path, int readWrite, int deleteOnClose, DWORD* collecti
   embeddedFonts_.RemoveAll();
   readWrite_ = readWrite ? 1 : 0;
   const DWORD access = GENERIC_READ | (readWrite_ ? GENERIC_WRITE : 0);
-  HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  OwnedFileHandle file(CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     ShowMessageById(kStrFileOpenFailed, {path, ::GetLastErrorText()});
     return 0;
   }
-  file_ = file;
+  file_ = std::move(file);
   position_ = pointer_ = 0;
   pointerKnown_ = true;
   deleteMode_ = deleteOnClose ? 2 : 0;
   CopyStringBounded(path_, MAX_PATH, path);
   DWORD high = 0;
-  const DWORD size = ::GetFileSize(file_, &high);
+  const DWORD size = ::GetFileSize(file_.get(), &high);
   if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
     ReportError(kErrorPosition, path_, GetLastErrorText());
     return Fail();
@@ -141,14 +142,14 @@ int CVqFile::Open(LPCSTR path, int readWrite, int deleteOnClose, DWORD* collecti
 int CVqFile::OpenCollection(DWORD* collectionCount) {
   DropReadAhead();
   pointerKnown_ = false;
-  const DWORD count = CountCollectionEntries(file_);
+  const DWORD count = CountCollectionEntries(file_.get());
   if (count == 0) return Fail();
   if (collectionCount) {
     *collectionCount = count;
     return 1;
   }
   char member[MAX_PATH];  // the nested open closes this object first: not path_
-  if (!ExtractCollectionEntry(file_, 0, member, nullptr)) {
+  if (!ExtractCollectionEntry(file_.get(), 0, member, nullptr)) {
     ReportError(kErrorFormat, path_, "could not extract file");
     return Fail();
   }
@@ -199,8 +200,8 @@ int CVqFile::Fail() {
 }
 
 void CVqFile::Close() {
-  if (file_ != INVALID_HANDLE_VALUE) {
-    CloseHandle(file_);
+  if (file_.get()) {
+    CloseHandle(file_.get());
     // Closing goes on; a file that stays is a temporary file like any other.
     if (deleteMode_ == 2) (void)ForceDeleteFile(path_, true);
   }
@@ -227,16 +228,15 @@ void CVqFile::Close() {
 }
 
 HANDLE CVqFile::DetachFileHandle() {
-  HANDLE file = file_;
-  file_ = INVALID_HANDLE_VALUE;
+  HANDLE file = file_.release();
   Close();
   return file;
 }
 
 DWORD CVqFile::GetFileSize() {
-  if (file_ == INVALID_HANDLE_VALUE) return 0;
+  if (!file_) return 0;
   DWORD high = 0;
-  const DWORD size = ::GetFileSize(file_, &high);
+  const DWORD size = ::GetFileSize(file_.get(), &high);
   if (size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return 0;
   return size;
 }

@@ -61,6 +61,7 @@
 #include "reader/spool/ByteRange.h"
 #include "reader/spool/RecordDescriptor.h"
 #include "support/system/CGlobalBuffer.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/paper/Xdm.h"
 
 class CBufferInflater;
@@ -153,7 +154,7 @@ class CVqFile {
   [[nodiscard]] HANDLE DetachFileHandle();
   // The open file's size; 0 with no file or on failure.
   DWORD GetFileSize();
-  HANDLE GetFileHandle() const { return file_; }
+  HANDLE GetFileHandle() const { return file_.get(); }
   int GetReadWrite() const { return readWrite_; }
   // Only the flag: the file keeps the access it was opened with.
   void SetReadWrite(int readWrite) { readWrite_ = readWrite ? 1 : 0; }
@@ -848,7 +849,7 @@ class CVqFile {
   [[nodiscard]] int RewriteAfterEdit();
   [[nodiscard]] int ExpandRleRuns(BYTE* bits, DWORD stride, DWORD rows, bool rle4);
 
-  HANDLE file_;
+  OwnedFileHandle file_;
   char path_[MAX_PATH];
   int readWrite_ = 0;
   int deleteMode_ = 0;

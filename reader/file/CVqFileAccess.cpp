@@ -11,7 +11,7 @@
 #include "support/base/ByteOrder.h"
 
 bool CVqFile::LoadPosition() {
-  const DWORD at = SetFilePointer(file_, 0, nullptr, FILE_CURRENT);
+  const DWORD at = SetFilePointer(file_.get(), 0, nullptr, FILE_CURRENT);
   if (at == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
     ReportError(kErrorPosition, path_, GetLastErrorText());
     return false;
@@ -24,7 +24,7 @@ bool CVqFile::LoadPosition() {
 bool CVqFile::StorePosition() {
   if (pointerKnown_ && pointer_ == position_) return true;
   LONG high = 0;
-  if (SetFilePointer(file_, static_cast<LONG>(position_), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+  if (SetFilePointer(file_.get(), static_cast<LONG>(position_), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
       GetLastError() != NO_ERROR) {
     pointerKnown_ = false;
     ReportError(kErrorPosition, path_, GetLastErrorText());
@@ -46,7 +46,7 @@ int CVqFile::ReportReadFailure(bool endOfFile) {
 bool CVqFile::ReadDirect(void* buffer, DWORD count) {
   if (!StorePosition()) return false;
   DWORD got = 0;
-  const BOOL ok = ReadFile(file_, buffer, count, &got, nullptr);
+  const BOOL ok = ReadFile(file_.get(), buffer, count, &got, nullptr);
   pointerKnown_ = ok != FALSE;
   pointer_ = position_ + got;
   if (!ok) return ReportReadFailure(false);
@@ -63,7 +63,7 @@ bool CVqFile::FillAhead() {
   }
   if (!StorePosition()) return false;
   DWORD got = 0;
-  const BOOL ok = ReadFile(file_, readAhead_.get(), kReadAheadSize, &got, nullptr);
+  const BOOL ok = ReadFile(file_.get(), readAhead_.get(), kReadAheadSize, &got, nullptr);
   pointerKnown_ = ok != FALSE;
   pointer_ = position_ + got;
   DropReadAhead();
@@ -102,7 +102,7 @@ bool CVqFile::ReadAhead(void* buffer, DWORD count) {
 }
 
 int CVqFile::Seek(LONG distance, DWORD method) {
-  const DWORD at = SetFilePointer(file_, distance, nullptr, method);
+  const DWORD at = SetFilePointer(file_.get(), distance, nullptr, method);
   if (at == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
     pointerKnown_ = false;
     ReportError(kErrorPosition, path_, GetLastErrorText());
@@ -114,7 +114,7 @@ int CVqFile::Seek(LONG distance, DWORD method) {
 }
 
 int CVqFile::Tell(DWORD* position, DWORD subtract) {
-  if (file_ == INVALID_HANDLE_VALUE) {
+  if (!file_) {
     SetLastError(ERROR_INVALID_HANDLE);
     ReportError(kErrorPosition, path_, GetLastErrorText());
     return 0;
@@ -131,7 +131,7 @@ bool CVqFile::WriteAt(DWORD offset, const void* data, DWORD count) {
   position_ = offset;
   if (!StorePosition()) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(file_, data, count, &written, nullptr);
+  const BOOL ok = WriteFile(file_.get(), data, count, &written, nullptr);
   pointer_ = position_ + written;
   if (!ok || written != count) {
     pointerKnown_ = false;
@@ -163,7 +163,7 @@ int CVqFile::WriteDword(DWORD value) {
 }
 
 bool CVqFile::Flush() {
-  if (FlushFileBuffers(file_)) return true;
+  if (FlushFileBuffers(file_.get())) return true;
   ReportError(kErrorWrite, path_, GetLastErrorText());
   return false;
 }
@@ -173,7 +173,7 @@ bool CVqFile::CutAt(DWORD offset) {
   DropLookedAhead();
   position_ = offset;
   if (!StorePosition()) return false;
-  if (!SetEndOfFile(file_)) {
+  if (!SetEndOfFile(file_.get())) {
     ReportError(kErrorWrite, path_, GetLastErrorText());
     return false;
   }

@@ -21,7 +21,7 @@ constexpr int kAnsiNameSize = 65536;
 }  // namespace
 
 HGLOBAL CVqFile::GetEmbFaceNames() {
-  if (faceNameOffset_ == 0 || file_ == INVALID_HANDLE_VALUE) return nullptr;
+  if (faceNameOffset_ == 0 || !file_) return nullptr;
   ReadState saved;
   SaveReadState(&saved);
   position_ = faceNameOffset_;

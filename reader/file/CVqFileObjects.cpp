@@ -56,7 +56,7 @@ int CVqFile::ReportMissingObject(DWORD reference, LPCSTR what) {
 }
 
 int CVqFile::ParseObjects() {
-  if (objectsLoaded_ || file_ == INVALID_HANDLE_VALUE) return 1;  // no file: nothing to load
+  if (objectsLoaded_ || !file_) return 1;  // no file: nothing to load
   if (toc_ == nullptr) return 0;
   if (static_cast<DWORD>(brushes_.Count()) == toc_->brushCount &&
       static_cast<DWORD>(fonts_.Count()) == toc_->fontCount) {
@@ -201,7 +201,7 @@ void CVqFile::ReturnToReadState(const ReadState& state) {
 }
 
 int CVqFile::LoadObjectAt(DWORD offset) {
-  if (file_ == INVALID_HANDLE_VALUE || objectLoadDepth_ >= kMaxObjectLoadDepth) return 0;
+  if (!file_ || objectLoadDepth_ >= kMaxObjectLoadDepth) return 0;
   ReadState saved;
   SaveReadState(&saved);
   const DWORD claimed = toc_ ? toc_->largestRecord : 0;  // a copy: the TOC's fields are packed

@@ -225,7 +225,7 @@ int CVqFile::PlayRecord(int mode, RecordDescriptor* record, int* result, bool* d
 }
 
 int CVqFile::PlayRecords(int mode, int page) {
-  if (file_ == INVALID_HANDLE_VALUE) return 1;
+  if (!file_) return 1;
   DWORD endOffset = 0;
   const int start = StartPlaying(mode, page, &endOffset);
   if (start <= 0) return start < 0 ? 1 : 0;

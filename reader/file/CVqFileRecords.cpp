@@ -300,7 +300,7 @@ int CVqFile::InflateBody(RecordDescriptor* record) {
   } else {
     pointerKnown_ = false;
     // The codec reports a damaged stream itself.
-    if (!codec->DecompressToMemory(file_, record->bodyOffset, record->storedLength, record->data, limit + 1,
+    if (!codec->DecompressToMemory(file_.get(), record->bodyOffset, record->storedLength, record->data, limit + 1,
                                    &produced)) {
       return 0;
     }
@@ -365,7 +365,7 @@ int CVqFile::SkipRecordRest(RecordDescriptor* record) {
 // --- The trailer and the TOC ------------------------------------------------------
 
 int CVqFile::ReadTrailer() {
-  CRecordStream stream(file_, formatVersion_);
+  CRecordStream stream(file_.get(), formatVersion_);
   if (stream.Init() != RecordStatus::Ok) {
     ReportError(kErrorPosition, path_, GetLastErrorText());
     return 0;
@@ -471,7 +471,7 @@ int CVqFile::ReportTocStatus(TocStatus status) {
 }
 
 int CVqFile::ReadToc(RecordDescriptor* record) {
-  CRecordStream stream(file_, formatVersion_);
+  CRecordStream stream(file_.get(), formatVersion_);
   if (stream.Init() != RecordStatus::Ok) {
     ReportError(kErrorPosition, path_, GetLastErrorText());
     return 0;

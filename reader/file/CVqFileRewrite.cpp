@@ -101,12 +101,12 @@ bool CVqFile::CollectCarriedRecords(CRecordStream& stream) {
 }
 
 int CVqFile::RewriteTrailer() {
-  if (file_ == INVALID_HANDLE_VALUE) return 0;
+  if (!file_) return 0;
   if (formatVersion_ < 5) {
     ReportError(kErrorFormat, path_, "a file of format version below 5 cannot be changed");
     return 0;
   }
-  CRecordStream stream(file_, formatVersion_);
+  CRecordStream stream(file_.get(), formatVersion_);
   DWORD last = 0;
   pointerKnown_ = false;
   if (stream.Init() != RecordStatus::Ok || stream.ReadDwordAt(stream.GetFileSize() - 4, &last) != RecordStatus::Ok) {

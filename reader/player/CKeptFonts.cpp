@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/gdi/font.h"
-#include "platform/gdi/objects.h"
 
 HFONT CKeptFonts::Get(const LOGFONTA& description, DWORD* serial) {
   const auto same = [&description](const Kept& kept) {
@@ -14,20 +14,15 @@ HFONT CKeptFonts::Get(const LOGFONTA& description, DWORD* serial) {
   if (found != fonts_.rend()) {
     std::rotate(found.base() - 1, found.base(), fonts_.end());
     if (serial) *serial = fonts_.back().serial;
-    return fonts_.back().font;
+    return fonts_.back().font.get();
   }
-  const HFONT font = CreateFontIndirectA(&description);
-  if (font == nullptr) return nullptr;
-  if (fonts_.size() >= kKept) {
-    DeleteObject(fonts_.front().font);
-    fonts_.erase(fonts_.begin());
-  }
-  fonts_.push_back(Kept{description, font, ++made_});
+  OwnedFont font(CreateFontIndirectA(&description));
+  if (!font) return nullptr;
+  if (fonts_.size() >= kKept) fonts_.erase(fonts_.begin());
+  const HFONT made = font.get();
+  fonts_.push_back(Kept{description, std::move(font), ++made_});
   if (serial) *serial = made_;
-  return font;
+  return made;
 }
 
-void CKeptFonts::Clear() {
-  for (const Kept& kept : fonts_) DeleteObject(kept.font);
-  fonts_.clear();
-}
+void CKeptFonts::Clear() { fonts_.clear(); }

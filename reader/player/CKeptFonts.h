@@ -14,6 +14,7 @@
 
 #include "platform/base/types.h"
 #include "platform/gdi/logfont.h"
+#include "support/gdi/OwnedGdi.h"
 
 class CKeptFonts {
  public:
@@ -22,7 +23,6 @@ class CKeptFonts {
   CKeptFonts() = default;
   CKeptFonts(const CKeptFonts&) = delete;
   CKeptFonts& operator=(const CKeptFonts&) = delete;
-  ~CKeptFonts() { Clear(); }
 
   // The font of `description`, made when none is kept; null when it cannot
   // be made. `serial` (optional) receives a number that no other font made
@@ -33,7 +33,7 @@ class CKeptFonts {
  private:
   struct Kept {
     LOGFONTA of;
-    HFONT font;
+    OwnedFont font;
     DWORD serial;
   };
   std::vector<Kept> fonts_;  // least recently asked for first

@@ -236,7 +236,7 @@ int CVqRenderer::ClipToPage() {
   const SRect source{static_cast<SHORT>(sourceRect_.left), static_cast<SHORT>(sourceRect_.top),
                      static_cast<SHORT>(sourceRect_.right), static_cast<SHORT>(sourceRect_.bottom)};
   SRect clip{};
-  IntersectSRect(&page, &source, &clip);
+  (void)IntersectSRect(&page, &source, &clip);  // an empty intersection clips everything away, as it should
   return ClipToRects(&clip, 1);
 }
 

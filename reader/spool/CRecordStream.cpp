@@ -19,8 +19,6 @@ constexpr size_t kBodySlack = 4;
 CRecordStream::CRecordStream(HANDLE file, DWORD formatVersion)
     : file_(file), formatVersion_(formatVersion & kFormatVersionMask) {}
 
-CRecordStream::~CRecordStream() { std::free(buffer_); }
-
 RecordStatus CRecordStream::Init() {
   DWORD high = 0;
   const DWORD size = ::GetFileSize(file_, &high);
@@ -58,8 +56,7 @@ RecordStatus CRecordStream::ReadBytes(DWORD offset, void* out, DWORD count, DWOR
 RecordStatus CRecordStream::Reserve(size_t bytes) {
   if (bytes <= capacity_) return RecordStatus::Ok;
   // The old contents are not needed: every read fills the buffer afresh.
-  std::free(buffer_);
-  buffer_ = static_cast<BYTE*>(std::malloc(bytes));
+  buffer_.reset(static_cast<BYTE*>(std::malloc(bytes)));
   capacity_ = buffer_ ? bytes : 0;
   return buffer_ ? RecordStatus::Ok : RecordStatus::NoMemory;
 }
@@ -89,18 +86,18 @@ RecordStatus CRecordStream::ReadRecord(SpoolRecord* record) {
   DWORD length = 0;
   if (header.codec == kCodecStored) {
     status = Reserve(static_cast<size_t>(header.length) + kBodySlack);
-    if (status == RecordStatus::Ok) status = ReadBytes(header.bodyOffset, buffer_, header.length, &length);
+    if (status == RecordStatus::Ok) status = ReadBytes(header.bodyOffset, buffer_.get(), header.length, &length);
     if (status == RecordStatus::Ok && length != header.length) status = RecordStatus::Truncated;
   } else {
     DWORD limit = 0;
     status = InflationLimit(header, haveToc_, largestRecord_, &limit);
     if (status == RecordStatus::Ok) status = Reserve(static_cast<size_t>(limit) + 1 + kBodySlack);
-    if (status == RecordStatus::Ok) status = InflateRecordBody(file_, header, limit, buffer_, &length);
+    if (status == RecordStatus::Ok) status = InflateRecordBody(file_, header, limit, buffer_.get(), &length);
   }
   if (status != RecordStatus::Ok) return status;
-  std::memset(buffer_ + length, 0, kBodySlack);
+  std::memset(buffer_.get() + length, 0, kBodySlack);
   record->header = header;
-  record->body = buffer_;
+  record->body = buffer_.get();
   record->length = length;
   position_ = header.bodyOffset + header.length;
   return RecordStatus::Ok;

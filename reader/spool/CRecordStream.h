@@ -17,6 +17,7 @@
 #include "formats/spool/RecordFraming.h"
 #include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
+#include "support/base/MallocPtr.h"
 
 // A record read whole: its header and its (inflated) body.
 struct SpoolRecord {
@@ -31,7 +32,6 @@ class CRecordStream {
   CRecordStream(HANDLE file, DWORD formatVersion);
   CRecordStream(const CRecordStream&) = delete;
   CRecordStream& operator=(const CRecordStream&) = delete;
-  ~CRecordStream();
 
   // Takes the file's size; IoError when it cannot (or the file is 4 GB or
   // more). Call before reading.
@@ -68,6 +68,6 @@ class CRecordStream {
   DWORD position_ = 0;
   bool haveToc_ = false;
   DWORD largestRecord_ = 0;
-  BYTE* buffer_ = nullptr;
+  MallocPtr<BYTE> buffer_;
   size_t capacity_ = 0;
 };

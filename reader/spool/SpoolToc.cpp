@@ -148,7 +148,8 @@ TocStatus ConvertOldToc(const OldTocForm& form, const BYTE* body, DWORD length, 
   }
   if (status != TocStatus::Ok) return status;
   for (DWORD i = 0; blankPages && i < pageCount; ++i) {
-    if (entries[i].offset == 0) FillBlankPageEntry(block, i);
+    // A blank page without a page beside it keeps the paper it has.
+    if (entries[i].offset == 0) (void)FillBlankPageEntry(block, i);
   }
   *toc = owned.release();
   *size = blockSize;

@@ -7,8 +7,9 @@
 //   MallocPtr<TCHAR> copy(_tcsdup(text));
 //   if (!copy) return false;
 //
-// reset() on a realloc'ed block: take the new address only after realloc
-// succeeded (a failed realloc leaves the old block where it was).
+// Reallocate() resizes the block with realloc and takes the new address
+// only when realloc succeeded (a failed realloc leaves the old block where
+// it was, still owned).
 #pragma once
 
 #include <cstdlib>
@@ -20,3 +21,14 @@ struct FreeDeleter {
 
 template <class T>
 using MallocPtr = std::unique_ptr<T, FreeDeleter>;
+
+// Resizes `block` to `bytes` (realloc); false, the block as it was, when
+// that fails. For trivially copyable T only, as realloc moves bytes.
+template <class T>
+[[nodiscard]] bool Reallocate(MallocPtr<T>& block, size_t bytes) {
+  void* resized = std::realloc(block.get(), bytes);
+  if (resized == nullptr) return false;
+  (void)block.release();  // realloc has freed or kept it: `resized` is the block now
+  block.reset(static_cast<T*>(resized));
+  return true;
+}

@@ -1,8 +1,8 @@
 // CMetricsDC: measuring on a device context.
 #include "support/gdi/CMetricsDC.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/gdi/font.h"
 
@@ -33,10 +33,8 @@ int CMetricsDC::CharWidth(UINT code) const {
 OutlineMetricsPtr CMetricsDC::NewOutlineMetrics() const {
   const UINT size = GetOutlineTextMetrics(0, static_cast<OUTLINETEXTMETRIC*>(nullptr));
   if (size < sizeof(OUTLINETEXTMETRIC)) return nullptr;
-  BYTE* block = new (std::nothrow) BYTE[size];
-  if (block == nullptr) return nullptr;
-  std::memset(block, 0, size);
-  OutlineMetricsPtr metrics(reinterpret_cast<OUTLINETEXTMETRIC*>(block));
+  OutlineMetricsPtr metrics(static_cast<OUTLINETEXTMETRIC*>(std::calloc(1, size)));
+  if (!metrics) return nullptr;
   metrics->otmSize = size;
   if (GetOutlineTextMetrics(size, metrics.get()) == 0) return nullptr;
   return metrics;

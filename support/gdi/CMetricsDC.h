@@ -8,17 +8,13 @@
 // fonts set their first and last character). One thread at a time.
 #pragma once
 
-#include <memory>
-
 #include "platform/base/memory.h"
 #include "platform/mfc/cdc.h"
+#include "support/base/MallocPtr.h"
 
-// An OUTLINETEXTMETRIC block of the size the font asks for; freed by the
-// pointer that holds it.
-struct OutlineMetricsFree {
-  void operator()(OUTLINETEXTMETRIC* block) const { delete[] reinterpret_cast<BYTE*>(block); }
-};
-using OutlineMetricsPtr = std::unique_ptr<OUTLINETEXTMETRIC, OutlineMetricsFree>;
+// An OUTLINETEXTMETRIC block of the size the font asks for (its names
+// follow the structure); freed by the pointer that holds it.
+using OutlineMetricsPtr = MallocPtr<OUTLINETEXTMETRIC>;
 
 class CMetricsDC : public CDC {
  public:

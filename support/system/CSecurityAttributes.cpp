@@ -43,15 +43,15 @@ bool CSecurityAttributes::Build() {
   std::vector<BYTE> user;
   if (!GetTokenUser(&user)) return false;
   SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
-  PSID system = nullptr;
-  if (!AllocateAndInitializeSid(&ntAuthority, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system)) return false;
+  OwnedSid system;
+  if (!AllocateAndInitializeSid(&ntAuthority, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, system.put()))
+    return false;
   PACL acl = reinterpret_cast<PACL>(acl_);
   const bool built = InitializeAcl(acl, kAclSize, ACL_REVISION) &&
                      AddAccessAllowedAce(acl, ACL_REVISION, kPipeAccess, user.data()) &&
-                     AddAccessAllowedAce(acl, ACL_REVISION, kPipeAccess, system) &&
+                     AddAccessAllowedAce(acl, ACL_REVISION, kPipeAccess, system.get()) &&
                      InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
                      SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE);
-  FreeSid(system);
   if (!built) return false;
   attributes_.nLength = sizeof attributes_;
   attributes_.lpSecurityDescriptor = &descriptor_;

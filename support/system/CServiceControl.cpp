@@ -30,82 +30,70 @@ bool Failed(LPCTSTR call) {
 
 CServiceControl::CServiceControl(LPCSTR name, bool fullAccess) {
   const size_t length = name ? std::strlen(name) : 0;
-  name_ = static_cast<LPSTR>(AllocMem(length + 1, TRUE));
-  if (name_ && name) std::memcpy(name_, name, length);
+  name_.reset(static_cast<LPSTR>(AllocMem(length + 1, TRUE)));
+  if (name_ && name) std::memcpy(name_.get(), name, length);
   if (ProductInfo.NtLevel == 0 || !name_) return;
-  manager_ = OpenSCManagerA(nullptr, nullptr, fullAccess ? SC_MANAGER_ALL_ACCESS : GENERIC_READ);
-  if (manager_) service_ = OpenServiceA(manager_, name_, fullAccess ? kFullServiceAccess : GENERIC_READ);
-}
-
-CServiceControl::~CServiceControl() {
-  FreeMem(name_);
-  FreeMem(dependents_);
-  if (service_) (void)CloseServiceHandle(service_);
-  if (manager_) (void)CloseServiceHandle(manager_);
+  manager_.reset(OpenSCManagerA(nullptr, nullptr, fullAccess ? SC_MANAGER_ALL_ACCESS : GENERIC_READ));
+  if (manager_)
+    service_.reset(OpenServiceA(manager_.get(), name_.get(), fullAccess ? kFullServiceAccess : GENERIC_READ));
 }
 
 bool CServiceControl::IsRunning() {
   if (!service_) return false;
   SERVICE_STATUS status;
-  if (!QueryServiceStatus(service_, &status)) return Failed(TEXT("QueryServiceStatus"));
+  if (!QueryServiceStatus(service_.get(), &status)) return Failed(TEXT("QueryServiceStatus"));
   return status.dwCurrentState == SERVICE_RUNNING;
 }
 
-bool CServiceControl::Start() { return MyStartService(service_); }
+bool CServiceControl::Start() { return MyStartService(service_.get()); }
 
-bool CServiceControl::Stop() { return StopServiceAndWait(service_); }
+bool CServiceControl::Stop() { return StopServiceAndWait(service_.get()); }
 
-bool CServiceControl::WaitForState(DWORD state, DWORD /*timeout*/) { return WaitService(service_, state); }
+bool CServiceControl::WaitForState(DWORD state, DWORD /*timeout*/) { return WaitService(service_.get(), state); }
 
 bool CServiceControl::EnumDependents() {
   DWORD needed = 0, count = 0;
-  if (!EnumDependentServicesA(service_, SERVICE_ACTIVE, nullptr, 0, &needed, &count) &&
+  if (!EnumDependentServicesA(service_.get(), SERVICE_ACTIVE, nullptr, 0, &needed, &count) &&
       GetLastError() != ERROR_MORE_DATA)
     return Failed(TEXT("EnumDependentServices"));
-  FreeMem(dependents_);
-  dependents_ = nullptr;
+  dependents_.reset();
   dependentCount_ = 0;
   // An empty list still gets a block, so that "listed" and "none" differ.
-  dependents_ = static_cast<LPENUM_SERVICE_STATUSA>(AllocMem(needed ? needed : 1, TRUE));
+  dependents_.reset(static_cast<LPENUM_SERVICE_STATUSA>(AllocMem(needed ? needed : 1, TRUE)));
   if (!dependents_) {
     ShowInternalError(TEXT("could not allocate service list"));
     return false;
   }
-  if (needed && !EnumDependentServicesA(service_, SERVICE_ACTIVE, dependents_, needed, &needed, &count))
+  if (needed && !EnumDependentServicesA(service_.get(), SERVICE_ACTIVE, dependents_.get(), needed, &needed, &count))
     return Failed(TEXT("EnumDependentServices"));
   dependentCount_ = needed ? count : 0;
   return true;
 }
 
-SC_HANDLE CServiceControl::OpenDependent(LPCSTR name) {
-  SC_HANDLE dependent = OpenServiceA(manager_, name, kDependentAccess);
-  if (!dependent) Failed(TEXT("OpenService"));
+OwnedService CServiceControl::OpenDependent(LPCSTR name) {
+  OwnedService dependent(OpenServiceA(manager_.get(), name, kDependentAccess));
+  if (!dependent) ShowApiError(TEXT("OpenService"));
   return dependent;
 }
 
 bool CServiceControl::StopWithDependents() {
   if (!service_ || !EnumDependents()) return false;
   for (DWORD i = 0; i < dependentCount_; ++i) {
-    SC_HANDLE dependent = OpenDependent(dependents_[i].lpServiceName);
+    const OwnedService dependent = OpenDependent(dependents_.get()[i].lpServiceName);
     if (!dependent) return false;
     SERVICE_STATUS status;
     // The list was taken before any stop; one may have stopped meanwhile.
-    const bool stopped = QueryServiceStatus(dependent, &status) && status.dwCurrentState == SERVICE_STOPPED;
-    const bool done = stopped || StopServiceAndWait(dependent);
-    (void)CloseServiceHandle(dependent);
-    if (!done) return false;
+    const bool stopped = QueryServiceStatus(dependent.get(), &status) && status.dwCurrentState == SERVICE_STOPPED;
+    if (!stopped && !StopServiceAndWait(dependent.get())) return false;
   }
-  return StopServiceAndWait(service_);
+  return StopServiceAndWait(service_.get());
 }
 
 bool CServiceControl::StartWithDependents() {
-  if (!service_ || !MyStartService(service_)) return false;
+  if (!service_ || !MyStartService(service_.get())) return false;
   for (DWORD i = dependentCount_; i-- > 0;) {
-    SC_HANDLE dependent = OpenDependent(dependents_[i].lpServiceName);
-    if (!dependent) return false;
-    const bool done = MyStartService(dependent);
-    (void)CloseServiceHandle(dependent);
-    if (!done) return false;
+    const OwnedService dependent = OpenDependent(dependents_.get()[i].lpServiceName);
+    if (!dependent || !MyStartService(dependent.get())) return false;
   }
   return true;
 }

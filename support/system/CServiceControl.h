@@ -11,6 +11,8 @@
 
 #include "platform/base/types.h"
 #include "platform/services/service_control.h"
+#include "support/base/MallocPtr.h"
+#include "support/system/OwnedHandles.h"
 
 // How long a start or a stop may take.
 constexpr DWORD kServiceWaitMilliseconds = 30000;
@@ -24,7 +26,6 @@ class CServiceControl {
   // start, stop, list dependents and query when `fullAccess`, else for
   // reading. A handle that does not open stays null.
   CServiceControl(LPCSTR name, bool fullAccess);
-  ~CServiceControl();
   CServiceControl(const CServiceControl&) = delete;
   CServiceControl& operator=(const CServiceControl&) = delete;
 
@@ -43,18 +44,18 @@ class CServiceControl {
   bool StartWithDependents();
   bool Restart();
 
-  SC_HANDLE GetService() const { return service_; }
+  SC_HANDLE GetService() const { return service_.get(); }
   DWORD GetDependentCount() const { return dependentCount_; }
 
  private:
   // A dependent opened for starting, stopping and querying; null after the
   // error box.
-  SC_HANDLE OpenDependent(LPCSTR name);
+  OwnedService OpenDependent(LPCSTR name);
 
-  LPSTR name_ = nullptr;
-  SC_HANDLE manager_ = nullptr;
-  SC_HANDLE service_ = nullptr;
-  LPENUM_SERVICE_STATUSA dependents_ = nullptr;
+  MallocPtr<CHAR> name_;
+  OwnedService manager_;
+  OwnedService service_;
+  MallocPtr<ENUM_SERVICE_STATUSA> dependents_;
   DWORD dependentCount_ = 0;
 };
 

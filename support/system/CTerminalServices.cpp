@@ -12,10 +12,10 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/version.h"
 #include "platform/registry/registry.h"
+#include "support/base/MallocPtr.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/BoundedText.h"
 #include "support/system/CServiceControl.h"
-#include "support/system/HeapMemory.h"
 #include "support/system/SystemInfo.h"
 #include "support/system/UserSecurity.h"
 #include "support/system/settings/CRegistryKey.h"
@@ -101,7 +101,7 @@ bool CTerminalServices::IsUserProcessRunning(LPCTSTR path) {
   PWTS_PROCESS_INFOA processes = nullptr;
   DWORD count = 0;
   if (!enumerateProcesses_(WTS_CURRENT_SERVER_HANDLE, 0, 1, &processes, &count)) return false;
-  PSID user = GetCurrentUserSid();
+  const MallocPtr<void> user(GetCurrentUserSid());
   LPCTSTR fileName = path;
   for (LPCTSTR c = path; *c; ++c)
     if (*c == TEXT('\\') || *c == TEXT('/')) fileName = c + 1;
@@ -109,9 +109,8 @@ bool CTerminalServices::IsUserProcessRunning(LPCTSTR path) {
   for (DWORD i = 0; user && i < count && !found; ++i) {
     TCHAR name[MAX_PATH];
     CopyAnsiToText(name, MAX_PATH, processes[i].pProcessName ? processes[i].pProcessName : "");
-    found = processes[i].pUserSid && EqualSid(processes[i].pUserSid, user) && lstrcmpi(name, fileName) == 0;
+    found = processes[i].pUserSid && EqualSid(processes[i].pUserSid, user.get()) && lstrcmpi(name, fileName) == 0;
   }
-  FreeMem(user);
   freeMemory_(processes);
   return found;
 }

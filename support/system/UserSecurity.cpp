@@ -67,8 +67,8 @@ bool CurrentUserSidText(LPTSTR out) {
   LPTSTR text = nullptr;
   if (user.empty() || !ConvertSidToStringSid(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &text))
     return false;
+  const OwnedGlobal block(text);  // the system's LocalAlloc block
   lstrcpyn(out, text, kHiveNameSize);
-  LocalFree(text);
   return true;
 }
 
@@ -83,7 +83,7 @@ bool IsHiveOf(LPCTSTR name, LPCTSTR userSid) {
 
 }  // namespace
 
-PSID GetCurrentSid(LPCTSTR account) {
+MallocPtr<void> GetCurrentSid(LPCTSTR account) {
   TCHAR domain[kDomainNameSize];
   DWORD sidSize = 0;
   DWORD domainSize = kDomainNameSize;
@@ -98,7 +98,7 @@ PSID GetCurrentSid(LPCTSTR account) {
   }
   domainSize = kDomainNameSize;
   if (LookupAccountName(nullptr, account, sid.get(), &sidSize, domain, &domainSize, &use)) {
-    if (use == SidTypeUser) return sid.release();
+    if (use == SidTypeUser) return sid;
     TCHAR computer[kComputerNameSize];
     if (use == SidTypeDomain && !_tcschr(account, TEXT('\\')) && GetComputerNameText(computer) > 0) {
       sid.reset();
@@ -110,7 +110,7 @@ PSID GetCurrentSid(LPCTSTR account) {
   return nullptr;
 }
 
-PSID GetCurrentUserSid() {
+MallocPtr<void> GetCurrentUserSid() {
   TCHAR name[kUserNameSize];
   if (GetUserNameText(name) == 0) return nullptr;
   return GetCurrentSid(name);
@@ -170,16 +170,15 @@ int IsAdministrator() {
   const std::vector<BYTE> buffer = ReadTokenInformation(token.get(), TokenGroups);
   if (buffer.empty()) return -1;
   SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
-  PSID administrators = nullptr;
+  OwnedSid administrators;
   if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                &administrators))
+                                administrators.put()))
     return -1;
   const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
   const SID_AND_ATTRIBUTES* entries = groups->Groups;
   int member = 0;
   for (DWORD i = 0; i < groups->GroupCount && !member; ++i)
-    if (EqualSid(entries[i].Sid, administrators)) member = 1;
-  FreeSid(administrators);
+    if (EqualSid(entries[i].Sid, administrators.get())) member = 1;
   return member;
 }
 

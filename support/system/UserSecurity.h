@@ -10,17 +10,17 @@
 
 #include "platform/base/types.h"
 #include "platform/services/accounts.h"
+#include "support/base/MallocPtr.h"
 
 // The size of the hive-name buffer, terminator included.
 constexpr int kHiveNameSize = 256;
 
-// A heap copy of the SID of the user account `account` (free it with
-// FreeMem), or null when it is no user account or the lookup fails. A name
+// A heap copy of the SID of the user account `account`, or null when it is no user account or the lookup fails. A name
 // that the system takes for a domain (a user named like the computer) is
 // looked up once more as "computer\account".
-[[nodiscard]] PSID GetCurrentSid(LPCTSTR account);
+[[nodiscard]] MallocPtr<void> GetCurrentSid(LPCTSTR account);
 // GetCurrentSid of the logged-on user; null when the name cannot be read.
-[[nodiscard]] PSID GetCurrentUserSid();
+[[nodiscard]] MallocPtr<void> GetCurrentUserSid();
 
 // The name of the current user's key under HKEY_USERS (".DEFAULT" for the
 // local system), found by a marker value written under HKEY_CURRENT_USER

@@ -107,7 +107,8 @@ void CProgressWnd::Create(LPCTSTR className, LPCTSTR caption, UINT windowIconId,
     ReleaseDC(nullptr, screen);
     return;
   }
-  if (windowIconId) SetWindowIcons(window_, resourceInstance_, windowIconId);
+  // A window whose icon cannot be loaded works without it.
+  if (windowIconId) (void)SetWindowIcons(window_, resourceInstance_, windowIconId);
   CenterWindow(window_, TRUE);
   CreateControls(screen, staticIconId, cancelButton, buttonText);
   ReleaseDC(nullptr, screen);

@@ -37,7 +37,7 @@ void AppendMenuItemWithKey(HMENU menu, UINT id, StringId textId, LPCTSTR key) {
     text += TEXT("\t");
     text += key;
   }
-  AppendMenuString(menu, id, text);
+  (void)AppendMenuString(menu, id, text);  // as the other items: one that cannot be added is left out
 }
 
 void AppendMenuSeparator(HMENU menu) {

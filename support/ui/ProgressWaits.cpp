@@ -68,7 +68,7 @@ bool CopyFileWithProgress(LPCTSTR source, LPCTSTR destination, LPCTSTR windowCla
       copied = false;
       ShowMessageById(kStrFileCopyFailed, {source, destination});
     }
-    if (!copied) output->CloseAndDelete(false);
+    if (!copied) (void)output->CloseAndDelete(false);  // reports its own failure; the copy has failed already
   } else if (temp[0]) {
     (void)ForceDeleteFile(temp, true);  // clean-up: NewFile has reported the failure
   } else {

@@ -140,7 +140,7 @@ void RedrawWindowFully(HWND window) {
 CString RemoveMnemonics(LPCTSTR text) {
   CString copy(text);
   const int size = copy.GetLength() + 1;
-  ReplaceChar(copy.GetBuffer(size), size, '&', 0, ProductInfo.DbcsSystem);
+  (void)ReplaceChar(copy.GetBuffer(size), size, '&', 0, ProductInfo.DbcsSystem);  // one byte for another
   copy.ReleaseBuffer();
   return copy;
 }

@@ -156,7 +156,7 @@ BOOL TitleToFileName(LPCTSTR title, LPTSTR out, int size) {
   if (!work[0]) return FALSE;
   ReplaceForbidden(work);
   CutRegisteredExtension(work);
-  ReplaceChar(work, MAX_PATH, TEXT('.'), TEXT('_'), ProductInfo.DbcsSystem);
+  (void)ReplaceChar(work, MAX_PATH, TEXT('.'), TEXT('_'), ProductInfo.DbcsSystem);  // one byte for another
   LPTSTR name = work;
   TrimUnderscores(name);
   if (!*name) return FALSE;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/base/codepage.h"
 #include "platform/base/tstring.h"
@@ -79,14 +80,14 @@ BOOL ParseInt(LPCTSTR text, int* out) {
   return TRUE;
 }
 
-int ParseIntList(LPCTSTR text, int** values, int* count) {
-  if (values) *values = nullptr;
+int ParseIntList(LPCTSTR text, std::unique_ptr<int[]>* values, int* count) {
+  if (values) values->reset();
   if (count) *count = 0;
   if (!text || !values || !count) return 0;
   int pieces = 1;
   for (LPCTSTR p = text; *p; ++p)
     if (*p == TEXT(',')) ++pieces;
-  int* list = new (std::nothrow) int[pieces];
+  std::unique_ptr<int[]> list(new (std::nothrow) int[pieces]);
   if (!list) return 0;
   LPCTSTR piece = text;
   for (int i = 0; i < pieces; ++i) {
@@ -94,7 +95,7 @@ int ParseIntList(LPCTSTR text, int** values, int* count) {
     while (*piece && *piece != TEXT(',')) ++piece;
     if (*piece) ++piece;
   }
-  *values = list;
+  *values = std::move(list);
   *count = pieces;
   return pieces;
 }

@@ -4,6 +4,8 @@
 // Re-entrant; nothing allocates except ParseIntList.
 #pragma once
 
+#include <memory>
+
 #include "platform/base/types.h"
 #include "platform/gdi/logfont.h"
 
@@ -41,5 +43,5 @@ void LogFontWToA(const LOGFONTW& in, LOGFONTA& out);
 // number of commas + 1), each piece read as atoi reads it (0 for an empty
 // or non-numeric piece, the nearest limit beyond the 32-bit range). Returns
 // the count; on an allocation failure (or a null text) 0 with `*values`
-// null and `*count` 0. The caller frees the array with delete[].
-[[nodiscard]] int ParseIntList(LPCTSTR text, int** values, int* count);
+// null and `*count` 0.
+[[nodiscard]] int ParseIntList(LPCTSTR text, std::unique_ptr<int[]>* values, int* count);

@@ -157,7 +157,7 @@ BOOL ReplaceChar(LPTSTR text, int size, UINT oldChar, UINT newChar, BOOL dbcs) {
       p += units;
       continue;
     }
-    ReplaceRange(p, size - static_cast<int>(p - text), units, to.unit, to.count);
+    (void)ReplaceRange(p, size - static_cast<int>(p - text), units, to.unit, to.count);  // measured above
     p += to.count;
   }
   return TRUE;
@@ -183,8 +183,8 @@ BOOL ReplaceSubstring(LPTSTR text, int size, LPCTSTR find, LPCTSTR replacement) 
   for (LPCTSTR p = _tcsstr(text, find); p; p = _tcsstr(p + findLength, find)) length += newLength - findLength;
   if (length >= static_cast<size_t>(size > 0 ? size : 0)) return FALSE;
   for (LPTSTR p = _tcsstr(text, find); p; p = _tcsstr(p + newLength, find))
-    ReplaceRange(p, size - static_cast<int>(p - text), static_cast<int>(findLength), replacement,
-                 static_cast<int>(newLength));
+    (void)ReplaceRange(p, size - static_cast<int>(p - text), static_cast<int>(findLength), replacement,
+                       static_cast<int>(newLength));  // measured above
   return TRUE;
 }
 
@@ -203,14 +203,16 @@ BOOL ReplaceRange(LPTSTR position, int room, int oldLength, LPCTSTR newText, int
 int CommasToBackslashes(LPTSTR out, int size, LPCTSTR name) {
   if (!out || size < 1) return 0;
   CopyStringBounded(out, size, name);
-  ReplaceChar(out, size, TEXT(','), TEXT('\\'), ProductInfo.DbcsSystem);
+  // One byte for another: the text cannot grow.
+  (void)ReplaceChar(out, size, TEXT(','), TEXT('\\'), ProductInfo.DbcsSystem);
   return static_cast<int>(_tcslen(out));
 }
 
 int BackslashesToCommas(LPTSTR out, int size, LPCTSTR name) {
   if (!out || size < 1) return 0;
   CopyStringBounded(out, size, name);
-  ReplaceChar(out, size, TEXT('\\'), TEXT(','), ProductInfo.DbcsSystem);
+  // One byte for another: the text cannot grow.
+  (void)ReplaceChar(out, size, TEXT('\\'), TEXT(','), ProductInfo.DbcsSystem);
   return static_cast<int>(_tcslen(out));
 }
 

@@ -80,7 +80,7 @@ BOOL CPrinter::GetPrinterInfo(HANDLE printer, DWORD level, LPBYTE* out, bool qui
     return FALSE;
   }
   for (int attempt = 0; attempt < kPrinterInfoAttempts; ++attempt) {
-    auto* block = static_cast<LPBYTE>(malloc(needed ? needed : 1));
+    MallocPtr<BYTE> block(static_cast<LPBYTE>(malloc(needed ? needed : 1)));
     if (!block) {
       if (!quiet) {
         TCHAR text[64];
@@ -89,13 +89,12 @@ BOOL CPrinter::GetPrinterInfo(HANDLE printer, DWORD level, LPBYTE* out, bool qui
       }
       return FALSE;
     }
-    std::memset(block, 0, needed ? needed : 1);
-    if (GetPrinter(printer, level, block, needed, &needed)) {
-      *out = block;
+    std::memset(block.get(), 0, needed ? needed : 1);
+    if (GetPrinter(printer, level, block.get(), needed, &needed)) {
+      *out = block.release();
       return TRUE;
     }
     DWORD error = GetLastError();
-    free(block);
     if (error != ERROR_INSUFFICIENT_BUFFER) {
       SetLastError(error);
       if (!quiet) ShowApiError(TEXT("GetPrinter"));

@@ -16,6 +16,7 @@
 #include "support/system/CBusyCursor.h"
 #include "support/system/ErrorReporter.h"
 #include "support/system/HeapMemory.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/SystemInfo.h"
 #include "support/system/files/UncNames.h"
 #include "support/system/paper/DevModeMerge.h"
@@ -89,10 +90,16 @@ void ReadValues(HKEY key, XDM& xdm) {
 
 DWORD SignExtended(SHORT value) { return static_cast<DWORD>(static_cast<LONG>(value)); }
 
+// Writing the settings to the registry is best effort, as the DEVMODE in
+// memory stays right: a value that cannot be written keeps the one stored
+// before.
+void StoreDword(HKEY key, LPCTSTR name, DWORD value) { (void)WriteSettingDword(key, name, value); }
+void StoreString(HKEY key, LPCTSTR name, LPCSTR text) { (void)WriteSettingString(key, name, text); }
+
 // A value of the paper that the XDM's paper no longer has is deleted.
 void WritePaperValue(HKEY key, LPCTSTR name, bool has, DWORD value) {
   if (has) {
-    WriteSettingDword(key, name, value);
+    StoreDword(key, name, value);
   } else {
     (void)RegDeleteValue(key, name);
   }
@@ -103,7 +110,7 @@ void WriteValues(HKEY key, const XDM& xdm) {
   const XdmPrivate& priv = xdm.priv;
   const DWORD fields = dm.dmFields, mask = priv.XdmPrivateMask;
   if (fields & DM_PAPERSIZE) {
-    WriteSettingDword(key, TEXT("PaperSize"), static_cast<WORD>(dm.dmPaperSize));
+    StoreDword(key, TEXT("PaperSize"), static_cast<WORD>(dm.dmPaperSize));
     if (fields & DM_FORMNAME) {
       TCHAR name[CCHFORMNAME + 1] = {};
       std::memcpy(name, dm.dmFormName, sizeof dm.dmFormName);
@@ -115,24 +122,24 @@ void WriteValues(HKEY key, const XDM& xdm) {
     WritePaperValue(key, TEXT("PaperWidth"), fields & DM_PAPERWIDTH, static_cast<WORD>(dm.dmPaperWidth));
     WritePaperValue(key, TEXT("PaperHeight"), fields & DM_PAPERLENGTH, static_cast<WORD>(dm.dmPaperLength));
   }
-  if (fields & DM_ORIENTATION) WriteSettingDword(key, TEXT("Orientation"), static_cast<WORD>(dm.dmOrientation));
-  if (fields & DM_BITSPERPEL) WriteSettingDword(key, TEXT("BitDepth"), dm.dmBitsPerPel);
-  if (mask & XDMF_RESOLUTION) WriteSettingDword(key, TEXT("Resolution"), priv.Resolution);
-  if (mask & XDMF_MARGINLEFT) WriteSettingDword(key, TEXT("MarginLeft"), SignExtended(priv.MarginLeft));
-  if (mask & XDMF_MARGINTOP) WriteSettingDword(key, TEXT("MarginTop"), SignExtended(priv.MarginTop));
-  if (mask & XDMF_MARGINRIGHT) WriteSettingDword(key, TEXT("MarginRight"), SignExtended(priv.MarginRight));
-  if (mask & XDMF_MARGINBOTTOM) WriteSettingDword(key, TEXT("MarginBottom"), SignExtended(priv.MarginBottom));
-  if (mask & XDMF_SHOWDLG) WriteSettingDword(key, TEXT("ShowDlg"), priv.ShowDlg);
-  if (mask & XDMF_COMPRESSION) WriteSettingDword(key, TEXT("Compression"), priv.Compression);
-  if (mask & XDMF_DEFAULTFONT) WriteSettingString(key, TEXT("DefaultFont"), priv.DefaultFont);
-  if (mask & XDMF_PATHESCAPES) WriteSettingDword(key, TEXT("PathEscapes"), priv.PathEscapes);
-  if (mask & XDMF_AUTOEM) WriteSettingDword(key, TEXT("AutoEm"), priv.AutoEm);
-  if (mask & XDMF_RESDOWNSAMP) WriteSettingDword(key, TEXT("ResDownSamp"), priv.ResDownSamp);
-  if (mask & XDMF_JPEGQUALITY) WriteSettingDword(key, TEXT("JpegQuality"), priv.JpegQuality);
-  if (mask & XDMF_UNITS) WriteSettingDword(key, TEXT("Units"), priv.Units);
-  if (priv.PrinterEm[0]) WriteSettingString(key, TEXT("PrinterEm"), priv.PrinterEm);
-  if (mask & XDMF_PDFACTION) WriteSettingDword(key, TEXT("PdfAction"), priv.PdfAction);
-  if (mask & XDMF_EXEC) WriteSettingString(key, TEXT("Exec"), priv.Exec);
+  if (fields & DM_ORIENTATION) StoreDword(key, TEXT("Orientation"), static_cast<WORD>(dm.dmOrientation));
+  if (fields & DM_BITSPERPEL) StoreDword(key, TEXT("BitDepth"), dm.dmBitsPerPel);
+  if (mask & XDMF_RESOLUTION) StoreDword(key, TEXT("Resolution"), priv.Resolution);
+  if (mask & XDMF_MARGINLEFT) StoreDword(key, TEXT("MarginLeft"), SignExtended(priv.MarginLeft));
+  if (mask & XDMF_MARGINTOP) StoreDword(key, TEXT("MarginTop"), SignExtended(priv.MarginTop));
+  if (mask & XDMF_MARGINRIGHT) StoreDword(key, TEXT("MarginRight"), SignExtended(priv.MarginRight));
+  if (mask & XDMF_MARGINBOTTOM) StoreDword(key, TEXT("MarginBottom"), SignExtended(priv.MarginBottom));
+  if (mask & XDMF_SHOWDLG) StoreDword(key, TEXT("ShowDlg"), priv.ShowDlg);
+  if (mask & XDMF_COMPRESSION) StoreDword(key, TEXT("Compression"), priv.Compression);
+  if (mask & XDMF_DEFAULTFONT) StoreString(key, TEXT("DefaultFont"), priv.DefaultFont);
+  if (mask & XDMF_PATHESCAPES) StoreDword(key, TEXT("PathEscapes"), priv.PathEscapes);
+  if (mask & XDMF_AUTOEM) StoreDword(key, TEXT("AutoEm"), priv.AutoEm);
+  if (mask & XDMF_RESDOWNSAMP) StoreDword(key, TEXT("ResDownSamp"), priv.ResDownSamp);
+  if (mask & XDMF_JPEGQUALITY) StoreDword(key, TEXT("JpegQuality"), priv.JpegQuality);
+  if (mask & XDMF_UNITS) StoreDword(key, TEXT("Units"), priv.Units);
+  if (priv.PrinterEm[0]) StoreString(key, TEXT("PrinterEm"), priv.PrinterEm);
+  if (mask & XDMF_PDFACTION) StoreDword(key, TEXT("PdfAction"), priv.PdfAction);
+  if (mask & XDMF_EXEC) StoreString(key, TEXT("Exec"), priv.Exec);
 }
 
 int WindowsNtLevel() {
@@ -142,11 +149,10 @@ int WindowsNtLevel() {
 }
 
 void SetBinaryIfKeyExists(HKEY root, LPCTSTR path, LPCTSTR name, const DEVMODEW* devMode) {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(root, path, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return;
-  (void)RegSetValueEx(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(devMode),
+  OwnedKey key;
+  if (RegOpenKeyEx(root, path, 0, KEY_WRITE, key.put()) != ERROR_SUCCESS) return;
+  (void)RegSetValueEx(key.get(), name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(devMode),
                       static_cast<DWORD>(devMode->dmSize + devMode->dmDriverExtra));
-  RegCloseKey(key);
 }
 
 using GetStored = BOOL (*)(HANDLE, DEVMODE**, bool);
@@ -228,17 +234,17 @@ void ReadDevModeValues(HKEY root, LPCTSTR printer, int flags, XDM& xdm) {
   if (GetPrinterKeyPath(printer, path) == 0) return;
   if (!(flags & kDevModeValuesFixed)) _tcscat(path, TEXT("\\PrinterDriverData"));
   // Reading needs nothing more than read access.
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-  ReadValues(key, xdm);
-  RegCloseKey(key);
+  OwnedKey key;
+  if (RegOpenKeyEx(root, path, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
+  ReadValues(key.get(), xdm);
 }
 
 void LoadDevModeValues(LPCTSTR hive, LPCTSTR printer, int flags, XDM& xdm) {
-  HKEY root = HKEY_CURRENT_USER, opened = nullptr;
+  HKEY root = HKEY_CURRENT_USER;
+  OwnedKey opened;
   if (!IsEmptyString(hive)) {
-    if (RegOpenKeyEx(HKEY_USERS, hive, 0, KEY_READ, &opened) == ERROR_SUCCESS) {
-      root = opened;
+    if (RegOpenKeyEx(HKEY_USERS, hive, 0, KEY_READ, opened.put()) == ERROR_SUCCESS) {
+      root = opened.get();
     } else {
       ShowInfoById(kStrProblemOccurred, {TEXT("HKCU is not valid, but cannot find a subkey in HKEY_USERS.")});
     }
@@ -251,7 +257,6 @@ void LoadDevModeValues(LPCTSTR hive, LPCTSTR printer, int flags, XDM& xdm) {
     ReadDevModeValues(root, printer, kDevModeValuesOnlyFound | kDevModeValuesFixed, fixed);
     MergeDevMode(&fixed.dm, xdm);
   }
-  if (opened) RegCloseKey(opened);
 }
 
 void WriteDevModeValues(HKEY root, LPCTSTR printer, const XDM& xdm) {
@@ -260,13 +265,12 @@ void WriteDevModeValues(HKEY root, LPCTSTR printer, const XDM& xdm) {
   TCHAR path[MAX_PATH + 32];
   if (GetPrinterKeyPath(printer, path) == 0) return;
   _tcscat(path, TEXT("\\PrinterDriverData"));
-  HKEY key = nullptr;
-  if (RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr) !=
+  OwnedKey key;
+  if (RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.put(), nullptr) !=
       ERROR_SUCCESS) {
     return;
   }
-  WriteValues(key, xdm);
-  RegCloseKey(key);
+  WriteValues(key.get(), xdm);
 }
 
 void SaveDevModeValues(LPCTSTR printer, const XDM& xdm) { WriteDevModeValues(HKEY_CURRENT_USER, printer, xdm); }

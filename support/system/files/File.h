@@ -60,7 +60,8 @@ class File {
   [[nodiscard]] bool Create(LPCTSTR name);
   void Close();
   // Closes, then deletes the kept path (ForceDeleteFile with `quiet`); true
-  // when there is no kept path.
+  // when there is no kept path. A clean-up: its result may be left unread,
+  // as a file that stays is a temporary file like any other.
   bool CloseAndDelete(bool quiet);
   bool IsOpen() const;
   // The kept path: the name of the last successful open, else empty.

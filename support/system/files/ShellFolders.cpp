@@ -4,6 +4,7 @@
 #include "platform/base/codepage.h"
 #include "platform/kernel/environment.h"
 #include "platform/registry/registry.h"
+#include "support/system/OwnedHandles.h"
 
 namespace {
 
@@ -28,13 +29,12 @@ bool TerminateData(LPTSTR text, DWORD bytes) {
 
 int ReadString(HKEY root, LPCTSTR keyName, LPCTSTR valueName, LPTSTR out, bool expand) {
   out[0] = 0;
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(root, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  OwnedKey key;
+  if (RegOpenKeyEx(root, keyName, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return 0;
   TCHAR text[MAX_PATH];
   DWORD type = 0;
   DWORD bytes = sizeof text;
-  const LONG result = RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(text), &bytes);
-  RegCloseKey(key);
+  const LONG result = RegQueryValueEx(key.get(), valueName, nullptr, &type, reinterpret_cast<LPBYTE>(text), &bytes);
   if (result != ERROR_SUCCESS || !IsString(type) || !TerminateData(text, bytes)) return 0;
   if (!expand) {
     lstrcpy(out, text);
@@ -66,8 +66,8 @@ int GetWindowsVersionKeyValue(LPCTSTR name, LPTSTR out, bool expand) {
 bool IsShellFolder(LPCTSTR path) { return IsShellFolderOf(HKEY_LOCAL_MACHINE, path); }
 
 bool IsShellFolderOf(HKEY root, LPCTSTR path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(root, kShellFoldersKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  OwnedKey key;
+  if (RegOpenKeyEx(root, kShellFoldersKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return false;
   bool found = false;
   for (DWORD index = 0; !found && index < kMaxValuesScanned; ++index) {
     TCHAR name[kValueNameSize];
@@ -76,12 +76,11 @@ bool IsShellFolderOf(HKEY root, LPCTSTR path) {
     DWORD type = 0;
     DWORD bytes = sizeof text;
     const LONG result =
-        RegEnumValue(key, index, name, &nameLength, nullptr, &type, reinterpret_cast<LPBYTE>(text), &bytes);
+        RegEnumValue(key.get(), index, name, &nameLength, nullptr, &type, reinterpret_cast<LPBYTE>(text), &bytes);
     if (result == ERROR_NO_MORE_ITEMS) break;
     // A value too long for a path is no path of ours; look at the next.
     if (result != ERROR_SUCCESS || !IsString(type) || !TerminateData(text, bytes)) continue;
     found = lstrcmpi(text, path) == 0;
   }
-  RegCloseKey(key);
   return found;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/base/memory.h"
 #include "support/base/ByteOrder.h"
+#include "support/system/OwnedHandles.h"
 
 TempFontListWalker::TempFontListWalker(HGLOBAL list) : list_(list) {
   if (list_ == nullptr) return;
@@ -47,11 +48,12 @@ bool AppendTempFont(HGLOBAL* list, const TempFontEntry& entry) {
   LPCSTR strings[4] = {entry.ownName, entry.uniqueName, entry.resourceFile, entry.trueTypeFile};
   size_t needed = sizeof(DWORD);
   for (LPCSTR text : strings) needed += (text ? std::strlen(text) : 0) + 1;
-  bool made = false;
+  // A list made here is dropped again when it cannot grow for the entry.
+  OwnedGlobal made;
   if (*list == nullptr) {
-    *list = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTempFontListFirstSize);
-    if (*list == nullptr) return false;
-    made = true;
+    made.reset(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTempFontListFirstSize));
+    if (!made) return false;
+    *list = made.get();
   }
   // The next entry goes behind the last complete one.
   size_t at = sizeof(DWORD);
@@ -69,14 +71,12 @@ bool AppendTempFont(HGLOBAL* list, const TempFontEntry& entry) {
     const size_t steps = (needed - (size - at) + kTempFontListGrowth - 1) / kTempFontListGrowth;
     HGLOBAL grown = GlobalReAlloc(*list, size + steps * kTempFontListGrowth, GMEM_MOVEABLE | GMEM_ZEROINIT);
     if (grown == nullptr) {
-      if (made) {
-        GlobalFree(*list);
-        *list = nullptr;
-      }
+      if (made) *list = nullptr;
       return false;
     }
     *list = grown;
   }
+  (void)made.release();  // the caller's list from here on (GlobalReAlloc has replaced it or kept it)
   BYTE* data = static_cast<BYTE*>(GlobalLock(*list));
   if (data == nullptr) return false;
   StoreLittleEndian32(data + at, entry.id);

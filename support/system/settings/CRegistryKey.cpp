@@ -1,8 +1,8 @@
 // CRegistryKey: opening, closing, deleting and refreshing a key.
 #include "support/system/settings/CRegistryKey.h"
 
-#include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "platform/base/format.h"
 #include "platform/base/tstring.h"
@@ -39,14 +39,8 @@ bool FormatPath(LPTSTR path, LPCTSTR format, va_list arguments) {
 
 }  // namespace
 
-CRegistryKey::~CRegistryKey() {
-  Close();
-  ForgetPath();
-}
-
 void CRegistryKey::ForgetPath() {
-  std::free(path_);
-  path_ = nullptr;
+  path_.reset();
   root_ = nullptr;
 }
 
@@ -62,14 +56,13 @@ int CRegistryKey::OpenV(HKEY root, DWORD access, bool create, LPCTSTR format, va
       create ? RegCreateKeyEx(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr)
              : RegOpenKeyEx(root, path, 0, access, &key);
   if (error != ERROR_SUCCESS) return 0;
-  key_ = key;
-  LPTSTR copy = _tcsdup(path);
+  key_.reset(key);
+  MallocPtr<TCHAR> copy(_tcsdup(path));
   if (!copy || !QueryInfo()) {
-    std::free(copy);
     Close();
     return 0;
   }
-  path_ = copy;
+  path_ = std::move(copy);
   root_ = root;
   return 1;
 }
@@ -109,21 +102,13 @@ int CRegistryKey::CreateFormatted(HKEY root, LPCTSTR format, ...) {
 int CRegistryKey::Attach(HKEY key) {
   Close();
   ForgetPath();
-  key_ = key;
+  key_.reset(key);
   return QueryInfo();
 }
 
-HKEY CRegistryKey::Detach() {
-  HKEY key = key_;
-  key_ = nullptr;
-  return key;
-}
+HKEY CRegistryKey::Detach() { return key_.release(); }
 
-void CRegistryKey::Close() {
-  if (!key_) return;
-  RegCloseKey(key_);
-  key_ = nullptr;
-}
+void CRegistryKey::Close() { key_.reset(); }
 
 int CRegistryKey::CloseEx(int mode) {
   if (mode != 1 && mode != 2) {
@@ -139,12 +124,12 @@ int CRegistryKey::CloseEx(int mode) {
   Close();
   if (mode == 2 && !empty) return 1;
   if (!path_ || !root_) return 0;
-  if (!DeleteRegKeyTree(root_, path_)) return 0;
+  if (!DeleteRegKeyTree(root_, path_.get())) return 0;
   ForgetPath();
   return 1;
 }
 
-bool CRegistryKey::Flush() { return !key_ || RegFlushKey(key_) == ERROR_SUCCESS; }
+bool CRegistryKey::Flush() { return !key_ || RegFlushKey(key_.get()) == ERROR_SUCCESS; }
 
 void CRegistryKey::ResetInfo() {
   subKeyCount_ = subKeyNameSize_ = valueCount_ = valueNameSize_ = dataSize_ = 0;
@@ -155,7 +140,7 @@ void CRegistryKey::ResetInfo() {
 
 int CRegistryKey::QueryInfo() {
   DWORD subKeys = 0, longestSubKey = 0, values = 0, longestValueName = 0, longestData = 0;
-  if (!key_ || RegQueryInfoKey(key_, nullptr, nullptr, nullptr, &subKeys, &longestSubKey, nullptr, &values,
+  if (!key_ || RegQueryInfoKey(key_.get(), nullptr, nullptr, nullptr, &subKeys, &longestSubKey, nullptr, &values,
                                &longestValueName, &longestData, nullptr, nullptr) != ERROR_SUCCESS) {
     ResetInfo();
     return 0;
@@ -182,8 +167,6 @@ bool CRegistryKey::HasSubKey(LPCTSTR format, ...) const {
   va_start(arguments, format);
   const bool formatted = FormatPath(path, format, arguments);
   va_end(arguments);
-  HKEY key = nullptr;
-  if (!formatted || RegOpenKeyEx(key_, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  OwnedKey key;
+  return formatted && RegOpenKeyEx(key_.get(), path, 0, KEY_READ, key.put()) == ERROR_SUCCESS;
 }

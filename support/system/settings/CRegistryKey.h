@@ -39,6 +39,8 @@
 #include <memory>
 
 #include "platform/base/types.h"
+#include "support/base/MallocPtr.h"
+#include "support/system/OwnedHandles.h"
 
 // The size of a formatted key path, terminator included.
 constexpr int kMaxKeyPath = 260;
@@ -49,7 +51,7 @@ constexpr int kMaxKeyDepth = 512;
 class CRegistryKey {
  public:
   CRegistryKey() = default;
-  virtual ~CRegistryKey();
+  virtual ~CRegistryKey() = default;
   CRegistryKey(const CRegistryKey&) = delete;
   CRegistryKey& operator=(const CRegistryKey&) = delete;
 
@@ -67,7 +69,7 @@ class CRegistryKey {
   [[nodiscard]] int Attach(HKEY key);
   // Gives the handle up without closing it.
   [[nodiscard]] HKEY Detach();
-  HKEY GetHandle() const { return key_; }
+  HKEY GetHandle() const { return key_.get(); }
   // Closes the key when one is open; path, root and counts are kept.
   void Close();
   // Mode 0: Close. Mode 1: close, then delete root\path with all its
@@ -88,7 +90,7 @@ class CRegistryKey {
   // True when root-of-this-key\subkey opens for reading.
   bool HasSubKey(LPCTSTR format, ...) const;
   // The formatted path the key was opened by; null after Attach.
-  LPCTSTR GetPath() const { return path_; }
+  LPCTSTR GetPath() const { return path_.get(); }
   HKEY GetRoot() const { return root_; }
   DWORD GetValueCount() const { return valueCount_; }
   DWORD GetSubKeyCount() const { return subKeyCount_; }
@@ -196,9 +198,9 @@ class CRegistryKey {
   LPCTSTR StringStep(bool restart, int direction, LPCTSTR* text);
   LPCTSTR DwordStep(bool restart, int direction, DWORD* value);
 
-  LPTSTR path_ = nullptr;
+  MallocPtr<TCHAR> path_;
   HKEY root_ = nullptr;
-  HKEY key_ = nullptr;
+  OwnedKey key_;
   DWORD subKeyCount_ = 0;
   DWORD subKeyNameSize_ = 0;  // characters
   DWORD valueCount_ = 0;

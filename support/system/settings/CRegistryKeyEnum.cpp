@@ -19,8 +19,8 @@ LPCTSTR CRegistryKey::EnumValue(int index, const BYTE** data, DWORD* type, DWORD
   SetOutputs(nullptr, REG_NONE, 0, data, type, size);
   if (!key_ || !data_ || index < 0 || static_cast<DWORD>(index) >= valueCount_) return nullptr;
   DWORD nameLength = valueNameSize_, read = dataSize_, storedType = REG_NONE;
-  if (RegEnumValue(key_, static_cast<DWORD>(index), valueName_.get(), &nameLength, nullptr, &storedType, data_.get(),
-                   &read) != ERROR_SUCCESS)
+  if (RegEnumValue(key_.get(), static_cast<DWORD>(index), valueName_.get(), &nameLength, nullptr, &storedType,
+                   data_.get(), &read) != ERROR_SUCCESS)
     return nullptr;
   TerminateData(read);
   SetOutputs(data_.get(), storedType, read, data, type, size);
@@ -94,7 +94,7 @@ LPCTSTR CRegistryKey::FindNextDwordValue(DWORD* value) { return DwordStep(false,
 LPCTSTR CRegistryKey::EnumSubKey(int index) {
   if (!key_ || !subKeyName_ || index < 0 || static_cast<DWORD>(index) >= subKeyCount_) return nullptr;
   DWORD nameLength = subKeyNameSize_;
-  if (RegEnumKeyEx(key_, static_cast<DWORD>(index), subKeyName_.get(), &nameLength, nullptr, nullptr, nullptr,
+  if (RegEnumKeyEx(key_.get(), static_cast<DWORD>(index), subKeyName_.get(), &nameLength, nullptr, nullptr, nullptr,
                    nullptr) != ERROR_SUCCESS)
     return nullptr;
   return subKeyName_.get();

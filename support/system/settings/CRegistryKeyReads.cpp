@@ -21,7 +21,7 @@ int CRegistryKey::QueryValue(LPCTSTR name, const BYTE** data, DWORD* type, DWORD
   SetOutputs(nullptr, REG_NONE, 0, data, type, size);
   if (!key_ || !data_) return 0;
   DWORD read = dataSize_, storedType = REG_NONE;
-  if (RegQueryValueEx(key_, name, nullptr, &storedType, data_.get(), &read) != ERROR_SUCCESS) return 0;
+  if (RegQueryValueEx(key_.get(), name, nullptr, &storedType, data_.get(), &read) != ERROR_SUCCESS) return 0;
   TerminateData(read);
   SetOutputs(data_.get(), storedType, read, data, type, size);
   return 1;
@@ -48,7 +48,7 @@ int CRegistryKey::GetStringInto(LPCTSTR name, LPTSTR buffer, int size, bool expa
   buffer[0] = 0;
   if (!key_ || static_cast<unsigned>(size) > kMaxBufferBytes / sizeof(TCHAR)) return 0;
   DWORD read = static_cast<DWORD>(size) * sizeof(TCHAR), type = REG_NONE;
-  if (RegQueryValueEx(key_, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &read) != ERROR_SUCCESS ||
+  if (RegQueryValueEx(key_.get(), name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &read) != ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ)) {
     buffer[0] = 0;
     return 0;
@@ -96,7 +96,7 @@ int CRegistryKey::GetBinary(LPCTSTR name, const BYTE** data, DWORD* size) {
 int CRegistryKey::GetBinaryInto(LPCTSTR name, void* buffer, DWORD size) {
   if (!key_ || !buffer) return 0;
   DWORD type = REG_NONE;
-  return RegQueryValueEx(key_, name, nullptr, &type, static_cast<LPBYTE>(buffer), &size) == ERROR_SUCCESS &&
+  return RegQueryValueEx(key_.get(), name, nullptr, &type, static_cast<LPBYTE>(buffer), &size) == ERROR_SUCCESS &&
                  type == REG_BINARY
              ? 1
              : 0;

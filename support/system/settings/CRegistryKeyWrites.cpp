@@ -24,7 +24,7 @@ int CRegistryKey::Wrote(LONG error) {
 
 int CRegistryKey::SetTypedValue(LPCTSTR name, DWORD type, const void* data, DWORD size) {
   if (!key_) return 0;
-  return Wrote(RegSetValueEx(key_, name, 0, type, static_cast<const BYTE*>(data), size));
+  return Wrote(RegSetValueEx(key_.get(), name, 0, type, static_cast<const BYTE*>(data), size));
 }
 
 int CRegistryKey::SetString(LPCTSTR name, LPCTSTR text) {
@@ -50,7 +50,7 @@ int CRegistryKey::SetDword(LPCTSTR name, DWORD value) { return SetTypedValue(nam
 
 int CRegistryKey::DeleteValue(LPCTSTR name) {
   if (!key_) return 0;
-  return Wrote(RegDeleteValue(key_, name));
+  return Wrote(RegDeleteValue(key_.get(), name));
 }
 
 int CRegistryKey::GetNumberedDword(int number, DWORD* value) {

@@ -1,5 +1,7 @@
 #include "support/system/settings/CRegistryTransaction.h"
 
+#include <utility>
+
 #include "platform/kernel/handles.h"
 #include "platform/registry/transactions.h"
 
@@ -17,17 +19,17 @@ CRegistryTransaction::~CRegistryTransaction() {
 HKEY CRegistryTransaction::Root(HKEY root) {
   if (!transaction_) return nullptr;
   for (int i = 0; i < rootCount_; ++i) {
-    if (asked_[i] == root) return roots_[i];
+    if (asked_[i] == root) return roots_[i].get();
   }
   if (rootCount_ == kMaxRoots) return nullptr;
-  HKEY key = nullptr;
-  if (RegOpenKeyTransacted(root, static_cast<LPCTSTR>(nullptr), 0, KEY_ALL_ACCESS, &key, transaction_.get(), nullptr) !=
-      ERROR_SUCCESS) {
+  OwnedKey key;
+  if (RegOpenKeyTransacted(root, static_cast<LPCTSTR>(nullptr), 0, KEY_ALL_ACCESS, key.put(), transaction_.get(),
+                           nullptr) != ERROR_SUCCESS) {
     return nullptr;
   }
   asked_[rootCount_] = root;
-  roots_[rootCount_++] = key;
-  return key;
+  roots_[rootCount_] = std::move(key);
+  return roots_[rootCount_++].get();
 }
 
 bool CRegistryTransaction::Commit() {
@@ -39,6 +41,6 @@ bool CRegistryTransaction::Commit() {
 }
 
 void CRegistryTransaction::CloseRoots() {
-  for (int i = 0; i < rootCount_; ++i) RegCloseKey(roots_[i]);
+  for (int i = 0; i < rootCount_; ++i) roots_[i].reset();
   rootCount_ = 0;
 }

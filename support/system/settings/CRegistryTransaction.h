@@ -37,6 +37,6 @@ class CRegistryTransaction {
   static constexpr int kMaxRoots = 4;
   OwnedHandle transaction_;
   HKEY asked_[kMaxRoots] = {};
-  HKEY roots_[kMaxRoots] = {};
+  OwnedKey roots_[kMaxRoots];
   int rootCount_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "platform/base/codepage.h"
 #include "platform/registry/registry.h"
 #include "support/base/ProductInfo.h"
+#include "support/system/OwnedHandles.h"
 #include "support/system/settings/CRegistryKey.h"
 
 namespace {
@@ -87,16 +88,16 @@ void CopyTree(CRegistryKey& source, CRegistryKey& destination, bool recurse, int
 }
 
 bool DeleteTree(HKEY root, LPCTSTR subKey, int depth) {
-  HKEY key = nullptr;
-  if (depth < kMaxKeyDepth && RegOpenKeyEx(root, subKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+  OwnedKey key;
+  if (depth < kMaxKeyDepth && RegOpenKeyEx(root, subKey, 0, KEY_READ, key.put()) == ERROR_SUCCESS) {
     // Always the first subkey: each deletion moves the next one to index 0.
     std::vector<TCHAR> name(kKeyNameUnits);
     while (true) {
       DWORD length = kKeyNameUnits;
-      if (RegEnumKeyEx(key, 0, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      if (!DeleteTree(key, name.data(), depth + 1)) break;
+      if (RegEnumKeyEx(key.get(), 0, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      if (!DeleteTree(key.get(), name.data(), depth + 1)) break;
     }
-    RegCloseKey(key);
+    key.reset();  // closed before the key itself is deleted
   }
   return RegDeleteKey(root, subKey) == ERROR_SUCCESS;
 }

@@ -29,7 +29,7 @@ TEST(SpoolGeometry, IntersectWritesAlsoWhenEmpty) {
     EXPECT_TRUE(Is(out, c.expected.left, c.expected.top, c.expected.right, c.expected.bottom)) << c.name;
     EXPECT_EQ(IntersectSRect(&c.a, &c.b, nullptr), c.nonEmpty) << c.name;
     SRect alias = c.a;
-    IntersectSRect(&alias, &c.b, &alias);
+    (void)IntersectSRect(&alias, &c.b, &alias);  // the result is checked above
     EXPECT_TRUE(Is(alias, c.expected.left, c.expected.top, c.expected.right, c.expected.bottom)) << c.name;
   }
 }

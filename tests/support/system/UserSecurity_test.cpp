@@ -32,14 +32,12 @@ class UserSecurityTest : public vqxtest::RegistryTest {
     ForgetUserHiveName();
     RegistryTest::TearDown();
   }
-  // The text form of a SID from GetCurrentSid, which is freed; "<null>" for
-  // none.
-  static std::string SidText(PSID sid) {
+  // The text form of a SID from GetCurrentSid; "<null>" for none.
+  static std::string SidText(const MallocPtr<void>& sid) {
     if (!sid) return "<null>";
     LPSTR text = nullptr;
-    std::string result = ConvertSidToStringSidA(sid, &text) ? text : "<bad>";
+    std::string result = ConvertSidToStringSidA(sid.get(), &text) ? text : "<bad>";
     LocalFree(text);
-    FreeMem(sid);
     return result;
   }
 };

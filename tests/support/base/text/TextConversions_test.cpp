@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,12 +130,11 @@ TEST_F(TextConversionsTest, ParseIntList) {
       {TEXT("5000000000"), {INT_MAX}},
   };
   for (const Row& row : rows) {
-    int* values = nullptr;
+    std::unique_ptr<int[]> values;
     int count = -1;
     EXPECT_EQ(ParseIntList(row.text, &values, &count), static_cast<int>(row.values.size()));
     ASSERT_EQ(count, static_cast<int>(row.values.size()));
-    EXPECT_EQ(std::vector<int>(values, values + count), row.values);
-    delete[] values;
+    EXPECT_EQ(std::vector<int>(values.get(), values.get() + count), row.values);
   }
 }
 
