@@ -195,9 +195,9 @@ TEST_F(DispatcherProgramTest, TheJobsOfADispatcherThatDiedAreRecoveredAtTheNextS
     if (call.rfind("OnEndDocA h", 0) == 0 && call.find(file) != std::string::npos) ++ends;
   }
   EXPECT_EQ(ends, 2);
-  // Taken by its handler: no longer listed for recovery.
-  CTempFileList list;
-  EXPECT_EQ(list.CountExisting(), 0);
+  // Taken by its handler: no longer listed for recovery (the dispatcher
+  // takes it off the list once the handler's call has returned).
+  EXPECT_TRUE(WaitUntil([] { return CTempFileList().CountExisting() == 0; }, 10000));
 }
 
 TEST_F(DispatcherProgramTest, ThePrintingSideStartsTheDispatcherFromTheDriverFolderOnce) {
