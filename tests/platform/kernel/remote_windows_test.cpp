@@ -130,7 +130,9 @@ TEST_F(RemoteWindowsTest, AWindowPublishedWhileAnotherProcessLooksForItStaysFind
   HANDLE both[2] = {ready, seeker};
   ASSERT_EQ(WaitForMultipleObjects(2, both, FALSE, 10000), WAIT_OBJECT_0) << "the seeker runs";
 
-  for (int round = 0; round < 400 && !HasFailure(); ++round) {
+  // Slow builds (the sanitizers') stop early rather than take minutes.
+  const ULONGLONG start = GetTickCount64();
+  for (int round = 0; round < 400 && GetTickCount64() - start < 3000 && !HasFailure(); ++round) {
     HWND window = CreateWindowExA(0, "VQX1_TestSought", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(platform::PublishWindow(window)) << "round " << round << ", error " << GetLastError();
