@@ -5,6 +5,7 @@
 #include "dispatcher/CDispatcherPipeServer.h"
 #include "dispatcher/CDispatcherWnd.h"
 #include "dispatcher/Housekeeping.h"
+#include "platform/base/format.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/sync_objects.h"
 #include "platform/kernel/threads.h"
@@ -155,9 +156,14 @@ int CDispatcherApp::CreateMainWindow(CTerminalServices& services, bool pipe) {
   userKey.Close();
 
   window_ = std::make_unique<CDispatcherWnd>(queue_, services);
-  if (!window_->Create(m_hInstance, ProductInfo.AppTitleFull)) {
+  LPCSTR failedCall = "";
+  if (!window_->Create(m_hInstance, ProductInfo.AppTitleFull, &failedCall)) {
+    TCHAR reason[kErrorTextSize];
+    CopyLastErrorText(reason, kErrorTextSize);
     window_.reset();
-    ShowInternalError(TEXT("could not create main dispatcher window"));
+    TCHAR detail[kMessageTextSize];
+    wsprintf(detail, TEXT("could not create main dispatcher window: %s failed%s"), failedCall, reason);
+    ShowInternalError(detail);
     return 0;
   }
   if (pipe) {

@@ -2,6 +2,7 @@
 #include "dispatcher/CDispatcherWnd.h"
 
 #include "dispatcher/CJobQueue.h"
+#include "platform/base/error.h"
 #include "platform/user/cursor.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
@@ -32,7 +33,7 @@ UINT CDispatcherWnd::NoShutdownMessage() {
   return message;
 }
 
-bool CDispatcherWnd::Create(HINSTANCE instance, LPCSTR title) {
+bool CDispatcherWnd::Create(HINSTANCE instance, LPCSTR title, LPCSTR* failedCall) {
   static bool registered = false;
   if (!registered) {
     WNDCLASSA windowClass{};
@@ -42,14 +43,25 @@ bool CDispatcherWnd::Create(HINSTANCE instance, LPCSTR title) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     windowClass.lpszClassName = DispatcherObjectNames.DispWndClass;
     registered = RegisterClassA(&windowClass) != 0;
-    if (!registered) return false;
+    if (!registered) {
+      *failedCall = "RegisterClass";
+      return false;
+    }
   }
   mainWindow = this;
   window_ = CreateWindowExA(0, DispatcherObjectNames.DispWndClass, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
-  if (window_ && !platform::PublishWindow(window_)) Destroy();
   if (!window_) {
     mainWindow = nullptr;
+    *failedCall = "CreateWindowEx";
+    return false;
+  }
+  if (!platform::PublishWindow(window_)) {
+    const DWORD error = GetLastError();
+    Destroy();
+    mainWindow = nullptr;
+    *failedCall = "PublishWindow";
+    SetLastError(error);
     return false;
   }
   queue_.SetWindow(window_);

@@ -2,8 +2,11 @@
 // session, the hand-over of files to it, its command line's actions, its
 // pipe, and the recovery of the jobs of a dispatcher that died.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,21 @@ TEST_F(DispatcherProgramTest, WithoutHousekeepingTheFirstStartIsTheDispatcherBut
   EXPECT_TRUE(HandlerCalls().empty());
 }
 
+TEST_F(DispatcherProgramTest, AWindowThatCannotBePublishedEndsTheStartWithTheSystemsReason) {
+  // A file where the published windows' folder belongs.
+  ASSERT_TRUE(mkdir((Root() + "/run").c_str(), 0700) == 0 || errno == EEXIST);
+  std::FILE* blocker = std::fopen((Root() + "/run/windows").c_str(), "w");
+  ASSERT_NE(blocker, nullptr);
+  std::fclose(blocker);
+  EXPECT_EQ(RunDispatcher("/housekeeping=none"), 0u);
+  std::string shown;
+  for (const std::string& line : Boxes()) shown += line + "\n";
+  const std::string call = "could not create main dispatcher window: PublishWindow failed.\n\n";
+  const size_t at = shown.find(call);
+  ASSERT_NE(at, std::string::npos) << shown;
+  EXPECT_NE(shown.substr(at + call.size(), 4), " -> ") << "the system's text follows: " << shown;
+}
+
 TEST_F(DispatcherProgramTest, AMessageTextIsShownAsItStands) {
   EXPECT_EQ(RunDispatcher("/runonce /housekeeping=none \"/msg=50% of %s %d\""), 0u);
   EXPECT_TRUE(BoxShown("] 50% of %s %d -> 1"));
@@ -177,9 +195,9 @@ TEST_F(DispatcherProgramTest, TheJobsOfADispatcherThatDiedAreRecoveredAtTheNextS
     if (call.rfind("OnEndDocA h", 0) == 0 && call.find(file) != std::string::npos) ++ends;
   }
   EXPECT_EQ(ends, 2);
-  // Taken by its handler: no longer listed for recovery.
-  CTempFileList list;
-  EXPECT_EQ(list.CountExisting(), 0);
+  // Taken by its handler: no longer listed for recovery (the dispatcher
+  // takes it off the list once the handler's call has returned).
+  EXPECT_TRUE(WaitUntil([] { return CTempFileList().CountExisting() == 0; }, 10000));
 }
 
 TEST_F(DispatcherProgramTest, ThePrintingSideStartsTheDispatcherFromTheDriverFolderOnce) {

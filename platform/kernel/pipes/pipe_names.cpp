@@ -196,16 +196,14 @@ int ListenForInstance(std::u16string_view name, int number, std::string* file) {
   static std::atomic<unsigned> counter{0};
   const unsigned generation = counter.fetch_add(1, std::memory_order_relaxed);
   const std::string target = InstanceFileOf(name, std::to_string(number) + "~" + std::to_string(generation));
-  const std::string bound = Folder() + "/t-" + std::to_string(getpid()) + "-" + std::to_string(generation);
-  unlink(bound.c_str());
-  // One client at a time: the first to connect takes the instance.
-  const int fd = ListenOnSocket(bound, 0);
+  // One client at a time: the first to connect takes the instance. In place
+  // once it listens, so that a client never meets a socket it cannot
+  // connect to yet.
+  const int fd = ListenOnSocketInPlace(target, 0);
   if (fd < 0) return FailFromErrno(), -1;
-  // Renamed into place once it listens, so that a client never meets a
-  // socket it cannot connect to yet.
-  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0 || rename(bound.c_str(), target.c_str()) != 0) {
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
     const int error = errno;
-    unlink(bound.c_str());
+    unlink(target.c_str());
     close(fd);
     return Fail(Win32ErrorFromErrno(error)), -1;
   }

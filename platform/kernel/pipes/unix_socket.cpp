@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/base/codepage.h"
 #include "platform/base/machine.h"
@@ -97,6 +98,23 @@ int ListenOnSocket(const std::string& path, int backlog) {
   return WithAddress(path, 0, [&path, backlog](int fd, sockaddr* address) {
     return bind(fd, address, sizeof(sockaddr_un)) == 0 && chmod(path.c_str(), 0600) == 0 && listen(fd, backlog) == 0;
   });
+}
+
+int ListenOnSocketInPlace(const std::string& path, int backlog) {
+  static std::atomic<unsigned> counter{0};
+  const std::string bound = path.substr(0, path.find_last_of('/')) + "/t-" + std::to_string(getpid()) + "-" +
+                            std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+  unlink(bound.c_str());  // left by an earlier process of the same id
+  const int fd = ListenOnSocket(bound, backlog);
+  if (fd < 0) return -1;
+  if (rename(bound.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    unlink(bound.c_str());
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 uid_t ExpectedPeerUser() {

@@ -34,6 +34,12 @@ int ConnectSocket(const std::string& path, bool nonBlocking = false);
 // exists).
 int ListenOnSocket(const std::string& path, int backlog = SOMAXCONN);
 
+// The same, but bound under a passing name in the same folder and renamed to
+// `path` (replacing a file a dead process left there) once it listens: a
+// process that meets the file at `path` can always connect to it, and never
+// takes it for a socket its listener has left.
+int ListenOnSocketInPlace(const std::string& path, int backlog = SOMAXCONN);
+
 // Whether the process at the other end of a connected socket runs as the
 // expected user (this process's, unless a test says otherwise) or as root,
 // which stands in for the local system account. The credentials are the

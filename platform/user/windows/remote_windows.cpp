@@ -217,8 +217,10 @@ BOOL PublishWindow(HWND window) {
   std::snprintf(tail, sizeof tail, "~%ld~%lx", static_cast<long>(getpid()),
                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window)));
   const std::string path = RuntimeFolder("windows") + "/" + SocketFileName("w-", cls) + tail;
-  unlink(path.c_str());  // left by an earlier process of the same id
-  const int fd = ListenOnSocket(path);
+  // Put in place only once it listens: a process looking for the window
+  // takes a socket it cannot connect to for one a dead process left, and
+  // removes it.
+  const int fd = ListenOnSocketInPlace(path);
   if (fd < 0) return FailFromErrno();
   const int serving = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (serving < 0) {

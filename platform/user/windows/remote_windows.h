@@ -4,7 +4,9 @@
 //
 // Each published window listens on a SOCK_SEQPACKET socket in the folder
 // run/windows of the machine root (mode 0700), named after its class, its
-// process and its handle; a thread of the owning process takes each
+// process and its handle, and put there only once it listens (a socket there
+// that refuses a connection is one a dead process left, which a sender
+// removes); a thread of the owning process takes each
 // request and hands it to the window's thread as a message sent or posted
 // from another thread, so the window procedure runs on the window's own
 // thread. Both ends check the other's user as named pipes do (this user or

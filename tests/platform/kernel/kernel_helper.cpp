@@ -25,6 +25,11 @@
 //                                                 plus the sum of the data's bytes,
 //                                                 WM_USER answers wParam + lParam,
 //                                                 WM_USER + 1 never answers
+//   kernel_helper find-window <class> <ready> <stop>
+//                                                 sets <ready>, then looks for a
+//                                                 window of <class> without pause
+//                                                 until the event <stop> is set,
+//                                                 exits 0
 //
 // Exit code 100 means a call failed.
 #include <unistd.h>
@@ -108,6 +113,14 @@ int ServeWindow(const char* cls, const char* ready) {
   return static_cast<int>(message.wParam);
 }
 
+int FindWindowUntil(const char* cls, const char* ready, const char* stop) {
+  HANDLE stopped = OpenEventA(SYNCHRONIZE, FALSE, stop);
+  if (!stopped || !SetNamedEvent(ready)) return kFailed;
+  while (WaitForSingleObject(stopped, 0) == WAIT_TIMEOUT) (void)FindWindowA(cls, nullptr);
+  CloseHandle(stopped);
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) return kFailed;
   const std::string command = argv[1];
@@ -149,6 +162,7 @@ int Run(int argc, char** argv) {
     return UnmapViewOfFile(view) && CloseHandle(mapping) ? 0 : kFailed;
   }
   if (command == "window" && argc == 4) return ServeWindow(argv[2], argv[3]);
+  if (command == "find-window" && argc == 5) return FindWindowUntil(argv[2], argv[3], argv[4]);
   if (command == "increment" && argc == 5) return Increment(argv[2], argv[3], std::atoi(argv[4]));
   return kFailed;
 }

@@ -115,5 +115,37 @@ TEST_F(RemoteWindowsTest, AWindowOfThisProcessIsFoundAsItselfAndWithdrawnWhenDes
   UnregisterClassA("VQX1_TestOwn", nullptr);
 }
 
+TEST_F(RemoteWindowsTest, AWindowPublishedWhileAnotherProcessLooksForItStaysFindable) {
+  // A process looking for a window while it is being published must never
+  // meet its socket before it listens (and take it for one a dead process
+  // left): the publisher would fail, or its window could not be found.
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.lpszClassName = "VQX1_TestSought";
+  ASSERT_TRUE(RegisterClassA(&windowClass));
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "SeekerReady");
+  HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, "SeekerStop");
+  HANDLE seeker = StartHelper("find-window VQX1_TestSought SeekerReady SeekerStop");
+  ASSERT_NE(seeker, nullptr);
+  HANDLE both[2] = {ready, seeker};
+  ASSERT_EQ(WaitForMultipleObjects(2, both, FALSE, 10000), WAIT_OBJECT_0) << "the seeker runs";
+
+  // Slow builds (the sanitizers') stop early rather than take minutes.
+  const ULONGLONG start = GetTickCount64();
+  for (int round = 0; round < 400 && GetTickCount64() - start < 3000 && !HasFailure(); ++round) {
+    HWND window = CreateWindowExA(0, "VQX1_TestSought", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(platform::PublishWindow(window)) << "round " << round << ", error " << GetLastError();
+    EXPECT_EQ(SocketsPublished(), 1u) << "round " << round << ": its socket stays in place";
+    DestroyWindow(window);
+  }
+  SetEvent(stop);
+  EXPECT_EQ(ExitCodeOf(seeker), 0u);
+  CloseHandle(seeker);
+  CloseHandle(stop);
+  CloseHandle(ready);
+  UnregisterClassA("VQX1_TestSought", nullptr);
+}
+
 }  // namespace
 }  // namespace vqxtest
