@@ -14,9 +14,11 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_extent.h"
+#include "platform/kernel/threads.h"
 #include "platform/registry/registry.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/hooks.h"
 #include "platform/user/icons.h"
 #include "platform/user/menu.h"
 #include "platform/user/message_queue.h"
@@ -48,6 +50,7 @@
 #include "support/ui/WindowUtilities.h"
 #include "support/ui/dialogs/FileDialogs.h"
 #include "viewer/CSpoolFile.h"
+#include "viewer/CallbackLibrary.h"
 #include "viewer/MapiMail.h"
 #include "viewer/OutputFiles.h"
 #include "viewer/SpoolFileDeletion.h"
@@ -119,6 +122,10 @@ void OffsetRectBy(RECT& rect, int dx, int dy) {
   rect.bottom += dy;
 }
 
+// The sheet whose modal loop runs on this thread (the innermost one).
+thread_local CPdfPropSheet* modalSheet = nullptr;
+thread_local HHOOK modalFilter = nullptr;
+
 // Not shown and disabled.
 void Hide(HWND control) {
   if (control) SetWindowVisibleEnabled(control, FALSE);
@@ -137,7 +144,11 @@ const SheetMessages& GetSheetMessages() {
 }
 
 CPdfPropSheet::CPdfPropSheet(LPCSTR printer, HWND parent, int mode)
-    : printer_(printer ? printer : ""), parent_(parent), mode_(mode) {
+    : printer_(printer ? printer : ""),
+      parent_(parent),
+      mode_(mode),
+      tabs_(SheetPageSet(mode, ProductInfo.Compatibility)) {
+  activePage_ = tabs_.front();
   lockIcon_ = static_cast<HICON>(LoadImageA(ProductInfo.ResourceInstance, MAKEINTRESOURCEA(kLockIcon), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   LoadSettings();
@@ -150,8 +161,77 @@ CPdfPropSheet::~CPdfPropSheet() {
 }
 
 INT_PTR CPdfPropSheet::DoModal() {
-  return DialogBoxParamA(ProductInfo.ResourceInstance, MAKEINTRESOURCEA(kSheetTemplate), parent_, DialogProcedure,
-                         reinterpret_cast<LPARAM>(this));
+  CPdfPropSheet* const outerSheet = modalSheet;
+  const HHOOK outerFilter = modalFilter;
+  modalSheet = this;
+  modalFilter = SetWindowsHookExA(WH_MSGFILTER, MessageFilter, nullptr, GetCurrentThreadId());
+  const INT_PTR result = DialogBoxParamA(ProductInfo.ResourceInstance, MAKEINTRESOURCEA(kSheetTemplate), parent_,
+                                         DialogProcedure, reinterpret_cast<LPARAM>(this));
+  if (modalFilter) (void)UnhookWindowsHookEx(modalFilter);
+  modalSheet = outerSheet;
+  modalFilter = outerFilter;
+  return result;
+}
+
+// The modal loop's messages: only those of the sheet's own window and its
+// children are the sheet's to translate (a message box over the sheet runs
+// a loop of its own, whose Escape is not the sheet's).
+LRESULT CPdfPropSheet::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
+  auto* message = reinterpret_cast<MSG*>(lParam);
+  CPdfPropSheet* sheet = modalSheet;
+  if (code == MSGF_DIALOGBOX && sheet && sheet->window_ && message &&
+      (message->hwnd == sheet->window_ || IsChild(sheet->window_, message->hwnd)) &&
+      sheet->PreTranslateMessage(message))
+    return 1;
+  return CallNextHookEx(modalFilter, code, wParam, lParam);
+}
+
+bool CPdfPropSheet::IsPageInSheet(SheetPage page) const {
+  return std::find(tabs_.begin(), tabs_.end(), page) != tabs_.end();
+}
+
+BOOL CPdfPropSheet::SetActivePage(SheetPage page) {
+  if (!IsPageInSheet(page)) return FALSE;
+  activePage_ = page;
+  return TRUE;
+}
+
+BOOL CPdfPropSheet::PreTranslateMessage(MSG* message) {
+  if (!window_ || !message) return FALSE;
+  SheetKeyContext context;
+  context.previewActive = activePage_ == SheetPage::Preview && previewKeys_ != nullptr;
+  HWND editor = nullptr;
+  if (context.previewActive) {
+    const HWND focus = GetFocus();
+    const HWND view = previewKeys_->GetViewWindow();
+    const HWND tree = previewKeys_->GetBookmarkTree();
+    editor = previewKeys_->GetLabelEditor();
+    context.viewExists = view && IsWindow(view) && IsWindowVisible(window_);
+    context.focusInTree = tree && focus && (focus == tree || IsChild(tree, focus));
+    context.focusInEditor = editor && focus == editor;
+    context.controlHeld = GetKeyState(VK_CONTROL) < 0;
+    context.zoom = previewKeys_->GetZoom();
+  }
+  switch (RouteSheetKey(*message, context)) {
+    case SheetKeyRoute::PassOn:
+      return FALSE;
+    case SheetKeyRoute::ToView:
+      if (message->message == WM_MOUSEWHEEL)
+        previewKeys_->OnViewMouseWheel(message->wParam, message->lParam);
+      else if (message->message == WM_KEYUP || message->message == WM_SYSKEYUP)
+        previewKeys_->OnViewContextMenu();
+      else
+        previewKeys_->OnViewKeyDown(static_cast<UINT>(message->wParam), LOWORD(message->lParam),
+                                    HIWORD(message->lParam));
+      return TRUE;
+    case SheetKeyRoute::ToEditor:
+      SendMessageA(editor, message->message, message->wParam, message->lParam);
+      return TRUE;
+    case SheetKeyRoute::CloseSheet:
+      PostMessageA(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return TRUE;
+  }
+  return FALSE;
 }
 
 HWND CPdfPropSheet::Item(int id) const { return window_ ? GetDlgItem(window_, id) : nullptr; }
@@ -172,6 +252,11 @@ void CPdfPropSheet::OnCreate(HWND window) {
     }
   }
   OwnerWindows.Push(window);
+  // The callback library's look at every handler window; its answer means
+  // nothing here.
+  using WindowCallback = LRESULT (*)(HWND);
+  if (const FARPROC entry = CallbackLibrary().GetProcAddress("OnCreateWindowCallback"))
+    (void)reinterpret_cast<WindowCallback>(entry)(window);
 }
 
 void CPdfPropSheet::OnInitDialog() {

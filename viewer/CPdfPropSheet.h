@@ -12,8 +12,16 @@
 // The window (mode 0) shows the document's title and progress, a status
 // bar, and the buttons Open PDF, Save As, E-mail, Help and Close; in mode 1
 // the pages' frame with OK and Cancel. The pages' own windows are not built
-// yet: the sheet holds their data and settings (CDocInfoTab, CSettingsTab),
-// and the frame 12320 is where their tabs go.
+// yet: the sheet holds their data and settings (CDocInfoTab, CSettingsTab)
+// and the set of pages it shows in tab order (GetTabs), and the frame 12320
+// is where their tabs go. A page that is built joins through the sheet's
+// seams: the preview page's keys (SetPreviewKeys), the active page
+// (SetActivePage) and its change notifier (CTabChangeNotifier).
+//
+// Keys: while the window runs modally, the sheet sees each of its messages
+// before the dialog's keyboard handling (PreTranslateMessage, through a
+// message-filter hook of the modal loop): the preview's keys go to its
+// view, and an Escape nobody took closes the window.
 //
 // Registered messages: other processes may send the sheet its registered
 // messages; their parameters are numbers only. A buffer address that comes
@@ -36,8 +44,10 @@
 #include "viewer/CSpoolFileList.h"
 #include "viewer/CVqJobArray.h"
 #include "viewer/IConversionSheet.h"
+#include "viewer/SheetKeys.h"
 #include "viewer/pages/CDocInfoTab.h"
 #include "viewer/pages/CSettingsTab.h"
+#include "viewer/pages/SheetPages.h"
 
 class CConversionOptions;
 struct LinkStyle;
@@ -105,6 +115,19 @@ class CPdfPropSheet : public IConversionSheet {
   CSpoolFileList& GetDocument() { return document_; }
 
   CVqJobArray& CollectedJobs() { return collected_; }
+
+  // The pages the sheet shows, in tab order (by mode and Compatibility,
+  // fixed at construction); the first is active when the window opens.
+  const std::vector<SheetPage>& GetTabs() const { return tabs_; }
+  bool IsPageInSheet(SheetPage page) const;
+  SheetPage GetActivePage() const { return activePage_; }
+  // FALSE for a page the sheet does not show.
+  BOOL SetActivePage(SheetPage page);
+  // The preview page's view, for the window's keys (null: none).
+  void SetPreviewKeys(IPreviewKeys* keys) { previewKeys_ = keys; }
+  // TRUE when the message was taken (routed as RouteSheetKey says); FALSE
+  // lets the dialog handle it. Without a window nothing is taken.
+  BOOL PreTranslateMessage(MSG* message);
 
   // The sheet's pages, in the order of their tabs, as their descriptions.
   // The viewer's own pages are not built yet, so a sheet holds none but
@@ -194,6 +217,7 @@ class CPdfPropSheet : public IConversionSheet {
   void Leave(bool saveSettings, INT_PTR result);
   int AddBookmark(const CBookmark* bookmark);
   HWND Item(int id) const;
+  static LRESULT MessageFilter(int code, WPARAM wParam, LPARAM lParam);
 
   CStringA printer_;
   HWND parent_ = nullptr;
@@ -210,6 +234,9 @@ class CPdfPropSheet : public IConversionSheet {
   bool startPending_ = false;
   CVqJobArray collected_;
   std::vector<PROPSHEETPAGEA> pages_;
+  std::vector<SheetPage> tabs_;
+  SheetPage activePage_ = SheetPage::About;
+  IPreviewKeys* previewKeys_ = nullptr;
   CGlobalBuffer pageStrings_;  // the names of the pages lent by CopyPagesW
   SIZE minTrackSize_ = {};
   SIZE lastSize_ = {};

@@ -16,6 +16,7 @@ target_sources(platform PRIVATE
   user/controls/icons.cpp
   user/controls/list_control.cpp
   user/messages/input_state.cpp
+  user/messages/message_filter.cpp
   user/messages/message_queue.cpp
   user/windows/menu.cpp
   user/system/help.cpp

@@ -154,6 +154,8 @@ struct MINMAXINFO {
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F10 0x79
+#define VK_APPS 0x5D
 
 // The keys and buttons held, in a mouse message's wParam.
 #define MK_LBUTTON 0x0001

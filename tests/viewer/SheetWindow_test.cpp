@@ -28,12 +28,16 @@
 #include "platform/user/window.h"
 #include "support/base/ProductInfo.h"
 #include "support/protocol/HandlerPlugin.h"
+#include "support/system/files/DriverPaths.h"
 #include "support/system/settings/CUserSettingsKey.h"
 #include "support/ui/WindowPlacement.h"
 #include "support/ui/WindowUtilities.h"
 #include "testing/SpoolJobs.h"
 #include "tests/viewer/reader_fixture.h"
 #include "viewer/CPdfPropSheet.h"
+#include "viewer/CallbackLibrary.h"
+#include "viewer/SheetKeys.h"
+#include "viewer/pages/CTabChangeNotifier.h"
 
 namespace {
 
@@ -388,6 +392,195 @@ TEST_F(SheetWindowTest, SaveAsCopiesTheFinishedPdfWhereTheUserChose) {
   CUserSettingsKey user(0);
   EXPECT_STREQ(user.GetStringDefault("CurDir", ""), "C:\\Out");
   EXPECT_EQ(Reports(), "");
+}
+
+// The preview page's view as the sheet's keys see it: a window of the
+// sheet, a tree, a label editor, and what reached each.
+class RecordingPreview : public IPreviewKeys {
+ public:
+  HWND GetViewWindow() override { return view; }
+  HWND GetBookmarkTree() override { return tree; }
+  HWND GetLabelEditor() override { return editor; }
+  DWORD GetZoom() override { return zoom; }
+  void OnViewKeyDown(UINT key, UINT repeat, UINT) override {
+    got.push_back("key " + std::to_string(key) + " x" + std::to_string(repeat));
+  }
+  void OnViewContextMenu() override { got.push_back("menu"); }
+  void OnViewMouseWheel(WPARAM wParam, LPARAM) override {
+    got.push_back("wheel " + std::to_string(static_cast<short>(HIWORD(wParam))));
+  }
+
+  HWND view = nullptr;
+  HWND tree = nullptr;
+  HWND editor = nullptr;
+  DWORD zoom = kNormalZoom;
+  std::vector<std::string> got;
+};
+
+std::vector<std::string>& EditorKeys() {
+  static std::vector<std::string> keys;
+  return keys;
+}
+
+LRESULT EditorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN) EditorKeys().push_back(std::to_string(wParam));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND Child(HWND parent, const char* cls) {
+  return CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, parent, nullptr, nullptr, nullptr);
+}
+
+// Keys posted to the window's controls pass through the sheet before the
+// dialog's keyboard handling: the preview's keys reach its view, Enter and
+// Escape in the label editor end the edit there, and an Escape nobody took
+// closes the window as the close box does.
+TEST_F(SheetWindowTest, TheWindowsKeysReachThePreviewOrCloseTheWindow) {
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = EditorProcedure;
+  cls.lpszClassName = "SheetTestEditor";
+  RegisterClassA(&cls);
+  EditorKeys().clear();
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+  ASSERT_EQ(sheet.GetActivePage(), SheetPage::Preview);
+  RecordingPreview preview;
+  sheet.SetPreviewKeys(&preview);
+  bool openAfterEditorEscape = false;
+  std::vector<std::string> viewGotZoomed;
+  DuringWindow([&] {
+    HWND window = sheet.GetSafeHwnd();
+    preview.view = Child(window, "static");
+    preview.tree = Child(window, "static");
+    preview.editor = CreateWindowExA(0, "SheetTestEditor", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, preview.tree,
+                                     nullptr, nullptr, nullptr);
+    SetFocus(preview.view);
+    PostMessageA(preview.view, WM_KEYDOWN, VK_NEXT, 3);
+    PostMessageA(preview.view, WM_KEYUP, VK_APPS, 1);
+    PostMessageA(preview.view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    preview.zoom = 200;
+    PostMessageA(preview.view, WM_KEYDOWN, VK_ESCAPE, 1);
+    DuringWindow([&] {
+      viewGotZoomed = preview.got;
+      preview.zoom = kNormalZoom;
+      SetFocus(preview.editor);
+      PostMessageA(preview.editor, WM_KEYDOWN, VK_ESCAPE, 1);
+      PostMessageA(preview.editor, WM_KEYDOWN, VK_HOME, 1);
+      DuringWindow([&] {
+        openAfterEditorEscape = IsWindow(sheet.GetSafeHwnd()) && IsWindowVisible(sheet.GetSafeHwnd());
+        SetFocus(preview.view);
+        PostMessageA(preview.view, WM_KEYDOWN, VK_ESCAPE, 1);
+      });
+    });
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL) << "Escape at the normal zoom closes the window";
+  const std::vector<std::string> expected = {"key 34 x3", "menu", "wheel -120", "key 27 x1"};
+  EXPECT_EQ(viewGotZoomed, expected);
+  EXPECT_EQ(preview.got, expected) << "nothing more for the view once the editor and normal zoom had the focus";
+  EXPECT_TRUE(openAfterEditorEscape);
+  const std::vector<std::string> editorKeys = {"27", "36"};
+  EXPECT_EQ(EditorKeys(), editorKeys) << "Escape sent to the editor, Home dispatched to it as usual";
+}
+
+// The window's minimum size is the size it opened with; a delayed start
+// that comes while a menu is open waits for the menu to close.
+TEST_F(SheetWindowTest, AStartWaitsForTheMenuLoopAndTheWindowKeepsItsMinimumSize) {
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+  AddJob(sheet, "menu.spl", 2);
+  MINMAXINFO info{};
+  RECT opened = {};
+  bool startedInMenu = true, startedInInnerMenu = true, startedAfter = false;
+  DuringWindow([&] {
+    HWND window = sheet.GetSafeHwnd();
+    GetWindowRect(window, &opened);
+    SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    SendMessageA(window, GetSheetMessages().cancelConversion, 0, 0);
+    SendMessageA(window, WM_ENTERMENULOOP, 0, 0);
+    SendMessageA(window, WM_ENTERMENULOOP, 0, 0);
+    SendMessageA(window, WM_TIMER, CConversionControl::kDelayedStartTimer, 0);
+    startedInMenu = sheet.GetConversion().GetThread() != nullptr;
+    SendMessageA(window, WM_EXITMENULOOP, 0, 0);
+    startedInInnerMenu = sheet.GetConversion().GetThread() != nullptr;
+    SendMessageA(window, WM_EXITMENULOOP, 0, 0);
+    startedAfter = sheet.GetConversion().GetThread() != nullptr;
+    EndDialog(window, IDCANCEL);
+  });
+  (void)sheet.DoModal();
+  EXPECT_EQ(info.ptMinTrackSize.x, opened.right - opened.left);
+  EXPECT_EQ(info.ptMinTrackSize.y, opened.bottom - opened.top);
+  EXPECT_FALSE(startedInMenu);
+  EXPECT_FALSE(startedInInnerMenu) << "the outer menu is still open";
+  EXPECT_TRUE(startedAfter);
+}
+
+CTabChangeNotifier*& PageNotifier() {
+  static CTabChangeNotifier* notifier = nullptr;
+  return notifier;
+}
+
+LRESULT PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == CTabChangeNotifier::kTimer && PageNotifier()) PageNotifier()->OnTimer();
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A changed setting cancels the conversion and starts it again at once,
+// after its delay (a later change drops the earlier delay), or not at all.
+TEST_F(SheetWindowTest, APagesChangeRestartsTheConversionAfterItsDelay) {
+  WNDCLASSA cls{};
+  cls.lpfnWndProc = PageProcedure;
+  cls.lpszClassName = "SheetTestPage";
+  RegisterClassA(&cls);
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+  AddJob(sheet, "change.spl", 2);
+  CTabChangeNotifier notifier;
+  PageNotifier() = &notifier;
+  auto running = [&] { return sheet.GetConversion().GetThread() != nullptr; };
+  DuringWindow([&] {
+    HWND window = sheet.GetSafeHwnd();
+    notifier.NotifyChanged(0);
+    EXPECT_FALSE(running()) << "no page window: nothing happens";
+    notifier.Init(&sheet, Child(window, "SheetTestPage"));
+    ASSERT_TRUE(PumpUntil(running)) << "the start posted by the window's opening";
+    notifier.NotifyChanged(CTabChangeNotifier::kNoStart);
+    EXPECT_FALSE(running());
+    notifier.NotifyChanged(CTabChangeNotifier::kStartNow);
+    EXPECT_TRUE(running());
+    notifier.NotifyChanged(40);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(PumpUntil(running)) << "started after the delay";
+    notifier.NotifyChanged(40);
+    notifier.NotifyChanged(CTabChangeNotifier::kNoStart);
+    const DWORD until = GetTickCount() + 200;
+    EXPECT_FALSE(PumpUntil([&] { return running() || GetTickCount() > until; }) && running())
+        << "the dropped delay started nothing";
+    EndDialog(window, IDCANCEL);
+  });
+  (void)sheet.DoModal();
+  PageNotifier() = nullptr;
+}
+
+// The callback library sees every handler window as it is made.
+TEST_F(SheetWindowTest, TheCallbackLibraryIsCalledWithTheNewWindow) {
+  Install(VQX_WINDOW_CALLBACK, "windowcallback.so");
+  char folder[MAX_PATH] = {};
+  ASSERT_GT(GetDriverPath(nullptr, folder), 0);
+  std::string path = folder;
+  if (path.back() != '\\') path += '\\';
+  ASSERT_TRUE(CallbackLibrary().Load((path + "windowcallback.dll").c_str(), false)) << Reports();
+  using WindowAnswer = HWND (*)();
+  const auto lastWindow = reinterpret_cast<WindowAnswer>(CallbackLibrary().GetProcAddress("CallbackWindow"));
+  ASSERT_NE(lastWindow, nullptr);
+  for (int mode : {HANDLER_MODE_VIEWER, HANDLER_MODE_PROPERTIES}) {
+    CPdfPropSheet sheet("Vellumpage PDF", nullptr, mode);
+    HWND seen = nullptr;
+    DuringWindow([&] {
+      seen = lastWindow();
+      EXPECT_EQ(seen, sheet.GetSafeHwnd());
+      EndDialog(sheet.GetSafeHwnd(), IDCANCEL);
+    });
+    (void)sheet.DoModal();
+    EXPECT_NE(seen, nullptr) << mode;
+  }
+  CallbackLibrary().Free();
 }
 
 }  // namespace

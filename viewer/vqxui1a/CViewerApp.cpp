@@ -36,7 +36,6 @@ constexpr char kProgressWindowClass[] = "Za2Doz_ProgressWndClass";
 GzipCodec gzipCodec;
 RawDeflateCodec rawDeflateCodec;
 ZlibCodec zlibCodec;
-CDll callbackLibrary;
 
 CViewerApp theApp;
 // The application's use of the reader library (HoldReaderLibrary).
@@ -65,8 +64,6 @@ bool PathInModuleFolder(LPCSTR name, HMODULE module, LPSTR path) {
 }
 
 }  // namespace
-
-CDll& CallbackLibrary() { return callbackLibrary; }
 
 void HoldReaderLibrary() {
   if (!holdsReaderLibrary && GetReaderTable()) holdsReaderLibrary = AcquireReaderLibrary() > 0;
@@ -99,7 +96,7 @@ void CViewerApp::LoadCallbackLibrary() {
     return;
   }
   // A failure is reported by the load; the viewer works without it.
-  (void)callbackLibrary.Load(path, false);
+  (void)CallbackLibrary().Load(path, false);
 }
 
 int CViewerApp::ExitInstance() {
@@ -111,7 +108,7 @@ int CViewerApp::ExitInstance() {
   FreeResourceLibrary();
   // Freed with the viewer even where the module stays mapped after its
   // last free.
-  callbackLibrary.Free();
+  CallbackLibrary().Free();
   return CWinApp::ExitInstance();
 }
 

@@ -19,7 +19,7 @@
 #pragma once
 
 #include "platform/mfc/cwinapp.h"
-#include "support/system/CDll.h"
+#include "viewer/CallbackLibrary.h"
 
 class CViewerApp : public CWinApp {
  public:
@@ -35,7 +35,3 @@ class CViewerApp : public CWinApp {
 // One use of the reader library for the application, taken once, when the
 // library is bound already (nothing is loaded here, nothing reported).
 void HoldReaderLibrary();
-
-// The callback library (empty when none is loaded), whose
-// "OnCreateWindowCallback" the handler window calls with its window.
-CDll& CallbackLibrary();

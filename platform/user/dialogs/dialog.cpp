@@ -21,6 +21,7 @@
 #include "platform/gdi/text_metrics.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_message.h"
+#include "platform/user/hooks.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/metrics.h"
 #include "platform/user/painting.h"
@@ -364,6 +365,7 @@ INT_PTR RunModal(HWND dialog, HWND owner, bool unicode) {
       break;
     }
     if (got == -1) break;
+    if (unicode ? CallMsgFilterW(&message, MSGF_DIALOGBOX) : CallMsgFilterA(&message, MSGF_DIALOGBOX)) continue;
     const BOOL taken = unicode ? IsDialogMessageW(dialog, &message) : IsDialogMessageA(dialog, &message);
     if (taken) continue;
     TranslateMessage(&message);

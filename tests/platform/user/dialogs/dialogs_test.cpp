@@ -12,8 +12,10 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/kernel/module.h"
+#include "platform/kernel/threads.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_message.h"
+#include "platform/user/hooks.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/metrics.h"
 #include "platform/user/system_parameters.h"
@@ -222,6 +224,50 @@ TEST_F(DialogTest, EscapeAndClosingCancelThroughTheDialogsCancelCommand) {
     ASSERT_EQ(Current().commands.size(), 1u);
     EXPECT_EQ(LOWORD(Current().commands[0]), IDCANCEL);
   }
+}
+
+// The message-filter hooks of the thread see each message of the modal
+// loop first, newest first; one that a hook takes never reaches the
+// dialog.
+std::vector<std::string>& FilterLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+HHOOK olderHook = nullptr;
+HHOOK newerHook = nullptr;
+
+LRESULT OlderFilter(int code, WPARAM, LPARAM lParam) {
+  const MSG* m = reinterpret_cast<const MSG*>(lParam);
+  if (m->message != WM_KEYDOWN) return CallNextHookEx(olderHook, code, 0, lParam);
+  FilterLog().push_back("older " + std::to_string(code));
+  EndDialog(Current().dialog, 9);
+  return 1;
+}
+
+LRESULT NewerFilter(int code, WPARAM wParam, LPARAM lParam) {
+  const MSG* m = reinterpret_cast<const MSG*>(lParam);
+  if (m->message == WM_KEYDOWN) FilterLog().push_back("newer " + std::to_string(m->wParam));
+  return CallNextHookEx(newerHook, code, wParam, lParam);
+}
+
+TEST_F(DialogTest, MessageFilterHooksSeeTheModalLoopsMessagesFirst) {
+  FilterLog().clear();
+  MSG unseen{};
+  EXPECT_FALSE(CallMsgFilterA(&unseen, MSGF_DIALOGBOX)) << "no hook, nothing taken";
+  olderHook = SetWindowsHookExA(WH_MSGFILTER, OlderFilter, nullptr, GetCurrentThreadId());
+  newerHook = SetWindowsHookExA(WH_MSGFILTER, NewerFilter, nullptr, 0);
+  ASSERT_TRUE(olderHook && newerHook);
+  Current().start = Script::kEscape;
+  EXPECT_EQ(DialogBoxParamA(module_, MAKEINTRESOURCEA(kTestDialog), nullptr, TestProc, 0), 9);
+  EXPECT_TRUE(Current().commands.empty()) << "the Escape the hook took did not cancel the dialog";
+  EXPECT_EQ(FilterLog(), (std::vector<std::string>{"newer 27", "older 0"}));
+  EXPECT_TRUE(UnhookWindowsHookEx(newerHook));
+  EXPECT_FALSE(UnhookWindowsHookEx(newerHook)) << "once only";
+  EXPECT_TRUE(UnhookWindowsHookEx(olderHook));
+  EXPECT_FALSE(CallMsgFilterA(&unseen, MSGF_DIALOGBOX));
+  SetLastError(0);
+  EXPECT_EQ(SetWindowsHookExA(2 /* a keyboard hook */, NewerFilter, nullptr, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(DialogTest, AQuitRequestEndsTheLoopAndStaysForTheThreadsOwnLoop) {

@@ -1,0 +1,163 @@
+// The viewer's window on a desktop (SDL's offscreen video driver), used as
+// a person uses it: a job shown in it, Save As clicked with the mouse, the
+// PDF written where the save dialog said, and the window closed by its
+// Close button. A program of its own, since a process chooses its display
+// once.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "platform/kernel/files.h"
+#include "platform/user/dialog.h"
+#include "platform/user/display.h"
+#include "platform/user/file_dialogs.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/messagebox.h"
+#include "platform/user/window.h"
+#include "support/base/ProductInfo.h"
+#include "support/protocol/HandlerPlugin.h"
+#include "support/system/settings/CUserSettingsKey.h"
+#include "testing/SpoolJobs.h"
+#include "tests/viewer/reader_fixture.h"
+#include "viewer/CPdfPropSheet.h"
+
+namespace {
+
+std::function<void()>& Step() {
+  static std::function<void()> step;
+  return step;
+}
+
+LRESULT StepProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER && Step()) {
+    const std::function<void()> step = std::move(Step());
+    Step() = nullptr;
+    step();
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class SheetDisplayTest : public vqxtest::ReaderLibraryTest {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("VQX_DISPLAY", "sdl", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+
+  void SetUp() override {
+    ReaderLibraryTest::SetUp();
+    if (!platform::DisplayActive()) GTEST_SKIP() << "SDL's offscreen video driver is not available";
+    InstallReader();
+    ProductInfoRecord& info = MutableProductInfo();
+    std::strcpy(info.AppTitle, "Vellumpage");
+    std::strcpy(info.AppTitleFull, "Quillmark Vellumpage");
+    info.Compatibility = 0;
+    CUserSettingsKey user(1);
+    ASSERT_TRUE(user.SetString("JobsDir", "C:\\Jobs"));
+    ASSERT_TRUE(user.SetString("AutoSaveDir", "C:\\Jobs\\AutoSave"));
+    for (const char* folder : {"C:\\Jobs", "C:\\Jobs\\AutoSave", "C:\\Out"})
+      ASSERT_TRUE(CreateDirectoryA(folder, nullptr));
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = StepProcedure;
+    cls.lpszClassName = "SheetDisplaySteps";
+    RegisterClassA(&cls);
+    stepWindow_ = CreateWindowExA(0, "SheetDisplaySteps", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(stepWindow_, nullptr);
+  }
+
+  void TearDown() override {
+    Step() = nullptr;
+    if (stepWindow_) DestroyWindow(stepWindow_);
+    ReaderLibraryTest::TearDown();
+  }
+
+  // Runs inside the window's modal loop.
+  void DuringWindow(std::function<void()> step) {
+    Step() = std::move(step);
+    PostMessageA(stepWindow_, WM_USER, 0, 0);
+  }
+
+  static bool PumpUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 4000 && !done(); ++round) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+      Sleep(5);
+    }
+    return done();
+  }
+
+  // A left click, as the desktop sends it, in the middle of the sheet's
+  // control `id`.
+  static void Click(HWND sheet, int id) {
+    RECT window = {};
+    GetWindowRect(sheet, &window);
+    RECT button = {};
+    GetWindowRect(GetDlgItem(sheet, id), &button);
+    const int x = (button.left + button.right) / 2 - window.left;
+    const int y = (button.top + button.bottom) / 2 - window.top;
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.windowID = platform::DisplayWindowId(sheet);
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = x;
+      e.button.y = y;
+      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+  }
+
+  HWND stepWindow_ = nullptr;
+};
+
+TEST_F(SheetDisplayTest, AJobShownInTheWindowIsSavedWhereTheUserChoseWithTheMouse) {
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+  WriteMachineFile("C:\\Jobs\\letter.spl", fixtures::TextPagesJob(3));
+  ASSERT_EQ(sheet.AddJobFile("C:\\Jobs\\letter.spl", 0), 1) << Reports();
+  platform::FileDialogAnswer saved;
+  saved.accept = true;
+  saved.path = "C:\\Out\\Letter.pdf";
+  platform::ScriptFileDialogs({saved});
+  bool shown = false;
+  int shownWidth = 0;
+  RECT placed = {};
+  DuringWindow([&] {
+    HWND window = sheet.GetSafeHwnd();
+    GetWindowRect(window, &placed);
+    std::vector<DWORD> pixels;
+    int height = 0;
+    shown = platform::DisplayWindowId(window) != 0 && platform::DisplayReadBack(window, &pixels, &shownWidth, &height);
+    Click(window, CPdfPropSheet::kSaveAsButton);
+    ASSERT_TRUE(PumpUntil([&] { return sheet.GetConversion().GetOutputState() == 2; })) << Reports();
+    Click(window, IDOK);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDOK) << "closed by its Close button";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(shownWidth, placed.right - placed.left);
+  const auto dialogs = platform::FileDialogLog();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].initialFile, "Benchmark.pdf");
+  EXPECT_STREQ(sheet.GetConversion().GetOutputPath(), "C:\\Out\\Letter.pdf");
+  ASSERT_TRUE(MachineFileExists("C:\\Out\\Letter.pdf"));
+  HANDLE file = CreateFileA("C:\\Out\\Letter.pdf", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char head[5] = {};
+  DWORD read = 0;
+  EXPECT_TRUE(ReadFile(file, head, 4, &read, nullptr));
+  CloseHandle(file);
+  EXPECT_STREQ(head, "%PDF");
+  EXPECT_EQ(Reports(), "");
+}
+
+}  // namespace
