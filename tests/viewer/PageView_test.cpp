@@ -1,0 +1,332 @@
+// The page view's drawing over the real reader library: a page drawn by
+// the view against the same page drawn by the reader directly, the sheet's
+// geometry, deleted pages, the sample sheet and the page's text.
+#include "viewer/CPageView.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/spool/TextRecords.h"
+#include "platform/base/memory.h"
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/png.h"
+#include "platform/user/painting.h"
+#include "platform/user/window.h"
+#include "support/gdi/OwnedGdi.h"
+#include "support/system/CGlobalBuffer.h"
+#include "testing/SpoolJobs.h"
+#include "tests/viewer/reader_fixture.h"
+#include "viewer/CSpoolFileList.h"
+#include "viewer/HookContext.h"
+#include "viewer/ReaderTable.h"
+
+namespace {
+
+// A 32-bit top-down surface of its own, white, with a DC drawing on it.
+class Canvas {
+ public:
+  Canvas(int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    dc_.reset(CreateCompatibleDC(nullptr));
+    selected_ = SelectedObject(dc_.get(), bitmap_.get());
+    bits_ = static_cast<const uint32_t*>(bits);
+    RECT all{0, 0, width, height};
+    FillRect(dc_.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+
+  HDC dc() const { return dc_.get(); }
+  // 0x00RRGGBB
+  uint32_t At(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
+  int CountIn(const RECT& rect, uint32_t colour) const {
+    int count = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+      for (int x = rect.left; x < rect.right; ++x) count += At(x, y) == colour ? 1 : 0;
+    return count;
+  }
+  void Write(const std::string& name) const {
+    const std::string folder = VQX_TEST_PICTURES;
+    mkdir(folder.c_str(), 0755);
+    EXPECT_TRUE(WriteDcPng(dc_.get(), (folder + "/" + name + ".png").c_str()));
+  }
+
+ private:
+  int width_, height_;
+  OwnedBitmap bitmap_;
+  OwnedDC dc_;
+  SelectedObject selected_;
+  const uint32_t* bits_ = nullptr;
+};
+
+constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000;
+
+class PageViewTest : public vqxtest::ReaderLibraryTest {
+ protected:
+  void SetUp() override {
+    ReaderLibraryTest::SetUp();
+    InstallReader();
+  }
+
+  // A three-page job of text pages in `document_`.
+  void OpenThreePages() {
+    WriteMachineFile("C:\\three.spl", fixtures::TextPagesJob(3));
+    ASSERT_EQ(document_.OpenFile("C:\\three.spl", 1, 0, nullptr), 1) << Reports();
+  }
+
+  CSpoolFileList document_;
+};
+
+// At 100 % the page area of the sheet is the reader's own drawing of the
+// page into that rectangle, pixel for pixel; the sheet around it is white
+// with a black frame.
+TEST_F(PageViewTest, DrawsThePageAsTheReaderDoes) {
+  OpenThreePages();
+  CPageView view;
+  view.SetDocument(&document_);
+  view.SetZoomLevel(kZoom100);
+  view.SetCurrentSheet(1);
+  Canvas byView(900, 1100);
+  ASSERT_TRUE(view.PaintSheet(byView.dc(), 0, 1, nullptr, kSheetToDc, nullptr, nullptr));
+  byView.Write("viewer_pageview_page2_100");
+
+  const SheetGeometry geometry = ComputeSheetGeometry(view.GetPaper(), kZoom100, RECT{}, true, 96, 96);
+  EXPECT_EQ(geometry.sheet.right, 816) << "letter at 96 dpi";
+  EXPECT_EQ(geometry.pageArea.left, 12) << "an eighth of an inch";
+  Canvas direct(900, 1100);
+  CPageRef ref;
+  ASSERT_TRUE(view.GetPageRef(1, &ref));
+  ASSERT_EQ(vq::VqDrawPage(ref.file->GetHandle(), static_cast<UINT>(ref.page), direct.dc(), &geometry.pageArea, 1, 0,
+                           nullptr),
+            1);
+
+  int differing = 0, inked = 0;
+  const RECT& area = geometry.pageArea;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      differing += byView.At(x, y) != direct.At(x, y) ? 1 : 0;
+      inked += direct.At(x, y) != kWhite ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(inked, 1000) << "the page has content";
+  EXPECT_EQ(byView.At(0, 500), kBlack) << "frame";
+  EXPECT_EQ(byView.At(815, 500), kBlack) << "frame";
+  EXPECT_EQ(byView.At(5, 500), kWhite) << "sheet fill";
+  EXPECT_EQ(byView.At(850, 500), kWhite) << "outside the sheet nothing is drawn";
+}
+
+TEST_F(PageViewTest, SheetGeometryFollowsLevelPaperAndWindow) {
+  const ViewPaper letter{1, 215900, 279400, 1};
+  const ViewPaper letterLandscape{1, 215900, 279400, 2};
+  const struct {
+    const char* what;
+    ViewPaper paper;
+    int level;
+    RECT client;
+    bool child;
+    RECT sheet, pageArea;
+    int displayedHeight, sheetHeight;
+  } cases[] = {
+      {"100 %", letter, kZoom100 | kZoomBySelf, {}, true, {0, 0, 816, 1056}, {12, 12, 804, 1044}, 1056, 1056},
+      {"200 %", letter, kZoom200, {}, true, {0, 0, 1632, 2112}, {24, 24, 1608, 2088}, 2112, 1056},
+      {"400 %", letter, kZoom400, {}, true, {0, 0, 3264, 4224}, {48, 48, 3216, 4176}, 4224, 1056},
+      {"landscape 100 %", letterLandscape, kZoom100, {}, true, {0, 0, 1056, 816}, {12, 12, 1044, 804}, 816, 816},
+      // Normal: the client less 4 pixels each side, the sheet fitted to its
+      // width and centred in its height.
+      {"normal, child", letter, kZoomBySelf, {0, 0, 408, 536}, true, {4, 9, 404, 527}, {10, 15, 398, 521}, 518, 1056},
+      {"fit, popup", letter, kZoomFit, {0, 0, 600, 528}, false, {96, 0, 504, 528}, {102, 6, 498, 522}, 528, 1056},
+  };
+  for (const auto& c : cases) {
+    const SheetGeometry g = ComputeSheetGeometry(c.paper, c.level, c.client, c.child, 96, 96);
+    EXPECT_EQ(g.sheet.left, c.sheet.left) << c.what;
+    EXPECT_EQ(g.sheet.top, c.sheet.top) << c.what;
+    EXPECT_EQ(g.sheet.right, c.sheet.right) << c.what;
+    EXPECT_EQ(g.sheet.bottom, c.sheet.bottom) << c.what;
+    EXPECT_EQ(g.pageArea.left, c.pageArea.left) << c.what;
+    EXPECT_EQ(g.pageArea.top, c.pageArea.top) << c.what;
+    EXPECT_EQ(g.pageArea.right, c.pageArea.right) << c.what;
+    EXPECT_EQ(g.pageArea.bottom, c.pageArea.bottom) << c.what;
+    EXPECT_EQ(g.displayedHeight, c.displayedHeight) << c.what;
+    EXPECT_EQ(g.sheetHeight, c.sheetHeight) << c.what;
+  }
+}
+
+// A deleted page is hidden until deleted pages are shown; then it is drawn
+// crossed out in red, and the other pages are not.
+TEST_F(PageViewTest, ShowsDeletedPagesCrossedOut) {
+  OpenThreePages();
+  ASSERT_EQ(document_.GetFile(0)->DeletePage(1), 1);
+  CPageView view;
+  view.SetDocument(&document_);
+  EXPECT_EQ(view.GetVisiblePages(), 2);
+  CPageRef ref;
+  ASSERT_TRUE(view.GetPageRef(1, &ref));
+  EXPECT_EQ(ref.page, 2) << "the deleted page is skipped";
+
+  view.SetShowDeleted(1);
+  EXPECT_EQ(view.GetVisiblePages(), 3);
+  view.SetZoomLevel(kZoom100);
+  const RECT area = ComputeSheetGeometry(view.GetPaper(), kZoom100, RECT{}, true, 96, 96).pageArea;
+  int red[3] = {};
+  for (int sheet = 0; sheet < 3; ++sheet) {
+    Canvas canvas(816, 1056);
+    ASSERT_TRUE(view.PaintSheet(canvas.dc(), 0, sheet, nullptr, kSheetToDc, nullptr, nullptr));
+    red[sheet] = canvas.CountIn(area, kRed);
+    if (sheet == 1) canvas.Write("viewer_pageview_deleted_100");
+  }
+  EXPECT_EQ(red[0], 0);
+  EXPECT_GT(red[1], 1000) << "two diagonals across three fifths of the page";
+  EXPECT_EQ(red[2], 0);
+}
+
+// The cross's pen is a fortieth of an inch, at least one pixel.
+TEST_F(PageViewTest, CrossWidthFollowsTheResolution) {
+  const RECT page{0, 0, 100, 100};
+  int across[2] = {};
+  const int resolutions[] = {72, 96};
+  for (int i = 0; i < 2; ++i) {
+    Canvas canvas(100, 100);
+    CPageView::DrawDeletedCross(canvas.dc(), page, resolutions[i]);
+    // Row 30 meets both diagonals away from where they cross.
+    across[i] = canvas.CountIn(RECT{0, 30, 100, 31}, kRed);
+  }
+  EXPECT_GE(across[0], 2) << "one pixel wide at 72 dpi, one per diagonal";
+  EXPECT_LE(across[0], 4);
+  EXPECT_GT(across[1], across[0]) << "two pixels wide at 96 dpi";
+}
+
+// The folded corner: the outline's cut corner shows the window's
+// background, the fold is black-edged, the inside white.
+TEST_F(PageViewTest, NormalSheetHasAFoldedCorner) {
+  Canvas canvas(200, 200);
+  const RECT sheet{10, 10, 110, 150};
+  RECT background{0, 0, 200, 200};
+  OwnedBrush face(CreateSolidBrush(RGB(0, 128, 0)));
+  FillRect(canvas.dc(), &background, face.get());
+  CPageView::DrawSheetFrame(canvas.dc(), sheet, true);
+  canvas.Write("viewer_pageview_frame");
+  EXPECT_EQ(canvas.At(10, 80), kBlack) << "left edge";
+  EXPECT_EQ(canvas.At(109, 80), kBlack) << "right edge";
+  EXPECT_EQ(canvas.At(60, 149), kBlack) << "bottom edge";
+  EXPECT_EQ(canvas.At(60, 80), kWhite) << "inside";
+  EXPECT_EQ(canvas.At(100, 12), kBlack) << "the fold's edge";
+  EXPECT_NE(canvas.At(108, 11), kWhite) << "the cut corner is not paper";
+  EXPECT_EQ(canvas.At(60, 160), 0x008000u) << "nothing outside";
+}
+
+// An empty document shows one sample sheet, numbered 1, on pale yellow.
+TEST_F(PageViewTest, EmptyDocumentShowsTheSampleSheet) {
+  CPageView view;
+  view.SetDocument(&document_);
+  EXPECT_EQ(view.GetVisiblePages(), 0);
+  EXPECT_EQ(view.CountSheets(), 1);
+  view.SetZoomLevel(kZoom100);
+  Canvas canvas(816, 1056);
+  ASSERT_TRUE(view.PaintSheet(canvas.dc(), 0, 0, nullptr, kSheetToDc, nullptr, nullptr));
+  canvas.Write("viewer_pageview_sample");
+  const RECT area = ComputeSheetGeometry(view.GetPaper(), kZoom100, RECT{}, true, 96, 96).pageArea;
+  const int area_pixels = (area.right - area.left) * (area.bottom - area.top);
+  EXPECT_GT(canvas.CountIn(area, 0xFFFFC0), area_pixels * 9 / 10);
+  // The badge: black, with white figures in it, near the top-left corner.
+  const RECT badgeZone{area.left, area.top, area.left + 80, area.top + 60};
+  EXPECT_GT(canvas.CountIn(badgeZone, kBlack), 20);
+  EXPECT_GT(canvas.CountIn(badgeZone, kWhite), 0) << "the number";
+}
+
+// The page's text as the reader's text hook gives it: a line per line of
+// the page, CR LF between them, ending with a 0 byte.
+TEST_F(PageViewTest, CopiesThePageText) {
+  OpenThreePages();
+  CPageView view;
+  view.SetDocument(&document_);
+  Canvas canvas(10, 10);
+  HANDLE text = nullptr;
+  TextCopyOptions options;
+  ASSERT_TRUE(view.PaintSheet(canvas.dc(), 0, 2, nullptr, kSheetToText, &options, &text));
+  ASSERT_NE(text, nullptr);
+  std::string expected;
+  for (const std::u16string& line : fixtures::TextPageLines(2)) {
+    if (!expected.empty()) expected += "\r\n";
+    expected += std::string(line.begin(), line.end());
+  }
+  const char* got = static_cast<const char*>(GlobalLock(text));
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(std::string(got), expected);
+  GlobalUnlock(text);
+  GlobalFree(text);
+}
+
+// Runs handed to the text hook as the reader hands them.
+TEST_F(PageViewTest, JoinsTextRunsBySpaceAndLine) {
+  struct Run {
+    const char* text;
+    short x, y;
+  };
+  const struct {
+    const char* what;
+    std::vector<Run> runs;
+    int lineBreaks;
+    const char* expected;
+  } cases[] = {
+      {"gap on one line", {{"ab", 0, 10}, {"cd", 50, 10}}, 1, "ab cd"},
+      {"touching", {{"ab", 0, 10}, {"cd", 20, 10}}, 1, "abcd"},
+      {"space before", {{"ab ", 0, 10}, {"cd", 50, 10}}, 1, "ab cd"},
+      {"space after", {{"ab", 0, 10}, {"c ", 50, 10}}, 1, "abc "},
+      {"new line", {{"ab", 0, 10}, {"cd", 0, 30}}, 1, "ab\r\ncd"},
+      {"new line without breaks", {{"ab", 0, 10}, {"cd", 0, 30}}, 0, "abcd"},
+      {"empty run ignored", {{"ab", 0, 10}, {"", 70, 50}, {"cd", 50, 10}}, 1, "ab cd"},
+  };
+  for (const auto& c : cases) {
+    CGlobalBuffer buffer;
+    ASSERT_EQ(buffer.Alloc(16, GMEM_MOVEABLE, 16), 1);
+    TextCopyOptions options;
+    options.lineBreaks = c.lineBreaks;
+    TextExtraction state;
+    state.buffer = &buffer;
+    state.options = &options;
+    PageDrawingHooks hooks{nullptr, &state};
+    HookContext context(&hooks);
+    for (const Run& run : c.runs) {
+      const int widths[] = {10, 10, 10};
+      TextRunInfo info{};
+      info.position = static_cast<DWORD>(static_cast<WORD>(run.x)) | static_cast<DWORD>(run.y) << 16;
+      info.ansi = run.text;
+      info.ansiCount = static_cast<WORD>(std::strlen(run.text));
+      info.ansiWidths = widths;
+      EXPECT_EQ(CPageView::CollectText(nullptr, &info, context.number()), 0);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetPos()), c.expected) << c.what;
+  }
+}
+
+// A wide run longer than any fixed buffer is copied whole.
+TEST_F(PageViewTest, CopiesLongWideRunsWhole) {
+  CGlobalBuffer buffer;
+  ASSERT_EQ(buffer.Alloc(16, GMEM_MOVEABLE, 16), 1);
+  TextExtraction state;
+  state.buffer = &buffer;
+  PageDrawingHooks hooks{nullptr, &state};
+  HookContext context(&hooks);
+  std::vector<WCHAR> wide(700, u'x');
+  std::vector<int> widths(700, 5);
+  TextRunInfo info{};
+  info.wide = wide.data();
+  info.wideCount = 700;
+  info.wideWidths = widths.data();
+  (void)CPageView::CollectText(nullptr, &info, context.number());
+  EXPECT_EQ(buffer.GetPos(), 700u);
+}
+
+}  // namespace

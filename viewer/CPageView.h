@@ -1,0 +1,179 @@
+// CPageView: the window that shows the pages of the job document, one
+// sheet (here always one page) at a time, fitted into the window or at
+// 100 %, 200 % or 400 % of the paper's real size, and draws them through
+// the reader library.
+//
+// Papers. The view's own paper (the default standard form, turned to the
+// orientation of the first non-blank page) decides the scroll geometry and
+// the zoom text; a sheet is drawn on the paper of its page. That paper is
+// worked out per drawing in a local copy, never written into the view, so
+// that a drawing on another thread leaves what the window's thread reads
+// alone. A page on a custom paper is drawn on its own size (from the file's
+// page size and resolution), so that it keeps its aspect.
+//
+// Reader callbacks. The reader hands its callbacks a 32-bit context, too
+// small for a pointer here: a drawing registers its context
+// (HookContext.h) and passes the registration's number.
+//
+// Threads: the window's thread, except PaintSheet and what it calls, which
+// the redraw thread may run while the window's thread waits or only reads.
+#pragma once
+
+#include "platform/base/types.h"
+#include "platform/mfc/cstring.h"
+#include "viewer/CPageRef.h"
+
+class CSpoolFileList;
+class CWorkerThread;
+class CGlobalBuffer;
+struct TextRunInfo;
+class CVqFile;
+struct RecordDescriptor;
+
+// Zoom levels: the low word is the level, bit 31 marks the ones the view
+// sets by itself.
+inline constexpr int kZoomNormal = 0;
+inline constexpr int kZoomFit = 1;
+inline constexpr int kZoom100 = 2;
+inline constexpr int kZoom200 = 3;
+inline constexpr int kZoom400 = 4;
+inline constexpr int kZoomBySelf = static_cast<int>(0x80000000u);
+
+// What a sheet drawing produces.
+inline constexpr int kSheetToDc = 0;
+inline constexpr int kSheetToMetafile = 3;
+inline constexpr int kSheetToText = 4;
+
+// A paper as the view draws on it: id, size in thousandths of a millimetre,
+// orientation (1 portrait, 2 landscape).
+struct ViewPaper {
+  WORD id = 0;
+  LONG width = 0;
+  LONG height = 0;
+  WORD orientation = 1;
+};
+
+// Where a sheet lies in device pixels.
+struct SheetGeometry {
+  RECT sheet{};     // the displayed sheet
+  RECT pageArea{};  // the sheet less an eighth of an inch at its scale
+  int displayedHeight = 0;
+  int sheetHeight = 0;  // at real size
+};
+
+// The displayed sheet of `paper` at `level` (low word) for a client
+// rectangle; `child`: a child window, whose client area loses 4 pixels
+// each side at the fitted levels. `dpiX`, `dpiY`: the drawing DC's logical
+// resolution.
+SheetGeometry ComputeSheetGeometry(const ViewPaper& paper, int level, const RECT& client, bool child, int dpiX,
+                                   int dpiY);
+
+// The options of a text copy: with `lineBreaks` lines end in CR LF.
+struct TextCopyOptions {
+  int lineBreaks = 1;
+};
+
+// What a text copy keeps between runs.
+struct TextExtraction {
+  int count = 0;
+  DWORD position = 0;
+  short endX = 0;
+  short line = 0;
+  WORD lastChar = 0;
+  CGlobalBuffer* buffer = nullptr;
+  const TextCopyOptions* options = nullptr;
+};
+
+// What a drawing's reader hooks reach through their context number: the
+// worker whose stop request ends the playback (null: none), and the text
+// being collected (null: none).
+struct PageDrawingHooks {
+  CWorkerThread* stopper = nullptr;
+  TextExtraction* text = nullptr;
+};
+
+class CPageView {
+ public:
+  CPageView();
+  virtual ~CPageView();
+  CPageView(const CPageView&) = delete;
+  CPageView& operator=(const CPageView&) = delete;
+
+  // The child window in `parent` at `windowRect`: false when it cannot be
+  // made.
+  bool Create(HWND parent, const RECT& windowRect);
+  HWND GetSafeHwnd() const { return window_; }
+
+  void SetDocument(CSpoolFileList* document);
+  // Recounts the visible pages and takes the view's paper orientation and
+  // status text from the first non-blank visible page.
+  void OnDocumentChanged();
+
+  // The file and raw page of the index-th visible page: false beyond the
+  // end (an empty reference then).
+  bool GetPageRef(int index, CPageRef* out) const;
+  int CountSheets() const { return visiblePages_ > 0 ? visiblePages_ : 1; }
+  int GetVisiblePages() const { return visiblePages_; }
+  const CString& GetStatusText() const { return statusText_; }
+  const ViewPaper& GetPaper() const { return paper_; }
+
+  int GetZoomLevel() const { return zoomLevel_; }
+  void SetZoomLevel(int level) { zoomLevel_ = level; }
+  int GetCurrentSheet() const { return currentSheet_; }
+  void SetCurrentSheet(int sheet) { currentSheet_ = sheet; }
+  void SetShowDeleted(int show);
+  int GetShowDeleted() const { return showDeleted_; }
+  void SetColoredTextType(int type) { coloredTextType_ = type; }
+
+  // Draws the current sheet to `dc`, only the pages that touch `region`
+  // (null: all).
+  void DrawSheet(HDC dc, HRGN region);
+  // Draws `sheet` of `kind`: to `dc` (kSheetToDc) or as the page's text
+  // (kSheetToText, `data` the TextCopyOptions or null), whose moveable
+  // memory `result` then receives. `resolution` 0: the DC's. `stopper`:
+  // the worker whose stop request ends the reader's playback, or null.
+  // False when nothing could be drawn.
+  bool PaintSheet(HDC dc, int resolution, int sheet, HRGN region, int kind, const void* data, HANDLE* result,
+                  CWorkerThread* stopper = nullptr);
+
+  // The reader's record and text hooks: a stop request of the drawing's
+  // worker ends the playback; text runs are collected into the drawing's
+  // TextExtraction.
+  static int FilterRecord(CVqFile* file, RecordDescriptor* record, DWORD context);
+  static int CollectText(CVqFile* file, TextRunInfo* run, DWORD context);
+
+  // Draws the folded-corner outline of the normal level.
+  static void DrawSheetFrame(HDC dc, const RECT& sheet, bool filled);
+  // The red cross of a deleted page; its pen width follows the resolution.
+  static void DrawDeletedCross(HDC dc, const RECT& page, int dpiX);
+  // The sample sheet of an empty document, numbered index + 1.
+  static void DrawSampleSheet(HDC dc, const RECT& page, int index);
+
+ protected:
+  // Called after a paint without the redraw thread.
+  virtual void OnAfterPaint() {}
+
+ private:
+  static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnPaint();
+  RECT GetClient() const;
+  // The paper of `sheet`'s page, else the view's.
+  ViewPaper PaperOfSheet(int sheet) const;
+  void DrawPages(HDC dc, int sheet, const RECT& pageArea, HRGN region, TextExtraction* text, CWorkerThread* stopper);
+  bool DrawPage(HDC dc, const RECT& page, int index, TextExtraction* text, CWorkerThread* stopper);
+  bool RenderPage(HDC dc, const RECT& page, int index, TextExtraction* text, CWorkerThread* stopper);
+  void DrawBlankSubstitute(HDC dc, const RECT& page) const;
+
+  HWND window_ = nullptr;
+  HWND parent_ = nullptr;
+  CSpoolFileList* document_ = nullptr;
+  ViewPaper paper_;
+  int zoomLevel_ = kZoomBySelf;
+  int currentSheet_ = 0;
+  int visiblePages_ = 0;
+  int showDeleted_ = 0;
+  int coloredTextType_ = 0;
+  int offsetX_ = 0;
+  int offsetY_ = 0;
+  CString statusText_;
+};
