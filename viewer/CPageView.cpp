@@ -7,9 +7,11 @@
 #include "platform/base/muldiv.h"
 #include "platform/gdi/dc.h"
 #include "platform/user/painting.h"
+#include "platform/user/scroll_bars.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/window.h"
 #include "support/base/PlaneGeometry.h"
+#include "support/base/ProductInfo.h"
 #include "support/system/paper/CStdPaperForms.h"
 #include "viewer/CSpoolFileList.h"
 
@@ -69,7 +71,7 @@ CPageView::~CPageView() {
   }
 }
 
-bool CPageView::Create(HWND parent, const RECT& windowRect) {
+bool CPageView::Create(HWND parent, const RECT& windowRect, int scrollStyle, const RECT* zoomRect, int menuEnabled) {
   static const ATOM registered = [] {
     WNDCLASSA cls{};
     cls.style = CS_HREDRAW | CS_VREDRAW;
@@ -79,11 +81,20 @@ bool CPageView::Create(HWND parent, const RECT& windowRect) {
     return RegisterClassA(&cls);
   }();
   if (!registered) return false;
-  if (window_ && IsWindow(window_)) DestroyWindow(window_);
   parent_ = parent;
-  window_ = CreateWindowExA(0, kViewClass, "", WS_CHILD | WS_VISIBLE, windowRect.left, windowRect.top,
+  windowRect_ = windowRect;
+  scrollStyle_ = scrollStyle;
+  zoomRect_ = zoomRect ? *zoomRect : RECT{};
+  menuEnabled_ = (ProductInfo.Compatibility & 0x800) ? 0 : menuEnabled;
+  if (window_ && IsWindow(window_)) {
+    StopRedraw();
+    DestroyWindow(window_);
+  }
+  const DWORD style = WS_CHILD | WS_VISIBLE | (scrollStyle ? WS_VSCROLL : 0);
+  window_ = CreateWindowExA(0, kViewClass, "", style, windowRect.left, windowRect.top,
                             windowRect.right - windowRect.left, windowRect.bottom - windowRect.top, parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewControlId)), nullptr, this);
+  if (window_) UpdateScrollBars();
   return window_ != nullptr;
 }
 
@@ -92,12 +103,15 @@ void CPageView::SetDocument(CSpoolFileList* document) {
   OnDocumentChanged();
 }
 
+void CPageView::StopRedraw() {}
+
 void CPageView::SetShowDeleted(int show) {
   showDeleted_ = show ? 1 : 0;
   OnDocumentChanged();
 }
 
 void CPageView::OnDocumentChanged() {
+  StopRedraw();
   statusText_ = "";
   visiblePages_ = document_ ? document_->GetPageCount(showDeleted_) : 0;
   for (int index = 0; index < visiblePages_; ++index) {
@@ -111,6 +125,7 @@ void CPageView::OnDocumentChanged() {
   }
   if (document_) document_->SetShown(1);
   if (window_ && IsWindow(window_)) {
+    UpdateScrollBars();
     InvalidateRect(window_, nullptr, TRUE);
     if (parent_) InvalidateRect(parent_, nullptr, TRUE);
   }
@@ -133,9 +148,26 @@ LRESULT CPageView::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPA
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* view = reinterpret_cast<CPageView*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (view && message == WM_PAINT) {
-    view->OnPaint();
-    return 0;
+  if (view) {
+    switch (message) {
+      case WM_PAINT:
+        view->OnPaint();
+        return 0;
+      case WM_HSCROLL:
+      case WM_VSCROLL:
+        view->OnScroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
+      case WM_MOUSEWHEEL:
+        // Any turn scrolls one unit, whatever its size.
+        view->OnScroll(SB_VERT, static_cast<short>(HIWORD(wParam)) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+        return 0;
+      case WM_LBUTTONDOWN:
+        view->OnLeftClick(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))},
+                          (wParam & MK_SHIFT) != 0);
+        return 0;
+      default:
+        break;
+    }
   }
   if (view && message == WM_NCDESTROY) view->window_ = nullptr;
   return DefWindowProcA(window, message, wParam, lParam);

@@ -99,31 +99,72 @@ class CPageView {
   CPageView(const CPageView&) = delete;
   CPageView& operator=(const CPageView&) = delete;
 
-  // The child window in `parent` at `windowRect`: false when it cannot be
-  // made.
-  bool Create(HWND parent, const RECT& windowRect);
+  // The child window in `parent` at `windowRect`; `zoomRect` (null or
+  // empty: no zooming) is the rectangle it takes while enlarged; with
+  // `scrollStyle` it has a vertical scroll bar. False when it cannot be
+  // made. Called again to move the view to another parent.
+  bool Create(HWND parent, const RECT& windowRect, int scrollStyle, const RECT* zoomRect, int menuEnabled);
   HWND GetSafeHwnd() const { return window_; }
 
   void SetDocument(CSpoolFileList* document);
   // Recounts the visible pages and takes the view's paper orientation and
   // status text from the first non-blank visible page.
   void OnDocumentChanged();
+  // Ends a drawing under way before what the view shows changes.
+  void StopRedraw();
 
   // The file and raw page of the index-th visible page: false beyond the
   // end (an empty reference then).
   bool GetPageRef(int index, CPageRef* out) const;
+  // The visible index of a page; false for an empty reference or a file
+  // that is not in the document.
+  bool GetPageIndex(const CPageRef& ref, int* index) const;
   int CountSheets() const { return visiblePages_ > 0 ? visiblePages_ : 1; }
   int GetVisiblePages() const { return visiblePages_; }
+  // Vertical position / units per sheet; 0 without a window.
+  int GetCurrentSheet() const;
+  // The visible page under a client point and its rectangle; -1 and an
+  // empty rectangle when none.
+  int HitTest(int x, int y, RECT* pageRect) const;
   const CString& GetStatusText() const { return statusText_; }
   const ViewPaper& GetPaper() const { return paper_; }
+  // "zoom: 100%" and so on.
+  CString GetZoomText() const;
 
   int GetZoomLevel() const { return zoomLevel_; }
+  // For a drawing without a window (no zooming, scrolling or window rules).
   void SetZoomLevel(int level) { zoomLevel_ = level; }
-  int GetCurrentSheet() const { return currentSheet_; }
-  void SetCurrentSheet(int sheet) { currentSheet_ = sheet; }
+  // Zooms to `level` at `page` (negative: the current sheet's page); the
+  // spot `percentPoint` (percent of the page's width and height) of the
+  // page goes under `screenPoint` as far as the scroll ranges allow.
+  void SetZoom(int page, int level, const POINT* screenPoint = nullptr, const int* percentPoint = nullptr);
+  void ScrollToSheet(int sheet, const POINT* screenPoint = nullptr, const int* percentPoint = nullptr);
+  // A WM_HSCROLL or WM_VSCROLL code on SB_HORZ or SB_VERT.
+  void OnScroll(int bar, int code, int thumbPosition);
+  // The view's keys: 1 when handled.
+  int KeyCommand(int key, int repeat, UINT flags);
+  // A context-menu command on the page of visible index `page` (-1: none);
+  // `clickPoint` (screen) and `percentPoint` for the zoom commands.
+  void CarryOutCommand(int command, int page, const POINT* clickPoint = nullptr, const int* percentPoint = nullptr);
+  // A left click at a client point; `shift`: Shift held.
+  void OnLeftClick(POINT client, bool shift);
+
   void SetShowDeleted(int show);
   int GetShowDeleted() const { return showDeleted_; }
   void SetColoredTextType(int type) { coloredTextType_ = type; }
+  int GetColoredTextType() const { return coloredTextType_; }
+
+  // The undo stack of view settings: flag 0x40 the zoom level, 0x80 the
+  // coloured text type.
+  void PushSettings(int flags);
+  void PopSettings();
+
+  // The scroll geometry of the current level.
+  int GetUnitWidth() const { return unitWidth_; }
+  int GetUnitHeight() const { return unitHeight_; }
+  int GetVisibleUnitsY() const { return visibleUnitsY_; }
+  int GetUnitsPerSheetY() const { return unitsPerSheetY_; }
+  POINT GetOffset() const { return POINT{offsetX_, offsetY_}; }
 
   // Draws the current sheet to `dc`, only the pages that touch `region`
   // (null: all).
@@ -150,13 +191,25 @@ class CPageView {
   static void DrawSampleSheet(HDC dc, const RECT& page, int index);
 
  protected:
+  // Called after every scroll, zoom and layout change.
+  virtual void OnViewChanged() {}
   // Called after a paint without the redraw thread.
   virtual void OnAfterPaint() {}
+  // Called after and before a document edit with its command code.
+  virtual void OnAfterCommand(int, const CPageRef*) {}
+  virtual void OnBeforeCommand(int, const CPageRef*) {}
 
  private:
   static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void OnPaint();
   RECT GetClient() const;
+  // The sheet of the view's own paper at the current level, on the screen.
+  SheetGeometry ScreenGeometry() const;
+  void UpdateScrollBars();
+  // Hides (0) or shows (1) the parent's other children while enlarged.
+  void ShowOtherWindows(int show);
+  // Deletes or restores the pages from `first` to `last` (visible indices).
+  void EditRange(int first, int last, bool remove);
   // The paper of `sheet`'s page, else the view's.
   ViewPaper PaperOfSheet(int sheet) const;
   void DrawPages(HDC dc, int sheet, const RECT& pageArea, HRGN region, TextExtraction* text, CWorkerThread* stopper);
@@ -169,7 +222,28 @@ class CPageView {
   CSpoolFileList* document_ = nullptr;
   ViewPaper paper_;
   int zoomLevel_ = kZoomBySelf;
-  int currentSheet_ = 0;
+  int clickLevel_ = kZoomBySelf | kZoom100;
+  int returnLevel_ = kZoomBySelf | kZoom100;
+  RECT windowRect_{};
+  RECT zoomRect_{};
+  int scrollStyle_ = 0;
+  int menuEnabled_ = 0;
+  int unitWidth_ = 0;
+  int unitHeight_ = 0;
+  int visibleUnitsX_ = 1;
+  int visibleUnitsY_ = 1;
+  int unitsPerSheetX_ = 1;
+  int unitsPerSheetY_ = 1;
+  int selectionAnchor_ = -1;
+  int selectionAction_ = 1;
+  struct SavedSettings {
+    int flags;
+    int zoomLevel;
+    int coloredTextType;
+  };
+  SavedSettings undo_[8] = {};
+  int undoCount_ = 0;
+  int undoOverflow_ = 0;  // pushes a full stack did not take
   int visiblePages_ = 0;
   int showDeleted_ = 0;
   int coloredTextType_ = 0;

@@ -84,7 +84,7 @@ ViewPaper CPageView::PaperOfSheet(int sheet) const {
 }
 
 void CPageView::DrawSheet(HDC dc, HRGN region) {
-  (void)PaintSheet(dc, 0, currentSheet_, region, kSheetToDc, nullptr, nullptr);
+  (void)PaintSheet(dc, 0, GetCurrentSheet(), region, kSheetToDc, nullptr, nullptr);
 }
 
 bool CPageView::PaintSheet(HDC dc, int resolution, int sheet, HRGN region, int kind, const void* data, HANDLE* result,

@@ -17,6 +17,8 @@
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/png.h"
 #include "platform/user/painting.h"
+#include "platform/user/scroll_bars.h"
+#include "platform/user/system_parameters.h"
 #include "platform/user/window.h"
 #include "support/gdi/OwnedGdi.h"
 #include "support/system/CGlobalBuffer.h"
@@ -96,7 +98,6 @@ TEST_F(PageViewTest, DrawsThePageAsTheReaderDoes) {
   CPageView view;
   view.SetDocument(&document_);
   view.SetZoomLevel(kZoom100);
-  view.SetCurrentSheet(1);
   Canvas byView(900, 1100);
   ASSERT_TRUE(view.PaintSheet(byView.dc(), 0, 1, nullptr, kSheetToDc, nullptr, nullptr));
   byView.Write("viewer_pageview_page2_100");
@@ -327,6 +328,257 @@ TEST_F(PageViewTest, CopiesLongWideRunsWhole) {
   info.wideWidths = widths.data();
   (void)CPageView::CollectText(nullptr, &info, context.number());
   EXPECT_EQ(buffer.GetPos(), 700u);
+}
+
+}  // namespace
+
+namespace {
+
+// The view as a child of a top-level window, recording its edit hooks.
+class RecordingView : public CPageView {
+ public:
+  std::vector<std::string> calls;
+
+ protected:
+  void OnBeforeCommand(int code, const CPageRef* page) override { Note("before", code, page); }
+  void OnAfterCommand(int code, const CPageRef* page) override { Note("after", code, page); }
+
+ private:
+  void Note(const char* when, int code, const CPageRef* page) {
+    calls.push_back(std::string(when) + " " + std::to_string(code) +
+                    (page ? " page " + std::to_string(page->page) : ""));
+  }
+};
+
+class PageViewWindowTest : public PageViewTest {
+ protected:
+  void SetUp() override {
+    PageViewTest::SetUp();
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = DefWindowProcA;
+    cls.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    cls.lpszClassName = "PageViewTestFrame";
+    RegisterClassA(&cls);
+    frame_ = CreateWindowExA(0, "PageViewTestFrame", "", WS_POPUP, 0, 0, 600, 800, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame_, nullptr);
+    const RECT place{10, 10, 300, 400}, zoom{0, 0, 600, 800};
+    ASSERT_TRUE(view_.Create(frame_, place, 0, &zoom, 1));
+  }
+  void TearDown() override {
+    if (frame_) DestroyWindow(frame_);
+    PageViewTest::TearDown();
+  }
+
+  void Picture(const std::string& name) const {
+    const std::string folder = VQX_TEST_PICTURES;
+    mkdir(folder.c_str(), 0755);
+    EXPECT_TRUE(platform::WriteWindowPng(frame_, (folder + "/viewer_pageview_" + name + ".png").c_str()));
+  }
+  POINT ClientCentre() const {
+    RECT client{};
+    GetClientRect(view_.GetSafeHwnd(), &client);
+    return POINT{client.right / 2, client.bottom / 2};
+  }
+  void Click(POINT at, bool shift = false) {
+    SendMessageA(view_.GetSafeHwnd(), WM_LBUTTONDOWN, shift ? MK_SHIFT : 0,
+                 static_cast<LPARAM>(static_cast<WORD>(at.x) | static_cast<DWORD>(static_cast<WORD>(at.y)) << 16));
+  }
+
+  HWND frame_ = nullptr;
+  RecordingView view_;
+};
+
+// A three-page job with its second page deleted, shown crossed out, in
+// the window at the normal level and enlarged to 100 %.
+TEST_F(PageViewWindowTest, ShowsAJobAtTwoZooms) {
+  OpenThreePages();
+  ASSERT_EQ(document_.GetFile(0)->DeletePage(1), 1);
+  view_.SetDocument(&document_);
+  view_.CarryOutCommand(2005, -1);
+  ASSERT_EQ(view_.GetShowDeleted(), 1);
+  HWND window = view_.GetSafeHwnd();
+  int low = 0, high = 0;
+  GetScrollRange(window, SB_VERT, &low, &high);
+  EXPECT_EQ(high, 2) << "a unit per sheet";
+  for (int sheet = 0; sheet < 3; ++sheet) {
+    view_.ScrollToSheet(sheet);
+    EXPECT_EQ(view_.GetCurrentSheet(), sheet);
+    Picture("normal_" + std::to_string(sheet + 1));
+  }
+  view_.SetZoom(1, kZoom100);
+  EXPECT_EQ(view_.GetCurrentSheet(), 1);
+  EXPECT_STREQ(view_.GetZoomText().GetString(), "zoom: 100%");
+  RECT placed{};
+  GetWindowRect(window, &placed);
+  EXPECT_EQ(placed.right - placed.left, 600) << "the zoom rectangle";
+  Picture("100_2");
+  view_.SetZoom(-1, kZoomBySelf);
+  GetWindowRect(window, &placed);
+  EXPECT_EQ(placed.right - placed.left, 290) << "back in its place";
+}
+
+// At 100 % on letter paper at 96 dpi a unit is 15 pixels: 55 x 71 units a
+// sheet, 40 x 53 of them in the 600 x 800 window; the vertical bar snaps to
+// sheets.
+TEST_F(PageViewWindowTest, ScrollsInUnitsAndSnapsToSheets) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  view_.SetZoom(0, kZoom100);
+  HWND window = view_.GetSafeHwnd();
+  EXPECT_EQ(view_.GetUnitHeight(), 15);
+  EXPECT_EQ(view_.GetUnitsPerSheetY(), 71);
+  EXPECT_EQ(view_.GetVisibleUnitsY(), 53);
+  // The vertical bar of the normal level was there when the units were
+  // counted: 584 / 15 = 38 units across.
+  int low = 0, high = 0;
+  GetScrollRange(window, SB_HORZ, &low, &high);
+  EXPECT_EQ(high, 55 - 38) << "the sheet's last unit can be reached";
+  GetScrollRange(window, SB_VERT, &low, &high);
+  EXPECT_EQ(high, 3 * 71 - 53);
+
+  const struct {
+    int from, code, thumb, to;
+  } cases[] = {
+      {0, SB_PAGEDOWN, 0, 18},        {18, SB_PAGEDOWN, 0, 71},
+      {71, SB_PAGEUP, 0, 18},         {80, SB_PAGEUP, 0, 71},
+      {71, SB_LINEUP, 0, 18},         {18, SB_LINEDOWN, 0, 71},
+      {10, SB_LINEDOWN, 0, 11},       {10, SB_THUMBPOSITION, 100, 71},
+      {10, SB_THUMBPOSITION, 15, 15}, {0, SB_BOTTOM, 0, 142},
+      {150, SB_LINEDOWN, 0, 151},     {160, SB_PAGEDOWN, 0, 160},
+      {0, SB_LINEUP, 0, 0},           {90, SB_TOP, 0, 0},
+      {10, SB_THUMBTRACK, 100, 10},
+  };
+  for (const auto& c : cases) {
+    SetScrollPos(window, SB_VERT, c.from, FALSE);
+    SendMessageA(window, WM_VSCROLL, static_cast<WPARAM>(c.code | c.thumb << 16), 0);
+    EXPECT_EQ(GetScrollPos(window, SB_VERT), c.to) << "from " << c.from << " code " << c.code;
+  }
+  SetScrollPos(window, SB_VERT, 75, FALSE);
+  SendMessageA(window, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(view_.GetOffset().y, -(76 - 71) * 15) << "drawn from the sheet's sixth unit";
+  SendMessageA(window, WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_EQ(view_.GetOffset().x, -15);
+
+  // A wheel turn of any size is one unit.
+  SetScrollPos(window, SB_VERT, 5, FALSE);
+  SendMessageA(window, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<WORD>(-360)) << 16, 0);
+  EXPECT_EQ(GetScrollPos(window, SB_VERT), 6);
+  SendMessageA(window, WM_MOUSEWHEEL, static_cast<WPARAM>(30) << 16, 0);
+  EXPECT_EQ(GetScrollPos(window, SB_VERT), 5);
+}
+
+// A click on a page enlarges to 100 % with the clicked spot under the
+// cursor; a click while enlarged returns to normal.
+TEST_F(PageViewWindowTest, ClickZoomsAroundTheClickedSpot) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  HWND window = view_.GetSafeHwnd();
+  RECT page{};
+  ASSERT_EQ(view_.HitTest(ClientCentre().x, ClientCentre().y, &page), 0);
+  // A third across and a quarter down the page.
+  const POINT spot{page.left + (page.right - page.left) / 3, page.top + (page.bottom - page.top) / 4};
+  POINT screen = spot;
+  ClientToScreen(window, &screen);
+  Click(spot);
+  EXPECT_EQ(view_.GetZoomLevel(), kZoomBySelf | kZoom100);
+  POINT under = screen;
+  ScreenToClient(window, &under);
+  RECT enlarged{};
+  ASSERT_EQ(view_.HitTest(under.x, under.y, &enlarged), 0);
+  const int width = enlarged.right - enlarged.left, height = enlarged.bottom - enlarged.top;
+  // Whole units only: the target unit is counted on the sheet (the page
+  // lies an eighth of an inch inside it) and the offset is cut to units.
+  const int inset = 12;
+  EXPECT_NEAR(under.x - enlarged.left, width / 3, 2 * view_.GetUnitWidth() + inset);
+  EXPECT_NEAR(under.y - enlarged.top, height / 4, 2 * view_.GetUnitHeight() + inset);
+  Picture("clicked");
+
+  Click(under);
+  EXPECT_EQ(view_.GetZoomLevel(), kZoomBySelf);
+  int low = 0, high = 0;
+  GetScrollRange(window, SB_HORZ, &low, &high);
+  EXPECT_EQ(high, 0) << "no horizontal bar at the normal level";
+}
+
+TEST_F(PageViewWindowTest, EditsAreWrappedInCommandHooks) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  view_.CarryOutCommand(2007, 1);
+  EXPECT_EQ(view_.GetVisiblePages(), 4);
+  view_.CarryOutCommand(2000, 1);
+  view_.CarryOutCommand(2030, 0);
+  view_.CarryOutCommand(2004, -1);
+  const std::vector<std::string> expected = {"before 2007 page 1", "after 2007 page 1", "before 2000", "after 2000",
+                                             "before 2030 page 0", "after 2030 page 0", "before 2004", "after 2004"};
+  EXPECT_EQ(view_.calls, expected);
+  EXPECT_EQ(view_.GetVisiblePages(), 4) << "restored";
+  view_.calls.clear();
+  view_.CarryOutCommand(2000, 9);
+  EXPECT_TRUE(view_.calls.empty()) << "no page, no edit";
+}
+
+// Deleting the only visible page of an enlarged view returns it to normal.
+TEST_F(PageViewWindowTest, DeletingTheLastPageWhileEnlargedReturnsToNormal) {
+  WriteMachineFile("C:\\one.spl", fixtures::TextPagesJob(1));
+  ASSERT_EQ(document_.OpenFile("C:\\one.spl", 1, 0, nullptr), 1) << Reports();
+  view_.SetDocument(&document_);
+  view_.SetZoom(0, kZoom200);
+  EXPECT_EQ(view_.GetZoomLevel(), kZoom200);
+  view_.CarryOutCommand(2000, 0);
+  EXPECT_EQ(view_.GetVisiblePages(), 0);
+  EXPECT_EQ(view_.GetZoomLevel() & 0xFFFF, kZoomNormal);
+  int low = 0, high = 0;
+  GetScrollRange(view_.GetSafeHwnd(), SB_VERT, &low, &high);
+  EXPECT_EQ(high, 0) << "one sample sheet";
+}
+
+// With deleted pages shown a click toggles the page; Shift extends the
+// anchor's action over the range, either way round.
+TEST_F(PageViewWindowTest, ClicksToggleDeletedPagesOverShiftRanges) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  view_.SetShowDeleted(1);
+  CSpoolFile* file = document_.GetFile(0);
+  view_.ScrollToSheet(2);
+  Click(ClientCentre(), true);  // no anchor yet: a plain click
+  EXPECT_EQ(file->GetDeletedPageCount(), 1);
+  EXPECT_EQ(file->IsDeletedPage(2), 1);
+  view_.ScrollToSheet(0);
+  Click(ClientCentre(), true);
+  EXPECT_EQ(file->GetDeletedPageCount(), 3) << "pages 0 to 2 take the anchor's deletion";
+  view_.ScrollToSheet(1);
+  Click(ClientCentre());
+  EXPECT_EQ(file->IsDeletedPage(1), 0) << "a plain click on a deleted page restores it";
+  EXPECT_EQ(file->GetDeletedPageCount(), 2);
+}
+
+TEST_F(PageViewTest, UndoStackRestoresWhatEachPushSaved) {
+  CPageView view;
+  view.SetZoomLevel(kZoom200);
+  view.SetColoredTextType(0);
+  view.PushSettings(0x40 | 0x80);
+  view.SetZoomLevel(kZoom100);
+  view.SetColoredTextType(1);
+  view.PushSettings(0x40);
+  view.SetZoomLevel(kZoom400);
+  view.PopSettings();
+  EXPECT_EQ(view.GetZoomLevel(), kZoom100);
+  EXPECT_EQ(view.GetColoredTextType(), 1) << "not saved by that push";
+  view.PopSettings();
+  EXPECT_EQ(view.GetZoomLevel(), kZoom200);
+  EXPECT_EQ(view.GetColoredTextType(), 0);
+  view.PopSettings();  // empty: nothing
+  EXPECT_EQ(view.GetZoomLevel(), kZoom200);
+
+  // Pushes a full stack refuses are popped without touching the entries.
+  for (int i = 0; i < 8; ++i) view.PushSettings(0x40);
+  view.SetZoomLevel(kZoom400);
+  view.PushSettings(0x40);
+  view.SetZoomLevel(kZoom100);
+  view.PopSettings();
+  EXPECT_EQ(view.GetZoomLevel(), kZoom100) << "the refused push restores nothing";
+  view.PopSettings();
+  EXPECT_EQ(view.GetZoomLevel(), kZoom200);
 }
 
 }  // namespace
