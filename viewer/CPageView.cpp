@@ -12,7 +12,9 @@
 #include "platform/user/window.h"
 #include "support/base/PlaneGeometry.h"
 #include "support/base/ProductInfo.h"
+#include "support/system/MessagePump.h"
 #include "support/system/paper/CStdPaperForms.h"
+#include "viewer/CRedrawThread.h"
 #include "viewer/CSpoolFileList.h"
 
 namespace {
@@ -57,6 +59,7 @@ SheetGeometry ComputeSheetGeometry(const ViewPaper& paper, int level, const RECT
 }
 
 CPageView::CPageView() {
+  (void)RedrawDoneMessage();
   if (const PaperForm* form = StdPaperForms.GetDefaultForm()) {
     paper_.id = form->id;
     paper_.width = form->width;
@@ -65,6 +68,8 @@ CPageView::CPageView() {
 }
 
 CPageView::~CPageView() {
+  StopRedraw();
+  redraw_.reset();
   if (window_ && IsWindow(window_)) {
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -94,8 +99,10 @@ bool CPageView::Create(HWND parent, const RECT& windowRect, int scrollStyle, con
   window_ = CreateWindowExA(0, kViewClass, "", style, windowRect.left, windowRect.top,
                             windowRect.right - windowRect.left, windowRect.bottom - windowRect.top, parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewControlId)), nullptr, this);
-  if (window_) UpdateScrollBars();
-  return window_ != nullptr;
+  if (!window_) return false;
+  if (!redraw_) redraw_ = std::make_unique<CRedrawThread>(this);
+  UpdateScrollBars();
+  return true;
 }
 
 void CPageView::SetDocument(CSpoolFileList* document) {
@@ -103,7 +110,32 @@ void CPageView::SetDocument(CSpoolFileList* document) {
   OnDocumentChanged();
 }
 
-void CPageView::StopRedraw() {}
+void CPageView::StopRedraw() {
+  if (!redraw_ || !window_) return;
+  redraw_->Stop(FALSE);
+  // The completion waiting in the queue is handled now, so that the thread
+  // is idle before the view changes; while stopping, what it collected
+  // goes back to the window's update region instead of a new pass.
+  stopping_ = true;
+  const UINT done = RedrawDoneMessage();
+  DispatchPendingMessages(window_, done, done);
+  stopping_ = false;
+}
+
+bool CPageView::IsRedrawing() const { return redraw_ && !redraw_->IsIdle(); }
+
+void CPageView::OnRedrawDone() {
+  redraw_->OnDone(stopping_);
+  OnAfterPaint();
+}
+
+void CPageView::OnPaintView() {
+  if (redraw_) {
+    redraw_->Invalidate();
+    return;
+  }
+  OnPaint();
+}
 
 void CPageView::SetShowDeleted(int show) {
   showDeleted_ = show ? 1 : 0;
@@ -151,8 +183,17 @@ LRESULT CPageView::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPA
   if (view) {
     switch (message) {
       case WM_PAINT:
-        view->OnPaint();
+        view->OnPaintView();
         return 0;
+      case WM_ERASEBKGND:
+        if (view->IsRedrawing()) return 1;
+        break;
+      case WM_NCPAINT:
+        if (view->IsRedrawing()) {
+          view->redraw_->RequestFrame();
+          return 0;
+        }
+        break;
       case WM_HSCROLL:
       case WM_VSCROLL:
         view->OnScroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
@@ -166,6 +207,10 @@ LRESULT CPageView::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPA
                           (wParam & MK_SHIFT) != 0);
         return 0;
       default:
+        if (message == RedrawDoneMessage() && view->redraw_) {
+          view->OnRedrawDone();
+          return 0;
+        }
         break;
     }
   }

@@ -19,11 +19,14 @@
 // the redraw thread may run while the window's thread waits or only reads.
 #pragma once
 
+#include <memory>
+
 #include "platform/base/types.h"
 #include "platform/mfc/cstring.h"
 #include "viewer/CPageRef.h"
 
 class CSpoolFileList;
+class CRedrawThread;
 class CWorkerThread;
 class CGlobalBuffer;
 struct TextRunInfo;
@@ -167,8 +170,11 @@ class CPageView {
   POINT GetOffset() const { return POINT{offsetX_, offsetY_}; }
 
   // Draws the current sheet to `dc`, only the pages that touch `region`
-  // (null: all).
-  void DrawSheet(HDC dc, HRGN region);
+  // (null: all); `stopper` as for PaintSheet.
+  void DrawSheet(HDC dc, HRGN region, CWorkerThread* stopper = nullptr);
+  // Whether the redraw thread has a pass scheduled, running or not yet
+  // acknowledged.
+  bool IsRedrawing() const;
   // Draws `sheet` of `kind`: to `dc` (kSheetToDc) or as the page's text
   // (kSheetToText, `data` the TextCopyOptions or null), whose moveable
   // memory `result` then receives. `resolution` 0: the DC's. `stopper`:
@@ -198,10 +204,13 @@ class CPageView {
   // Called after and before a document edit with its command code.
   virtual void OnAfterCommand(int, const CPageRef*) {}
   virtual void OnBeforeCommand(int, const CPageRef*) {}
+  // Paints: through the redraw thread, or at once without one.
+  virtual void OnPaintView();
 
  private:
   static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void OnPaint();
+  void OnRedrawDone();
   RECT GetClient() const;
   // The sheet of the view's own paper at the current level, on the screen.
   SheetGeometry ScreenGeometry() const;
@@ -219,6 +228,8 @@ class CPageView {
 
   HWND window_ = nullptr;
   HWND parent_ = nullptr;
+  std::unique_ptr<CRedrawThread> redraw_;
+  bool stopping_ = false;
   CSpoolFileList* document_ = nullptr;
   ViewPaper paper_;
   int zoomLevel_ = kZoomBySelf;

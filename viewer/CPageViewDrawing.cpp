@@ -83,8 +83,8 @@ ViewPaper CPageView::PaperOfSheet(int sheet) const {
   return paper;
 }
 
-void CPageView::DrawSheet(HDC dc, HRGN region) {
-  (void)PaintSheet(dc, 0, GetCurrentSheet(), region, kSheetToDc, nullptr, nullptr);
+void CPageView::DrawSheet(HDC dc, HRGN region, CWorkerThread* stopper) {
+  (void)PaintSheet(dc, 0, GetCurrentSheet(), region, kSheetToDc, nullptr, nullptr, stopper);
 }
 
 bool CPageView::PaintSheet(HDC dc, int resolution, int sheet, HRGN region, int kind, const void* data, HANDLE* result,

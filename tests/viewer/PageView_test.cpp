@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/spool/TextRecords.h"
+#include "platform/base/clock.h"
 #include "platform/base/memory.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
@@ -338,8 +339,10 @@ namespace {
 class RecordingView : public CPageView {
  public:
   std::vector<std::string> calls;
+  int paints = 0;
 
  protected:
+  void OnAfterPaint() override { ++paints; }
   void OnBeforeCommand(int code, const CPageRef* page) override { Note("before", code, page); }
   void OnAfterCommand(int code, const CPageRef* page) override { Note("after", code, page); }
 
@@ -359,7 +362,8 @@ class PageViewWindowTest : public PageViewTest {
     cls.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
     cls.lpszClassName = "PageViewTestFrame";
     RegisterClassA(&cls);
-    frame_ = CreateWindowExA(0, "PageViewTestFrame", "", WS_POPUP, 0, 0, 600, 800, nullptr, nullptr, nullptr, nullptr);
+    frame_ = CreateWindowExA(0, "PageViewTestFrame", "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 800, nullptr, nullptr,
+                             nullptr, nullptr);
     ASSERT_NE(frame_, nullptr);
     const RECT place{10, 10, 300, 400}, zoom{0, 0, 600, 800};
     ASSERT_TRUE(view_.Create(frame_, place, 0, &zoom, 1));
@@ -369,10 +373,33 @@ class PageViewWindowTest : public PageViewTest {
     PageViewTest::TearDown();
   }
 
-  void Picture(const std::string& name) const {
+  // Runs the thread's messages until every paint is done and the redraw
+  // thread is idle (at most a while).
+  bool PumpUntilDrawn() {
+    for (int round = 0; round < 2000; ++round) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+      RECT update{};
+      if (!view_.IsRedrawing() && !GetUpdateRect(view_.GetSafeHwnd(), &update, FALSE) &&
+          !GetUpdateRect(frame_, &update, FALSE)) {
+        return true;
+      }
+      Sleep(5);
+    }
+    return false;
+  }
+  // The window as the redraw thread left it.
+  void Picture(const std::string& name) {
+    ASSERT_TRUE(PumpUntilDrawn());
     const std::string folder = VQX_TEST_PICTURES;
     mkdir(folder.c_str(), 0755);
-    EXPECT_TRUE(platform::WriteWindowPng(frame_, (folder + "/viewer_pageview_" + name + ".png").c_str()));
+    HDC dc = GetDC(frame_);
+    EXPECT_TRUE(WriteDcPng(dc, (folder + "/viewer_pageview_" + name + ".png").c_str()));
+    ReleaseDC(frame_, dc);
+  }
+  void Paint(const RECT* rect) {
+    InvalidateRect(view_.GetSafeHwnd(), rect, FALSE);
+    SendMessageA(view_.GetSafeHwnd(), WM_PAINT, 0, 0);
   }
   POINT ClientCentre() const {
     RECT client{};
@@ -550,6 +577,69 @@ TEST_F(PageViewWindowTest, ClicksToggleDeletedPagesOverShiftRanges) {
   Click(ClientCentre());
   EXPECT_EQ(file->IsDeletedPage(1), 0) << "a plain click on a deleted page restores it";
   EXPECT_EQ(file->GetDeletedPageCount(), 2);
+}
+
+// Regions exposed while a pass draws are drawn together by exactly one
+// following pass.
+TEST_F(PageViewWindowTest, RedrawCollectsExposesIntoOnePass) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  ASSERT_TRUE(PumpUntilDrawn());
+  view_.paints = 0;
+  Paint(nullptr);
+  EXPECT_TRUE(view_.IsRedrawing());
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(view_.GetSafeHwnd(), &update, FALSE)) << "validated at once";
+  const RECT first{0, 0, 50, 50}, second{100, 100, 150, 150};
+  Paint(&first);
+  Paint(&second);
+  ASSERT_TRUE(PumpUntilDrawn());
+  EXPECT_EQ(view_.paints, 2);
+  Sleep(50);
+  ASSERT_TRUE(PumpUntilDrawn());
+  EXPECT_EQ(view_.paints, 2) << "nothing more";
+
+  // A paint with nothing to update starts nothing.
+  ValidateRect(view_.GetSafeHwnd(), nullptr);
+  SendMessageA(view_.GetSafeHwnd(), WM_PAINT, 0, 0);
+  EXPECT_FALSE(view_.IsRedrawing());
+  Picture("redrawn");
+}
+
+// Scrolling during a pass stops it; what was collected meanwhile is not
+// drawn by a pass of its own but repainted from the new position.
+TEST_F(PageViewWindowTest, ScrollingStopsThePassWithoutRestartingIt) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  ASSERT_TRUE(PumpUntilDrawn());
+  view_.paints = 0;
+  Paint(nullptr);
+  const RECT exposed{0, 0, 40, 40};
+  Paint(&exposed);
+  view_.ScrollToSheet(2);
+  EXPECT_FALSE(view_.IsRedrawing()) << "stopped, and no pass started from under the change";
+  EXPECT_EQ(view_.paints, 1) << "its completion was handled";
+  RECT update{};
+  EXPECT_TRUE(GetUpdateRect(view_.GetSafeHwnd(), &update, FALSE));
+  ASSERT_TRUE(PumpUntilDrawn());
+  EXPECT_EQ(view_.paints, 2);
+  EXPECT_EQ(view_.GetCurrentSheet(), 2);
+}
+
+// A view destroyed while its pass draws stops the pass; nothing is posted
+// to the window that is gone.
+TEST_F(PageViewWindowTest, DestroyingTheViewDuringAPassEndsIt) {
+  OpenThreePages();
+  {
+    CPageView view;
+    const RECT place{310, 10, 590, 400};
+    ASSERT_TRUE(view.Create(frame_, place, 0, nullptr, 1));
+    view.SetDocument(&document_);
+    InvalidateRect(view.GetSafeHwnd(), nullptr, FALSE);
+    SendMessageA(view.GetSafeHwnd(), WM_PAINT, 0, 0);
+    EXPECT_TRUE(view.IsRedrawing());
+  }
+  ASSERT_TRUE(PumpUntilDrawn());
 }
 
 TEST_F(PageViewTest, UndoStackRestoresWhatEachPushSaved) {
