@@ -183,6 +183,16 @@ class CPageView {
   bool PaintSheet(HDC dc, int resolution, int sheet, HRGN region, int kind, const void* data, HANDLE* result,
                   CWorkerThread* stopper = nullptr);
 
+  // `sheet` drawn on a client DC of the view, as PaintSheet gives it; null
+  // when nothing could be made.
+  HANDLE RenderSheetImage(int sheet, int kind, const void* data);
+  // Puts `sheet` on the clipboard: kSheetToText its text (`options` the
+  // TextCopyOptions, or null), at 100 % and in coloured text. Failures are
+  // reported; the zoom level and the coloured text type are restored
+  // whatever happens. A metafile image (kSheetToMetafile) cannot be made
+  // yet and is reported as an image that could not be created.
+  void CopySheetToClipboard(int sheet, int kind, const void* options);
+
   // The reader's record and text hooks: a stop request of the drawing's
   // worker ends the playback; text runs are collected into the drawing's
   // TextExtraction.

@@ -15,15 +15,20 @@
 #include "platform/gdi/regions.h"
 #include "platform/gdi/text_extent.h"
 #include "platform/gdi/text_out.h"
+#include "platform/user/clipboard.h"
+#include "platform/user/painting.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/text_drawing.h"
+#include "platform/user/window.h"
 #include "support/base/ArrayUtilities.h"
 #include "support/base/ProductInfo.h"
 #include "support/base/text/BoundedText.h"
 #include "support/gdi/DeviceQueries.h"
 #include "support/gdi/OwnedGdi.h"
+#include "support/system/CBusyCursor.h"
 #include "support/system/CGlobalBuffer.h"
 #include "support/system/CWorkerThread.h"
+#include "support/system/ErrorReporter.h"
 #include "support/system/files/FileQueries.h"
 #include "support/system/paper/CStdPaperForms.h"
 #include "viewer/CPageView.h"
@@ -245,6 +250,42 @@ void CPageView::DrawBlankSubstitute(HDC dc, const RECT& page) const {
   CSpoolFileList blank;
   if (!blank.OpenFile(path.GetString(), 0, 0, nullptr)) return;
   vq::VqDrawPage(blank.GetFirstHandle(), 0, dc, &page, kFitContent, 0, nullptr);
+}
+
+HANDLE CPageView::RenderSheetImage(int sheet, int kind, const void* data) {
+  HDC dc = GetDC(window_);
+  if (!dc) return nullptr;
+  HANDLE result = nullptr;
+  if (!PaintSheet(dc, 0, sheet, nullptr, kind, data, &result)) result = nullptr;
+  ReleaseDC(window_, dc);
+  return result;
+}
+
+void CPageView::CopySheetToClipboard(int sheet, int kind, const void* options) {
+  CBusyCursor busy;
+  if (!OpenClipboard(window_)) {
+    ShowApiError("OpenClipboard");
+    return;
+  }
+  EmptyClipboard();
+  PushSettings(0x40 | 0x80);
+  zoomLevel_ = kZoomBySelf | kZoom100;
+  coloredTextType_ = 1;
+  const bool hasWindow = window_ && IsWindow(window_);
+  if (hasWindow) SendMessageA(window_, WM_SETREDRAW, FALSE, 0);
+  HANDLE image = RenderSheetImage(sheet, kind, options);
+  if (!image) {
+    ShowInternalError("could not create page image");
+  } else if (!SetClipboardData(CF_TEXT, image)) {
+    GlobalFree(image);
+    ShowApiError("SetClipboardData");
+  }
+  if (!CloseClipboard()) ShowApiError("CloseClipboard");
+  PopSettings();
+  if (hasWindow) {
+    SendMessageA(window_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(window_, nullptr, TRUE);
+  }
 }
 
 int CPageView::FilterRecord(CVqFile*, RecordDescriptor*, DWORD context) {

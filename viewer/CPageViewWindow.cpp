@@ -417,6 +417,14 @@ void CPageView::CarryOutCommand(int command, int page, const POINT* clickPoint, 
       OnDocumentChanged();
       OnAfterCommand(command, &ref);
       break;
+    case 2009: {
+      TextCopyOptions options;
+      CopySheetToClipboard(GetCurrentSheet(), kSheetToText, &options);
+      break;
+    }
+    case 2010:
+      CopySheetToClipboard(GetCurrentSheet(), kSheetToMetafile, nullptr);
+      break;
     case 2011:
       if (hasPage) SetZoom(page, kZoomBySelf);
       break;

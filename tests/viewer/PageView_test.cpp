@@ -17,12 +17,14 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/png.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/painting.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/window.h"
 #include "support/gdi/OwnedGdi.h"
 #include "support/system/CGlobalBuffer.h"
+#include "testing/SpoolBuilder.h"
 #include "testing/SpoolJobs.h"
 #include "tests/viewer/reader_fixture.h"
 #include "viewer/CSpoolFileList.h"
@@ -127,6 +129,47 @@ TEST_F(PageViewTest, DrawsThePageAsTheReaderDoes) {
   EXPECT_EQ(byView.At(815, 500), kBlack) << "frame";
   EXPECT_EQ(byView.At(5, 500), kWhite) << "sheet fill";
   EXPECT_EQ(byView.At(850, 500), kWhite) << "outside the sheet nothing is drawn";
+}
+
+// A page on a custom paper (5 x 10 inches at 300 dpi) is drawn on a sheet
+// of its own size, not stretched over the view's letter paper; a page on a
+// standard form takes that form.
+TEST_F(PageViewTest, SheetTakesThePagesOwnPaper) {
+  fixtures::JobOptions options;
+  options.resolution = 300;
+  fixtures::SpoolBuilder builder(options);
+  builder.StartDoc();
+  const uint32_t brush = builder.Brush(0, 0x3366CC);
+  const uint32_t font = builder.Font(fixtures::FontRecord());
+  fixtures::PageSetup custom;
+  custom.paperId = 256;
+  custom.paperWidth = 1500;
+  custom.paperLength = 3000;
+  custom.pageRect = {0, 0, 1500, 3000};
+  fixtures::WriteTextPage(builder, custom, brush, font, {u"custom"}, fixtures::TextPagesImage());
+  fixtures::PageSetup a4;
+  a4.paperId = 9;
+  fixtures::WriteTextPage(builder, a4, brush, font, {u"a4"}, fixtures::TextPagesImage());
+  builder.EndDoc();
+  WriteMachineFile("C:\\papers.spl", builder.Finish(fixtures::TrailerContents()));
+  ASSERT_EQ(document_.OpenFile("C:\\papers.spl", 1, 0, nullptr), 1) << Reports();
+  CPageView view;
+  view.SetDocument(&document_);
+  view.SetZoomLevel(kZoom100);
+  const struct {
+    int sheet;
+    int width, height;  // pixels at 96 dpi
+  } cases[] = {{0, 480, 960}, {1, 794, 1123}};
+  for (const auto& c : cases) {
+    Canvas canvas(1000, 1200);
+    ASSERT_TRUE(view.PaintSheet(canvas.dc(), 0, c.sheet, nullptr, kSheetToDc, nullptr, nullptr));
+    canvas.Write("viewer_pageview_paper_" + std::to_string(c.sheet + 1));
+    EXPECT_EQ(canvas.At(c.width - 1, 400), kBlack) << "right edge of sheet " << c.sheet;
+    EXPECT_EQ(canvas.At(c.width + 1, 400), kWhite) << "beyond sheet " << c.sheet;
+    EXPECT_EQ(canvas.At(200, c.height - 1), kBlack) << "bottom edge of sheet " << c.sheet;
+    EXPECT_EQ(canvas.At(200, c.height + 1), kWhite) << "below sheet " << c.sheet;
+  }
+  EXPECT_EQ(view.GetPaper().id, 1) << "the view keeps its own paper";
 }
 
 TEST_F(PageViewTest, SheetGeometryFollowsLevelPaperAndWindow) {
@@ -542,6 +585,32 @@ TEST_F(PageViewWindowTest, EditsAreWrappedInCommandHooks) {
   view_.calls.clear();
   view_.CarryOutCommand(2000, 9);
   EXPECT_TRUE(view_.calls.empty()) << "no page, no edit";
+}
+
+// The text copy puts the current page's text on the clipboard and leaves
+// the zoom and the coloured text as they were; an image that cannot be
+// made is reported.
+TEST_F(PageViewWindowTest, CopiesThePageTextToTheClipboard) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  view_.ScrollToSheet(1);
+  view_.CarryOutCommand(2009, 1);
+  EXPECT_EQ(view_.GetZoomLevel(), kZoomBySelf);
+  EXPECT_EQ(view_.GetColoredTextType(), 0);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE text = GetClipboardData(CF_TEXT);
+  ASSERT_NE(text, nullptr);
+  const std::string copied(static_cast<const char*>(GlobalLock(text)));
+  GlobalUnlock(text);
+  CloseClipboard();
+  const std::u16string first = fixtures::TextPageLines(1).front();
+  EXPECT_EQ(copied.substr(0, first.size()), std::string(first.begin(), first.end()));
+  EXPECT_NE(copied.find("\r\n"), std::string::npos);
+  EXPECT_TRUE(Reports().empty()) << Reports();
+
+  view_.CarryOutCommand(2010, 1);
+  EXPECT_NE(Reports().find("could not create page image"), std::string::npos) << Reports();
+  EXPECT_EQ(view_.GetZoomLevel(), kZoomBySelf);
 }
 
 // Deleting the only visible page of an enlarged view returns it to normal.
