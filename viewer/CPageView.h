@@ -144,7 +144,8 @@ class CPageView {
   void ScrollToSheet(int sheet, const POINT* screenPoint = nullptr, const int* percentPoint = nullptr);
   // A WM_HSCROLL or WM_VSCROLL code on SB_HORZ or SB_VERT.
   void OnScroll(int bar, int code, int thumbPosition);
-  // The view's keys: 1 when handled.
+  // The view's keys (`flags`: the high word of the key message's data):
+  // 1 when handled.
   int KeyCommand(int key, int repeat, UINT flags);
   // A context-menu command on the page of visible index `page` (-1: none);
   // `clickPoint` (screen) and `percentPoint` for the zoom commands.

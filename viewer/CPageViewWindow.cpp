@@ -322,7 +322,10 @@ void CPageView::EditRange(int first, int last, bool remove) {
 
 int CPageView::KeyCommand(int key, int repeat, UINT flags) {
   (void)repeat;
-  (void)flags;
+  // An auto-repeated scroll key (bit 14 of the key data: the key was down
+  // already) is dropped while a pass draws, so that scrolling does not pile
+  // up behind a slow page.
+  if (key >= VK_PRIOR && key <= VK_DOWN && (flags & 0x4000) && IsRedrawing()) return 1;
   const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
   const int sheet = GetCurrentSheet();
   const int page = visiblePages_ > 0 ? sheet : -1;

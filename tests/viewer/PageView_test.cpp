@@ -683,6 +683,8 @@ TEST_F(PageViewWindowTest, ScrollingStopsThePassWithoutRestartingIt) {
   ASSERT_TRUE(PumpUntilDrawn());
   view_.paints = 0;
   Paint(nullptr);
+  EXPECT_EQ(view_.KeyCommand(VK_NEXT, 1, 0x4000), 1) << "an auto-repeated key";
+  EXPECT_EQ(view_.GetCurrentSheet(), 0) << "is dropped while the pass draws";
   const RECT exposed{0, 0, 40, 40};
   Paint(&exposed);
   view_.ScrollToSheet(2);
