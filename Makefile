@@ -56,19 +56,21 @@ asan: deps
 	@ctest --test-dir build-asan --output-on-failure -j $(JOBS) $(if $(ASAN_TESTS),-L '^$(ASAN_TESTS)$$')
 
 # The threaded code's tests (kernel objects, threads, processes, the
-# display's thread, the viewer's conversion thread, the PDF writer's content
-# deflating thread, and the dispatcher program with its pipe server) under
+# display's thread, the viewer's conversion thread and the page view's redraw
+# thread, the PDF writer's content deflating thread, and the dispatcher
+# program with its pipe server) under
 # ThreadSanitizer, which is told to pass over races inside libraries that are
 # not ours (scripts/tsan.supp).
 tsan: deps
 	@cmake -S . -B build-tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DVQX_TSAN=ON -DVQX_BENCH=OFF -DVQX_DEMO=OFF \
 	  >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target test_platform_threads test_viewer_conversion test_pdf \
-	  test_dispatcher test_platform_display
+	  test_dispatcher test_platform_display test_viewer_pageview
 	@export TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp $$TSAN_OPTIONS" && \
 	  build-tsan/bin/test_platform_threads && \
 	  build-tsan/bin/test_platform_display && \
 	  build-tsan/bin/test_viewer_conversion && \
+	  build-tsan/bin/test_viewer_pageview --gtest_filter='PageViewWindowTest.*' && \
 	  build-tsan/bin/test_pdf --gtest_filter='CContentDeflaterTest.*:PagesWrittenBehindTest.*:CPdfFileImagesTest.*' && \
 	  build-tsan/bin/test_dispatcher
 

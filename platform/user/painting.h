@@ -45,6 +45,12 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);
 // The bounding rectangle of the pending update; FALSE when none.
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+// The pending update as a region (its bounding rectangle): SIMPLEREGION,
+// NULLREGION (the region emptied) when none, ERROR (0) without the window
+// or the region.
+int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
+// ValidateRect of the region's bounding rectangle; null: the whole window.
+BOOL ValidateRgn(HWND window, HRGN region);
 // Sends WM_PAINT to the window, then to its children, where an update is
 // pending and the window is visible.
 BOOL UpdateWindow(HWND window);

@@ -27,6 +27,7 @@ target_sources(platform PRIVATE
   user/controls/progress_control.cpp
   user/windows/remote_windows.cpp
   user/system/resources.cpp
+  user/windows/scroll_bars.cpp
   user/system/shutdown.cpp
   user/controls/static_control.cpp
   user/controls/status_control.cpp

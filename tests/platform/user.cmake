@@ -10,6 +10,7 @@ vqx_add_test(test_platform_user SOURCES
   user/dialogs/dialogs_test.cpp
   user/system/help_and_shell_test.cpp
   user/windows/menus_test.cpp
+  user/windows/scroll_bars_test.cpp
   user/dialogs/messagebox_test.cpp
   user/messages/messages_test.cpp
   user/system/shutdown_test.cpp

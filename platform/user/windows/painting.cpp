@@ -176,6 +176,24 @@ BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL) {
   return w->updatePending;
 }
 
+int GetUpdateRgn(HWND window, HRGN region, BOOL erase) {
+  if (!region || !IsWindow(window)) return 0;
+  RECT update{};
+  if (!GetUpdateRect(window, &update, erase)) {
+    SetRectRgn(region, 0, 0, 0, 0);
+    return NULLREGION;
+  }
+  SetRectRgn(region, update.left, update.top, update.right, update.bottom);
+  return SIMPLEREGION;
+}
+
+BOOL ValidateRgn(HWND window, HRGN region) {
+  if (!region) return ValidateRect(window, nullptr);
+  RECT box{};
+  if (!GetRgnBox(region, &box)) return FALSE;
+  return ValidateRect(window, &box);
+}
+
 BOOL UpdateWindow(HWND window) {
   std::vector<HWND> tree;
   {

@@ -46,7 +46,9 @@ RECT FrameInsets(DWORD style, DWORD exStyle) {
     frame = 1;
   }
   const LONG caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
-  return RECT{frame, frame + caption, frame, frame};
+  const LONG vertical = (style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  const LONG horizontal = (style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+  return RECT{frame, frame + caption, frame + vertical, frame + horizontal};
 }
 
 RECT ClientInWindow(const Window& w) {

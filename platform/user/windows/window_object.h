@@ -67,6 +67,15 @@ struct Window {
   RECT update{};
   bool redraw = true;
   HBITMAP surface = nullptr;  // top-level windows: what they look like
+  // The standard scroll bars (shown by the WS_HSCROLL and WS_VSCROLL
+  // styles).
+  struct ScrollBar {
+    int minimum = 0;
+    int maximum = 0;
+    int position = 0;
+  };
+  ScrollBar horizontal;
+  ScrollBar vertical;
   // State of the standard controls (unused by other windows).
   LONG_PTR controlState[6] = {};
 };
