@@ -12,6 +12,7 @@
 #include "driver/interface/CUserModeJob.h"
 #include "driver/interface/JobFixups.h"
 #include "driver/interface/SpoolerHooks.h"
+#include "platform/registry/registry.h"
 #include "platform/spooler/winspool.h"
 #include "tests/driver/driver_fixture.h"
 
@@ -274,6 +275,42 @@ TEST_F(JobCaptureTest, ARefusedJobLeavesNoFileAndNoSpoolerJob) {
     ClosePrinter(printer_);
     printer_ = nullptr;
   }
+}
+
+// A printer whose data names the spooler-side library: the spooler hands
+// it the job's data, pages and end, and the job becomes a job file instead
+// of reaching the printer's port.
+TEST_F(JobCaptureTest, TheSpoolerHandsAJobToTheLibraryItsPrinterNames) {
+  const DWORD unrouted = OpenJob();
+  DWORD written = 0;
+  BYTE byte = 0;
+  ASSERT_TRUE(WritePrinter(printer_, &byte, 1, &written));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  EXPECT_TRUE(JobExists(unrouted)) << "without the printer data the job spools as any other";
+
+  WCHAR value[] = u"SPLUserModePrinterDriver";
+  WCHAR library[] = u"vqxuser1.dll";
+  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE admin = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kVirtualPrinter), &admin, &administer)) << GetLastError();
+  ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+            SetPrinterDataW(admin, value, REG_SZ, reinterpret_cast<LPBYTE>(library), sizeof library));
+  ClosePrinter(admin);
+  std::u16string name = u"Routed";
+  DOC_INFO_1W info{name.data(), nullptr, nullptr};
+  const DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(0u, job) << GetLastError();
+  Bytes data = JobData(Stream({Pairs({{16, 0x11111111}, {20, 0x22222222}})}));
+  const DWORD half = static_cast<DWORD>(data.size() / 2);
+  ASSERT_TRUE(WritePrinter(printer_, data.data(), half, &written)) << GetLastError();
+  EXPECT_EQ(half, written);
+  ASSERT_TRUE(StartPagePrinter(printer_));
+  ASSERT_TRUE(WritePrinter(printer_, data.data() + half, static_cast<DWORD>(data.size()) - half, &written));
+  ASSERT_TRUE(EndPagePrinter(printer_));
+  ASSERT_TRUE(EndDocPrinter(printer_)) << GetLastError();
+  EXPECT_EQ(Fixed(), ReadHostFile(JobPath()));
+  EXPECT_EQ(JobPath(), Dispatcher().EndedFile());
+  EXPECT_FALSE(JobExists(job));
 }
 
 TEST_F(JobCaptureTest, AStreamWithoutTheMagicIsWrittenUncheckedAndANameIsCut) {
