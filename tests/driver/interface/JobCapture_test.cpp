@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/graphics/CRecordWriter.h"
 #include "driver/interface/CUserModeJob.h"
 #include "driver/interface/JobFixups.h"
 #include "driver/interface/SpoolerHooks.h"
+#include "formats/spool/SpoolFormat.h"
+#include "platform/ddi/winddi.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/winspool.h"
 #include "tests/driver/driver_fixture.h"
@@ -125,6 +128,19 @@ class JobCaptureTest : public DriverTest {
     Bytes out = header;
     out.insert(out.end(), stream.begin(), stream.end());
     return out;
+  }
+
+  // Gives the printer the spooler-side library, as the driver interface's
+  // printer set-up does.
+  void NameTheLibrary() {
+    WCHAR value[] = u"SPLUserModePrinterDriver";
+    WCHAR library[] = u"vqxuser1.dll";
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE admin = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kVirtualPrinter), &admin, &administer)) << GetLastError();
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              SetPrinterDataW(admin, value, REG_SZ, reinterpret_cast<LPBYTE>(library), sizeof library));
+    ClosePrinter(admin);
   }
 
   HANDLE printer_ = nullptr;
@@ -288,14 +304,7 @@ TEST_F(JobCaptureTest, TheSpoolerHandsAJobToTheLibraryItsPrinterNames) {
   ASSERT_TRUE(EndDocPrinter(printer_));
   EXPECT_TRUE(JobExists(unrouted)) << "without the printer data the job spools as any other";
 
-  WCHAR value[] = u"SPLUserModePrinterDriver";
-  WCHAR library[] = u"vqxuser1.dll";
-  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE admin = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kVirtualPrinter), &admin, &administer)) << GetLastError();
-  ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
-            SetPrinterDataW(admin, value, REG_SZ, reinterpret_cast<LPBYTE>(library), sizeof library));
-  ClosePrinter(admin);
+  NameTheLibrary();
   std::u16string name = u"Routed";
   DOC_INFO_1W info{name.data(), nullptr, nullptr};
   const DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
@@ -328,6 +337,121 @@ TEST_F(JobCaptureTest, AStreamWithoutTheMagicIsWrittenUncheckedAndANameIsCut) {
   EXPECT_TRUE(DrvSplClose(capture));
   EXPECT_FALSE(FileExists(JobPath()));
   EXPECT_FALSE(JobExists(job));
+}
+
+// The same records written by the record writer into a file, and into a
+// print job through the engine with their sizes as fix-ups, captured by
+// the spooler side: the two job files hold the same records.
+void WriteRecords(CRecordWriter& writer, bool intoPrinter) {
+  SCOPED_TRACE(intoPrinter ? "into the printer" : "into a file");
+  Bytes large(20000), small(300);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<BYTE>(i * 7 / 5);
+  for (size_t i = 0; i < small.size(); ++i) small[i] = static_cast<BYTE>(i % 11);
+  writer.SetCompression(true);
+  ASSERT_TRUE(writer.StreamWriteDword(kSpoolSignature));
+  ASSERT_TRUE(writer.WriteVersionRecord());
+  ASSERT_TRUE(writer.RecordWrite(OpStartDoc, 0, nullptr));
+  ASSERT_TRUE(writer.RecordWrite(OpStartPage, 0, nullptr));
+  ASSERT_TRUE(writer.RecordWrite(0x30, static_cast<DWORD>(large.size()), large.data()));
+  ASSERT_TRUE(writer.RecordWrite(0x30, static_cast<DWORD>(small.size()), small.data()));
+  writer.SetCompression(false);
+  ASSERT_TRUE(writer.RecordWrite(OpEndDoc, 0, nullptr));
+  ASSERT_TRUE(writer.RecordWrite(OpEndData, 0, nullptr));
+  const DWORD trailer = writer.StreamOffset();
+  ASSERT_TRUE(writer.RecordWrite(OpJobName, 4, u"J"));
+  if (intoPrinter) {
+    EXPECT_EQ(4u, writer.Fixups().size()) << "two sizes for each compressed record";
+    // Enough more for a second list; they rewrite the magic with itself.
+    for (int i = 0; i < 148; ++i) ASSERT_TRUE(writer.QueueFixup(0, kSpoolSignature));
+    ASSERT_TRUE(writer.WriteFixupLists());
+  }
+  BYTE end[4];
+  std::memcpy(end, &trailer, sizeof end);
+  ASSERT_TRUE(writer.RecordWrite(OpTrailerEnd, sizeof end, end));
+  ASSERT_TRUE(writer.Flush());
+}
+
+std::vector<BodyRecord> Records(const Bytes& file) {
+  std::vector<BodyRecord> out;
+  if (file.size() < 4) {
+    ADD_FAILURE() << "no stream";
+    return out;
+  }
+  bool ended = false;
+  for (const ListedRecord& record : ListRecords(file, &ended)) out.push_back({record.opcode, RecordBody(file, record)});
+  EXPECT_TRUE(ended);
+  return out;
+}
+
+TEST_F(JobCaptureTest, RecordsSentIntoTheJobAreTheRecordsWrittenIntoAFile) {
+  CRecordWriter direct;
+  File file;
+  ASSERT_TRUE(file.Create(u"C:\\Jobs\\direct.vqx"));
+  direct.Attach(&file);
+  WriteRecords(direct, false);
+  file.Close();
+
+  // The fix-up lists as the printer's stream carries them: 100 pairs, then the rest.
+  CRecordWriter lists;
+  File listFile;
+  ASSERT_TRUE(listFile.Create(u"C:\\Jobs\\lists.vqx"));
+  lists.Attach(&listFile);
+  for (DWORD i = 0; i < 150; ++i) ASSERT_TRUE(lists.QueueFixup(i, i));
+  ASSERT_TRUE(lists.WriteFixupLists() && lists.Flush());
+  listFile.Close();
+  Bytes listBytes = {'Q', 'U', 'I', 'L'};
+  const Bytes written = ReadHostFile("C:\\Jobs\\lists.vqx");
+  listBytes.insert(listBytes.end(), written.begin(), written.end());
+  std::vector<size_t> sizes;
+  for (const ListedRecord& record : ListRecords(listBytes)) sizes.push_back(record.length);
+  EXPECT_EQ((std::vector<size_t>{800, 400}), sizes);
+
+  const DWORD job = OpenJob();
+  ClosePrinter(printer_);
+  NameTheLibrary();
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kVirtualPrinter), &printer_, nullptr));
+  std::u16string name = u"Kernel road";
+  DOC_INFO_1W info{name.data(), nullptr, nullptr};
+  const DWORD routed = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(0u, routed);
+  Bytes header = Header();
+  DWORD sent = 0;
+  ASSERT_TRUE(EngWritePrinter(printer_, header.data(), static_cast<DWORD>(header.size()), &sent));
+  ASSERT_TRUE(StartPagePrinter(printer_));
+  CRecordWriter viaPrinter;
+  viaPrinter.AttachPrinter(printer_);
+  WriteRecords(viaPrinter, true);
+  ASSERT_TRUE(EndPagePrinter(printer_));
+  ASSERT_TRUE(EndDocPrinter(printer_));
+  EXPECT_FALSE(JobExists(routed));
+  EXPECT_TRUE(JobExists(job)) << "the first job was not on the library's road";
+
+  const Bytes directBytes = ReadHostFile("C:\\Jobs\\direct.vqx");
+  const Bytes captured = ReadHostFile(JobPath());
+  const std::vector<BodyRecord> expected = Records(directBytes);
+  std::vector<BodyRecord> got = Records(captured);
+  ASSERT_EQ(expected.size(), got.size());
+  // The version record says which road the stream took.
+  ASSERT_EQ(OpVersion, got[0].opcode);
+  EXPECT_EQ((Bytes{0x0C, 0x00, 0x00, 0x80}), Bytes(got[0].body.begin(), got[0].body.begin() + 4));
+  std::copy(expected[0].body.begin(), expected[0].body.begin() + 4, got[0].body.begin());
+  // A large body deflated whole is not byte for byte the one a deflate
+  // stream writes, so the trailers may lie apart: each end record names its
+  // own file's trailer.
+  for (size_t i = 0; i + 1 < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expected[i].opcode, got[i].opcode);
+    EXPECT_EQ(expected[i].body, got[i].body);
+  }
+  for (const Bytes* stream : {&directBytes, &captured}) {
+    const std::vector<ListedRecord> listed = ListRecords(*stream);
+    ASSERT_GE(listed.size(), 2u);
+    EXPECT_EQ(OpTrailerEnd, listed.back().opcode);
+    EXPECT_EQ(OpJobName, listed[listed.size() - 2].opcode);
+    DWORD trailer = 0;
+    std::memcpy(&trailer, stream->data() + stream->size() - 4, 4);
+    EXPECT_EQ(listed[listed.size() - 2].offset, trailer);
+  }
 }
 
 }  // namespace
