@@ -124,7 +124,7 @@ BOOL DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeed
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  const DWORD userMode = 1;
+  const DWORD userMode = KernelRoad() ? 0 : 1;
   std::memcpy(pBuffer, &userMode, sizeof userMode);
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/interface/PreFileHeader.h"
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
 #include "platform/spooler/winspool.h"
@@ -106,6 +107,8 @@ bool WriteTrailer(DriverPdev& pdev) {
   for (auto block = document.passThrough.rbegin(); written && block != document.passThrough.rend(); ++block) {
     written = writer.RecordWrite(OpEmbFaceNames, static_cast<DWORD>(block->size() * sizeof(WCHAR)), block->data());
   }
+  // Sizes the stream could not patch travel as fix-up lists.
+  if (written && KernelRoad()) written = writer.WriteFixupLists();
   BYTE end[4];
   std::memcpy(end, &trailerStart, sizeof end);
   if (written) written = writer.RecordWrite(OpTrailerEnd, sizeof end, end);
@@ -135,9 +138,66 @@ void ResetDocument(DocumentState& document) {
   document.escape = {};
 }
 
+// The start of a document sent into the print job: the pre-file header
+// with the job DEVMODE goes ahead of the stream, outside its offsets.
+BOOL StartKernelDocument(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
+  static_assert(sizeof(XDM) == kPreFileDevModeSize, "the pre-file header holds the job DEVMODE");
+  DocumentState& document = *pdev.document;
+  document.jobId = jobId;
+  document.serial = NextDocumentSerial();
+  document.passThrough.clear();
+  document.escape = {};
+  if (pdev.fontTableNode) ResetFontRecords(*pdev.fontTableNode);
+  CRecordWriter& writer = document.writer;
+  writer.AttachPrinter(pdev.printer);
+  writer.SetCompression((pdev.devMode.priv.Compression & XDMC_DEFLATE) != 0);
+  document.lastFillValid = false;
+  if (!document.pages.Start()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    writer.SetFailed();
+    return FALSE;
+  }
+  BYTE header[kPreFileHeaderSize];
+  const DWORD head[2] = {kPreFileHeaderSize, kPreFileHeaderVersion};
+  std::memcpy(header, head, sizeof head);
+  std::memcpy(header + kPreFileHeaderHead, &pdev.devMode, sizeof pdev.devMode);
+  DWORD written = 0;
+  if (!EngWritePrinter(pdev.printer, header, sizeof header, &written) || written != sizeof header ||
+      !writer.StreamWriteDword(kSpoolSignature) || !writer.WriteVersionRecord() ||
+      !WriteEmptyRecord(writer, OpStartDoc)) {
+    writer.SetFailed();
+    return FALSE;
+  }
+  document.portraitBounds = document.landscapeBounds = kEmptyContentRect;
+  document.started = true;
+  document.pageFirstRecord = 0;
+  document.openPage = nullptr;
+  document.pagesEnded = 0;
+  CopyName(document.documentName, kDocumentNameSize, documentName);
+  return TRUE;
+}
+
+// The end of a document sent into the print job: only what the stream
+// carries tells the spooler side whether it is whole.
+BOOL EndKernelDocument(DriverPdev& pdev) {
+  DocumentState& document = *pdev.document;
+  const bool started = document.started;
+  const bool failedBefore = document.writer.Failed();
+  bool complete = false;
+  if (started && !document.writer.Failed()) complete = WriteTrailer(pdev) && !document.writer.Failed();
+  if (started && !complete && document.writer.StreamWriteDword(kFailedWritingMarker)) {
+    (void)document.writer.Flush();
+  }
+  ResetDocument(document);
+  if (pdev.fontTableNode) ResetFontRecords(*pdev.fontTableNode);
+  document.jobId = 0;
+  return started ? complete : !failedBefore;
+}
+
 }  // namespace
 
 BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
+  if (KernelRoad()) return StartKernelDocument(pdev, documentName, jobId);
   DocumentState& document = *pdev.document;
   // A failed start before this one must not block this one.
   document.writer.Attach(nullptr);
@@ -235,6 +295,7 @@ BOOL EndPageWorker(DriverPdev& pdev) {
 }
 
 BOOL EndDocWorker(DriverPdev& pdev) {
+  if (KernelRoad()) return EndKernelDocument(pdev);
   DocumentState& document = *pdev.document;
   const bool started = document.started;
   const bool failedBefore = document.writer.Failed();
@@ -288,7 +349,8 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    std::u16string name = JobDocumentName(pdev->printer, dwJobId);
+    // Into the print job the name is the application's, unasked.
+    std::u16string name = KernelRoad() ? std::u16string() : JobDocumentName(pdev->printer, dwJobId);
     if (name.empty() && pwszDocName != nullptr) name = pwszDocName;
     return StartDocWorker(*pdev, name.c_str(), dwJobId);
   });
@@ -314,8 +376,9 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl) {
     if ((fl & ED_ABORTDOC) != 0) pdev->SetFailed();
     return EndDocWorker(*pdev);
   });
-  // The spooler's own copy of the job must never reach the port.
-  if (jobId != 0) (void)SetJobW(pdev->printer, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+  // The spooler's own copy of the job must never reach the port; into the
+  // print job, the spooler side cancels it once it has the stream.
+  if (jobId != 0 && !KernelRoad()) (void)SetJobW(pdev->printer, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
   return result;
 }
 
