@@ -138,42 +138,64 @@ void ResetDocument(DocumentState& document) {
   document.escape = {};
 }
 
-// The start of a document sent into the print job: the pre-file header
-// with the job DEVMODE goes ahead of the stream, outside its offsets.
-BOOL StartKernelDocument(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
-  static_assert(sizeof(XDM) == kPreFileDevModeSize, "the pre-file header holds the job DEVMODE");
+// What every document starts from, whichever road its stream takes.
+void NewDocument(DriverPdev& pdev, DWORD jobId) {
   DocumentState& document = *pdev.document;
   document.jobId = jobId;
   document.serial = NextDocumentSerial();
+  // Escapes given before the start belong to no document.
   document.passThrough.clear();
   document.escape = {};
+  // Whatever ended the last document, its embedded fonts are not in this one.
   if (pdev.fontTableNode) ResetFontRecords(*pdev.fontTableNode);
-  CRecordWriter& writer = document.writer;
-  writer.AttachPrinter(pdev.printer);
-  writer.SetCompression((pdev.devMode.priv.Compression & XDMC_DEFLATE) != 0);
+}
+
+// The page list and the writer's settings of a stream just attached.
+bool PrepareStream(DriverPdev& pdev) {
+  DocumentState& document = *pdev.document;
+  document.writer.SetCompression((pdev.devMode.priv.Compression & XDMC_DEFLATE) != 0);
   document.lastFillValid = false;
-  if (!document.pages.Start()) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    writer.SetFailed();
-    return FALSE;
-  }
-  BYTE header[kPreFileHeaderSize];
-  const DWORD head[2] = {kPreFileHeaderSize, kPreFileHeaderVersion};
-  std::memcpy(header, head, sizeof head);
-  std::memcpy(header + kPreFileHeaderHead, &pdev.devMode, sizeof pdev.devMode);
-  DWORD written = 0;
-  if (!EngWritePrinter(pdev.printer, header, sizeof header, &written) || written != sizeof header ||
-      !writer.StreamWriteDword(kSpoolSignature) || !writer.WriteVersionRecord() ||
+  if (document.pages.Start()) return true;
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return false;
+}
+
+// The stream's head (magic, version record, OpStartDoc); the document is
+// then started.
+bool BeginStream(DriverPdev& pdev, LPCWSTR documentName) {
+  DocumentState& document = *pdev.document;
+  CRecordWriter& writer = document.writer;
+  if (!writer.StreamWriteDword(kSpoolSignature) || !writer.WriteVersionRecord() ||
       !WriteEmptyRecord(writer, OpStartDoc)) {
-    writer.SetFailed();
-    return FALSE;
+    return false;
   }
   document.portraitBounds = document.landscapeBounds = kEmptyContentRect;
   document.started = true;
   document.pageFirstRecord = 0;
   document.openPage = nullptr;
   document.pagesEnded = 0;
+  // A document without a name does not take the last one's.
   CopyName(document.documentName, kDocumentNameSize, documentName);
+  return true;
+}
+
+// The start of a document sent into the print job: the pre-file header
+// with the job DEVMODE goes ahead of the stream, outside its offsets.
+BOOL StartKernelDocument(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
+  static_assert(sizeof(XDM) == kPreFileDevModeSize, "the pre-file header holds the job DEVMODE");
+  NewDocument(pdev, jobId);
+  CRecordWriter& writer = pdev.document->writer;
+  writer.AttachPrinter(pdev.printer);
+  BYTE header[kPreFileHeaderSize];
+  const DWORD head[2] = {kPreFileHeaderSize, kPreFileHeaderVersion};
+  std::memcpy(header, head, sizeof head);
+  std::memcpy(header + kPreFileHeaderHead, &pdev.devMode, sizeof pdev.devMode);
+  DWORD written = 0;
+  if (!PrepareStream(pdev) || !EngWritePrinter(pdev.printer, header, sizeof header, &written) ||
+      written != sizeof header || !BeginStream(pdev, documentName)) {
+    writer.SetFailed();
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -204,38 +226,15 @@ BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
   if (!document.dispatcher.StartJob(pdev.printer, false, pdev.printerName, &pdev.devMode.dm, jobId, documentName)) {
     return FailStart(pdev);
   }
-  document.jobId = jobId;
-  document.serial = NextDocumentSerial();
-  // Escapes given before the start belong to no document.
-  document.passThrough.clear();
-  document.escape = {};
-  // Whatever ended the last document, its embedded fonts are not in this one.
-  if (pdev.fontTableNode) ResetFontRecords(*pdev.fontTableNode);
+  NewDocument(pdev, jobId);
   if (document.file) document.file->CloseAndDelete(true);
   document.file.reset();
   WCHAR path[MAX_PATH] = {};
   if (document.dispatcher.GetOutputFileName(path) == 0) return FailStart(pdev);
   document.file = NewFile(path, kJobFileMode);
   if (!document.file) return FailStart(pdev);
-  CRecordWriter& writer = document.writer;
-  writer.Attach(document.file.get());
-  writer.SetCompression((pdev.devMode.priv.Compression & XDMC_DEFLATE) != 0);
-  document.lastFillValid = false;
-  if (!document.pages.Start()) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FailStart(pdev);
-  }
-  if (!writer.StreamWriteDword(kSpoolSignature) || !writer.WriteVersionRecord() ||
-      !WriteEmptyRecord(writer, OpStartDoc)) {
-    return FailStart(pdev);
-  }
-  document.portraitBounds = document.landscapeBounds = kEmptyContentRect;
-  document.started = true;
-  document.pageFirstRecord = 0;
-  document.openPage = nullptr;
-  document.pagesEnded = 0;
-  // A document without a name does not take the last one's.
-  CopyName(document.documentName, kDocumentNameSize, documentName);
+  document.writer.Attach(document.file.get());
+  if (!PrepareStream(pdev) || !BeginStream(pdev, documentName)) return FailStart(pdev);
   return TRUE;
 }
 
