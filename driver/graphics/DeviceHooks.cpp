@@ -108,7 +108,7 @@ BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  pded->iDriverVersion = kDriverVersion;
+  pded->iDriverVersion = KernelRoad() ? kLowestEngineVersion : kDriverVersion;
   pded->c = static_cast<ULONG>(std::size(kHookTable));
   pded->pdrvfn = const_cast<DRVFN*>(kHookTable);
   return TRUE;
