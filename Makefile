@@ -80,7 +80,7 @@ tsan: deps
 # input in build-fuzz/artifacts.
 FUZZ_SECONDS ?= 30
 FUZZERS := fuzz_ttf fuzz_pdf_font fuzz_spool fuzz_vqfile fuzz_devmode_a fuzz_devmode_w fuzz_hive fuzz_ini fuzz_link fuzz_pdf_images fuzz_converter fuzz_dispatcher_records \
-  fuzz_render fuzz_ttf_subset fuzz_collection fuzz_pipe_client fuzz_reader_library
+  fuzz_render fuzz_ttf_subset fuzz_collection fuzz_pipe_client fuzz_reader_library fuzz_job_capture
 SEEDS_fuzz_ttf := make_ttf_seeds
 SEEDS_fuzz_pdf_font := make_ttf_seeds
 SEEDS_fuzz_spool := make_spool_seeds
@@ -97,6 +97,7 @@ SEEDS_fuzz_render := make_spool_seeds
 SEEDS_fuzz_ttf_subset := make_ttf_seeds
 SEEDS_fuzz_collection := make_spool_seeds
 SEEDS_fuzz_pipe_client := make_pipe_client_seeds
+SEEDS_fuzz_job_capture := make_job_capture_seeds
 SEEDS_fuzz_reader_library := make_spool_seeds
 
 fuzz: deps

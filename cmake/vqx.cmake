@@ -55,6 +55,25 @@ function(vqx_add_dual_library name)
   endforeach()
 endfunction()
 
+# vqx_add_module(<name> SOURCE <file> ARCHIVE <static library> MAP <version script>)
+#
+# A module loaded by name (no "lib" prefix): its own source (the entry
+# point) and the whole of a static library, exporting only what the version
+# script names.
+function(vqx_add_module name)
+  cmake_parse_arguments(ARG "" "SOURCE;ARCHIVE;MAP" "" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCE})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${ARG_MAP}
+  )
+  target_link_libraries(${name} PRIVATE ${ARG_ARCHIVE})
+  target_link_options(${name} PRIVATE -Wl,--whole-archive $<TARGET_FILE:${ARG_ARCHIVE}> -Wl,--no-whole-archive
+                      -Wl,--version-script=${ARG_MAP})
+endfunction()
+
 # vqx_outside_input(<target>)
 #
 # A target that parses outside input (files, records, values that other

@@ -8,7 +8,10 @@
 #include "codec/CBufferDeflater.h"
 #include "codec/WgzStream.h"
 #include "driver/graphics/CPageList.h"
+#include "driver/interface/PreFileHeader.h"
 #include "platform/base/codepage.h"
+#include "platform/base/error.h"
+#include "platform/ddi/winddi.h"
 #include "platform/kernel/files.h"
 #include "support/base/ByteOrder.h"
 #include "support/system/files/File.h"
@@ -36,9 +39,16 @@ CRecordWriter::CRecordWriter() = default;
 
 CRecordWriter::~CRecordWriter() { DropCompressor(); }
 
+void CRecordWriter::AttachPrinter(HANDLE printer) {
+  Attach(nullptr);
+  printer_ = printer;
+}
+
 void CRecordWriter::Attach(File* file) {
   DropCompressor();
   file_ = file;
+  printer_ = nullptr;
+  fixups_.clear();
   buffered_ = 0;
   offset_ = 0;
   base_ = 0;
@@ -51,6 +61,7 @@ void CRecordWriter::Attach(File* file) {
 void CRecordWriter::Detach() {
   DropCompressor();
   file_ = nullptr;
+  printer_ = nullptr;
   buffered_ = 0;
 }
 
@@ -73,6 +84,14 @@ BOOL CRecordWriter::Fail() {
 }
 
 bool CRecordWriter::WriteOut(const void* data, DWORD length) {
+  if (printer_ != nullptr) {
+    DWORD written = 0;
+    if (!EngWritePrinter(printer_, const_cast<void*>(data), length, &written) || written != length) {
+      Fail();
+      return false;
+    }
+    return true;
+  }
   if (file_ == nullptr || !file_->Write(data, length)) {
     Fail();
     return false;
@@ -160,6 +179,7 @@ void CRecordWriter::NoteRecord(BYTE opcode, DWORD declaredSize, BYTE codec) {
 }
 
 HANDLE CRecordWriter::BeginFileWrite() {
+  // A printer has no file an encoder could write into.
   if (file_ == nullptr || compressor_ != nullptr || staging_ || !Flush()) {
     (void)Fail();
     return nullptr;
@@ -182,6 +202,7 @@ BOOL CRecordWriter::RecordBegin(BYTE opcode, DWORD size, bool noCompression) {
     if (!staged_) {
       deflatedCapacity_ = deflater_.Bound(kWgzRawDeflate, kWgzBufferSize);
       staged_.reset(new (std::nothrow) BYTE[kWgzBufferSize]);
+      stagedCapacity_ = kWgzBufferSize;
       deflated_.reset(deflatedCapacity_ != 0 ? new (std::nothrow) BYTE[deflatedCapacity_] : nullptr);
       if (!staged_ || !deflated_) {
         staged_.reset();
@@ -222,8 +243,26 @@ BOOL CRecordWriter::RecordBeginCompressed(BYTE opcode, BYTE codec, DWORD* sizeOf
   return StreamWrite(header, headerSize);
 }
 
+bool CRecordWriter::GrowStaging(DWORD length) {
+  if (length > 0xFFFFFFFFu - stagedLength_) return false;
+  DWORD capacity = stagedCapacity_;
+  while (capacity - stagedLength_ < length) capacity = capacity > 0x7FFFFFFF ? 0xFFFFFFFF : capacity * 2;
+  const DWORD bound = deflater_.Bound(kWgzRawDeflate, capacity);
+  std::unique_ptr<BYTE[]> staged(new (std::nothrow) BYTE[capacity]);
+  std::unique_ptr<BYTE[]> deflated(bound != 0 ? new (std::nothrow) BYTE[bound] : nullptr);
+  if (!staged || !deflated) return false;
+  std::memcpy(staged.get(), staged_.get(), stagedLength_);
+  staged_ = std::move(staged);
+  deflated_ = std::move(deflated);
+  stagedCapacity_ = capacity;
+  deflatedCapacity_ = bound;
+  return true;
+}
+
 BOOL CRecordWriter::StageBody(const void* data, DWORD length) {
-  if (length <= kWgzBufferSize - stagedLength_) {
+  // Into a printer no deflate stream can follow the buffer: the body grows.
+  if (printer_ != nullptr && length > stagedCapacity_ - stagedLength_ && !GrowStaging(length)) return Fail();
+  if (length <= stagedCapacity_ - stagedLength_) {
     std::memcpy(staged_.get() + stagedLength_, data, length);
     stagedLength_ += length;
     return TRUE;
@@ -297,7 +336,37 @@ BOOL CRecordWriter::WriteStringRecordAnsi(BYTE opcode, LPCSTR text) {
   return WriteStringRecord(opcode, wide.c_str());
 }
 
+BOOL CRecordWriter::QueueFixup(DWORD streamOffset, DWORD value) {
+  if (failed_) return FALSE;
+  try {
+    fixups_.emplace_back(streamOffset, value);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return Fail();
+  }
+  return TRUE;
+}
+
+BOOL CRecordWriter::WriteFixupLists() {
+  std::vector<std::pair<DWORD, DWORD>> pairs = std::move(fixups_);
+  fixups_.clear();
+  BYTE body[kFixupsPerList * 8];
+  for (size_t first = 0; first < pairs.size(); first += kFixupsPerList) {
+    const size_t count = std::min<size_t>(kFixupsPerList, pairs.size() - first);
+    for (size_t i = 0; i < count; ++i) {
+      StoreLittleEndian32(body + 8 * i, pairs[first + i].first);
+      StoreLittleEndian32(body + 8 * i + 4, pairs[first + i].second);
+    }
+    if (!RecordBegin(OpFixups, static_cast<DWORD>(count * 8), true) ||
+        !StreamWrite(body, static_cast<DWORD>(count * 8)) || !RecordFinish()) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
 BOOL CRecordWriter::PatchDword(DWORD streamOffset, DWORD value) {
+  if (printer_ != nullptr) return QueueFixup(streamOffset, value);
   if (file_ == nullptr || failed_) return Fail();
   const DWORD bufferStart = offset_ - buffered_;
   if (buffered_ >= 4 && streamOffset >= bufferStart && streamOffset - bufferStart <= buffered_ - 4) {
@@ -314,7 +383,7 @@ BOOL CRecordWriter::PatchDword(DWORD streamOffset, DWORD value) {
 
 BOOL CRecordWriter::WriteVersionRecord() {
   BYTE body[6];
-  StoreLittleEndian32(body, kVersionWord);
+  StoreLittleEndian32(body, printer_ != nullptr ? kPrinterVersionWord : kVersionWord);
   StoreLittleEndian16(body + 4, kCurrentDriverVersion);
   return RecordWrite(OpVersion, sizeof body, body);
 }

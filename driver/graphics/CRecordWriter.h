@@ -39,6 +39,8 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "codec/CBufferDeflater.h"
 #include "formats/spool/SpoolFormat.h"
@@ -89,6 +91,9 @@ class CRecordWriter {
   // The format version word of the version record: format 12, flags 0xC0
   // (bit 31: every string of the file is UTF-16).
   static constexpr DWORD kVersionWord = 0xC000000C;
+  // The version word of a stream sent into a print job (flags 0x80): the
+  // spooler side takes no other.
+  static constexpr DWORD kPrinterVersionWord = 0x8000000C;
 
   CRecordWriter();
   ~CRecordWriter();
@@ -99,7 +104,13 @@ class CRecordWriter {
   // null: no file, every write fails): offset 0, no error, the last record
   // and the statistics cleared. An open compressor is dropped.
   void Attach(File* file);
-  // Forgets the file (after the device closed it).
+  // Starts a new stream, as Attach, that goes into the print job open on
+  // `printer` through EngWritePrinter, for a driver that cannot write
+  // files: a size field cannot be patched there, so PatchDword queues a
+  // fix-up instead (WriteFixupLists writes them at the end), and a
+  // compressed body of any size is deflated whole.
+  void AttachPrinter(HANDLE printer);
+  // Forgets the file or printer (after the device closed it).
   void Detach();
   File* GetFile() const { return file_; }
 
@@ -170,10 +181,20 @@ class CRecordWriter {
   // kMaxAnsiRecordText characters), as WriteStringRecord.
   [[nodiscard]] BOOL WriteStringRecordAnsi(BYTE opcode, LPCSTR text);
   static constexpr int kMaxAnsiRecordText = 259;
-  // Overwrites the DWORD at a stream offset already written.
+  // Overwrites the DWORD at a stream offset already written; into a
+  // printer, queues the fix-up.
   [[nodiscard]] BOOL PatchDword(DWORD streamOffset, DWORD value);
+  // Appends a pair to the fix-up list; FALSE (last error
+  // ERROR_NOT_ENOUGH_MEMORY, error flag set) when memory is short.
+  [[nodiscard]] BOOL QueueFixup(DWORD streamOffset, DWORD value);
+  // The queued pairs {stream offset, value}, in the order queued.
+  const std::vector<std::pair<DWORD, DWORD>>& Fixups() const { return fixups_; }
+  // One OpFixups record per kFixupsPerList queued pairs, in order, stored;
+  // the list is then empty.
+  [[nodiscard]] BOOL WriteFixupLists();
 
-  // OpVersion: kVersionWord, then the driver version 320.
+  // OpVersion: kVersionWord (into a printer kPrinterVersionWord), then the
+  // driver version 320.
   [[nodiscard]] BOOL WriteVersionRecord();
   // OpToc: `header` (its flags get the statistic's flags, plus
   // kTocIdsAreOffsets while the stream is below kObjectOffsetLimit) and
@@ -194,7 +215,13 @@ class CRecordWriter {
   // Notes a record begun at the current offset as the last one.
   void NoteRecord(BYTE opcode, DWORD declaredSize, BYTE codec);
 
+  // Makes room for a staged body of `length` bytes (and its deflated
+  // bytes) where no deflate stream can take over.
+  [[nodiscard]] bool GrowStaging(DWORD length);
+
   File* file_ = nullptr;
+  HANDLE printer_ = nullptr;
+  std::vector<std::pair<DWORD, DWORD>> fixups_;
   std::unique_ptr<BYTE[]> buffer_;
   DWORD buffered_ = 0;
   DWORD offset_ = 0;
@@ -209,6 +236,7 @@ class CRecordWriter {
   bool staging_ = false;
   std::unique_ptr<BYTE[]> staged_;
   DWORD stagedLength_ = 0;
+  DWORD stagedCapacity_ = 0;
   std::unique_ptr<BYTE[]> deflated_;
   DWORD deflatedCapacity_ = 0;
   // Bodies below kSmallBody (text runs, most of a job's records) cost

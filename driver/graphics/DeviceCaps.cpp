@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/graphics/DriverPdev.h"
 #include "platform/base/codepage.h"
 #include "platform/base/muldiv.h"
 #include "support/system/paper/XdmPaper.h"
@@ -32,7 +33,7 @@ void BuildGdiInfo(const XDM& xdm, GDIINFO* out) {
   const int r = p.Resolution;
   SIZE dots = {}, mm = {};
   GetXdmPaperSize(xdm, &dots, &mm);
-  out->ulVersion = kGdiInfoVersion;
+  out->ulVersion = KernelRoad() ? kKernelGdiInfoVersion : kGdiInfoVersion;
   out->ulTechnology = kTechnologyRasterPrinter;
   out->ulHorzSize = static_cast<ULONG>(mm.cx - MarginMm(p.MarginLeft) - MarginMm(p.MarginRight));
   out->ulVertSize = static_cast<ULONG>(mm.cy - MarginMm(p.MarginTop) - MarginMm(p.MarginBottom));
@@ -45,6 +46,12 @@ void BuildGdiInfo(const XDM& xdm, GDIINFO* out) {
   out->flTextCaps = kDriverTextCaps;
   out->ulAspectX = out->ulAspectY = static_cast<ULONG>(r);
   out->ulAspectXY = static_cast<ULONG>(std::sqrt(2.0 * r * r));
+  // Into the print job the diagonal is rounded up: the smallest value whose
+  // square is not below 2·r².
+  if (KernelRoad()) {
+    const uint64_t square = 2 * static_cast<uint64_t>(r) * static_cast<uint64_t>(r);
+    while (static_cast<uint64_t>(out->ulAspectXY) * out->ulAspectXY < square) ++out->ulAspectXY;
+  }
   out->xStyleStep = out->yStyleStep = out->denStyleStep = 1;
   out->ptlPhysOffset = {MarginDots(p.MarginLeft, r), MarginDots(p.MarginTop, r)};
   out->szlPhysSize = {dots.cx, dots.cy};

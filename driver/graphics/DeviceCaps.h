@@ -16,6 +16,8 @@
 constexpr FLONG kDriverGraphicsCaps = 0x0020A13F;
 constexpr ULONG kDriverTextCaps = 0x1DFF;
 constexpr ULONG kGdiInfoVersion = 0x5040;
+// GDIINFO's version where the driver sends its output into the print job.
+constexpr ULONG kKernelGdiInfoVersion = 0x4040;
 
 // Fills every field of the device's GDIINFO (all others 0).
 void BuildGdiInfo(const XDM& xdm, GDIINFO* out);

@@ -108,7 +108,7 @@ BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  pded->iDriverVersion = kDriverVersion;
+  pded->iDriverVersion = KernelRoad() ? kLowestEngineVersion : kDriverVersion;
   pded->c = static_cast<ULONG>(std::size(kHookTable));
   pded->pdrvfn = const_cast<DRVFN*>(kHookTable);
   return TRUE;
@@ -124,7 +124,7 @@ BOOL DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeed
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  const DWORD userMode = 1;
+  const DWORD userMode = KernelRoad() ? 0 : 1;
   std::memcpy(pBuffer, &userMode, sizeof userMode);
   return TRUE;
 }

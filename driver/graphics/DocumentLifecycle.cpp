@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/interface/PreFileHeader.h"
 #include "platform/base/error.h"
 #include "platform/kernel/files.h"
 #include "platform/spooler/winspool.h"
@@ -106,6 +107,8 @@ bool WriteTrailer(DriverPdev& pdev) {
   for (auto block = document.passThrough.rbegin(); written && block != document.passThrough.rend(); ++block) {
     written = writer.RecordWrite(OpEmbFaceNames, static_cast<DWORD>(block->size() * sizeof(WCHAR)), block->data());
   }
+  // Sizes the stream could not patch travel as fix-up lists.
+  if (written && KernelRoad()) written = writer.WriteFixupLists();
   BYTE end[4];
   std::memcpy(end, &trailerStart, sizeof end);
   if (written) written = writer.RecordWrite(OpTrailerEnd, sizeof end, end);
@@ -135,15 +138,9 @@ void ResetDocument(DocumentState& document) {
   document.escape = {};
 }
 
-}  // namespace
-
-BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
+// What every document starts from, whichever road its stream takes.
+void NewDocument(DriverPdev& pdev, DWORD jobId) {
   DocumentState& document = *pdev.document;
-  // A failed start before this one must not block this one.
-  document.writer.Attach(nullptr);
-  if (!document.dispatcher.StartJob(pdev.printer, false, pdev.printerName, &pdev.devMode.dm, jobId, documentName)) {
-    return FailStart(pdev);
-  }
   document.jobId = jobId;
   document.serial = NextDocumentSerial();
   // Escapes given before the start belong to no document.
@@ -151,23 +148,26 @@ BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
   document.escape = {};
   // Whatever ended the last document, its embedded fonts are not in this one.
   if (pdev.fontTableNode) ResetFontRecords(*pdev.fontTableNode);
-  if (document.file) document.file->CloseAndDelete(true);
-  document.file.reset();
-  WCHAR path[MAX_PATH] = {};
-  if (document.dispatcher.GetOutputFileName(path) == 0) return FailStart(pdev);
-  document.file = NewFile(path, kJobFileMode);
-  if (!document.file) return FailStart(pdev);
-  CRecordWriter& writer = document.writer;
-  writer.Attach(document.file.get());
-  writer.SetCompression((pdev.devMode.priv.Compression & XDMC_DEFLATE) != 0);
+}
+
+// The page list and the writer's settings of a stream just attached.
+bool PrepareStream(DriverPdev& pdev) {
+  DocumentState& document = *pdev.document;
+  document.writer.SetCompression((pdev.devMode.priv.Compression & XDMC_DEFLATE) != 0);
   document.lastFillValid = false;
-  if (!document.pages.Start()) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FailStart(pdev);
-  }
+  if (document.pages.Start()) return true;
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return false;
+}
+
+// The stream's head (magic, version record, OpStartDoc); the document is
+// then started.
+bool BeginStream(DriverPdev& pdev, LPCWSTR documentName) {
+  DocumentState& document = *pdev.document;
+  CRecordWriter& writer = document.writer;
   if (!writer.StreamWriteDword(kSpoolSignature) || !writer.WriteVersionRecord() ||
       !WriteEmptyRecord(writer, OpStartDoc)) {
-    return FailStart(pdev);
+    return false;
   }
   document.portraitBounds = document.landscapeBounds = kEmptyContentRect;
   document.started = true;
@@ -176,6 +176,65 @@ BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
   document.pagesEnded = 0;
   // A document without a name does not take the last one's.
   CopyName(document.documentName, kDocumentNameSize, documentName);
+  return true;
+}
+
+// The start of a document sent into the print job: the pre-file header
+// with the job DEVMODE goes ahead of the stream, outside its offsets.
+BOOL StartKernelDocument(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
+  static_assert(sizeof(XDM) == kPreFileDevModeSize, "the pre-file header holds the job DEVMODE");
+  NewDocument(pdev, jobId);
+  CRecordWriter& writer = pdev.document->writer;
+  writer.AttachPrinter(pdev.printer);
+  BYTE header[kPreFileHeaderSize];
+  const DWORD head[2] = {kPreFileHeaderSize, kPreFileHeaderVersion};
+  std::memcpy(header, head, sizeof head);
+  std::memcpy(header + kPreFileHeaderHead, &pdev.devMode, sizeof pdev.devMode);
+  DWORD written = 0;
+  if (!PrepareStream(pdev) || !EngWritePrinter(pdev.printer, header, sizeof header, &written) ||
+      written != sizeof header || !BeginStream(pdev, documentName)) {
+    writer.SetFailed();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The end of a document sent into the print job: only what the stream
+// carries tells the spooler side whether it is whole.
+BOOL EndKernelDocument(DriverPdev& pdev) {
+  DocumentState& document = *pdev.document;
+  const bool started = document.started;
+  const bool failedBefore = document.writer.Failed();
+  bool complete = false;
+  if (started && !document.writer.Failed()) complete = WriteTrailer(pdev) && !document.writer.Failed();
+  if (started && !complete && document.writer.StreamWriteDword(kFailedWritingMarker)) {
+    (void)document.writer.Flush();
+  }
+  ResetDocument(document);
+  if (pdev.fontTableNode) ResetFontRecords(*pdev.fontTableNode);
+  document.jobId = 0;
+  return started ? complete : !failedBefore;
+}
+
+}  // namespace
+
+BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
+  if (KernelRoad()) return StartKernelDocument(pdev, documentName, jobId);
+  DocumentState& document = *pdev.document;
+  // A failed start before this one must not block this one.
+  document.writer.Attach(nullptr);
+  if (!document.dispatcher.StartJob(pdev.printer, false, pdev.printerName, &pdev.devMode.dm, jobId, documentName)) {
+    return FailStart(pdev);
+  }
+  NewDocument(pdev, jobId);
+  if (document.file) document.file->CloseAndDelete(true);
+  document.file.reset();
+  WCHAR path[MAX_PATH] = {};
+  if (document.dispatcher.GetOutputFileName(path) == 0) return FailStart(pdev);
+  document.file = NewFile(path, kJobFileMode);
+  if (!document.file) return FailStart(pdev);
+  document.writer.Attach(document.file.get());
+  if (!PrepareStream(pdev) || !BeginStream(pdev, documentName)) return FailStart(pdev);
   return TRUE;
 }
 
@@ -235,6 +294,7 @@ BOOL EndPageWorker(DriverPdev& pdev) {
 }
 
 BOOL EndDocWorker(DriverPdev& pdev) {
+  if (KernelRoad()) return EndKernelDocument(pdev);
   DocumentState& document = *pdev.document;
   const bool started = document.started;
   const bool failedBefore = document.writer.Failed();
@@ -288,7 +348,8 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    std::u16string name = JobDocumentName(pdev->printer, dwJobId);
+    // Into the print job the name is the application's, unasked.
+    std::u16string name = KernelRoad() ? std::u16string() : JobDocumentName(pdev->printer, dwJobId);
     if (name.empty() && pwszDocName != nullptr) name = pwszDocName;
     return StartDocWorker(*pdev, name.c_str(), dwJobId);
   });
@@ -314,8 +375,9 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl) {
     if ((fl & ED_ABORTDOC) != 0) pdev->SetFailed();
     return EndDocWorker(*pdev);
   });
-  // The spooler's own copy of the job must never reach the port.
-  if (jobId != 0) (void)SetJobW(pdev->printer, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
+  // The spooler's own copy of the job must never reach the port; into the
+  // print job, the spooler side cancels it once it has the stream.
+  if (jobId != 0 && !KernelRoad()) (void)SetJobW(pdev->printer, jobId, 0, nullptr, JOB_CONTROL_CANCEL);
   return result;
 }
 

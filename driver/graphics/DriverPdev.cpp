@@ -40,4 +40,11 @@ DriverPdev* ValidatePdev(SURFOBJ* surface, bool pageNotRequired, bool errorToler
   return pdev;
 }
 
+namespace {
+bool g_kernelRoad = false;
+}  // namespace
+
+bool KernelRoad() { return g_kernelRoad; }
+void SetKernelRoad(bool on) { g_kernelRoad = on; }
+
 int PdevResolution(const DriverPdev& pdev) { return pdev.devMode.priv.Resolution; }

@@ -158,6 +158,14 @@ struct DriverPdev {
   void SetFailed() { document->writer.SetFailed(); }
 };
 
+// Whether this module's devices send their output into the print job
+// through the engine (the road of a driver that cannot write files: a
+// pre-file header, the stream with fix-up lists, no dispatcher, no job
+// file) instead of writing job files. Chosen once by the module that holds
+// the driver, before its first device.
+bool KernelRoad();
+void SetKernelRoad(bool on);
+
 // Allocates a device's document state and work buffers; false when memory
 // is short (last error ERROR_NOT_ENOUGH_MEMORY; what was made is freed).
 [[nodiscard]] bool AllocatePdevResources(DriverPdev& pdev);

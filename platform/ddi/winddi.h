@@ -746,6 +746,9 @@ PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
 
 // The printer's data values (GetPrinterData).
 DWORD EngGetPrinterData(HANDLE hPrinter, LPWSTR pValueName, DWORD* pType, BYTE* pData, DWORD cbSize, DWORD* pcbNeeded);
+// Appends bytes to the print job open on the printer handle the driver was
+// enabled with (WritePrinter): the road of a driver that cannot write files.
+BOOL EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, DWORD* pcWritten);
 
 // Memory, errors, arithmetic.
 PVOID EngAllocMem(ULONG fl, ULONG cj, ULONG tag);

@@ -11,6 +11,7 @@
 #include "platform/kernel/process_list.h"
 #include "platform/kernel/threads.h"
 #include "platform/spooler/internal/port_monitors.h"
+#include "platform/spooler/internal/spooler_side.h"
 #include "platform/spooler/internal/spooler_store.h"
 #include "platform/spooler/winspool.h"
 
@@ -93,6 +94,7 @@ DWORD StartDocPrinterT(HANDLE printer, DWORD level, LPBYTE info) {
   GetSystemTime(&job.submitted);
   if (!WriteJob(job)) return Fail(ERROR_CANTWRITE), 0;
   handle->openJob = job.id;
+  handle->sideJob = SpoolerSideJob::Start(printer, job.id);
   return job.id;
 }
 
@@ -160,6 +162,8 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD written) {
   if (!written || (!buffer && size > 0)) return Fail(ERROR_INVALID_PARAMETER);
   *written = 0;
   if (!handle->openJob) return Fail(ERROR_SPL_NO_STARTDOC);
+  // The library calls back into the spooler: no lock is held for it.
+  if (handle->sideJob) return handle->sideJob->Write(buffer, size, written);
   std::lock_guard lock(StoreMutex());
   JobRecord job;
   if (!ReadJob(handle->printer, handle->openJob, &job)) return Fail(ERROR_PRINT_CANCELLED);
@@ -191,6 +195,7 @@ BOOL EndDocPrinter(HANDLE printer) {
   if (!handle->openJob) return Fail(ERROR_INVALID_PARAMETER);
   DWORD id = handle->openJob;
   handle->openJob = 0;
+  if (auto side = std::move(handle->sideJob)) (void)side->EndDoc();
   {
     std::lock_guard lock(StoreMutex());
     JobRecord job;
@@ -201,6 +206,17 @@ BOOL EndDocPrinter(HANDLE printer) {
   DespoolJob(handle->printer, id);
   return TRUE;
 }
+
+static BOOL PagePrinter(HANDLE printer, bool start) {
+  auto handle = LookupPrinter(printer);
+  if (!handle) return FALSE;
+  if (!handle->openJob) return Fail(ERROR_SPL_NO_STARTDOC);
+  if (!handle->sideJob) return TRUE;
+  return start ? handle->sideJob->StartPage() : handle->sideJob->EndPage();
+}
+
+BOOL StartPagePrinter(HANDLE printer) { return PagePrinter(printer, true); }
+BOOL EndPagePrinter(HANDLE printer) { return PagePrinter(printer, false); }
 
 BOOL GetJobA(HANDLE p, DWORD j, DWORD l, LPBYTE b, DWORD s, LPDWORD n) { return GetJobT<CHAR>(p, j, l, b, s, n); }
 BOOL GetJobW(HANDLE p, DWORD j, DWORD l, LPBYTE b, DWORD s, LPDWORD n) { return GetJobT<WCHAR>(p, j, l, b, s, n); }

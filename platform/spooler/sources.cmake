@@ -10,6 +10,7 @@ target_sources(platform PRIVATE
   spooler/internal/port_monitors.cpp
   spooler/internal/registry_key.cpp
   spooler/internal/spooler_forms.cpp
+  spooler/internal/spooler_side.cpp
   spooler/spooler_model.cpp
   spooler/internal/spooler_store.cpp
 )

@@ -31,6 +31,18 @@ typedef BOOL (*PFN_GetPrinterDataFromPort)(HANDLE port, DWORD controlId, LPWSTR 
 typedef DWORD (*PFN_XcvDataPort)(HANDLE xcv, LPCWSTR dataName, LPBYTE input, DWORD inputSize, LPBYTE output,
                                  DWORD outputSize, LPDWORD outputNeeded);
 
+// The hooks of a spooler-side library (a printer's data value
+// "SPLUserModePrinterDriver" names its module): the spooler starts each job
+// of the printer in it and hands it the job's data, pages and end in place
+// of the spool file; the handle DrvSplStartDoc returns is the library's own.
+typedef HANDLE (*PFN_DrvSplStartDoc)(HANDLE printer, DWORD jobId);
+typedef BOOL (*PFN_DrvSplWritePrinter)(HANDLE driver, LPVOID buffer, DWORD size, LPDWORD written);
+typedef BOOL (*PFN_DrvSplStartPage)(HANDLE driver);
+typedef BOOL (*PFN_DrvSplEndPage)(HANDLE driver);
+typedef BOOL (*PFN_DrvSplEndDoc)(HANDLE driver);
+typedef BOOL (*PFN_DrvSplAbort)(HANDLE driver);
+typedef BOOL (*PFN_DrvSplClose)(HANDLE driver);
+
 // The monitor's function table. `Char` is the width of its strings; the 9x
 // table stops after SetPortTimeOuts and has no AddPortEx.
 #define VQX_MONITOR_FUNCTIONS(Char)                                                                           \

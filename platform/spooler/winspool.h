@@ -424,6 +424,12 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
 // when the job was cancelled or deleted, ERROR_INVALID_PARAMETER when the
 // job would pass 4 GiB, ERROR_DISK_FULL when not every byte was kept.
 BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD written);
+// The page boundaries of the handle's job (ERROR_SPL_NO_STARTDOC without
+// one). Where the printer's spooler-side library takes the job's data
+// (winsplp.h), it is told them and WritePrinter hands it the bytes instead
+// of the spool file; EndDocPrinter then ends the job in the library first.
+BOOL StartPagePrinter(HANDLE printer);
+BOOL EndPagePrinter(HANDLE printer);
 
 // --- Ports and port monitors ----------------------------------------------
 // A port monitor (winsplp.h) is a module of the program's folder installed

@@ -66,3 +66,7 @@ INT EngMulDiv(INT a, INT b, INT c) { return MulDiv(a, b, c); }
 DWORD EngGetPrinterData(HANDLE hPrinter, LPWSTR pValueName, DWORD* pType, BYTE* pData, DWORD cbSize, DWORD* pcbNeeded) {
   return GetPrinterDataW(hPrinter, pValueName, pType, pData, cbSize, pcbNeeded);
 }
+
+BOOL EngWritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, DWORD* pcWritten) {
+  return WritePrinter(hPrinter, pBuf, cbBuf, pcWritten);
+}

@@ -142,6 +142,7 @@ DWORD PrinterDevice::StartDoc(const std::u16string& name) {
 BOOL PrinterDevice::StartPage() {
   if (jobId_ == 0 || inPage_) return Fail(ERROR_INVALID_PARAMETER);
   auto start = driver_->Get<PFN_DrvStartPage>(INDEX_DrvStartPage);
+  if (!StartPagePrinter(spooler_)) return FALSE;
   SetLastError(ERROR_SUCCESS);
   if (start && !start(surface_)) {
     DriverFailed();
@@ -160,7 +161,7 @@ BOOL PrinterDevice::EndPage() {
     DriverFailed();
     return FALSE;
   }
-  return TRUE;
+  return EndPagePrinter(spooler_);
 }
 
 BOOL PrinterDevice::EndDoc(bool abort) {

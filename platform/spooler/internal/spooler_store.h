@@ -16,6 +16,8 @@
 
 namespace platform::spooler {
 
+class SpoolerSideJob;
+
 using Text = std::u16string;
 using Bytes = std::vector<BYTE>;
 
@@ -55,6 +57,9 @@ class PrinterHandle : public KernelObject {
   Text printer;  // empty: the local print server
   ACCESS_MASK access = PRINTER_ACCESS_USE;
   DWORD openJob = 0;  // the job StartDocPrinter began on this handle
+  // The printer's spooler-side library that takes the open job's data, or
+  // null when the job spools as any other.
+  std::shared_ptr<SpoolerSideJob> sideJob;
 };
 
 // The open printer of a handle; null with ERROR_INVALID_HANDLE.

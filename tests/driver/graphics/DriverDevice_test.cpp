@@ -123,6 +123,38 @@ TEST_F(DriverTest, DeviceCapsFollowResolutionMarginsPaperAndFont) {
   }
 }
 
+// The driver that sends its output into the print job tells the engine an
+// older interface and rounds the diagonal aspect up.
+TEST_F(DriverTest, TheDriverIntoThePrintJobAnswersTheEngineAsAnOlderDriver) {
+  struct Case {
+    DWORD resolution;
+    ULONG fileRoad, jobRoad;
+  };
+  const Case cases[] = {{72, 101, 102}, {300, 424, 425}, {600, 848, 849}, {2400, 3394, 3395}};
+  struct Road {
+    ~Road() { SetKernelRoad(false); }
+  } restore;
+  for (bool kernel : {false, true}) {
+    SetKernelRoad(kernel);
+    DRVENABLEDATA data = {};
+    ASSERT_TRUE(DrvEnableDriver(DDI_DRIVER_VERSION_NT5, sizeof data, &data));
+    EXPECT_EQ(data.iDriverVersion, kernel ? 0x20000u : 0x30000u);
+    DWORD userMode = 7;
+    ASSERT_TRUE(DrvQueryDriverInfo(DRVQUERY_USERMODE, &userMode, sizeof userMode, nullptr));
+    EXPECT_EQ(userMode, kernel ? 0u : 1u);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.resolution);
+      XDM xdm;
+      InitDefaultDevMode(u"Vellum", xdm);
+      xdm.priv.Resolution = c.resolution;
+      GDIINFO gdi;
+      BuildGdiInfo(xdm, &gdi);
+      EXPECT_EQ(gdi.ulVersion, kernel ? 0x4040u : 0x5040u);
+      EXPECT_EQ(gdi.ulAspectXY, kernel ? c.jobRoad : c.fileRoad);
+    }
+  }
+}
+
 TEST_F(DriverTest, EnablePdevCopiesAtMostTheCallersSizesAndTakesTheDevModesPrinterName) {
   DEVMODEW devMode = LetterDevMode();
   GDIINFO gdi;

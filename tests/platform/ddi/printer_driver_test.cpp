@@ -131,6 +131,37 @@ TEST_F(PrinterDriverTest, DocumentLifeReachesTheDriverInOrder) {
             driver_->Sequence());
 }
 
+// A driver that cannot write files sends its output into the print job
+// through the engine; the job holds those bytes and the document's start is
+// what opened it.
+TEST_F(PrinterDriverTest, EngWritePrinterAppendsToTheDocumentsJob) {
+  driver_->config.startDocData = std::string(848, '\x50') + "QUIL";
+  HDC dc = Create();
+  ASSERT_NE(nullptr, dc) << GetLastError();
+  DOCINFOW info{sizeof(DOCINFOW), u"Kernel road", nullptr, nullptr, 0};
+  const int job = StartDocW(dc, &info);
+  ASSERT_GT(job, 0) << GetLastError();
+  const RecordedCall start = Only(INDEX_DrvStartDoc);
+  EXPECT_TRUE(start.writeResult) << start.writeError;
+  EXPECT_EQ(852u, start.written);
+  ASSERT_GT(EndDoc(dc), 0);
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
+  BYTE buffer[4096];
+  DWORD needed = 0;
+  ASSERT_TRUE(GetJobW(printer, static_cast<DWORD>(job), 2, buffer, sizeof buffer, &needed)) << GetLastError();
+  EXPECT_EQ(852u, reinterpret_cast<JOB_INFO_2W*>(buffer)->Size);
+
+  // Outside a document there is no job to write into.
+  DWORD written = 7;
+  char byte = 0;
+  EXPECT_FALSE(EngWritePrinter(printer, &byte, 1, &written));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SPL_NO_STARTDOC), GetLastError());
+  EXPECT_EQ(0u, written);
+  ClosePrinter(printer);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
 TEST_F(PrinterDriverTest, PagesOutOfOrderAndAbortedDocuments) {
   HDC dc = Create();
   ASSERT_NE(nullptr, dc);

@@ -17,6 +17,7 @@ struct TestPdev {
   HSURF surface = nullptr;
   HPALETTE palette = nullptr;
   SIZEL paper{};
+  HANDLE printer = nullptr;
 };
 
 // False (with the configured error) when the test asked this entry to fail.
@@ -139,7 +140,7 @@ extern "C" {
 vqxtest::RecordingDriverState* RecordingDriverState() { return &state; }
 
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG, HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps,
-                     ULONG cjDevInfo, DEVINFO* pdi, HDEV, LPWSTR, HANDLE) {
+                     ULONG cjDevInfo, DEVINFO* pdi, HDEV, LPWSTR, HANDLE hDriver) {
   RecordedCall& call = Record(INDEX_DrvEnablePDEV);
   call.name = pwszLogAddress ? pwszLogAddress : u"";
   if (Refused(INDEX_DrvEnablePDEV)) return nullptr;
@@ -150,6 +151,7 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG, HSURF* phsurfP
   const LONG r = pdm && pdm->dmPrintQuality > 0 ? pdm->dmPrintQuality : state.config.resolution;
   const bool landscape = pdm && pdm->dmOrientation == DMORIENT_LANDSCAPE;
   auto* pdev = new TestPdev();
+  pdev->printer = hDriver;
   // Letter with quarter-inch margins.
   pdev->paper = landscape ? SIZEL{r * 11, r * 17 / 2} : SIZEL{r * 17 / 2, r * 11};
   GDIINFO gdi{};
@@ -222,7 +224,15 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
   call.name = pwszDocName ? pwszDocName : u"";
   call.job = dwJobId;
   call.flags = pso && pso->dhpdev ? 1 : 0;
-  return !Refused(INDEX_DrvStartDoc);
+  if (Refused(INDEX_DrvStartDoc)) return FALSE;
+  std::string& data = state.config.startDocData;
+  if (!data.empty() && call.flags != 0) {
+    auto* pdev = reinterpret_cast<TestPdev*>(pso->dhpdev);
+    SetLastError(ERROR_SUCCESS);
+    call.writeResult = EngWritePrinter(pdev->printer, data.data(), static_cast<DWORD>(data.size()), &call.written);
+    call.writeError = GetLastError();
+  }
+  return TRUE;
 }
 
 BOOL DrvStartPage(SURFOBJ*) {

@@ -84,6 +84,11 @@ struct RecordedCall {
   POINTL emVector{};
   ULONG fontFileSize = 0;
   ULONG fontFileTag = 0;  // its first four bytes, big-endian
+  // DrvStartDoc's EngWritePrinter: its result, the bytes it reported
+  // written and the last error after it.
+  BOOL writeResult = FALSE;
+  DWORD written = 0;
+  DWORD writeError = 0;
 };
 
 struct RecordingDriverConfig {
@@ -95,6 +100,8 @@ struct RecordingDriverConfig {
   LONG resolution = 300;
   // GDIINFO's xStyleStep, yStyleStep and denStyleStep; 0 gives none.
   LONG styleStep[3] = {0, 0, 0};
+  // Bytes DrvStartDoc sends into the print job with EngWritePrinter.
+  std::string startDocData;
 };
 
 struct RecordingDriverState {
