@@ -1,9 +1,11 @@
 // Property sheet pages: the description of a page (PROPSHEETPAGE) that a
 // program hands to a property sheet, in its 8-bit and UTF-16 forms.
 //
-// The platform has no property sheet window yet: programs keep and copy
-// these descriptions, and lend them to one another, as programs lend pages
-// to a printer's property sheets.
+// Programs keep and copy these descriptions and lend them to one another,
+// as programs lend pages to a printer's property sheets. A page made from
+// a description is a child dialog of the sheet: WM_INITDIALOG's lParam is
+// the address of the page's description, and the sheet talks to the page
+// with the WM_NOTIFY codes below.
 #pragma once
 
 #include <cstddef>
@@ -80,3 +82,27 @@ typedef struct _PROPSHEETPAGEW {
 static_assert(offsetof(PROPSHEETPAGEA, pszHeaderTitle) == offsetof(PROPSHEETPAGEW, pszHeaderTitle),
               "both forms lay their fields out alike");
 static_assert(sizeof(PROPSHEETPAGEA) == sizeof(PROPSHEETPAGEW), "both forms are as large");
+
+// Notifications from a property sheet to its pages (WM_NOTIFY, a
+// PSHNOTIFY). A page answers through its DWLP_MSGRESULT: PSN_SETACTIVE 0
+// (shown), PSN_KILLACTIVE FALSE (may be left) or TRUE (input invalid: the
+// page stays), PSN_APPLY one of the PSNRET_ values.
+#define PSN_FIRST (0U - 200U)
+#define PSN_SETACTIVE (PSN_FIRST - 0)
+#define PSN_KILLACTIVE (PSN_FIRST - 1)
+#define PSN_APPLY (PSN_FIRST - 2)
+#define PSN_RESET (PSN_FIRST - 3)
+
+#define PSNRET_NOERROR 0
+#define PSNRET_INVALID 1
+#define PSNRET_INVALID_NOCHANGEPAGE 2
+
+typedef struct _PSHNOTIFY {
+  NMHDR hdr;
+  LPARAM lParam;
+} PSHNOTIFY, *LPPSHNOTIFY;
+
+// From a page to its sheet (sent to the page's parent): the page's data
+// changed since the last apply, or no longer does (wParam: the page).
+#define PSM_CHANGED (WM_USER + 104)
+#define PSM_UNCHANGED (WM_USER + 109)
