@@ -85,12 +85,27 @@ endfunction()
 
 # Test sources are compiled without optimisation: the code under test is
 # optimised in its own libraries, and the test files (GoogleTest's macros,
-# tables of cases) take twice as long to compile at -O2 for nothing. Each
-# test program precompiles GoogleTest's header once for all its files,
-# which halves the time of compiling a test file.
+# tables of cases) take twice as long to compile at -O2 for nothing.
+# GoogleTest's header is precompiled once for every test program (the
+# target vqx_test_pch), which halves the time of compiling a test file; a
+# precompiled header per program would cost ~100 MB of disk each.
 function(vqx_test_compile_options target)
+  # SDL's flags define _REENTRANT (no effect with glibc); every test program
+  # defines it, or GCC would refuse the shared header in those that link SDL.
   target_compile_options(${target} PRIVATE -O0)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+  if(NOT TARGET vqx_test_pch)
+    file(WRITE ${CMAKE_BINARY_DIR}/vqx_test_pch.cpp "")
+    add_library(vqx_test_pch OBJECT ${CMAKE_BINARY_DIR}/vqx_test_pch.cpp)
+    # Compiled as the test programs are (position-independent executables),
+    # or GCC refuses to use the header in them.
+    set_target_properties(vqx_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(vqx_test_pch PRIVATE -O0 -fPIE)
+    target_compile_definitions(vqx_test_pch PRIVATE _REENTRANT)
+    target_link_libraries(vqx_test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(vqx_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vqx_test_pch)
 endfunction()
 
 # Registers the tests of a test program with CTest, test by test. The tests
