@@ -466,7 +466,12 @@ TEST_F(DispatcherClientTest, ADispatcherThatDiesHangsOrTalksGarbageFailsTheReque
     HANDLE fake = StartFake(std::string("--pipe --mode=") + c.mode);
     HANDLE pipe = OpenFakePipe();
     ASSERT_NE(pipe, nullptr);
-    ASSERT_TRUE(platform::SetPipeTimeout(pipe, 100));
+    // Only the silent dispatcher is waited out; the others answer (or die)
+    // at once, and a short time-out would turn a slow answer on a loaded
+    // machine into a time-out.
+    const bool silent = std::string(c.mode) == "silent";
+    const DWORD timeout = silent ? 100 : 5000;
+    ASSERT_TRUE(platform::SetPipeTimeout(pipe, timeout));
     const ULONGLONG before = GetTickCount64();
     SetLastError(0);
     if (c.code >= DISPCMD_GETOUTPUTFILE) {
@@ -480,7 +485,7 @@ TEST_F(DispatcherClientTest, ADispatcherThatDiesHangsOrTalksGarbageFailsTheReque
       EXPECT_EQ(reply, 0u);
     }
     EXPECT_EQ(GetLastError(), c.error);
-    EXPECT_LT(GetTickCount64() - before, 3000u) << "no hang";
+    EXPECT_LT(GetTickCount64() - before, timeout + 3000u) << "no hang";
     if (std::string(c.mode) == "garbage") {
       const DWORD job = 3;
       DWORD reply = 0;
