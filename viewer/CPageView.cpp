@@ -3,17 +3,23 @@
 #include "viewer/CPageView.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/base/muldiv.h"
 #include "platform/gdi/dc.h"
+#include "platform/user/cursor.h"
+#include "platform/user/menu.h"
 #include "platform/user/painting.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/window.h"
+#include "resources/vqxr132_ids.h"
 #include "support/base/PlaneGeometry.h"
 #include "support/base/ProductInfo.h"
+#include "support/base/text/ResourceStrings.h"
 #include "support/system/MessagePump.h"
 #include "support/system/paper/CStdPaperForms.h"
+#include "support/ui/CTipWnd.h"
 #include "viewer/CRedrawThread.h"
 #include "viewer/CSpoolFileList.h"
 
@@ -21,6 +27,11 @@ namespace {
 
 constexpr char kViewClass[] = "VqPageView";
 constexpr int kViewControlId = 0x10000;
+
+CString NoJobText() {
+  char text[128];
+  return CString(LoadStringArgs(text, sizeof text, kStrNoJobShown));
+}
 
 }  // namespace
 
@@ -58,7 +69,7 @@ SheetGeometry ComputeSheetGeometry(const ViewPaper& paper, int level, const RECT
   return geometry;
 }
 
-CPageView::CPageView() {
+CPageView::CPageView() : statusText_(NoJobText()) {
   (void)RedrawDoneMessage();
   if (const PaperForm* form = StdPaperForms.GetDefaultForm()) {
     paper_.id = form->id;
@@ -76,7 +87,23 @@ CPageView::~CPageView() {
   }
 }
 
-bool CPageView::Create(HWND parent, const RECT& windowRect, int scrollStyle, const RECT* zoomRect, int menuEnabled) {
+bool CPageView::Create(HWND parent, const RECT& windowRect, int scrollStyle, const RECT* zoomRect, int menuEnabled,
+                       int fullScreen) {
+  parent_ = parent;
+  windowRect_ = windowRect;
+  scrollStyle_ = scrollStyle;
+  zoomRect_ = zoomRect ? *zoomRect : RECT{};
+  menuEnabled_ = (ProductInfo.Compatibility & 0x800) ? 0 : menuEnabled;
+  fullScreen_ = fullScreen ? 1 : 0;
+  clickLevel_ = kZoomBySelf | (fullScreen_ ? kZoomFit : kZoom100);
+  if ((zoomLevel_ & 0xFFFF) == kZoomNormal) returnLevel_ = clickLevel_;
+  if (!CreateViewWindow(false)) return false;
+  if (!redraw_) redraw_ = std::make_unique<CRedrawThread>(this);
+  UpdateScrollBars();
+  return true;
+}
+
+bool CPageView::CreateViewWindow(bool popup) {
   static const ATOM registered = [] {
     WNDCLASSA cls{};
     cls.style = CS_HREDRAW | CS_VREDRAW;
@@ -86,23 +113,34 @@ bool CPageView::Create(HWND parent, const RECT& windowRect, int scrollStyle, con
     return RegisterClassA(&cls);
   }();
   if (!registered) return false;
-  parent_ = parent;
-  windowRect_ = windowRect;
-  scrollStyle_ = scrollStyle;
-  zoomRect_ = zoomRect ? *zoomRect : RECT{};
-  menuEnabled_ = (ProductInfo.Compatibility & 0x800) ? 0 : menuEnabled;
   if (window_ && IsWindow(window_)) {
     StopRedraw();
     DestroyWindow(window_);
   }
-  const DWORD style = WS_CHILD | WS_VISIBLE | (scrollStyle ? WS_VSCROLL : 0);
-  window_ = CreateWindowExA(0, kViewClass, "", style, windowRect.left, windowRect.top,
-                            windowRect.right - windowRect.left, windowRect.bottom - windowRect.top, parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewControlId)), nullptr, this);
-  if (!window_) return false;
-  if (!redraw_) redraw_ = std::make_unique<CRedrawThread>(this);
-  UpdateScrollBars();
-  return true;
+  window_ = nullptr;
+  popup_ = popup;
+  if (popup) {
+    // The popup window style: popup, border and system menu.
+    const DWORD style = WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE | WS_DLGFRAME | WS_VSCROLL | WS_HSCROLL;
+    window_ = CreateWindowExA(0, kViewClass, "", style, zoomRect_.left, zoomRect_.top, zoomRect_.right - zoomRect_.left,
+                              zoomRect_.bottom - zoomRect_.top, nullptr, nullptr, nullptr, this);
+    if (window_) ShowScrollBar(window_, SB_BOTH, FALSE);
+  } else {
+    const DWORD style = WS_CHILD | WS_VISIBLE | (scrollStyle_ ? WS_VSCROLL : 0);
+    window_ = CreateWindowExA(0, kViewClass, "", style, windowRect_.left, windowRect_.top,
+                              windowRect_.right - windowRect_.left, windowRect_.bottom - windowRect_.top, parent_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewControlId)), nullptr, this);
+  }
+  return window_ != nullptr;
+}
+
+void CPageView::UpdatePopupTitle() {
+  if (!popup_ || !window_) return;
+  char sheet[16], sheets[16], title[256];
+  std::snprintf(sheet, sizeof sheet, "%d", GetCurrentSheet() + 1);
+  std::snprintf(sheets, sizeof sheets, "%d", CountSheets());
+  SetWindowTextA(window_,
+                 LoadStringArgs(title, sizeof title, kStrPageViewTitle, {ProductInfo.AppTitle, sheet, sheets}));
 }
 
 void CPageView::SetDocument(CSpoolFileList* document) {
@@ -130,6 +168,9 @@ void CPageView::OnRedrawDone() {
 }
 
 void CPageView::OnPaintView() {
+  // Set here, on the window's thread: from the redraw thread it would wait
+  // for this thread, which may be waiting for that pass to stop.
+  UpdatePopupTitle();
   if (redraw_) {
     redraw_->Invalidate();
     return;
@@ -144,7 +185,7 @@ void CPageView::SetShowDeleted(int show) {
 
 void CPageView::OnDocumentChanged() {
   StopRedraw();
-  statusText_ = "";
+  statusText_ = NoJobText();
   visiblePages_ = document_ ? document_->GetPageCount(showDeleted_) : 0;
   for (int index = 0; index < visiblePages_; ++index) {
     CPageRef ref;
@@ -202,6 +243,45 @@ LRESULT CPageView::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPA
         // Any turn scrolls one unit, whatever its size.
         view->OnScroll(SB_VERT, static_cast<short>(HIWORD(wParam)) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
         return 0;
+      case WM_CONTEXTMENU:
+        if (view->OnContextMenu(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})) {
+          return 0;
+        }
+        break;
+      case WM_MOUSEMOVE:
+        if (view->zoomRect_.right > view->zoomRect_.left) {
+          SetCursor(view->CursorAt(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}));
+        }
+        return 0;
+      case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && view->zoomRect_.right > view->zoomRect_.left) {
+          view->SetZoomCursor();
+          return TRUE;
+        }
+        break;
+      case WM_TIMER:
+        if (wParam != 1) break;
+        KillTimer(window, wParam);
+        view->SetZoomCursor();
+        return 0;
+      case WM_SHOWWINDOW:
+        if (wParam) {
+          view->StartCursorTimer();
+          view->OnDocumentChanged();
+        }
+        break;
+      case WM_KEYDOWN:
+      case WM_KEYUP:
+      case WM_SYSKEYDOWN:
+        if (view->popup_ && view->OnPopupKey(message, static_cast<int>(wParam), lParam)) return 0;
+        break;
+      case WM_SYSCOMMAND:
+        // Closing the enlarged view returns it to normal.
+        if ((wParam & 0xFFF0) == SC_CLOSE && (view->zoomLevel_ & 0xFFFF) != kZoomNormal) {
+          view->SetZoom(-1, kZoomBySelf);
+          return 0;
+        }
+        break;
       case WM_LBUTTONDOWN:
         view->OnLeftClick(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))},
                           (wParam & MK_SHIFT) != 0);

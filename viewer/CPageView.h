@@ -27,6 +27,7 @@
 
 class CSpoolFileList;
 class CRedrawThread;
+class CTipWnd;
 class CWorkerThread;
 class CGlobalBuffer;
 struct TextRunInfo;
@@ -104,9 +105,13 @@ class CPageView {
 
   // The child window in `parent` at `windowRect`; `zoomRect` (null or
   // empty: no zooming) is the rectangle it takes while enlarged; with
-  // `scrollStyle` it has a vertical scroll bar. False when it cannot be
-  // made. Called again to move the view to another parent.
-  bool Create(HWND parent, const RECT& windowRect, int scrollStyle, const RECT* zoomRect, int menuEnabled);
+  // `scrollStyle` it has a vertical scroll bar. With `fullScreen` the view
+  // enlarges into a popup window of its own over the work area instead,
+  // and the parent's top-level window is hidden and disabled meanwhile.
+  // False when it cannot be made. Called again to move the view to another
+  // parent.
+  bool Create(HWND parent, const RECT& windowRect, int scrollStyle, const RECT* zoomRect, int menuEnabled,
+              int fullScreen = 0);
   HWND GetSafeHwnd() const { return window_; }
 
   void SetDocument(CSpoolFileList* document);
@@ -152,6 +157,16 @@ class CPageView {
   void CarryOutCommand(int command, int page, const POINT* clickPoint = nullptr, const int* percentPoint = nullptr);
   // A left click at a client point; `shift`: Shift held.
   void OnLeftClick(POINT client, bool shift);
+
+  // The context menu for the page of visible index `page` (-1: none), as
+  // it would open now; null when none opens (no page and nothing deleted).
+  // The caller destroys it. Besides the zoom, edit and bookmark commands it
+  // offers the copy of the page's text (2009).
+  HMENU BuildContextMenu(int page) const;
+  // The cursor for a client point: the arrow outside the pages; over a
+  // page the toggle cursor while deleted pages are shown, else the zoom-in
+  // or zoom-out cursor by where a click would go.
+  HCURSOR CursorAt(POINT client) const;
 
   void SetShowDeleted(int show);
   int GetShowDeleted() const { return showDeleted_; }
@@ -228,6 +243,28 @@ class CPageView {
   void UpdateScrollBars();
   // Hides (0) or shows (1) the parent's other children while enlarged.
   void ShowOtherWindows(int show);
+  // Opens the context menu at `screen` for the page of visible index
+  // `page`; false when no menu opens (the default handling then runs).
+  bool TrackContextMenu(int page, POINT screen);
+  bool OnContextMenu(POINT screen);
+  // The context menu for the current sheet's page, at its top-left corner.
+  void OpenMenuForSheet();
+  // The tip with the sheet under the dragged scroll box.
+  void ShowPageTip(int position);
+  void SetZoomCursor();
+  // Makes the view's window again, as the child or as the full-screen
+  // popup; the current one is destroyed first.
+  bool CreateViewWindow(bool popup);
+  // A key message of the full-screen popup, which handles the view's keys
+  // itself while enlarged; true when handled.
+  bool OnPopupKey(UINT message, int key, LPARAM data);
+  // The full-screen popup's title, on the window's thread.
+  void UpdatePopupTitle();
+  // Sets the zoom cursor again 100 ms from now, when the pointer is over
+  // the client area.
+  void StartCursorTimer();
+  // The page rectangle of the current sheet in client coordinates.
+  RECT PageRect() const;
   // Deletes or restores the pages from `first` to `last` (visible indices).
   void EditRange(int first, int last, bool remove);
   // The paper of `sheet`'s page, else the view's.
@@ -240,6 +277,7 @@ class CPageView {
   HWND window_ = nullptr;
   HWND parent_ = nullptr;
   std::unique_ptr<CRedrawThread> redraw_;
+  std::unique_ptr<CTipWnd> tip_;
   bool stopping_ = false;
   CSpoolFileList* document_ = nullptr;
   ViewPaper paper_;
@@ -250,6 +288,8 @@ class CPageView {
   RECT zoomRect_{};
   int scrollStyle_ = 0;
   int menuEnabled_ = 0;
+  int fullScreen_ = 0;
+  bool popup_ = false;  // the window is the full-screen popup
   int unitWidth_ = 0;
   int unitHeight_ = 0;
   int visibleUnitsX_ = 1;

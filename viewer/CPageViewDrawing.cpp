@@ -98,7 +98,7 @@ bool CPageView::PaintSheet(HDC dc, int resolution, int sheet, HRGN region, int k
   const ViewPaper paper = PaperOfSheet(sheet);
   const int dpiX = resolution ? resolution : GetDeviceCaps(dc, LOGPIXELSX);
   const int dpiY = resolution ? resolution : GetDeviceCaps(dc, LOGPIXELSY);
-  SheetGeometry geometry = ComputeSheetGeometry(paper, zoomLevel_, GetClient(), true, dpiX, dpiY);
+  SheetGeometry geometry = ComputeSheetGeometry(paper, zoomLevel_, GetClient(), !popup_, dpiX, dpiY);
   Offset(geometry.sheet, offsetX_, offsetY_);
   Offset(geometry.pageArea, offsetX_, offsetY_);
 

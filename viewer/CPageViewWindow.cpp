@@ -7,6 +7,8 @@
 #include "platform/user/painting.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/window.h"
+#include "support/ui/CTipWnd.h"
+#include "support/ui/WindowPlacement.h"
 #include "support/ui/WindowUtilities.h"
 #include "viewer/CPageView.h"
 #include "viewer/CSpoolFileList.h"
@@ -40,7 +42,7 @@ SheetGeometry CPageView::ScreenGeometry() const {
       ReleaseDC(window_, dc);
     }
   }
-  return ComputeSheetGeometry(paper_, zoomLevel_, GetClient(), true, dpiX, dpiY);
+  return ComputeSheetGeometry(paper_, zoomLevel_, GetClient(), !popup_, dpiX, dpiY);
 }
 
 int CPageView::GetCurrentSheet() const {
@@ -117,8 +119,13 @@ void CPageView::OnScroll(int bar, int code, int thumbPosition) {
       next = position + visible;
       break;
     case SB_THUMBPOSITION:
+      tip_.reset();
       next = thumbPosition;
       break;
+    case SB_THUMBTRACK:
+      // The box is only dragged: the tip says where it would land.
+      if (bar == SB_VERT && high > low) ShowPageTip(thumbPosition);
+      return;
     case SB_TOP:
       next = low;
       break;
@@ -209,15 +216,24 @@ void CPageView::SetZoom(int page, int level, const POINT* screenPoint, const int
   if (current == kZoomNormal && requested != kZoomNormal) {
     StopRedraw();
     GetChildWindowRect(window_, &windowRect_);
-    MoveWindowToRect(window_, zoomRect_, nullptr);
     zoomLevel_ = level;
+    if (fullScreen_) {
+      GetWorkArea(&zoomRect_);
+      if (!CreateViewWindow(true)) (void)CreateViewWindow(false);
+    } else {
+      MoveWindowToRect(window_, zoomRect_, nullptr);
+    }
     returnLevel_ = kZoomBySelf;
     ShowOtherWindows(0);
   } else if (requested == kZoomNormal && current != kZoomNormal) {
     StopRedraw();
     ShowOtherWindows(1);
-    MoveWindowToRect(window_, windowRect_, nullptr);
     zoomLevel_ = level;
+    if (fullScreen_) {
+      (void)CreateViewWindow(false);
+    } else {
+      MoveWindowToRect(window_, windowRect_, nullptr);
+    }
     returnLevel_ = clickLevel_;
   } else {
     StopRedraw();
@@ -225,11 +241,19 @@ void CPageView::SetZoom(int page, int level, const POINT* screenPoint, const int
   }
   UpdateScrollBars();
   ScrollToSheet(page, screenPoint, percentPoint);
+  SetZoomCursor();
+  StartCursorTimer();
   OnViewChanged();
 }
 
 void CPageView::ShowOtherWindows(int show) {
   if (!parent_ || IsEmpty(zoomRect_)) return;
+  if (fullScreen_) {
+    HWND top = parent_;
+    while ((GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top)) top = GetParent(top);
+    ShowAndEnableWindow(top, show, -1);
+    return;
+  }
   for (HWND child = GetWindow(parent_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (child == window_) continue;
     RECT client{};
@@ -238,14 +262,19 @@ void CPageView::ShowOtherWindows(int show) {
   }
 }
 
-int CPageView::HitTest(int x, int y, RECT* pageRect) const {
-  if (pageRect) *pageRect = RECT{};
-  if (!window_ || visiblePages_ <= 0) return -1;
+RECT CPageView::PageRect() const {
   RECT area = ScreenGeometry().pageArea;
   area.left += offsetX_;
   area.right += offsetX_;
   area.top += offsetY_;
   area.bottom += offsetY_;
+  return area;
+}
+
+int CPageView::HitTest(int x, int y, RECT* pageRect) const {
+  if (pageRect) *pageRect = RECT{};
+  if (!window_ || visiblePages_ <= 0) return -1;
+  const RECT area = PageRect();
   if (!Contains(area, POINT{x, y})) return -1;
   if (pageRect) *pageRect = area;
   return GetCurrentSheet();
@@ -320,6 +349,15 @@ void CPageView::EditRange(int first, int last, bool remove) {
   OnAfterCommand(2000, nullptr);
 }
 
+bool CPageView::OnPopupKey(UINT message, int key, LPARAM data) {
+  if ((zoomLevel_ & kLevelMask) == kZoomNormal) return false;
+  if (message == WM_KEYDOWN) return KeyCommand(key, LOWORD(data), HIWORD(data)) != 0;
+  const bool menuKey = (message == WM_KEYUP && key == VK_APPS) ||
+                       (message == WM_SYSKEYDOWN && key == VK_F10 && GetKeyState(VK_SHIFT) < 0);
+  if (menuKey) OpenMenuForSheet();
+  return menuKey;
+}
+
 int CPageView::KeyCommand(int key, int repeat, UINT flags) {
   (void)repeat;
   // An auto-repeated scroll key (bit 14 of the key data: the key was down
@@ -362,6 +400,10 @@ int CPageView::KeyCommand(int key, int repeat, UINT flags) {
       return 1;
     case VK_DELETE:
       CarryOutCommand(shift ? 2001 : 2000, page);
+      return 1;
+    case VK_F10:
+      if (!shift) return 0;
+      OpenMenuForSheet();
       return 1;
     case 'B':
       if (!control) return 0;

@@ -25,6 +25,11 @@ inline HCURSOR LoadCursor(HINSTANCE m, LPCWSTR n) { return LoadCursorW(m, n); }
 // Returns the cursor it replaced.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+// The pointer's position on the screen: where the desktop's pointer last
+// was, or where SetCursorPos put it (headless, only SetCursorPos moves it;
+// no mouse message follows). FALSE for a null point.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
 // Adds one to (show) or takes one from (hide) the display counter and
 // returns the new count; the cursor shows while the count is 0 or more.
 int ShowCursor(BOOL show);

@@ -46,6 +46,8 @@ class CTipWnd {
   void ShowText(LPCTSTR text);
 
   HWND GetSafeHwnd() const { return window_; }
+  // The tip's font, for measuring a text before the tip is made.
+  HFONT GetFont() const { return font_.get(); }
   int LineHeight() const { return lineHeight_; }
   int Margin() const { return margin_; }
 

@@ -18,12 +18,17 @@
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/png.h"
 #include "platform/user/clipboard.h"
+#include "platform/user/cursor.h"
+#include "platform/user/menu.h"
+#include "platform/user/metrics.h"
 #include "platform/user/painting.h"
 #include "platform/user/scroll_bars.h"
 #include "platform/user/system_parameters.h"
 #include "platform/user/window.h"
+#include "support/base/ProductInfo.h"
 #include "support/gdi/OwnedGdi.h"
 #include "support/system/CGlobalBuffer.h"
+#include "support/ui/WindowPlacement.h"
 #include "testing/SpoolBuilder.h"
 #include "testing/SpoolJobs.h"
 #include "tests/viewer/reader_fixture.h"
@@ -423,8 +428,9 @@ class PageViewWindowTest : public PageViewTest {
       MSG message;
       while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
       RECT update{};
+      // A hidden frame (behind the full-screen view) is not painted.
       if (!view_.IsRedrawing() && !GetUpdateRect(view_.GetSafeHwnd(), &update, FALSE) &&
-          !GetUpdateRect(frame_, &update, FALSE)) {
+          (!IsWindowVisible(frame_) || !GetUpdateRect(frame_, &update, FALSE))) {
         return true;
       }
       Sleep(5);
@@ -710,6 +716,239 @@ TEST_F(PageViewWindowTest, DestroyingTheViewDuringAPassEndsIt) {
     SendMessageA(view.GetSafeHwnd(), WM_PAINT, 0, 0);
     EXPECT_TRUE(view.IsRedrawing());
   }
+  ASSERT_TRUE(PumpUntilDrawn());
+}
+
+// A menu as a line: command ids ("*" when checked), "|" for a separator,
+// a submenu in brackets.
+std::string MenuLine(HMENU menu) {
+  std::string line;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (!line.empty()) line += ' ';
+    const UINT id = GetMenuItemID(menu, i);
+    if (id == static_cast<UINT>(-1)) {
+      line += "[" + MenuLine(GetSubMenu(menu, i)) + "]";
+    } else if (id == 0) {
+      line += "|";
+    } else {
+      line += std::to_string(id) + ((GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED) ? "*" : "");
+    }
+  }
+  return line;
+}
+
+// The context menu offers what the state allows: zoom entries only for a
+// page with zooming, the level's mark, restore for deleted pages, and
+// "restore everything" only while something is deleted.
+TEST_F(PageViewWindowTest, ContextMenuFollowsTheState) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  const auto line = [&](int page) {
+    HMENU menu = view_.BuildContextMenu(page);
+    if (!menu) return std::string("none");
+    std::string text = MenuLine(menu);
+    DestroyMenu(menu);
+    return text;
+  };
+  const std::string edits = "| [2007 2008] 2009 | 2030";
+  EXPECT_EQ(line(0), "[2011* 2013 2014 2015] | 2000 2002 2005 " + edits) << "normal";
+  EXPECT_EQ(line(-1), "none") << "no page, nothing deleted";
+  view_.SetZoom(0, kZoom200);
+  EXPECT_EQ(line(0), "2011 [2011 2013 2014* 2015] | 2000 2002 2005 " + edits) << "200 %";
+  view_.SetZoom(0, kZoomBySelf);
+  Click(ClientCentre());
+  EXPECT_EQ(line(0), "2011 [2011 2013* 2014 2015] | 2000 2002 2005 " + edits) << "100 % by a click";
+  Click(ClientCentre());
+  ASSERT_EQ(document_.GetFile(0)->DeletePage(1), 1);
+  view_.SetShowDeleted(1);
+  EXPECT_EQ(line(1), "[2011* 2013 2014 2015] | 2001 2002 2006 2004 " + edits) << "a deleted page shown";
+  EXPECT_EQ(line(-1), "2006 2004") << "no page, something deleted";
+
+  CPageView still;
+  const RECT place{310, 10, 590, 400};
+  ASSERT_TRUE(still.Create(frame_, place, 0, nullptr, 1));
+  still.SetDocument(&document_);
+  EXPECT_EQ(MenuLine(still.BuildContextMenu(0)), "2000 2002 2005 2004 " + edits) << "no zooming";
+}
+
+// The menu opens where the user asked for it, and its pick is carried out
+// on the page it was opened for; from the keyboard it opens at the page's
+// corner; with Compatibility bit 0x800 it does not open.
+TEST_F(PageViewWindowTest, ContextMenuCarriesOutThePick) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  view_.ScrollToSheet(1);
+  HWND window = view_.GetSafeHwnd();
+  POINT screen = ClientCentre();
+  ClientToScreen(window, &screen);
+  const auto contextMenu = [&](POINT at) {
+    SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                 static_cast<LPARAM>(static_cast<WORD>(at.x) | static_cast<DWORD>(static_cast<WORD>(at.y)) << 16));
+  };
+  platform::ScriptPopupMenus({{2000, nullptr}});
+  contextMenu(screen);
+  ASSERT_EQ(platform::PopupMenuLog().size(), 1u);
+  const platform::PopupMenuRecord shown = platform::PopupMenuLog().back();
+  EXPECT_EQ(shown.x, screen.x);
+  EXPECT_EQ(shown.y, screen.y);
+  EXPECT_EQ(shown.flags & (TPM_RETURNCMD | TPM_RIGHTBUTTON), static_cast<UINT>(TPM_RETURNCMD | TPM_RIGHTBUTTON));
+  EXPECT_EQ(document_.GetFile(0)->IsDeletedPage(1), 1) << "the page under the point";
+  EXPECT_EQ(view_.calls, (std::vector<std::string>{"before 2000", "after 2000"}));
+
+  // From the keyboard (no point): at the current page's top-left corner.
+  platform::ScriptPopupMenus({{0, nullptr}});
+  contextMenu(POINT{-1, -1});
+  ASSERT_EQ(platform::PopupMenuLog().size(), 2u);
+  RECT page{};
+  ASSERT_GE(view_.HitTest(ClientCentre().x, ClientCentre().y, &page), 0);
+  POINT corner{page.left, page.top};
+  ClientToScreen(window, &corner);
+  EXPECT_EQ(platform::PopupMenuLog().back().x, corner.x);
+  EXPECT_EQ(platform::PopupMenuLog().back().y, corner.y);
+  EXPECT_EQ(view_.calls.size(), 2u) << "dismissed: nothing done";
+
+  MutableProductInfo().Compatibility |= 0x800;
+  const RECT place{10, 10, 300, 400}, zoom{0, 0, 600, 800};
+  ASSERT_TRUE(view_.Create(frame_, place, 0, &zoom, 1));
+  window = view_.GetSafeHwnd();
+  contextMenu(screen);
+  EXPECT_EQ(platform::PopupMenuLog().size(), 2u) << "no menu";
+}
+
+// While the scroll box is dragged a tip left of the pointer names the
+// sheet under it, without scrolling; letting go snaps to that sheet's
+// start and takes the tip away.
+TEST_F(PageViewWindowTest, DraggingTheScrollBoxShowsTheSheetInATip) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  HWND window = view_.GetSafeHwnd();
+  SetCursorPos(500, 300);
+  const auto tipText = [] {
+    HWND tip = FindWindowA("VqxTipWnd", nullptr);
+    char text[64] = {};
+    if (tip && IsWindowVisible(tip)) GetWindowTextA(tip, text, sizeof text);
+    return std::string(text);
+  };
+  SendMessageA(window, WM_VSCROLL, SB_THUMBTRACK | 1 << 16, 0);
+  EXPECT_EQ(tipText(), "Page 2 of 3");
+  EXPECT_EQ(GetScrollPos(window, SB_VERT), 0) << "no scrolling while dragging";
+  RECT tip{};
+  ASSERT_TRUE(GetWindowRect(FindWindowA("VqxTipWnd", nullptr), &tip));
+  EXPECT_EQ(tip.right, 500 - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_LE(std::abs(tip.top + tip.bottom - 600), 1) << "centred on the pointer";
+  EXPECT_GT(tip.right - tip.left, 0);
+  SendMessageA(window, WM_VSCROLL, SB_THUMBTRACK | 2 << 16, 0);
+  EXPECT_EQ(tipText(), "Page 3 of 3");
+  SendMessageA(window, WM_VSCROLL, SB_THUMBPOSITION | 2 << 16, 0);
+  EXPECT_EQ(FindWindowA("VqxTipWnd", nullptr), nullptr);
+  EXPECT_EQ(GetScrollPos(window, SB_VERT), 2);
+
+  // Enlarged the box moves in 4 mm units: 71 a sheet at 100 %.
+  view_.SetZoom(0, kZoom100);
+  SendMessageA(window, WM_VSCROLL, SB_THUMBTRACK | 150 << 16, 0);
+  EXPECT_EQ(tipText(), "Page 3 of 3");
+  SendMessageA(window, WM_VSCROLL, SB_THUMBPOSITION | 100 << 16, 0);
+  EXPECT_EQ(GetScrollPos(window, SB_VERT), 71) << "the start of the sheet under the box";
+  ASSERT_TRUE(PumpUntilDrawn());
+}
+
+// Over a page the pointer shows what a click does: zoom in at the normal
+// level, zoom out when enlarged, toggle while deleted pages are shown; the
+// arrow elsewhere. The resource library holds no cursors, so the stock
+// stand-ins show. After a zoom the cursor is set again 100 ms later, once.
+TEST_F(PageViewWindowTest, CursorShowsWhatAClickDoes) {
+  OpenThreePages();
+  view_.SetDocument(&document_);
+  HWND window = view_.GetSafeHwnd();
+  const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW), zoomIn = LoadCursorA(nullptr, IDC_CROSS),
+                zoomOut = LoadCursorA(nullptr, IDC_UPARROW), toggle = LoadCursorA(nullptr, IDC_HAND);
+  const auto moveTo = [&](POINT client) {
+    POINT screen = client;
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageA(window, WM_MOUSEMOVE, 0,
+                 static_cast<LPARAM>(static_cast<WORD>(client.x) | static_cast<DWORD>(client.y) << 16));
+    return GetCursor();
+  };
+  EXPECT_EQ(moveTo(POINT{1, 1}), arrow) << "beside the page";
+  EXPECT_EQ(moveTo(ClientCentre()), zoomIn);
+  view_.SetShowDeleted(1);
+  EXPECT_EQ(moveTo(ClientCentre()), toggle);
+  view_.SetShowDeleted(0);
+
+  platform::UseTestClock(SYSTEMTIME{2026, 1, 5, 12, 10, 0, 0, 0});
+  view_.SetZoom(0, kZoom100);
+  EXPECT_EQ(GetCursor(), zoomOut) << "set with the zoom";
+  SetCursor(arrow);
+  MSG message;
+  platform::AdvanceTestClock(99);
+  EXPECT_FALSE(PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE));
+  platform::AdvanceTestClock(1);
+  ASSERT_TRUE(PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE));
+  DispatchMessageA(&message);
+  EXPECT_EQ(GetCursor(), zoomOut) << "set again by the timer";
+  SetCursor(arrow);
+  platform::AdvanceTestClock(500);
+  EXPECT_FALSE(PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) << "once";
+  platform::UseRealClock();
+  ASSERT_TRUE(PumpUntilDrawn());
+}
+
+// Full screen, a click enlarges the page into a popup over the work area,
+// fitted, with the view's top-level window hidden and disabled and the
+// title naming the page; Esc, or closing the popup, brings the view back
+// into its place.
+TEST_F(PageViewWindowTest, FullScreenEnlargesIntoAPopup) {
+  OpenThreePages();
+  std::strcpy(MutableProductInfo().AppTitle, "Vellumpage");
+  const RECT place{10, 10, 300, 400}, zoom{0, 0, 600, 800};
+  ASSERT_TRUE(view_.Create(frame_, place, 0, &zoom, 1, 1));
+  view_.SetDocument(&document_);
+  view_.ScrollToSheet(1);
+  Click(ClientCentre());
+  EXPECT_EQ(view_.GetZoomLevel(), kZoomBySelf | kZoomFit);
+  HWND popup = view_.GetSafeHwnd();
+  EXPECT_EQ(GetWindowLongA(popup, GWL_STYLE) & WS_CHILD, 0);
+  RECT work{}, placed{};
+  GetWorkArea(&work);
+  GetWindowRect(popup, &placed);
+  EXPECT_EQ(placed.left, work.left);
+  EXPECT_EQ(placed.top, work.top);
+  EXPECT_EQ(placed.right, work.right);
+  EXPECT_EQ(placed.bottom, work.bottom);
+  EXPECT_FALSE(IsWindowVisible(frame_));
+  EXPECT_FALSE(IsWindowEnabled(frame_));
+  EXPECT_EQ(view_.GetCurrentSheet(), 1);
+  ASSERT_TRUE(PumpUntilDrawn());
+  char title[128] = {};
+  GetWindowTextA(popup, title, sizeof title);
+  EXPECT_STREQ(title, "Vellumpage - page 2 of 3");
+  HMENU menu = view_.BuildContextMenu(1);
+  EXPECT_EQ(MenuLine(menu), "2011 [2011 2012 2013 2014 2015] | 2000 2002 2005 | [2007 2008] 2009 | 2030")
+      << "the fit a click chose carries no mark";
+  DestroyMenu(menu);
+  const std::string folder = VQX_TEST_PICTURES;
+  mkdir(folder.c_str(), 0755);
+  HDC dc = GetDC(popup);
+  EXPECT_TRUE(WriteDcPng(dc, (folder + "/viewer_pageview_fullscreen.png").c_str()));
+  ReleaseDC(popup, dc);
+
+  SendMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(view_.GetZoomLevel(), kZoomBySelf);
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_EQ(GetParent(view_.GetSafeHwnd()), frame_);
+  EXPECT_TRUE(IsWindowVisible(frame_));
+  EXPECT_TRUE(IsWindowEnabled(frame_));
+  GetWindowRect(view_.GetSafeHwnd(), &placed);
+  EXPECT_EQ(placed.right - placed.left, 290) << "back in its place";
+  EXPECT_EQ(view_.GetCurrentSheet(), 1);
+
+  Click(ClientCentre());
+  popup = view_.GetSafeHwnd();
+  SendMessageA(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(view_.GetZoomLevel(), kZoomBySelf);
+  EXPECT_TRUE(IsWindow(view_.GetSafeHwnd()));
+  EXPECT_TRUE(IsWindowVisible(frame_));
   ASSERT_TRUE(PumpUntilDrawn());
 }
 

@@ -33,6 +33,7 @@
 #include "platform/gdi/bitmaps/surface.h"
 #include "platform/gdi/dc/window_dcs.h"
 #include "platform/gdi/objects/gdi_objects.h"
+#include "platform/user/cursor.h"
 #include "platform/user/messages/thread_queue.h"
 #include "platform/user/metrics.h"
 #include "platform/user/painting.h"
@@ -217,6 +218,7 @@ void DeliverMouse(const MouseEvent& e) {
   RECT topRect;
   if (!GetWindowRect(e.top, &topRect)) return;
   const POINT screen{topRect.left + e.point.x, topRect.top + e.point.y};
+  SetCursorPos(screen.x, screen.y);
   HWND target = ThreadQueue::OfCurrentThread()->Capture();
   LRESULT hit = HTCLIENT;
   if (!target) {

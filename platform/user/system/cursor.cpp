@@ -15,6 +15,7 @@ StockCursor kStock[] = {{32512}, {32513}, {32514}, {32515}, {32516}, {32646}, {3
 std::mutex mutex;
 HCURSOR current = reinterpret_cast<HCURSOR>(&kStock[0]);
 int displayCount = 0;
+POINT position{0, 0};
 
 HCURSOR Stock(HINSTANCE module, ULONG_PTR name) {
   if (!module && (name >> 16) == 0)
@@ -39,6 +40,19 @@ HCURSOR SetCursor(HCURSOR cursor) {
 HCURSOR GetCursor() {
   std::lock_guard<std::mutex> lock(mutex);
   return current;
+}
+
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  std::lock_guard<std::mutex> lock(mutex);
+  *point = position;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  std::lock_guard<std::mutex> lock(mutex);
+  position = POINT{x, y};
+  return TRUE;
 }
 
 int ShowCursor(BOOL show) {

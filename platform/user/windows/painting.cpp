@@ -93,6 +93,18 @@ HDC WindowDc(HWND window, bool client) {
   }
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  // WS_CLIPCHILDREN: the window draws around its visible children, which
+  // may be drawing on the same surface at the same time.
+  if (w->style & WS_CLIPCHILDREN) {
+    // The screen point at the DC's origin.
+    const POINT inner{topRect.left + origin.x, topRect.top + origin.y};
+    for (HWND child : w->children) {
+      const Window* c = FindWindowObject(child);
+      if (!c || !(c->style & WS_VISIBLE)) continue;
+      const RECT place = ScreenRectOf(*c);
+      ExcludeClipRect(dc, place.left - inner.x, place.top - inner.y, place.right - inner.x, place.bottom - inner.y);
+    }
+  }
   return dc;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawing.h"
+#include "platform/gdi/objects.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_message.h"
 #include "platform/user/messagebox.h"
@@ -355,6 +356,41 @@ TEST_F(WindowTest, AWindowIsPaintedOnItsSurface) {
   EXPECT_EQ(GetPixel(frame, 100, 8), GetSysColor(COLOR_INACTIVECAPTION)) << "the caption bar";
   EXPECT_EQ(GetPixel(frame, 5, 90), GetSysColor(COLOR_BTNFACE)) << "the background";
   ReleaseWindowDC(parent, frame);
+}
+
+// A parent with WS_CLIPCHILDREN draws around its visible children, which
+// share its surface; without the style it draws over them.
+TEST_F(WindowTest, ClipChildrenKeepsAParentsDrawingOffItsChildren) {
+  ASSERT_NE(RecordingClass("recording"), 0);
+  const struct {
+    DWORD style;
+    COLORREF inChild;
+  } cases[] = {{WS_CLIPCHILDREN, RGB(255, 0, 0)}, {0, RGB(0, 0, 0)}};
+  for (const auto& c : cases) {
+    const HWND parent = CreateWindowExA(0, "recording", "", WS_POPUP | WS_VISIBLE | c.style, 0, 0, 200, 100, nullptr,
+                                        nullptr, Module(), nullptr);
+    const HWND child =
+        CreateWindowExA(0, "recording", "", WS_CHILD | WS_VISIBLE, 20, 10, 50, 40, parent, nullptr, Module(), nullptr);
+    const HWND hidden =
+        CreateWindowExA(0, "recording", "", WS_CHILD, 100, 10, 50, 40, parent, nullptr, Module(), nullptr);
+    const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HDC dc = GetDC(child);
+    const RECT all{0, 0, 50, 40};
+    FillRect(dc, &all, red);
+    ReleaseDC(child, dc);
+    dc = GetDC(parent);
+    const RECT whole{0, 0, 200, 100};
+    FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(GetPixel(dc, 120, 20), RGB(0, 0, 0)) << "a hidden child is drawn over";
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 0));
+    ReleaseDC(parent, dc);
+    dc = GetDC(child);
+    EXPECT_EQ(GetPixel(dc, 10, 10), c.inChild) << "style " << c.style;
+    ReleaseDC(child, dc);
+    DeleteObject(red);
+    DestroyWindow(hidden);
+    DestroyWindow(parent);
+  }
 }
 
 }  // namespace
