@@ -465,11 +465,11 @@ class SdlDisplay {
   }
 
   // `call`: the call this wake answers, 0 for none.
+  // Pushed under the lock, so that the SDL thread cannot close SDL
+  // (Close, at exit) between the check and the push.
   void Wake(Sint32 call = 0) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stopped_) return;
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_) return;
     SDL_Event event{};
     event.type = wakeEvent_;
     event.user.code = call;
