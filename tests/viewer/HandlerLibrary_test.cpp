@@ -649,12 +649,13 @@ TEST_F(HandlerLibraryTest, ThePropertiesDialogRunsModallyOverItsParentAndGivesIt
   DestroyWindow(parent);
 }
 
-TEST_F(HandlerLibraryTest, AUnicodeHandlerLendsNoPagesYetAndTheCallerKeepsItsOwn) {
-  WCHAR pages[4 * 64] = {};
+TEST_F(HandlerLibraryTest, AUnicodeHandlerLendsItsPagesIntoTheCallersArrayOnly) {
+  PROPSHEETPAGEW pages[8] = {};
   int count = -1;
   HHANDLER handler = h.CreateHandlerW(u"Vellumpage PDF", nullptr, HANDLER_MODE_DEVICE, pages, &count);
   ASSERT_NE(handler, nullptr);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(count, 1) << "the device sheet gets the About page";
+  EXPECT_EQ(pages[0].pszTitle, MAKEINTRESOURCEW(10326));
   h.DeleteHandler(handler);
   count = -1;
   handler = h.CreateHandlerW(u"Vellumpage PDF", nullptr, HANDLER_MODE_DOCUMENT, nullptr, &count);

@@ -7,12 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/base/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/mapi/simple_mapi.h"
 #include "platform/registry/profile.h"
@@ -24,31 +21,14 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/window.h"
-#include "support/base/ProductInfo.h"
 #include "support/protocol/HandlerPlugin.h"
-#include "support/system/settings/CUserSettingsKey.h"
 #include "testing/SpoolJobs.h"
-#include "tests/viewer/reader_fixture.h"
+#include "tests/viewer/sheet_fixture.h"
 #include "viewer/CPdfPropSheet.h"
 
 namespace {
 
-std::function<void()>& Step() {
-  static std::function<void()> step;
-  return step;
-}
-
-LRESULT StepProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER && Step()) {
-    const std::function<void()> step = std::move(Step());
-    Step() = nullptr;
-    step();
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-class SheetDisplayTest : public vqxtest::ReaderLibraryTest {
+class SheetDisplayTest : public vqxtest::SheetTest {
  protected:
   static void SetUpTestSuite() {
     setenv("VQX_DISPLAY", "sdl", 1);
@@ -56,48 +36,9 @@ class SheetDisplayTest : public vqxtest::ReaderLibraryTest {
   }
 
   void SetUp() override {
-    ReaderLibraryTest::SetUp();
+    SheetTest::SetUp();
     if (!platform::DisplayActive()) GTEST_SKIP() << "SDL's offscreen video driver is not available";
-    InstallReader();
-    ProductInfoRecord& info = MutableProductInfo();
-    std::strcpy(info.AppTitle, "Vellumpage");
-    std::strcpy(info.AppTitleFull, "Quillmark Vellumpage");
-    info.Compatibility = 0;
-    CUserSettingsKey user(1);
-    ASSERT_TRUE(user.SetString("JobsDir", "C:\\Jobs"));
-    ASSERT_TRUE(user.SetString("AutoSaveDir", "C:\\Jobs\\AutoSave"));
-    for (const char* folder : {"C:\\Jobs", "C:\\Jobs\\AutoSave", "C:\\Out"})
-      ASSERT_TRUE(CreateDirectoryA(folder, nullptr));
-    WNDCLASSA cls{};
-    cls.lpfnWndProc = StepProcedure;
-    cls.lpszClassName = "SheetDisplaySteps";
-    RegisterClassA(&cls);
-    stepWindow_ = CreateWindowExA(0, "SheetDisplaySteps", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(stepWindow_, nullptr);
-  }
-
-  void TearDown() override {
-    Step() = nullptr;
-    if (stepWindow_) DestroyWindow(stepWindow_);
-    ReaderLibraryTest::TearDown();
-  }
-
-  // Runs inside the window's modal loop.
-  void DuringWindow(std::function<void()> step) {
-    Step() = std::move(step);
-    PostMessageA(stepWindow_, WM_USER, 0, 0);
-  }
-
-  static bool PumpUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 4000 && !done(); ++round) {
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
-      Sleep(5);
-    }
-    return done();
+    ASSERT_TRUE(CreateDirectoryA("C:\\Out", nullptr));
   }
 
   // A left click, as the desktop sends it, in the middle of the sheet's
@@ -136,8 +77,6 @@ class SheetDisplayTest : public vqxtest::ReaderLibraryTest {
       ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
   }
-
-  HWND stepWindow_ = nullptr;
 };
 
 TEST_F(SheetDisplayTest, AJobShownInTheWindowIsSavedWhereTheUserChoseWithTheMouse) {
