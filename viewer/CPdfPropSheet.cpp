@@ -153,6 +153,7 @@ CPdfPropSheet::CPdfPropSheet(LPCSTR printer, HWND parent, int mode)
                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   LoadSettings();
   (void)GetSheetMessages();
+  DescribePages();
 }
 
 CPdfPropSheet::~CPdfPropSheet() {
@@ -190,12 +191,6 @@ bool CPdfPropSheet::IsPageInSheet(SheetPage page) const {
   return std::find(tabs_.begin(), tabs_.end(), page) != tabs_.end();
 }
 
-BOOL CPdfPropSheet::SetActivePage(SheetPage page) {
-  if (!IsPageInSheet(page)) return FALSE;
-  activePage_ = page;
-  return TRUE;
-}
-
 BOOL CPdfPropSheet::PreTranslateMessage(MSG* message) {
   if (!window_ || !message) return FALSE;
   SheetKeyContext context;
@@ -214,7 +209,7 @@ BOOL CPdfPropSheet::PreTranslateMessage(MSG* message) {
   }
   switch (RouteSheetKey(*message, context)) {
     case SheetKeyRoute::PassOn:
-      return FALSE;
+      return TranslateTabKeys(*message);
     case SheetKeyRoute::ToView:
       if (message->message == WM_MOUSEWHEEL)
         previewKeys_->OnViewMouseWheel(message->wParam, message->lParam);
@@ -262,6 +257,7 @@ void CPdfPropSheet::OnCreate(HWND window) {
 void CPdfPropSheet::OnInitDialog() {
   ++busy_;
   SetWindowTextA(window_, ProductInfo.AppTitle);
+  ShowPageTabs();
   StripWindowTextMnemonics(Item(kApplyButton));
   if (mode_ != HANDLER_MODE_VIEWER) {
     CentreDialogButtons();
@@ -452,6 +448,7 @@ BOOL CPdfPropSheet::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
       OnCommand(LOWORD(wParam));
       return TRUE;
     default:
+      if (OnPageHostMessage(message, wParam, lParam, result)) return TRUE;
       return OnRegisteredMessage(message, wParam, lParam, result);
   }
 }
@@ -533,6 +530,9 @@ void CPdfPropSheet::OnCommand(int id) {
     case kHelpButton:
       ShowHelp(window_);
       break;
+    case kApplyButton:
+      (void)ApplyPages();
+      break;
     case kSaveAsButton:
       SaveAs();
       break;
@@ -548,6 +548,9 @@ void CPdfPropSheet::OnCommand(int id) {
 }
 
 void CPdfPropSheet::Leave(bool saveSettings, INT_PTR result) {
+  // The pages take their input first; one that refuses keeps the window.
+  if (result == IDOK && !ApplyPages()) return;
+  if (result != IDOK) ResetPages();
   CloseProductHelp();
   if (saveSettings) (void)SaveSettings(0);
   if (mode_ == HANDLER_MODE_VIEWER) FinishAutoSave();
@@ -661,6 +664,7 @@ void CPdfPropSheet::LayoutControls(int dx, int dy) {
     batch = MoveDlgItemBy(window_, id, 0, dy, batch);
   batch = ResizeDlgItemBy(window_, kPageFrame, dx, dy, batch);
   if (batch) EndDeferWindowPos(batch);
+  ResizeSheetPagesBy(window_, dx, dy);
   conversion_.UpdateStatusBar(nullptr);
 }
 

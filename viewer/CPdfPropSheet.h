@@ -11,12 +11,12 @@
 //
 // The window (mode 0) shows the document's title and progress, a status
 // bar, and the buttons Open PDF, Save As, E-mail, Help and Close; in mode 1
-// the pages' frame with OK and Cancel. The pages' own windows are not built
-// yet: the sheet holds their data and settings (CDocInfoTab, CSettingsTab)
-// and the set of pages it shows in tab order (GetTabs), and the frame 12320
-// is where their tabs go. A page that is built joins through the sheet's
-// seams: the preview page's keys (SetPreviewKeys), the active page
-// (SetActivePage) and its change notifier (CTabChangeNotifier).
+// the pages with OK and Cancel. The pages (GetTabs) sit in the tab control
+// 12320, one tab each, a page's window made from its description when its
+// tab is first chosen (SheetPageHost.cpp). A page object joins the sheet
+// through PageObject; until it does, its tab shows an empty page. A page
+// also reaches the sheet through the preview page's keys (SetPreviewKeys)
+// and its change notifier (CTabChangeNotifier).
 //
 // Keys: while the window runs modally, the sheet sees each of its messages
 // before the dialog's keyboard handling (PreTranslateMessage, through a
@@ -33,6 +33,7 @@
 // loop must not touch the half-built window and refuse their job.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "pdf/converter/CBookmark.h"
@@ -47,6 +48,7 @@
 #include "viewer/SheetKeys.h"
 #include "viewer/pages/CDocInfoTab.h"
 #include "viewer/pages/CSettingsTab.h"
+#include "viewer/pages/CSheetPage.h"
 #include "viewer/pages/SheetPages.h"
 
 class CConversionOptions;
@@ -121,17 +123,22 @@ class CPdfPropSheet : public IConversionSheet {
   const std::vector<SheetPage>& GetTabs() const { return tabs_; }
   bool IsPageInSheet(SheetPage page) const;
   SheetPage GetActivePage() const { return activePage_; }
-  // FALSE for a page the sheet does not show.
+  // FALSE for a page the sheet does not show, and, with the window open,
+  // when the page shown refuses to be left (PSN_KILLACTIVE).
   BOOL SetActivePage(SheetPage page);
+  // The object of a page, null while the page is not built (its tab shows
+  // an empty page). Every page object lives as long as the sheet.
+  CSheetPage* PageObject(SheetPage page);
   // The preview page's view, for the window's keys (null: none).
   void SetPreviewKeys(IPreviewKeys* keys) { previewKeys_ = keys; }
   // TRUE when the message was taken (routed as RouteSheetKey says); FALSE
   // lets the dialog handle it. Without a window nothing is taken.
   BOOL PreTranslateMessage(MSG* message);
 
-  // The sheet's pages, in the order of their tabs, as their descriptions.
-  // The viewer's own pages are not built yet, so a sheet holds none but
-  // those added here.
+  // The sheet's pages, in the order of their tabs, as their descriptions:
+  // those of GetTabs (made at construction), then those added here. A page
+  // added while the window is open gets its tab when the window opens
+  // again.
   void AddPage(const PROPSHEETPAGEA& page) { pages_.push_back(page); }
   int GetPageCount() const { return static_cast<int>(pages_.size()); }
   // Lends the pages to a property sheet of another module: copies each
@@ -216,6 +223,21 @@ class CPdfPropSheet : public IConversionSheet {
   void OnCommand(int id);
   void Leave(bool saveSettings, INT_PTR result);
   int AddBookmark(const CBookmark* bookmark);
+
+  // The pages' host (SheetPageHost.cpp).
+  void DescribePages();
+  void ShowPageTabs();
+  BOOL OnPageHostMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  BOOL TranslateTabKeys(const MSG& message);
+  HWND TabControl() const { return Item(kPageFrame); }
+  int CurrentTab() const;
+  bool SelectTab(int index);
+  bool ShowTab(int index);
+  HWND CreatePageWindow(int index);
+  bool LeaveCurrentPage();
+  bool ApplyPages();
+  void ResetPages();
+  void SetPageChanged(HWND page, bool changed);
   HWND Item(int id) const;
   static LRESULT MessageFilter(int code, WPARAM wParam, LPARAM lParam);
 
@@ -234,6 +256,10 @@ class CPdfPropSheet : public IConversionSheet {
   bool startPending_ = false;
   CVqJobArray collected_;
   std::vector<PROPSHEETPAGEA> pages_;
+  std::vector<std::unique_ptr<CSheetPage>> emptyPages_;  // the tabs of pages not built
+  std::vector<WORD> emptyPageTemplate_;
+  std::vector<HWND> pageWindows_;   // by tab, null until first shown
+  std::vector<HWND> changedPages_;  // changed since the last apply
   std::vector<SheetPage> tabs_;
   SheetPage activePage_ = SheetPage::About;
   IPreviewKeys* previewKeys_ = nullptr;

@@ -1,5 +1,6 @@
 // The standard controls: "static", "button", "edit", "listbox",
-// "msctls_progress32", "msctls_statusbar32", "combobox" and "tooltips_class32",
+// "msctls_progress32", "msctls_statusbar32", "combobox", "SysTabControl32"
+// and "tooltips_class32",
 // with their styles,
 // messages and notifications.
 //
@@ -163,12 +164,71 @@
 #define LVNI_FOCUSED 0x0001
 #define LVNI_SELECTED 0x0002
 
-// The messages of property sheets and tab controls that programs send to
-// them; the classes themselves are not stood in for yet.
+// The messages of property sheets that programs send to them.
 #define PSM_GETTABCONTROL (WM_USER + 116)
 #define PSM_INDEXTOHWND (WM_USER + 130)  // wParam: the page's index; its window, null when none
+
+// Tab controls ("SysTabControl32"): one row of tabs, each a text and a
+// value, over a framed display area (TCM_ADJUSTRECT: FALSE turns the
+// window's rectangle into the display area, TRUE the other way). Tabs that
+// do not fit the width are cut off, not scrolled. The user's choice of a
+// tab (a click, the arrow keys while the control has the focus, or
+// TCM_SETCURFOCUS) sends the parent WM_NOTIFY TCN_SELCHANGING, which
+// answers TRUE to keep the selected tab, then TCN_SELCHANGE once the new
+// one is selected; TCM_SETCURSEL selects silently and returns the tab
+// selected before (-1: none or an index out of range).
+#define WC_TABCONTROLA "SysTabControl32"
 #define TCM_FIRST 0x1300
 #define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_GETITEMA (TCM_FIRST + 5)
+#define TCM_SETITEMA (TCM_FIRST + 6)
+#define TCM_INSERTITEMA (TCM_FIRST + 7)
+#define TCM_DELETEITEM (TCM_FIRST + 8)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
+#define TCM_SETCURSEL (TCM_FIRST + 12)
+#define TCM_HITTEST (TCM_FIRST + 13)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40)
+#define TCM_GETCURFOCUS (TCM_FIRST + 47)
+#define TCM_SETCURFOCUS (TCM_FIRST + 48)
+#define TCM_GETITEMW (TCM_FIRST + 60)
+#define TCM_SETITEMW (TCM_FIRST + 61)
+#define TCM_INSERTITEMW (TCM_FIRST + 62)
+#define TCIF_TEXT 0x0001
+#define TCIF_IMAGE 0x0002
+#define TCIF_PARAM 0x0008
+#define TCIF_STATE 0x0010
+#define TCHT_NOWHERE 0x0001
+#define TCHT_ONITEMICON 0x0002
+#define TCHT_ONITEMLABEL 0x0004
+#define TCHT_ONITEM (TCHT_ONITEMICON | TCHT_ONITEMLABEL)
+#define TCN_FIRST (0U - 550U)
+#define TCN_KEYDOWN (TCN_FIRST - 0)
+#define TCN_SELCHANGE (TCN_FIRST - 1)
+#define TCN_SELCHANGING (TCN_FIRST - 2)
+struct TCITEMA {
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+struct TCITEMW {
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+struct TCHITTESTINFO {
+  POINT pt;
+  UINT flags;
+};
 
 // Dialog codes (WM_GETDLGCODE).
 #define DLGC_WANTARROWS 0x0001
@@ -215,4 +275,5 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT StatusBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 }  // namespace platform

@@ -31,6 +31,7 @@ target_sources(platform PRIVATE
   user/system/shutdown.cpp
   user/controls/static_control.cpp
   user/controls/status_control.cpp
+  user/controls/tab_control.cpp
   user/controls/text_drawing.cpp
   user/system/system_parameters.cpp
   user/messages/thread_queue.cpp

@@ -493,6 +493,13 @@ HWND GetActiveWindow();
 // held). Both are 0 for every key while the process shows no display.
 SHORT GetKeyState(int key);
 SHORT GetAsyncKeyState(int key);
+// A key pressed (or, with KEYEVENTF_KEYUP, released) as the keyboard would:
+// WM_KEYDOWN or WM_KEYUP joins the calling thread's input, after what came
+// before, for its focus window (else its active window), and sets the key
+// state when it is taken (GetKeyState). Nothing happens without such a
+// window. Alt combinations are not made system keys here.
+#define KEYEVENTF_KEYUP 0x0002
+void keybd_event(BYTE key, BYTE scan, DWORD flags, ULONG_PTR extra);
 // Mouse capture, per thread: the desktop's mouse messages on the thread's
 // windows go to the capture window in its client coordinates, wherever the
 // pointer is, also outside the window while a button is held. The window

@@ -110,8 +110,8 @@ static_assert(offsetof(VqJob, DocName) == 28 && offsetof(VqJob, PrinterName) == 
 HANDLER_EXPORT HHANDLER WINAPI CreateHandlerA(LPCSTR printer, HandlerCallbackProc callback, int mode, void* pages,
                                               int* pageCount);
 // The same for a UTF-16 printer name. With `pages` (an array of the
-// platform's UTF-16 property-page descriptions), the handler's pages are
-// copied into it and their number stored in *pageCount.
+// platform's UTF-16 property-page descriptions with room for eight), the
+// handler's pages are copied into it and their number stored in *pageCount.
 HANDLER_EXPORT HHANDLER WINAPI CreateHandlerW(LPCWSTR printer, HandlerCallbackProc callback, int mode, void* pages,
                                               int* pageCount);
 // Destroys the handler; null is ignored.

@@ -6,6 +6,7 @@ vqx_add_resources(vqxtest_dialogs user/test_dialogs.txt)
 vqx_add_test(test_platform_user SOURCES
   user/controls/combo_test.cpp
   user/controls/controls_test.cpp
+  user/controls/tab_control_test.cpp
   user/dialogs/file_dialogs_test.cpp
   user/dialogs/dialogs_test.cpp
   user/system/help_and_shell_test.cpp
@@ -19,6 +20,7 @@ vqx_add_test(test_platform_user SOURCES
   user/windows/windows_test.cpp
 )
 add_dependencies(test_platform_user vqxtest_dialogs)
+target_compile_definitions(test_platform_user PRIVATE VQX_TEST_PICTURES="${CMAKE_BINARY_DIR}/test-pictures")
 
 # Windows on a desktop: through SDL's offscreen driver, and on an X server
 # of its own (Xvfb). A program of its own, since a process chooses its display

@@ -649,12 +649,13 @@ TEST_F(HandlerLibraryTest, ThePropertiesDialogRunsModallyOverItsParentAndGivesIt
   DestroyWindow(parent);
 }
 
-TEST_F(HandlerLibraryTest, AUnicodeHandlerLendsNoPagesYetAndTheCallerKeepsItsOwn) {
-  WCHAR pages[4 * 64] = {};
+TEST_F(HandlerLibraryTest, AUnicodeHandlerLendsItsPagesIntoTheCallersArrayOnly) {
+  PROPSHEETPAGEW pages[8] = {};
   int count = -1;
   HHANDLER handler = h.CreateHandlerW(u"Vellumpage PDF", nullptr, HANDLER_MODE_DEVICE, pages, &count);
   ASSERT_NE(handler, nullptr);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(count, 1) << "the device sheet gets the About page";
+  EXPECT_EQ(pages[0].pszTitle, MAKEINTRESOURCEW(10326));
   h.DeleteHandler(handler);
   count = -1;
   handler = h.CreateHandlerW(u"Vellumpage PDF", nullptr, HANDLER_MODE_DOCUMENT, nullptr, &count);
@@ -675,9 +676,11 @@ INT_PTR PageProcedure(HWND, UINT, WPARAM, LPARAM) { return 0; }
 // ids, handles and templates in memory as they are.
 TEST_F(HandlerLibraryTest, ASheetLendsItsPagesWithTheirNamesInUtf16) {
   CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_DEVICE);
-  PROPSHEETPAGEW out[3];
-  std::memset(out, 0xA5, sizeof out);
-  EXPECT_EQ(sheet.CopyPagesW(out), 0) << "no pages";
+  PROPSHEETPAGEW lent[4];
+  std::memset(lent, 0xA5, sizeof lent);
+  ASSERT_EQ(sheet.CopyPagesW(lent), 1) << "the About page";
+  EXPECT_EQ(lent[0].pszTitle, MAKEINTRESOURCEW(10326));
+  PROPSHEETPAGEW* const out = lent + 1;
 
   PROPSHEETPAGEA named{};
   named.dwSize = PROPSHEETPAGEA_V1_SIZE;
@@ -703,7 +706,7 @@ TEST_F(HandlerLibraryTest, ASheetLendsItsPagesWithTheirNamesInUtf16) {
   sheet.AddPage(named);
   sheet.AddPage(byId);
   sheet.AddPage(inMemory);
-  ASSERT_EQ(sheet.CopyPagesW(out), 3);
+  ASSERT_EQ(sheet.CopyPagesW(lent), 4);
 
   EXPECT_EQ(out[0].dwSize, PROPSHEETPAGEA_V1_SIZE);
   EXPECT_EQ(std::u16string(out[0].pszTemplate), u"SETTINGS");

@@ -1,50 +1,34 @@
 // The viewer's window on a desktop (SDL's offscreen video driver), used as
 // a person uses it: a job shown in it, Save As clicked with the mouse, the
 // PDF written where the save dialog said, and the window closed by its
-// Close button. A program of its own, since a process chooses its display
-// once.
+// Close button; a tab chosen, the PDF opened and mailed with the mouse. A
+// program of its own, since a process chooses its display once.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/base/clock.h"
 #include "platform/kernel/files.h"
+#include "platform/mapi/simple_mapi.h"
+#include "platform/registry/profile.h"
+#include "platform/shell/shell_execute.h"
+#include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/display.h"
 #include "platform/user/file_dialogs.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/window.h"
-#include "support/base/ProductInfo.h"
 #include "support/protocol/HandlerPlugin.h"
-#include "support/system/settings/CUserSettingsKey.h"
 #include "testing/SpoolJobs.h"
-#include "tests/viewer/reader_fixture.h"
+#include "tests/viewer/sheet_fixture.h"
 #include "viewer/CPdfPropSheet.h"
 
 namespace {
 
-std::function<void()>& Step() {
-  static std::function<void()> step;
-  return step;
-}
-
-LRESULT StepProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER && Step()) {
-    const std::function<void()> step = std::move(Step());
-    Step() = nullptr;
-    step();
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-class SheetDisplayTest : public vqxtest::ReaderLibraryTest {
+class SheetDisplayTest : public vqxtest::SheetTest {
  protected:
   static void SetUpTestSuite() {
     setenv("VQX_DISPLAY", "sdl", 1);
@@ -52,59 +36,35 @@ class SheetDisplayTest : public vqxtest::ReaderLibraryTest {
   }
 
   void SetUp() override {
-    ReaderLibraryTest::SetUp();
+    SheetTest::SetUp();
     if (!platform::DisplayActive()) GTEST_SKIP() << "SDL's offscreen video driver is not available";
-    InstallReader();
-    ProductInfoRecord& info = MutableProductInfo();
-    std::strcpy(info.AppTitle, "Vellumpage");
-    std::strcpy(info.AppTitleFull, "Quillmark Vellumpage");
-    info.Compatibility = 0;
-    CUserSettingsKey user(1);
-    ASSERT_TRUE(user.SetString("JobsDir", "C:\\Jobs"));
-    ASSERT_TRUE(user.SetString("AutoSaveDir", "C:\\Jobs\\AutoSave"));
-    for (const char* folder : {"C:\\Jobs", "C:\\Jobs\\AutoSave", "C:\\Out"})
-      ASSERT_TRUE(CreateDirectoryA(folder, nullptr));
-    WNDCLASSA cls{};
-    cls.lpfnWndProc = StepProcedure;
-    cls.lpszClassName = "SheetDisplaySteps";
-    RegisterClassA(&cls);
-    stepWindow_ = CreateWindowExA(0, "SheetDisplaySteps", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(stepWindow_, nullptr);
-  }
-
-  void TearDown() override {
-    Step() = nullptr;
-    if (stepWindow_) DestroyWindow(stepWindow_);
-    ReaderLibraryTest::TearDown();
-  }
-
-  // Runs inside the window's modal loop.
-  void DuringWindow(std::function<void()> step) {
-    Step() = std::move(step);
-    PostMessageA(stepWindow_, WM_USER, 0, 0);
-  }
-
-  static bool PumpUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 4000 && !done(); ++round) {
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
-      Sleep(5);
-    }
-    return done();
+    ASSERT_TRUE(CreateDirectoryA("C:\\Out", nullptr));
   }
 
   // A left click, as the desktop sends it, in the middle of the sheet's
   // control `id`.
   static void Click(HWND sheet, int id) {
-    RECT window = {};
-    GetWindowRect(sheet, &window);
     RECT button = {};
     GetWindowRect(GetDlgItem(sheet, id), &button);
-    const int x = (button.left + button.right) / 2 - window.left;
-    const int y = (button.top + button.bottom) / 2 - window.top;
+    ClickAt(sheet, {(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+  }
+
+  // A left click on the sheet's tab `index`.
+  static void ClickTab(HWND sheet, int index) {
+    HWND tabs = GetDlgItem(sheet, CPdfPropSheet::kPageFrame);
+    RECT tab = {};
+    SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tab));
+    POINT middle = {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ClientToScreen(tabs, &middle);
+    ClickAt(sheet, middle);
+  }
+
+  // A left click at a point of the screen on the sheet.
+  static void ClickAt(HWND sheet, POINT screen) {
+    RECT window = {};
+    GetWindowRect(sheet, &window);
+    const int x = screen.x - window.left;
+    const int y = screen.y - window.top;
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
       SDL_Event e{};
       e.type = type;
@@ -117,8 +77,6 @@ class SheetDisplayTest : public vqxtest::ReaderLibraryTest {
       ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
   }
-
-  HWND stepWindow_ = nullptr;
 };
 
 TEST_F(SheetDisplayTest, AJobShownInTheWindowIsSavedWhereTheUserChoseWithTheMouse) {
@@ -157,6 +115,43 @@ TEST_F(SheetDisplayTest, AJobShownInTheWindowIsSavedWhereTheUserChoseWithTheMous
   EXPECT_TRUE(ReadFile(file, head, 4, &read, nullptr));
   CloseHandle(file);
   EXPECT_STREQ(head, "%PDF");
+  EXPECT_EQ(Reports(), "");
+}
+
+// A tab chosen with the mouse shows its page; Open PDF opens the finished
+// PDF with the program the shell has for it, and E-mail hands it to the
+// mail program.
+TEST_F(SheetDisplayTest, ATabIsChosenAndThePdfOpenedAndMailedWithTheMouse) {
+  ASSERT_TRUE(WriteProfileStringA("Mail", "MAPI", "1"));
+  platform::ClearShellExecuteLog();
+  platform::ClearMapiSendLog();
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+  WriteMachineFile("C:\\Jobs\\memo.spl", fixtures::TextPagesJob(2));
+  ASSERT_EQ(sheet.AddJobFile("C:\\Jobs\\memo.spl", 0), 1) << Reports();
+  SheetPage chosen = SheetPage::Preview;
+  std::string output;
+  DuringWindow([&] {
+    HWND window = sheet.GetSafeHwnd();
+    ClickTab(window, static_cast<int>(sheet.GetTabs().size()) - 1);
+    ASSERT_TRUE(PumpUntil([&] { return sheet.GetActivePage() != SheetPage::Preview; }));
+    chosen = sheet.GetActivePage();
+    Click(window, CPdfPropSheet::kOpenButton);
+    ASSERT_TRUE(PumpUntil([] { return !platform::ShellExecuteLog().empty(); })) << Reports();
+    output = sheet.GetConversion().GetOutputPath();
+    Click(window, CPdfPropSheet::kMailButton);
+    ASSERT_TRUE(PumpUntil([] { return !platform::MapiSendLog().empty(); })) << Reports();
+    Click(window, IDOK);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDOK);
+  EXPECT_EQ(chosen, SheetPage::About);
+  EXPECT_NE(output, "");
+  const auto opened = platform::ShellExecuteLog();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].file, output);
+  const auto mailed = platform::MapiSendLog();
+  ASSERT_EQ(mailed.size(), 1u);
+  ASSERT_EQ(mailed[0].attachments.size(), 1u);
+  EXPECT_EQ(mailed[0].attachments[0].path, output);
   EXPECT_EQ(Reports(), "");
 }
 

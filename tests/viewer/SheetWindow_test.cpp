@@ -33,30 +33,13 @@
 #include "support/ui/WindowPlacement.h"
 #include "support/ui/WindowUtilities.h"
 #include "testing/SpoolJobs.h"
-#include "tests/viewer/reader_fixture.h"
+#include "tests/viewer/sheet_fixture.h"
 #include "viewer/CPdfPropSheet.h"
 #include "viewer/CallbackLibrary.h"
 #include "viewer/SheetKeys.h"
 #include "viewer/pages/CTabChangeNotifier.h"
 
 namespace {
-
-constexpr char kAutoSaveFolder[] = "C:\\Jobs\\AutoSave";
-
-std::deque<std::function<void()>>& Steps() {
-  static std::deque<std::function<void()>> steps;
-  return steps;
-}
-
-LRESULT StepProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_USER) return DefWindowProcA(window, message, wParam, lParam);
-  if (!Steps().empty()) {
-    const std::function<void()> step = Steps().front();
-    Steps().pop_front();
-    step();
-  }
-  return 0;
-}
 
 RECT ChildRect(HWND parent, int id) {
   RECT rect = {};
@@ -82,39 +65,8 @@ std::string StatusText(HWND sheet, int part) {
   return text;
 }
 
-class SheetWindowTest : public vqxtest::ReaderLibraryTest {
+class SheetWindowTest : public vqxtest::SheetTest {
  protected:
-  void SetUp() override {
-    ReaderLibraryTest::SetUp();
-    InstallReader();
-    ProductInfoRecord& info = MutableProductInfo();
-    std::strcpy(info.AppTitle, "Vellumpage");
-    std::strcpy(info.AppTitleFull, "Quillmark Vellumpage");
-    info.Compatibility = 0;
-    CUserSettingsKey user(1);
-    ASSERT_TRUE(user.SetString("JobsDir", "C:\\Jobs"));
-    ASSERT_TRUE(user.SetString("AutoSaveDir", kAutoSaveFolder));
-    ASSERT_TRUE(CreateDirectoryA("C:\\Jobs", nullptr));
-    ASSERT_TRUE(CreateDirectoryA(kAutoSaveFolder, nullptr));
-    WNDCLASSA cls{};
-    cls.lpfnWndProc = StepProcedure;
-    cls.lpszClassName = "SheetTestSteps";
-    RegisterClassA(&cls);
-    stepWindow_ = CreateWindowExA(0, "SheetTestSteps", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(stepWindow_, nullptr);
-  }
-
-  void TearDown() override {
-    Steps().clear();
-    if (stepWindow_) DestroyWindow(stepWindow_);
-    ReaderLibraryTest::TearDown();
-  }
-
-  void DuringWindow(std::function<void()> step) {
-    Steps().push_back(std::move(step));
-    PostMessageA(stepWindow_, WM_USER, 0, 0);
-  }
-
   // A job of `pages` pages in the sheet's document.
   void AddJob(CPdfPropSheet& sheet, const std::string& name, int pages) {
     const std::string path = "C:\\Jobs\\" + name;
@@ -122,29 +74,11 @@ class SheetWindowTest : public vqxtest::ReaderLibraryTest {
     ASSERT_EQ(sheet.AddJobFile(path.c_str(), 0), 1) << Reports();
   }
 
-  // Runs the window's messages until `done` says so (at most a while).
-  static bool PumpUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 4000 && !done(); ++round) {
-      MSG message;
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-      Sleep(5);
-    }
-    return done();
-  }
-
   static PdfStatusRecord Status(CPdfPropSheet& sheet) {
     PdfStatusRecord status{};
     (void)sheet.GetConversion().ReadConversionStatus(&status);
     return status;
   }
-
-  static void Picture(HWND window, const std::string& name) {
-    const std::string folder = VQX_TEST_PICTURES;
-    mkdir(folder.c_str(), 0755);
-    EXPECT_TRUE(platform::WriteWindowPng(window, (folder + "/viewer_window_" + name + ".png").c_str()));
-  }
-
-  HWND stepWindow_ = nullptr;
 };
 
 // The row under the pages: Open PDF, Save As, E-mail and Help one step

@@ -26,13 +26,22 @@ int DefaultId(HWND dialog) {
   return IDOK;
 }
 
-void NextTabStop(HWND dialog) {
-  std::vector<HWND> stops;
-  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if ((GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(child) && IsWindowEnabled(child)) {
-      stops.push_back(child);
+// The tab stops in tab order; a control parent (a page of a property
+// sheet, say) gives its own where it stands.
+void CollectTabStops(HWND parent, std::vector<HWND>* stops) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+    if (GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
+      CollectTabStops(child, stops);
+    } else if (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) {
+      stops->push_back(child);
     }
   }
+}
+
+void NextTabStop(HWND dialog) {
+  std::vector<HWND> stops;
+  CollectTabStops(dialog, &stops);
   if (stops.empty()) return;
   const HWND focus = GetFocus();
   size_t next = 0;

@@ -1,5 +1,6 @@
 // The keyboard's and the mouse's state as threads see it: key states and
 // mouse capture.
+#include "platform/base/clock.h"
 #include "platform/base/error.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/display/display.h"
@@ -40,3 +41,15 @@ BOOL ReleaseCapture() {
 }
 
 HWND GetCapture() { return ThreadQueue::OfCurrentThread()->Capture(); }
+
+void keybd_event(BYTE key, BYTE scan, DWORD flags, ULONG_PTR) {
+  HWND target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  if (!target) return;
+  const bool up = (flags & KEYEVENTF_KEYUP) != 0;
+  // Repeat count 1 and the scan code; a release carries the previous-state
+  // and transition bits.
+  const LPARAM data = static_cast<LPARAM>(1u | (static_cast<DWORD>(scan) << 16) | (up ? 0xC0000000u : 0u));
+  ThreadQueue::OfCurrentThread()->PostInputMessage(
+      MSG{target, static_cast<UINT>(up ? WM_KEYUP : WM_KEYDOWN), key, data, GetTickCount(), {}});
+}

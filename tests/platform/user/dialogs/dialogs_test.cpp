@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/base/muldiv.h"
@@ -224,6 +225,36 @@ TEST_F(DialogTest, EscapeAndClosingCancelThroughTheDialogsCancelCommand) {
     ASSERT_EQ(Current().commands.size(), 1u);
     EXPECT_EQ(LOWORD(Current().commands[0]), IDCANCEL);
   }
+}
+
+// Tab goes from tab stop to tab stop in their order, into the controls of
+// a visible control parent (a property sheet's page) where it stands, and
+// round to the first.
+TEST_F(DialogTest, TabVisitsTheTabStopsOfControlParentsWhereTheyStand) {
+  const HWND dialog =
+      CreateWindowExA(0, "static", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  auto child = [](HWND parent, const char* cls, DWORD style, DWORD exStyle = 0) {
+    return CreateWindowExA(exStyle, cls, "", WS_CHILD | WS_VISIBLE | style, 0, 0, 20, 20, parent, nullptr, nullptr,
+                           nullptr);
+  };
+  const HWND first = child(dialog, "button", WS_TABSTOP);
+  const HWND page = child(dialog, "static", 0, WS_EX_CONTROLPARENT);
+  const HWND inPage = child(page, "edit", WS_TABSTOP);
+  child(page, "static", 0);
+  const HWND hiddenPage =
+      CreateWindowExA(WS_EX_CONTROLPARENT, "static", "", WS_CHILD, 0, 0, 20, 20, dialog, nullptr, nullptr, nullptr);
+  child(hiddenPage, "edit", WS_TABSTOP);
+  child(dialog, "button", 0);
+  const HWND last = child(dialog, "button", WS_TABSTOP);
+  SetFocus(first);
+  std::vector<HWND> visited;
+  for (int i = 0; i < 3; ++i) {
+    MSG tab = {GetFocus(), WM_KEYDOWN, VK_TAB, 1, 0, {}};
+    EXPECT_TRUE(IsDialogMessageA(dialog, &tab));
+    visited.push_back(GetFocus());
+  }
+  EXPECT_EQ(visited, (std::vector<HWND>{inPage, last, first}));
+  DestroyWindow(dialog);
 }
 
 // The message-filter hooks of the thread see each message of the modal

@@ -1,0 +1,10 @@
+// The objects of the sheet's pages, one line a page; a page without one
+// shows an empty page on its tab.
+#include "viewer/CPdfPropSheet.h"
+
+CSheetPage* CPdfPropSheet::PageObject(SheetPage page) {
+  switch (page) {
+    default:
+      return nullptr;
+  }
+}
