@@ -1,7 +1,7 @@
 // CLinksTab: the page of the viewer's sheet that decides whether web and
 // mail addresses in the printed text become links in the PDF, and how the
-// links look (no border, an underline or a rectangle; solid or dotted; one
-// to three points thick; in the text's colour or one of the user's), with a
+// links look (no border, an underline or a rectangle; solid or dotted; in
+// three thicknesses; in the text's colour or one of the user's), with a
 // live sample of the choice. Kept in the user's product key.
 //
 // User-interface thread only.
