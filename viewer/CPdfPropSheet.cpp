@@ -53,6 +53,7 @@
 #include "viewer/CallbackLibrary.h"
 #include "viewer/MapiMail.h"
 #include "viewer/OutputFiles.h"
+#include "viewer/SettingsExport.h"
 #include "viewer/SpoolFileDeletion.h"
 
 namespace {
@@ -149,6 +150,8 @@ CPdfPropSheet::CPdfPropSheet(LPCSTR printer, HWND parent, int mode)
       mode_(mode),
       tabs_(SheetPageSet(mode, ProductInfo.Compatibility)) {
   activePage_ = tabs_.front();
+  links_.SetSheet(this);
+  settings_.SetSheet(this);
   lockIcon_ = static_cast<HICON>(LoadImageA(ProductInfo.ResourceInstance, MAKEINTRESOURCEA(kLockIcon), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   LoadSettings();
@@ -562,12 +565,14 @@ void CPdfPropSheet::Leave(bool saveSettings, INT_PTR result) {
 void CPdfPropSheet::LoadSettings() {
   settings_.LoadSettings();
   docInfo_.LoadSettings();
+  links_.LoadSettings();
 }
 
-int CPdfPropSheet::SaveSettings(int force) {
+int CPdfPropSheet::SaveSettings(int force, int exportIni) {
   const bool inViewer = window_ != nullptr && mode_ == HANDLER_MODE_VIEWER;
   int saved = settings_.SaveSettings();
   saved &= docInfo_.SaveSettings(force, inViewer);
+  saved &= links_.SaveSettings();
   if (inViewer && IsWindowVisible(window_)) {
     CUserSettingsKey user(1);
     RECT rect = {};
@@ -575,6 +580,7 @@ int CPdfPropSheet::SaveSettings(int force) {
     saved &= user.SetBinary(kWindowRect, &rect, sizeof rect);
     saved &= user.SetDword(kBookmarksWidth, bookmarksWidth_);
   }
+  if (exportIni) saved &= ExportSettingsToIni();
   return saved;
 }
 
@@ -585,7 +591,7 @@ const LinkStyle* CPdfPropSheet::GetConversionOptions(CConversionOptions& options
   options.Keywords = docInfo_.Keywords;
   options.PdfLevel = settings_.GetPdfLevel();
   options.OwnerWindow = window_;
-  return nullptr;
+  return links_.AutoLinks ? &links_.GetLinkStyle() : nullptr;
 }
 
 CString CPdfPropSheet::GetOutputFile(LPCSTR title) {
@@ -665,6 +671,7 @@ void CPdfPropSheet::LayoutControls(int dx, int dy) {
   batch = ResizeDlgItemBy(window_, kPageFrame, dx, dy, batch);
   if (batch) EndDeferWindowPos(batch);
   ResizeSheetPagesBy(window_, dx, dy);
+  about_.OnSheetResize(dx, dy);
   conversion_.UpdateStatusBar(nullptr);
 }
 

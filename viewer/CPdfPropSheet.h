@@ -11,12 +11,14 @@
 //
 // The window (mode 0) shows the document's title and progress, a status
 // bar, and the buttons Open PDF, Save As, E-mail, Help and Close; in mode 1
-// the pages with OK and Cancel. The pages (GetTabs) sit in the tab control
-// 12320, one tab each, a page's window made from its description when its
-// tab is first chosen (SheetPageHost.cpp). A page object joins the sheet
-// through PageObject; until it does, its tab shows an empty page. A page
-// also reaches the sheet through the preview page's keys (SetPreviewKeys)
-// and its change notifier (CTabChangeNotifier).
+// the pages with OK and Cancel. The sheet holds its pages' objects (their
+// data and settings: CDocInfoTab, CLinksTab, CSettingsTab, CAboutTab). The
+// pages (GetTabs) sit in the tab control 12320, one tab each, a page's
+// window made from its description when its tab is first chosen
+// (SheetPageHost.cpp). A page object joins the sheet through PageObject;
+// until it does, its tab shows an empty page. A page also reaches the sheet
+// through the preview page's keys (SetPreviewKeys) and its change notifier
+// (CTabChangeNotifier).
 //
 // Keys: while the window runs modally, the sheet sees each of its messages
 // before the dialog's keyboard handling (PreTranslateMessage, through a
@@ -46,7 +48,9 @@
 #include "viewer/CVqJobArray.h"
 #include "viewer/IConversionSheet.h"
 #include "viewer/SheetKeys.h"
+#include "viewer/pages/CAboutTab.h"
 #include "viewer/pages/CDocInfoTab.h"
+#include "viewer/pages/CLinksTab.h"
 #include "viewer/pages/CSettingsTab.h"
 #include "viewer/pages/CSheetPage.h"
 #include "viewer/pages/SheetPages.h"
@@ -158,16 +162,19 @@ class CPdfPropSheet : public IConversionSheet {
   // The pages write their settings; `force` makes the document information
   // stored also in the print-job viewer, where its edits otherwise apply to
   // the PDF being made only. The viewer's visible window also stores its
-  // rectangle (WindowRect, zeros when maximised) and BookmarksWidth. 1, or
-  // 0 when a write failed.
-  [[nodiscard]] int SaveSettings(int force);
+  // rectangle (WindowRect, zeros when maximised) and BookmarksWidth. With
+  // `exportIni` the settings are then written to the settings export file
+  // (ExportSettingsToIni). 1, or 0 when a write failed.
+  [[nodiscard]] int SaveSettings(int force, int exportIni = 0);
   // Fills the conversion options from the pages (document information,
-  // PDF level; the owner window is the sheet's). The link style when the
-  // PDF gets links, else null; it stays the sheet's.
+  // PDF level; the owner window is the sheet's). The links page's style
+  // when the PDF gets links (AutoLinks), else null; it stays the sheet's.
   const LinkStyle* GetConversionOptions(CConversionOptions& options) override;
 
   CDocInfoTab& GetDocInfoPage() { return docInfo_; }
   CSettingsTab& GetSettingsPage() { return settings_; }
+  CLinksTab& GetLinksPage() { return links_; }
+  CAboutTab& GetAboutPage() { return about_; }
   CConversionControl& GetConversion() { return conversion_; }
   // The bookmarks the converter placed in this run, as the sheet received
   // them (Za2Doz_WM_ADDBOOKMARK), in their order.
@@ -248,6 +255,8 @@ class CPdfPropSheet : public IConversionSheet {
   HWND window_ = nullptr;
   CDocInfoTab docInfo_;
   CSettingsTab settings_;
+  CLinksTab links_;
+  CAboutTab about_;
   CSpoolFileList document_;
   CConversionControl conversion_{*this, document_};
   std::vector<CBookmark> shownBookmarks_;

@@ -44,6 +44,7 @@
 #define SS_CENTER 0x00000001L
 #define SS_RIGHT 0x00000002L
 #define SS_ICON 0x00000003L
+#define SS_OWNERDRAW 0x0000000DL
 #define SS_TYPEMASK 0x0000001FL
 #define SS_NOTIFY 0x00000100L
 #define STM_SETICON 0x0170
@@ -100,6 +101,7 @@
 #define CB_SETITEMDATA 0x0151
 #define CB_GETITEMHEIGHT 0x0154  // wParam -1: the selection field; else an item
 #define CB_FINDSTRINGEXACT 0x0158
+#define CBN_SELCHANGE 1  // WM_COMMAND from the box to its parent
 #define CB_OKAY 0
 #define CB_ERR (-1)
 
@@ -259,6 +261,30 @@ struct PBRANGE {
   int iHigh;
 };
 
+// Up-down controls (spin buttons): a position in a range that the arrows
+// step, a step at a click; the parent hears of each as WM_VSCROLL
+// (WM_HSCROLL with UDS_HORZ) with SB_THUMBPOSITION and SB_ENDSCROLL. The
+// range starts as 100 to 0. With UDS_SETBUDDYINT the buddy window shows the
+// position as a decimal number and UDM_GETPOS32 reads it back from there
+// (*lParam TRUE, the position unchanged, when the text is no number in
+// range). UDS_AUTOBUDDY takes the previous window in z-order as buddy;
+// UDS_ALIGNRIGHT/LEFT put the arrows on the buddy's edge.
+#define UPDOWN_CLASSA "msctls_updown32"
+#define UDS_WRAP 0x0001
+#define UDS_SETBUDDYINT 0x0002
+#define UDS_ALIGNRIGHT 0x0004
+#define UDS_ALIGNLEFT 0x0008
+#define UDS_AUTOBUDDY 0x0010
+#define UDS_ARROWKEYS 0x0020
+#define UDS_HORZ 0x0040
+#define UDS_NOTHOUSANDS 0x0080
+#define UDM_SETBUDDY (WM_USER + 105)
+#define UDM_GETBUDDY (WM_USER + 106)
+#define UDM_SETRANGE32 (WM_USER + 111)
+#define UDM_GETRANGE32 (WM_USER + 112)
+#define UDM_SETPOS32 (WM_USER + 113)
+#define UDM_GETPOS32 (WM_USER + 114)
+
 #define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 
@@ -276,4 +302,5 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 LRESULT ToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT StatusBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT UpDownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The "button" control: push buttons, check boxes and radio buttons.
+// The "button" control: push buttons, check boxes, radio buttons and group
+// boxes.
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text_extent.h"
 #include "platform/user/controls.h"
@@ -53,6 +54,21 @@ void Draw(HWND window, HDC hdc, const RECT& client) {
     if (GetTextExtentPoint32W(hdc, text, length, &extent)) area.top = (face.bottom - extent.cy) / 2;
     if (previous) SelectObject(hdc, previous);
     DrawLabel(hdc, area, label, font, colour, TextAlign::Centre);
+  } else if (kind == BS_GROUPBOX) {
+    // A frame around the group from the middle of its label's line; the
+    // label sits on the frame's top edge. The inside is left as it is.
+    SIZE extent{};
+    HFONT previous = font ? static_cast<HFONT>(SelectObject(hdc, font)) : nullptr;
+    if (!GetTextExtentPoint32W(hdc, text, length, &extent)) extent = SIZE{0, 13};
+    if (previous) SelectObject(hdc, previous);
+    const RECT frame{0, extent.cy / 2, client.right, client.bottom};
+    DrawEdge3d(hdc, frame, true);
+    DrawEdge3d(hdc, RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1}, false);
+    if (length > 0) {
+      const RECT behind{8, 0, 8 + extent.cx + 4, extent.cy};
+      FillSolid(hdc, behind, GetSysColor(COLOR_BTNFACE));
+      DrawLabel(hdc, RECT{10, 0, behind.right, extent.cy}, label, font, colour, TextAlign::Left);
+    }
   } else {
     const LONG box = 13;
     const RECT mark{0, (client.bottom - box) / 2, box, (client.bottom + box) / 2};

@@ -24,6 +24,7 @@ void RegisterSystemClasses() {
         {u"msctls_progress32", ProgressProcedure, 0, 0, 0},
         {u"msctls_statusbar32", StatusBarProcedure, 0, 0, 0},
         {u"SysTabControl32", TabControlProcedure, 0, 0, 0},
+        {u"msctls_updown32", UpDownProcedure, 0, 0, 0},
         {u"combobox", ComboProcedure, 0, 0, 0},
         {u"edit", EditProcedure, 0, 0, 0},
         {u"listbox", ListBoxProcedure, 0, 0, 0},

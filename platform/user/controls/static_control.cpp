@@ -1,4 +1,5 @@
-// The "static" control: a text or an icon.
+// The "static" control: a text, an icon, or drawn by its parent
+// (SS_OWNERDRAW).
 #include "platform/user/controls.h"
 #include "platform/user/controls/control_drawing.h"
 #include "platform/user/icons.h"
@@ -16,7 +17,13 @@ LONG_PTR Read(HWND window, Slot slot) { return ControlState(window, slot); }
 
 void Draw(HWND window, HDC hdc, const RECT& client) {
   const DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
-  if ((style & SS_TYPEMASK) == SS_ICON) {
+  if ((style & SS_TYPEMASK) == SS_OWNERDRAW) {
+    // The parent draws the whole control into the paint DC.
+    DRAWITEMSTRUCT item = {
+        ODT_STATIC, static_cast<UINT>(GetDlgCtrlID(window)), 0, ODA_DRAWENTIRE, 0, window, hdc, client, 0};
+    if (!IsWindowEnabled(window)) item.itemState |= ODS_DISABLED;
+    SendMessageW(GetParent(window), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+  } else if ((style & SS_TYPEMASK) == SS_ICON) {
     const HICON icon = reinterpret_cast<HICON>(Read(window, kIcon));
     if (icon) DrawIcon(hdc, 0, 0, icon);
   } else {

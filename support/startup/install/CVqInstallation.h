@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/mfc/cstring.h"
 
 class CPrivateIni;
 class CRegistryKey;
@@ -27,6 +28,9 @@ extern const TCHAR kDispatcherWindowClass[];  // "VQX1_DispWndClass"
 constexpr DWORD kMaxIniHashSize = 16u << 20;
 constexpr int kMaxIniEntries = 4096;
 constexpr int kMaxIniListItems = 1024;
+// The longest key and the longest data of an entry the import takes, in
+// characters, terminator included.
+constexpr int kMaxIniEntrySize = 1024;
 
 class CVqInstallation {
  public:
@@ -68,8 +72,23 @@ class CVqInstallation {
   // read with automatic base (0x hexadecimal, 0 octal). Empty data, and a
   // quote without its closing one, skip the entry. At most kMaxIniEntries
   // entries of a section and kMaxIniListItems integers of a list are taken.
-  // A key or value the registry refuses abandons the whole import.
-  static void ImportIniFile(LPCTSTR path, HKEY root, LPCTSTR printer);
+  // A key or value the registry refuses abandons the whole import. 1 when
+  // the file was imported; 0 when it is missing or the import was
+  // abandoned.
+  static int ImportIniFile(LPCTSTR path, HKEY root, LPCTSTR printer);
+  // ImportIniFile of a file given from outside (a settings export file
+  // from another user or machine), after a check of its whole registry
+  // sections ("Registry" and the family's): every entry must be a value of
+  // the product's key tree (HKLM or HKCU, plain key names: no empty, "."
+  // or ".." part, no control character) with data in a form the import
+  // reads whole: "text" or ""text"", a number (decimal, negative, 0x
+  // hexadecimal or 0 octal) that fits 32 bits, or a list of such decimal
+  // numbers; no key or data of kMaxIniEntrySize characters or more, and
+  // at least one entry. A file that fails the check changes nothing (not
+  // even its hash) and 0 is returned with the reason in *why (may be null):
+  // the section, the line's number in it and what is wrong. 1 after the
+  // import.
+  static int ImportCheckedIniFile(LPCTSTR path, HKEY root, LPCTSTR printer, CString* why);
   // One section of an open INI file into `root`, in a transaction of its
   // own.
   static void ImportIniSection(CPrivateIni& ini, LPCTSTR section, HKEY root, LPCTSTR printer);

@@ -1,11 +1,16 @@
 // The edit control's selection and text limit, the list box's items and
-// their search, the buttons' check, the tool-tip control's width and the
-// dialog codes that tell labels from input.
+// their search, the buttons' check, the tool-tip control's width, the
+// dialog codes that tell labels from input, owner-drawn statics and the
+// up-down control.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/user/controls.h"
+#include "platform/user/painting.h"
+#include "platform/user/scroll_bars.h"
 #include "platform/user/tooltips.h"
 #include "tests/platform/user/window_fixture.h"
 
@@ -195,6 +200,106 @@ TEST_F(ControlsTest, GroupBoxesAndLabelsAnswerAsStaticsButtonsAsButtons) {
     const HWND control = Make(c.cls, c.style);
     EXPECT_EQ(SendMessageA(control, WM_GETDLGCODE, 0, 0), c.code) << c.cls << " " << c.style;
   }
+}
+
+// An owner-drawn static leaves its whole drawing to its parent.
+DRAWITEMSTRUCT g_drawn;
+LRESULT CALLBACK DrawingParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    g_drawn = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    return TRUE;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, AnOwnerDrawnStaticAsksItsParentToDrawIt) {
+  WNDCLASSA drawing = {};
+  drawing.lpfnWndProc = DrawingParent;
+  drawing.lpszClassName = "drawing parent";
+  ASSERT_NE(RegisterClassA(&drawing), 0);
+  const HWND parent = CreateWindowExA(0, "drawing parent", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
+                                      Module(), nullptr);
+  const HWND control = CreateWindowExA(0, "static", "x", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 10, 10, 80, 16, parent,
+                                       reinterpret_cast<HMENU>(42), Module(), nullptr);
+  g_drawn = {};
+  InvalidateRect(control, nullptr, TRUE);
+  UpdateWindow(control);
+  EXPECT_EQ(g_drawn.CtlType, static_cast<UINT>(ODT_STATIC));
+  EXPECT_EQ(g_drawn.CtlID, 42u);
+  EXPECT_EQ(g_drawn.itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+  EXPECT_EQ(g_drawn.hwndItem, control);
+  EXPECT_NE(g_drawn.hDC, nullptr);
+  EXPECT_EQ(g_drawn.rcItem.right, 80);
+  EXPECT_EQ(g_drawn.rcItem.bottom, 16);
+  DestroyWindow(parent);
+}
+
+// Up-down controls: the range and position, the buddy's text both ways,
+// and the clicks that step it and tell the parent.
+std::vector<std::pair<WORD, WORD>> g_scrolls;
+LRESULT CALLBACK ScrollParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_VSCROLL) {
+    g_scrolls.emplace_back(LOWORD(wParam), HIWORD(wParam));
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, AnUpDownKeepsItsPositionInRangeAndInItsBuddysText) {
+  WNDCLASSA scrolling = {};
+  scrolling.lpfnWndProc = ScrollParent;
+  scrolling.lpszClassName = "scroll parent";
+  ASSERT_NE(RegisterClassA(&scrolling), 0);
+  const HWND parent =
+      CreateWindowExA(0, "scroll parent", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, Module(), nullptr);
+  const HWND edit = CreateWindowExA(0, "edit", "", WS_CHILD, 10, 10, 100, 20, parent, nullptr, Module(), nullptr);
+  const HWND spin = CreateWindowExA(0, UPDOWN_CLASSA, "", WS_CHILD | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT,
+                                    0, 0, 16, 10, parent, nullptr, Module(), nullptr);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)), edit);
+  RECT editRect = {}, spinRect = {};
+  GetWindowRect(edit, &editRect);
+  GetWindowRect(spin, &spinRect);
+  EXPECT_EQ(editRect.right, spinRect.left) << "the arrows sit on the buddy's right edge";
+  EXPECT_EQ(editRect.right - editRect.left, 84);
+  EXPECT_EQ(spinRect.bottom - spinRect.top, 20);
+
+  int low = -1, high = -1;
+  SendMessageA(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+  EXPECT_EQ(std::make_pair(low, high), std::make_pair(100, 0)) << "Windows' default range";
+  SendMessageA(spin, UDM_SETRANGE32, 0, 9999);
+  EXPECT_EQ(SendMessageA(spin, UDM_SETPOS32, 0, 12000), 0);
+  char text[16] = "";
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "9999") << "kept in range, shown in the buddy";
+
+  struct Case {
+    const char* typed;
+    LRESULT pos;
+    BOOL error;
+  };
+  const Case cases[] = {{"42", 42, FALSE},   {"", 42, TRUE},   {"12x", 42, TRUE},
+                        {"10000", 42, TRUE}, {"-1", 42, TRUE}, {"0", 0, FALSE}};
+  for (const Case& c : cases) {
+    SetWindowTextA(edit, c.typed);
+    BOOL error = 7;
+    EXPECT_EQ(SendMessageA(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)), c.pos) << c.typed;
+    EXPECT_EQ(error, c.error) << c.typed;
+  }
+
+  // Clicks: upper half up, lower half down, the typed text counted from.
+  SetWindowTextA(edit, "9998");
+  g_scrolls.clear();
+  SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+  SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "9999") << "the range's end holds without UDS_WRAP";
+  SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 18));
+  EXPECT_EQ(SendMessageA(spin, UDM_GETPOS32, 0, 0), 9998);
+  ASSERT_EQ(g_scrolls.size(), 6u);
+  EXPECT_EQ(g_scrolls[0], std::make_pair(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(9999)));
+  EXPECT_EQ(g_scrolls[5], std::make_pair(static_cast<WORD>(SB_ENDSCROLL), static_cast<WORD>(9998)));
+  DestroyWindow(parent);
 }
 
 }  // namespace

@@ -123,5 +123,37 @@ TEST_F(InstallationIniTest, AnImportThatFailsMidwayLeavesTheOldSettings) {
   EXPECT_EQ(std::vector<std::string>{"Hex"}, ValueNames(HKEY_CURRENT_USER, "Software\\X"));
 }
 
+// The export file's doubled quotes hold a text; a text too long for the
+// import is left out rather than cut (or run past the import's buffer).
+TEST_F(InstallationIniTest, DoubledQuotesHoldATextAndAnOverlongTextIsLeftOut) {
+  PutFile(kIniPath,
+          "[Registry]\r\n"
+          "HKCU\\Software\\X\\Doubled=\"\"abc\"\"\r\n"
+          "HKCU\\Software\\X\\EmptyText=\"\"\"\"\r\n"
+          "HKCU\\Software\\X\\Long=\"" +
+              std::string(5000, 'x') +
+              "\"\r\n"
+              "HKCU\\Software\\X\\After=1\r\n");
+  EXPECT_EQ(CVqInstallation::ImportIniFile(T(kIniPath).c_str(), HKEY_CURRENT_USER, TEXT("")), 1);
+  EXPECT_EQ("abc", StringOf(HKEY_CURRENT_USER, "Software\\X", "Doubled"));
+  EXPECT_EQ("", StringOf(HKEY_CURRENT_USER, "Software\\X", "EmptyText"));
+  EXPECT_EQ((std::vector<std::string>{"Doubled", "EmptyText", "After"}), ValueNames(HKEY_CURRENT_USER, "Software\\X"));
+}
+
+// The checked import refuses a file with one entry it would not take
+// whole, and changes nothing; the reason names the line.
+TEST_F(InstallationIniTest, TheCheckedImportRefusesAFileWithABadEntryWhole) {
+  const std::string product = "HKCU\\Software\\Quillmark Software\\Vellumpage\\";
+  PutFile(kIniPath, "[Registry-NT]\r\n" + product + "A=\"\"new\"\"\r\n" + product + "B=0x1FFFFFFFF\r\n");
+  CString why;
+  EXPECT_EQ(CVqInstallation::ImportCheckedIniFile(T(kIniPath).c_str(), HKEY_CURRENT_USER, TEXT(""), &why), 0);
+  EXPECT_EQ(tstring(why.GetString()), T("Line 2 of section Registry-NT: not a number of 32 bits."));
+  EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, "Software\\Quillmark Software\\Vellumpage", "A"));
+
+  PutFile(kIniPath, "[Registry-NT]\r\n" + product + "A=\"\"new\"\"\r\n" + product + "B=-2147483648\r\n");
+  EXPECT_EQ(CVqInstallation::ImportCheckedIniFile(T(kIniPath).c_str(), HKEY_CURRENT_USER, TEXT(""), nullptr), 1);
+  EXPECT_EQ("new", StringOf(HKEY_CURRENT_USER, "Software\\Quillmark Software\\Vellumpage", "A"));
+}
+
 }  // namespace
 }  // namespace vqxtest
