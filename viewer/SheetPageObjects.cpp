@@ -4,6 +4,12 @@
 
 CSheetPage* CPdfPropSheet::PageObject(SheetPage page) {
   switch (page) {
+    case SheetPage::Links:
+      return &links_;
+    case SheetPage::Settings:
+      return &settings_;
+    case SheetPage::About:
+      return &about_;
     default:
       return nullptr;
   }
