@@ -184,7 +184,7 @@ unsigned StyleValue(const std::string& name) {
       {"SS_NOTIFY", 0x0100u},       {"BS_PUSHBUTTON", 0x00u},      {"BS_DEFPUSHBUTTON", 0x01u},
       {"BS_AUTOCHECKBOX", 0x03u},   {"BS_AUTORADIOBUTTON", 0x09u}, {"BS_GROUPBOX", 0x07u},
       {"PBS_SMOOTH", 0x01u},        {"CBS_DROPDOWNLIST", 0x03u},   {"CBS_SORT", 0x0100u},
-      {"ES_AUTOHSCROLL", 0x80u},
+      {"ES_AUTOHSCROLL", 0x80u},    {"ES_PASSWORD", 0x20u},
   };
   const auto found = kStyles.find(name);
   if (found != kStyles.end()) return found->second;
