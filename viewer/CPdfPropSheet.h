@@ -46,6 +46,7 @@
 #include "viewer/IConversionSheet.h"
 #include "viewer/SheetKeys.h"
 #include "viewer/pages/CDocInfoTab.h"
+#include "viewer/pages/CSecurityTab.h"
 #include "viewer/pages/CSettingsTab.h"
 #include "viewer/pages/SheetPages.h"
 
@@ -160,6 +161,10 @@ class CPdfPropSheet : public IConversionSheet {
   const LinkStyle* GetConversionOptions(CConversionOptions& options) override;
 
   CDocInfoTab& GetDocInfoPage() { return docInfo_; }
+  CSecurityTab& GetSecurityPage() { return security_; }
+  // While the PDF is completed as the window is left, with nobody to
+  // correct the pages' entries.
+  bool IsQuietFinish() const { return quietFinish_; }
   CSettingsTab& GetSettingsPage() { return settings_; }
   CConversionControl& GetConversion() { return conversion_; }
   // The bookmarks the converter placed in this run, as the sheet received
@@ -193,7 +198,7 @@ class CPdfPropSheet : public IConversionSheet {
   bool IsSheetActive() override { return active_; }
   CString GetOutputFile(LPCSTR title) override;
   void ResetBookmarks() override { shownBookmarks_.clear(); }
-  bool ValidateSecurity() override { return true; }
+  bool ValidateSecurity() override { return security_.Validate() != FALSE; }
   WORD GetFixedPdfLevel() override { return settings_.GetPdfLevel(); }
   void UseAutomaticPdfLevel() override { settings_.UseAutomaticPdfLevel(); }
   SheetViewState GetViewState() override;
@@ -225,6 +230,8 @@ class CPdfPropSheet : public IConversionSheet {
   int busy_ = 0;
   HWND window_ = nullptr;
   CDocInfoTab docInfo_;
+  CSecurityTab security_;
+  bool quietFinish_ = false;
   CSettingsTab settings_;
   CSpoolFileList document_;
   CConversionControl conversion_{*this, document_};
