@@ -14,12 +14,14 @@
 #include "platform/services/data_protection.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/menu.h"
 #include "platform/user/messagebox.h"
 #include "platform/user/window.h"
 #include "support/base/ProductInfo.h"
 #include "support/protocol/HandlerPlugin.h"
 #include "support/system/settings/CUserSettingsKey.h"
 #include "support/ui/WindowPlacement.h"
+#include "testing/SpoolJobs.h"
 #include "tests/pdf/pdf_fixture.h"
 #include "tests/viewer/page_fixture.h"
 #include "viewer/CPdfPropSheet.h"
@@ -291,6 +293,36 @@ TEST_F(SecurityPageTest, TheChoicesShowTheControlsTheyNeed) {
     Picture(page, showMaster ? "security_owner_password" : "security");
     DestroyWindow(page);
   }
+}
+
+// Leaving the window completes the session's PDF with nobody there to
+// retype a confirmation, so the check is passed over then, and only then:
+// a later conversion of the same library checks again.
+TEST_F(SecurityPageTest, OnlyTheQuietFinishPassesOverAMismatchedConfirmation) {
+  {
+    CUserSettingsKey user(1);
+    ASSERT_TRUE(user.SetString("JobsDir", "C:\\Jobs"));
+    ASSERT_TRUE(user.SetString("AutoSaveDir", "C:\\Jobs"));
+  }
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_VIEWER);
+  WriteMachineFile("C:\\Jobs\\memo.spl", fixtures::TextPagesJob(1));
+  ASSERT_EQ(sheet.AddJobFile("C:\\Jobs\\memo.spl", 0), 1) << Reports();
+  CSecurityTab& tab = sheet.GetSecurityPage();
+  tab.Secure = 1;
+  tab.UseUserPassword = 1;
+  tab.UserPassword = "typed";
+  tab.UserPassword2 = "typo";
+  std::string output;
+  DuringWindow(sheet, [&] {
+    SendMessageA(sheet.GetSafeHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    output = sheet.GetConversion().GetOutputPath();
+  });
+  EXPECT_EQ(Messages(), "") << "nobody was asked";
+  ASSERT_TRUE(MachineFileExists(output)) << output;
+  EXPECT_NE(Encryption(HostPath(output), "typed").output.find("Supplied password is user password"), std::string::npos);
+  EXPECT_FALSE(sheet.IsQuietFinish());
+  EXPECT_FALSE(sheet.ValidateSecurity());
+  EXPECT_NE(Messages().find("The password and its confirmation differ"), std::string::npos);
 }
 
 // Where the owner's fields are not offered every conversion gets its own
