@@ -186,6 +186,7 @@ unsigned StyleValue(const std::string& name) {
       {"PBS_SMOOTH", 0x01u},        {"CBS_DROPDOWNLIST", 0x03u},   {"CBS_SORT", 0x0100u},
       {"ES_AUTOHSCROLL", 0x80u},    {"ES_NUMBER", 0x2000u},        {"SS_OWNERDRAW", 0x0Du},
       {"UDS_SETBUDDYINT", 0x02u},   {"UDS_ALIGNRIGHT", 0x04u},     {"UDS_AUTOBUDDY", 0x10u},
+      {"ES_PASSWORD", 0x20u},
   };
   const auto found = kStyles.find(name);
   if (found != kStyles.end()) return found->second;

@@ -154,6 +154,8 @@ CPdfPropSheet::CPdfPropSheet(LPCSTR printer, HWND parent, int mode)
   settings_.SetSheet(this);
   lockIcon_ = static_cast<HICON>(LoadImageA(ProductInfo.ResourceInstance, MAKEINTRESOURCEA(kLockIcon), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  docInfo_.SetSheet(this);
+  security_.SetSheet(this);
   LoadSettings();
   (void)GetSheetMessages();
   DescribePages();
@@ -566,12 +568,14 @@ void CPdfPropSheet::LoadSettings() {
   settings_.LoadSettings();
   docInfo_.LoadSettings();
   links_.LoadSettings();
+  security_.LoadSettings();
 }
 
 int CPdfPropSheet::SaveSettings(int force, int exportIni) {
   const bool inViewer = window_ != nullptr && mode_ == HANDLER_MODE_VIEWER;
   int saved = settings_.SaveSettings();
-  saved &= docInfo_.SaveSettings(force, inViewer);
+  saved &= docInfo_.SaveSettings(force);
+  if (std::find(tabs_.begin(), tabs_.end(), SheetPage::Security) != tabs_.end()) saved &= security_.SaveSettings(force);
   saved &= links_.SaveSettings();
   if (inViewer && IsWindowVisible(window_)) {
     CUserSettingsKey user(1);
@@ -585,10 +589,17 @@ int CPdfPropSheet::SaveSettings(int force, int exportIni) {
 }
 
 const LinkStyle* CPdfPropSheet::GetConversionOptions(CConversionOptions& options) {
+  docInfo_.TakeDialogData();
   options.Title = docInfo_.Title;
   options.Subject = docInfo_.Subject;
   options.Author = docInfo_.Author;
   options.Keywords = docInfo_.Keywords;
+  security_.TakeDialogData();
+  options.Secure = security_.Secure;
+  options.KeyLength = security_.GetKeyLength();
+  options.Permissions = security_.Permissions;
+  options.OwnerPassword = security_.GetOwnerPassword();
+  options.UserPassword = security_.UserPassword;
   options.PdfLevel = settings_.GetPdfLevel();
   options.OwnerWindow = window_;
   return links_.AutoLinks ? &links_.GetLinkStyle() : nullptr;
@@ -709,7 +720,9 @@ void CPdfPropSheet::FinishAutoSave() {
   // Nobody is there to answer the writer's questions; later conversions
   // ask them again.
   CPdfFile::Unattended = 1;
+  quietFinish_ = true;
   const int finished = conversion_.FinishConversion();
+  quietFinish_ = false;
   CPdfFile::Unattended = 0;
   if (!finished) return;
   DWORD size = 0;

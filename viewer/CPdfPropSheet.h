@@ -51,6 +51,7 @@
 #include "viewer/pages/CAboutTab.h"
 #include "viewer/pages/CDocInfoTab.h"
 #include "viewer/pages/CLinksTab.h"
+#include "viewer/pages/CSecurityTab.h"
 #include "viewer/pages/CSettingsTab.h"
 #include "viewer/pages/CSheetPage.h"
 #include "viewer/pages/SheetPages.h"
@@ -172,6 +173,10 @@ class CPdfPropSheet : public IConversionSheet {
   const LinkStyle* GetConversionOptions(CConversionOptions& options) override;
 
   CDocInfoTab& GetDocInfoPage() { return docInfo_; }
+  CSecurityTab& GetSecurityPage() { return security_; }
+  // While the PDF is completed as the window is left, with nobody to
+  // correct the pages' entries.
+  bool IsQuietFinish() const { return quietFinish_; }
   CSettingsTab& GetSettingsPage() { return settings_; }
   CLinksTab& GetLinksPage() { return links_; }
   CAboutTab& GetAboutPage() { return about_; }
@@ -207,7 +212,7 @@ class CPdfPropSheet : public IConversionSheet {
   bool IsSheetActive() override { return active_; }
   CString GetOutputFile(LPCSTR title) override;
   void ResetBookmarks() override { shownBookmarks_.clear(); }
-  bool ValidateSecurity() override { return true; }
+  bool ValidateSecurity() override { return security_.Validate() != FALSE; }
   WORD GetFixedPdfLevel() override { return settings_.GetPdfLevel(); }
   void UseAutomaticPdfLevel() override { settings_.UseAutomaticPdfLevel(); }
   SheetViewState GetViewState() override;
@@ -254,6 +259,8 @@ class CPdfPropSheet : public IConversionSheet {
   int busy_ = 0;
   HWND window_ = nullptr;
   CDocInfoTab docInfo_;
+  CSecurityTab security_;
+  bool quietFinish_ = false;
   CSettingsTab settings_;
   CLinksTab links_;
   CAboutTab about_;

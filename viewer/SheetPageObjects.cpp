@@ -4,6 +4,10 @@
 
 CSheetPage* CPdfPropSheet::PageObject(SheetPage page) {
   switch (page) {
+    case SheetPage::DocInfo:
+      return &docInfo_;
+    case SheetPage::Security:
+      return &security_;
     case SheetPage::Links:
       return &links_;
     case SheetPage::Settings:

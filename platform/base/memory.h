@@ -49,6 +49,14 @@ inline BOOL LocalUnlock(HLOCAL block) { return GlobalUnlock(block); }
 [[nodiscard]] inline SIZE_T LocalSize(HLOCAL block) { return GlobalSize(block); }
 inline HLOCAL LocalFree(HLOCAL block) { return GlobalFree(block); }
 
+// Fills `bytes` bytes with zeros in a way the compiler never leaves out
+// (for secrets in memory about to be freed or to go out of scope).
+inline LPVOID SecureZeroMemory(LPVOID memory, SIZE_T bytes) {
+  volatile char* p = static_cast<volatile char*>(memory);
+  while (bytes--) *p++ = 0;
+  return memory;
+}
+
 namespace platform {
 // Number of live blocks, for tests that check nothing leaks.
 size_t LiveGlobalBlockCount();

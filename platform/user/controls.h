@@ -61,7 +61,9 @@
 #define BS_AUTORADIOBUTTON 0x00000009L
 #define BS_TYPEMASK 0x0000000FL
 // BM_SETCHECK checks and unchecks check boxes and radio buttons and has no
-// effect on other buttons; BM_GETCHECK gives BST_UNCHECKED for them.
+// effect on other buttons; BM_GETCHECK gives BST_UNCHECKED for them. A
+// click on an automatic radio button also unchecks the other automatic
+// radio buttons of its group (WS_GROUP starts a group).
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
 #define BM_GETSTATE 0x00F2
@@ -113,8 +115,14 @@
 // the largest, 0x7FFFFFFE, which also caps it; EM_GETLIMITTEXT) bounds only what a user types,
 // as on Windows: WM_SETTEXT and the text already there are not cut. Since
 // nothing is typed here, the limit is kept and told. It starts at 32,767.
+//
+// Every WM_SETTEXT sends EN_CHANGE (WM_COMMAND with the
+// control's id and the code in the high word) to the parent. ES_PASSWORD
+// shows a '*' for each character; the text itself is kept and given back.
 #define ES_LEFT 0x0000L
+#define ES_PASSWORD 0x0020L
 #define ES_AUTOHSCROLL 0x0080L
+#define EN_CHANGE 0x0300
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
 #define EM_LIMITTEXT 0x00C5

@@ -32,6 +32,17 @@ void CSheetPage::SetModified(BOOL changed) {
   }
 }
 
+CStringA CSheetPage::ItemText(int id) const {
+  const HWND item = hwnd_ != nullptr ? GetDlgItem(hwnd_, id) : nullptr;
+  if (item == nullptr) return CStringA();
+  CStringA text;
+  const int length = GetWindowTextLengthA(item);
+  char* buffer = text.GetBuffer(length);
+  GetWindowTextA(item, buffer, length + 1);
+  text.ReleaseBuffer();
+  return text;
+}
+
 BOOL CSheetPage::OnNotify(const NMHDR& header) {
   LRESULT result = 0;
   switch (header.code) {

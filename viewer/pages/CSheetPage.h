@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/mfc/cstring.h"
 #include "platform/user/property_sheet_pages.h"
 
 class CSheetPage {
@@ -50,6 +51,8 @@ class CSheetPage {
   // Tells the sheet that the page's data changed since the last apply, or
   // no longer does (PSM_CHANGED / PSM_UNCHANGED to the parent).
   void SetModified(BOOL changed);
+  // The text of the control `id` of the page's window; empty without one.
+  CStringA ItemText(int id) const;
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -21,6 +21,23 @@ bool HoldsCheck(DWORD kind) {
   return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
 }
 
+// The other automatic radio buttons of the clicked one's group (from the
+// control with WS_GROUP before it to the next one with WS_GROUP) lose
+// their check.
+void UncheckGroupSiblings(HWND window) {
+  auto startsGroup = [](HWND control) { return (GetWindowLongW(control, GWL_STYLE) & WS_GROUP) != 0; };
+  HWND first = window;
+  while (!startsGroup(first)) {
+    const HWND previous = GetWindow(first, GW_HWNDPREV);
+    if (previous == nullptr) break;
+    first = previous;
+  }
+  for (HWND control = first; control != nullptr; control = GetWindow(control, GW_HWNDNEXT)) {
+    if (control != first && startsGroup(control)) break;
+    if (control != window && Kind(control) == BS_AUTORADIOBUTTON) SetControlState(control, kState, BST_UNCHECKED);
+  }
+}
+
 void Click(HWND window) {
   if (!IsWindowEnabled(window)) return;
   const DWORD kind = Kind(window);
@@ -28,6 +45,7 @@ void Click(HWND window) {
     SetControlState(window, kState, ControlState(window, kState) ^ BST_CHECKED);
   } else if (kind == BS_AUTORADIOBUTTON) {
     SetControlState(window, kState, ControlState(window, kState) | BST_CHECKED);
+    UncheckGroupSiblings(window);
   }
   InvalidateRect(window, nullptr, TRUE);
   SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),

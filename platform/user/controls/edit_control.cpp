@@ -21,6 +21,8 @@ void Draw(HWND window, HDC hdc, const RECT& client) {
   DrawEdge3d(hdc, client, true);
   WCHAR text[1024];
   const int length = GetWindowTextW(window, text, 1024);
+  // A password edit shows one mask character for each of its characters.
+  if (GetWindowLongW(window, GWL_STYLE) & ES_PASSWORD) std::fill(text, text + length, u'*');
   const RECT inside{client.left + 3, client.top + 2, client.right - 3, client.bottom - 2};
   DrawLabel(hdc, inside, std::u16string_view(text, static_cast<size_t>(length)),
             reinterpret_cast<HFONT>(ControlState(window, kFont)), GetSysColor(COLOR_WINDOWTEXT), TextAlign::Left);
@@ -45,7 +47,15 @@ void SetSelection(HWND window, LONG_PTR start, LONG_PTR end) {
 LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (TextAndFontMessage(window, message, wParam, lParam, kFont, &result)) {
-    if (message == WM_SETTEXT) SetSelection(window, 0, 0);
+    if (message == WM_SETTEXT && result) {
+      SetSelection(window, 0, 0);
+      // A single-line edit tells its parent of every change of its text,
+      // also of one made by a program.
+      if (HWND parent = GetParent(window)) {
+        const int id = GetDlgCtrlID(window);
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(window));
+      }
+    }
     return result;
   }
   switch (message) {

@@ -124,6 +124,20 @@ TEST_F(ControlsTest, TheEditTextLimitBoundsOnlyWhatIsTyped) {
   EXPECT_EQ(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "0 asks for the largest";
 }
 
+// The parent hears of every text set, also in a password edit, which keeps
+// the text it masks.
+TEST_F(ControlsTest, ASetTextTellsTheParentAndAPasswordEditKeepsItsText) {
+  const HWND edit = CreateWindowExA(0, "edit", "", WS_CHILD | ES_PASSWORD, 0, 0, 100, 20, parent_,
+                                    reinterpret_cast<HMENU>(static_cast<uintptr_t>(3007)), Module(), nullptr);
+  ASSERT_NE(edit, nullptr);
+  LastCommand() = 0;
+  ASSERT_TRUE(SetWindowTextA(edit, "s3cret"));
+  EXPECT_EQ(LastCommand(), MAKEWPARAM(3007, EN_CHANGE));
+  char text[16] = "";
+  EXPECT_EQ(GetWindowTextA(edit, text, sizeof text), 6);
+  EXPECT_STREQ(text, "s3cret");
+}
+
 TEST_F(ControlsTest, ListBoxesFindItemsByTheStartOrTheWholeOfTheirText) {
   const HWND list = Make("listbox", 0);
   for (const char* text : {"Apple", "apricot", "Banana", "apple pie"})
@@ -171,6 +185,24 @@ TEST_F(ControlsTest, OnlyCheckBoxesAndRadioButtonsHoldACheck) {
     SendMessageA(button, BM_SETCHECK, BST_UNCHECKED, 0);
     EXPECT_EQ(SendMessageA(button, BM_GETCHECK, 0, 0), BST_UNCHECKED) << c.style;
   }
+}
+
+// A click on an automatic radio button takes the check from the others of
+// its group only: a plain radio button keeps its own, and the next group
+// (from the next WS_GROUP) is not touched.
+TEST_F(ControlsTest, AClickedAutoRadioButtonUnchecksItsGroup) {
+  const HWND first = Make("button", BS_AUTORADIOBUTTON | WS_GROUP);
+  const HWND second = Make("button", BS_AUTORADIOBUTTON);
+  const HWND plain = Make("button", BS_RADIOBUTTON);
+  const HWND nextGroup = Make("button", BS_AUTORADIOBUTTON | WS_GROUP);
+  for (HWND button : {first, plain, nextGroup}) SendMessageA(button, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(second, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageA(second, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(first, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessageA(plain, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(nextGroup, BM_GETCHECK, 0, 0), BST_CHECKED);
+  SendMessageA(first, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageA(second, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
 TEST_F(ControlsTest, TheTipWindowKeepsItsMaximumWidth) {
