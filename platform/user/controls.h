@@ -215,4 +215,5 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT StatusBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 }  // namespace platform
