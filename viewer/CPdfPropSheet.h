@@ -46,6 +46,7 @@
 #include "viewer/IConversionSheet.h"
 #include "viewer/SheetKeys.h"
 #include "viewer/pages/CDocInfoTab.h"
+#include "viewer/pages/CPreviewTab.h"
 #include "viewer/pages/CSettingsTab.h"
 #include "viewer/pages/SheetPages.h"
 
@@ -161,6 +162,8 @@ class CPdfPropSheet : public IConversionSheet {
 
   CDocInfoTab& GetDocInfoPage() { return docInfo_; }
   CSettingsTab& GetSettingsPage() { return settings_; }
+  // The Preview page: its tracked bookmarks go to every conversion.
+  CPreviewTab& GetPreviewPage() { return preview_; }
   CConversionControl& GetConversion() { return conversion_; }
   // The bookmarks the converter placed in this run, as the sheet received
   // them (Za2Doz_WM_ADDBOOKMARK), in their order.
@@ -192,7 +195,7 @@ class CPdfPropSheet : public IConversionSheet {
   HWND GetSheetWindow() override { return window_; }
   bool IsSheetActive() override { return active_; }
   CString GetOutputFile(LPCSTR title) override;
-  void ResetBookmarks() override { shownBookmarks_.clear(); }
+  void ResetBookmarks() override;
   bool ValidateSecurity() override { return true; }
   WORD GetFixedPdfLevel() override { return settings_.GetPdfLevel(); }
   void UseAutomaticPdfLevel() override { settings_.UseAutomaticPdfLevel(); }
@@ -215,7 +218,7 @@ class CPdfPropSheet : public IConversionSheet {
   void OnSize();
   void OnCommand(int id);
   void Leave(bool saveSettings, INT_PTR result);
-  int AddBookmark(const CBookmark* bookmark);
+  int AddBookmark(const CBookmark* bookmark, int flags);
   HWND Item(int id) const;
   static LRESULT MessageFilter(int code, WPARAM wParam, LPARAM lParam);
 
@@ -226,6 +229,7 @@ class CPdfPropSheet : public IConversionSheet {
   HWND window_ = nullptr;
   CDocInfoTab docInfo_;
   CSettingsTab settings_;
+  CPreviewTab preview_;
   CSpoolFileList document_;
   CConversionControl conversion_{*this, document_};
   std::vector<CBookmark> shownBookmarks_;
