@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/painting.h"
 #include "platform/user/window.h"
@@ -207,6 +208,51 @@ TEST_F(PreviewPageTest, TheUsersEditsAreRecordedForTheNextConversion) {
 
   page_.DropModifiedChanges();
   EXPECT_TRUE(page_.GetTrackedChanges().empty());
+}
+
+// The tree's own edits go through the page: a deletion that keeps the
+// children lifts them to the previous sibling, a drop moves the subtree
+// and records where it went.
+TEST_F(PreviewPageTest, TheTreesDeletionsAndDropsAreRecorded) {
+  const std::vector<CBookmark> job = {Mark("Job", 0, 0),     Mark("H1", 0, 100, 0), Mark("H2", 1, 50, 0),
+                                      Mark("H2a", 1, 80, 2), Mark("H2b", 1, 90, 2), Mark("H3", 2, 10, 0)};
+  for (const CBookmark& b : job) page_.AddBookmark(&b, 0);
+  CBookmarkTree& tree = page_.GetTree();
+  page_.SetDeleteChildren(false);
+  EXPECT_TRUE(tree.RemoveItem(ItemOf(2)));
+  EXPECT_EQ(Outline(), "Job(H1(H2a H2b) H3)") << "the children went to the previous sibling";
+  const CBookmark* deleted = page_.FindTrackedChange(&page_.GetShownBookmarks()[2].bookmark);
+  ASSERT_NE(deleted, nullptr);
+  EXPECT_TRUE(deleted->IsDeleted());
+  for (int child : {3, 4}) {
+    const CBookmark* change = page_.FindTrackedChange(&page_.GetShownBookmarks()[child].bookmark);
+    ASSERT_NE(change, nullptr);
+    EXPECT_FALSE(change->IsDeleted());
+    EXPECT_TRUE(change->IsMoved());
+    EXPECT_EQ(change->parentAnchor.y, 100) << "under H1 now";
+  }
+  const CBookmark* h3 = page_.FindTrackedChange(&page_.GetShownBookmarks()[5].bookmark);
+  ASSERT_NE(h3, nullptr) << "H3 follows H1 now";
+  EXPECT_EQ(h3->previousAnchor.y, 100);
+
+  // H3 dropped onto H1's label: H1's first child.
+  NMTREEVIEWA drag{};
+  drag.hdr = {Tree(), CPreviewTab::kTree, TVN_BEGINDRAGA};
+  drag.itemNew.hItem = ItemOf(5);
+  SendMessageA(hwnd_, WM_NOTIFY, CPreviewTab::kTree, reinterpret_cast<LPARAM>(&drag));
+  ASSERT_TRUE(tree.IsDragging());
+  RECT label{};
+  ASSERT_TRUE(tree.GetItemRect(Next(TVGN_CHILD, ItemOf(0)), &label, TRUE));
+  SendMessageA(Tree(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(label.left + 2, label.top + 4));
+  SendMessageA(Tree(), WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(Outline(), "Job(H1(H3 H2a H2b))");
+  EXPECT_TRUE(page_.IsEditingBookmarks());
+  EXPECT_EQ(h3->parentAnchor.y, 100);
+  EXPECT_TRUE(h3->previousAnchor.IsEmpty()) << "the first child";
+  const CBookmark* h2a = page_.FindTrackedChange(&page_.GetShownBookmarks()[3].bookmark);
+  EXPECT_EQ(h2a->previousAnchor.y, 10) << "H2a follows H3 now";
+  EXPECT_EQ(Text(Next(TVGN_CARET)), "H3") << "the moved one is selected";
+  EXPECT_EQ(page_.GetShownBookmarks()[5].item, Next(TVGN_CARET)) << "the page knows its new item";
 }
 
 TEST_F(PreviewPageTest, ReAddingADeletedPageBookmarkRevivesItsChange) {

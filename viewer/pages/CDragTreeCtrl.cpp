@@ -135,8 +135,10 @@ HTREEITEM CDragTreeCtrl::MoveSubtree(HTREEITEM item, HTREEITEM parent, HTREEITEM
   OnMoveItem(item, parent, after);
   const HTREEITEM moved = InsertItem(GetItemText(item), parent, after);
   if (!moved) return nullptr;
-  SetItemData(moved, GetItemData(item));
+  const LPARAM data = GetItemData(item);
+  SetItemData(moved, data);
   SetItemData(item, -1);
+  OnItemRecreated(moved, data);
   for (HTREEITEM child = GetChildItem(item); child;) {
     const HTREEITEM next = GetNextSiblingItem(child);
     MoveSubtree(child, moved, TVI_LAST);

@@ -85,6 +85,8 @@ class CDragTreeCtrl {
   virtual HTREEITEM Promote(HTREEITEM item);
 
  protected:
+  // MoveSubtree made `moved` in the place of an item whose data it took.
+  virtual void OnItemRecreated(HTREEITEM, LPARAM) {}
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -407,6 +407,17 @@ void CPreviewTab::OnBookmarkMoved(int index, int parentIndex, int previousIndex)
       other.previousAnchor = movedAnchor;
       break;
     }
+  } else {
+    // Moved to the first place: the moved bookmark that held it under the
+    // same parent now follows it, or both would claim that place.
+    for (CBookmark& other : tracked_) {
+      if (&other == &change || other.IsDeleted() || !other.IsMoved() || !other.previousAnchor.IsEmpty()) continue;
+      const bool sameParent = other.parentAnchor.IsEmpty() ? change.parentAnchor.IsEmpty()
+                                                           : SameAnchor(other.parentAnchor, change.parentAnchor);
+      if (!sameParent) continue;
+      other.previousAnchor = movedAnchor;
+      break;
+    }
   }
   TellSheet(GetSheetMessages().startConversion);
 }
@@ -542,6 +553,11 @@ void CBookmarkTree::OnDrop(HTREEITEM item, HTREEITEM, HTREEITEM parent, HTREEITE
   page_.SetEditing(1, 0);
   const HTREEITEM moved = MoveSubtree(item, parent, after);
   if (moved) SelectItem(moved);
+}
+
+void CBookmarkTree::OnItemRecreated(HTREEITEM moved, LPARAM index) {
+  if (index >= 0 && index < static_cast<LPARAM>(page_.shown_.size()))
+    page_.shown_[static_cast<size_t>(index)].item = moved;
 }
 
 void CBookmarkTree::OnMoveItem(HTREEITEM item, HTREEITEM parent, HTREEITEM after) {

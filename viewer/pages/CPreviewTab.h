@@ -52,6 +52,9 @@ class CBookmarkTree : public CDragTreeCtrl {
   void OnMoveItem(HTREEITEM item, HTREEITEM parent, HTREEITEM after) override;
   HTREEITEM Promote(HTREEITEM item) override;
 
+ protected:
+  void OnItemRecreated(HTREEITEM moved, LPARAM index) override;
+
  private:
   int IndexOf(HTREEITEM item) const;
   CPreviewTab& page_;
