@@ -5,7 +5,8 @@
 // The stand-in lays its rows out deterministically: every row is
 // kTreeRowHeight pixels high; an item's label starts at its depth times
 // the indent, plus one indent more for the button column of trees with
-// TVS_LINESATROOT, and is 6 pixels wider than its text. Hit tests name the
+// TVS_LINESATROOT, and is 6 pixels wider than its text. The indent is at
+// least 8 pixels. Hit tests name the
 // part of a row the point lies on by the same measures. There are no image
 // lists; the icon and state-icon areas are empty.
 #pragma once

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/message_queue.h"
 #include "platform/user/painting.h"
 #include "platform/user/window.h"
 #include "testing/SpoolJobs.h"
@@ -384,7 +386,16 @@ TEST_F(PreviewPageTest, PictureOfThePageWithItsBookmarks) {
   for (const CBookmark& b : job) page_.AddBookmark(&b, 0);
   SendMessageA(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(ItemOf(2)));
   EXPECT_EQ(page_.GetView().GetCurrentSheet(), 1) << "selecting a bookmark shows its page";
-  UpdateWindow(sheet_);
+  // Until the view's redraw thread has drawn the page.
+  bool drawn = false;
+  for (int round = 0; round < 2000 && !drawn; ++round) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    RECT update{};
+    drawn = !page_.GetView().IsRedrawing() && !GetUpdateRect(page_.GetView().GetSafeHwnd(), &update, FALSE);
+    if (!drawn) Sleep(5);
+  }
+  EXPECT_TRUE(drawn);
   const std::string folder = VQX_TEST_PICTURES;
   mkdir(folder.c_str(), 0755);
   EXPECT_TRUE(platform::WriteWindowPng(hwnd_, (folder + "/viewer_preview_page.png").c_str()));

@@ -35,6 +35,9 @@ enum Slot { kState, kFont };
 // The default indent, and how far the pointer moves with the button held
 // before a drag begins.
 constexpr int kDefaultIndent = 19;
+// The narrowest indent the tree takes, as Windows keeps a minimum of its
+// own: below it the levels could not be told apart.
+constexpr int kMinimumIndent = 8;
 constexpr int kDragDistance = 4;
 constexpr int kLabelPadding = 6;
 
@@ -554,7 +557,7 @@ void Draw(HWND window, Tree& tree, HDC hdc, const RECT& client) {
     if (label.top >= client.bottom) break;
     if ((Style(window) & TVS_HASBUTTONS) && !node.children.empty() && label.left >= tree.indent) {
       // A box with a minus while open, a plus while closed.
-      const int cx = label.left - tree.indent / 2, cy = (label.top + label.bottom) / 2;
+      const int cx = label.left - tree.indent / 2 - 1, cy = (label.top + label.bottom) / 2;
       const RECT box{cx - 4, cy - 4, cx + 5, cy + 5};
       FillSolid(hdc, box, GetSysColor(COLOR_GRAYTEXT));
       FillSolid(hdc, RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, GetSysColor(COLOR_WINDOW));
@@ -610,7 +613,7 @@ LRESULT TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case TVM_GETINDENT:
       return tree->indent;
     case TVM_SETINDENT:
-      tree->indent = std::max(0, static_cast<int>(wParam));
+      tree->indent = std::max(kMinimumIndent, static_cast<int>(wParam));
       Redraw(window);
       return 0;
     case TVM_GETNEXTITEM:
