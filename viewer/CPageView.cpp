@@ -291,6 +291,11 @@ LRESULT CPageView::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPA
           view->OnRedrawDone();
           return 0;
         }
+        if (message != WM_NCDESTROY) {
+          bool handled = false;
+          const LRESULT result = view->OnOtherMessage(message, wParam, lParam, &handled);
+          if (handled) return result;
+        }
         break;
     }
   }

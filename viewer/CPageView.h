@@ -232,6 +232,8 @@ class CPageView {
   virtual void OnBeforeCommand(int, const CPageRef*) {}
   // Paints: through the redraw thread, or at once without one.
   virtual void OnPaintView();
+  // A message the view does not handle itself: *handled with the result.
+  virtual LRESULT OnOtherMessage(UINT, WPARAM, LPARAM, bool*) { return 0; }
 
  private:
   static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -152,6 +152,7 @@ CPdfPropSheet::CPdfPropSheet(LPCSTR printer, HWND parent, int mode)
   activePage_ = tabs_.front();
   links_.SetSheet(this);
   settings_.SetSheet(this);
+  preview_.SetSheet(this);
   lockIcon_ = static_cast<HICON>(LoadImageA(ProductInfo.ResourceInstance, MAKEINTRESOURCEA(kLockIcon), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   docInfo_.SetSheet(this);
@@ -392,6 +393,7 @@ void CPdfPropSheet::RestoreWindowRect() {
       MoveWindow(window_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
   }
   bookmarksWidth_ = user.GetDword(kBookmarksWidth, 0);
+  preview_.SetStoredLayoutWidths(bookmarksWidth_);
 }
 
 // --- Messages -------------------------------------------------------------------
@@ -461,11 +463,11 @@ BOOL CPdfPropSheet::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 // The registered messages. Senders in other processes pass numbers only:
 // the buffers Za2Doz_WM_GETFILENAME and Za2Doz_WM_GETNUMPAGES name are not
 // this process's memory and are never written.
-BOOL CPdfPropSheet::OnRegisteredMessage(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+BOOL CPdfPropSheet::OnRegisteredMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const SheetMessages& m = GetSheetMessages();
   *result = 1;
   if (message == m.addBookmark) {
-    *result = AddBookmark(reinterpret_cast<const CBookmark*>(lParam));
+    *result = AddBookmark(reinterpret_cast<const CBookmark*>(lParam), static_cast<int>(wParam));
   } else if (message == m.cancelConversion) {
     conversion_.StopConversion(TRUE);
   } else if (message == m.getFileName) {
@@ -490,12 +492,18 @@ BOOL CPdfPropSheet::OnRegisteredMessage(UINT message, WPARAM, LPARAM lParam, LRE
 
 // The bookmark comes from the converter's thread, which waits for the
 // answer: its index in the sheet's list, or -1 when none came.
-int CPdfPropSheet::AddBookmark(const CBookmark* bookmark) {
+int CPdfPropSheet::AddBookmark(const CBookmark* bookmark, int flags) {
   if (!bookmark) return -1;
   CBookmark copy;
   copy.Assign(bookmark);
   shownBookmarks_.push_back(copy);
+  if (preview_.GetSafeHwnd()) (void)preview_.AddBookmark(bookmark, flags);
   return static_cast<int>(shownBookmarks_.size()) - 1;
+}
+
+void CPdfPropSheet::ResetBookmarks() {
+  shownBookmarks_.clear();
+  preview_.ResetBookmarks();
 }
 
 void CPdfPropSheet::OnTimer(UINT_PTR id) {
@@ -582,7 +590,9 @@ int CPdfPropSheet::SaveSettings(int force, int exportIni) {
     RECT rect = {};
     if (!IsZoomed(window_)) GetWindowRect(window_, &rect);
     saved &= user.SetBinary(kWindowRect, &rect, sizeof rect);
-    saved &= user.SetDword(kBookmarksWidth, bookmarksWidth_);
+    // The pane's widths as they are now, else as it last left them.
+    const DWORD widths = preview_.IsPaneShown() ? preview_.GetLayoutWidths() : preview_.GetStoredLayoutWidths();
+    saved &= user.SetDword(kBookmarksWidth, widths);
   }
   if (exportIni) saved &= ExportSettingsToIni();
   return saved;
@@ -602,6 +612,9 @@ const LinkStyle* CPdfPropSheet::GetConversionOptions(CConversionOptions& options
   options.UserPassword = security_.UserPassword;
   options.PdfLevel = settings_.GetPdfLevel();
   options.OwnerWindow = window_;
+  const std::vector<CBookmark>& tracked = preview_.GetTrackedChanges();
+  options.TrackedBookmarks = tracked.empty() ? nullptr : tracked.data();
+  options.TrackedBookmarkCount = static_cast<int>(tracked.size());
   return links_.AutoLinks ? &links_.GetLinkStyle() : nullptr;
 }
 

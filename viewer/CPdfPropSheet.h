@@ -52,6 +52,7 @@
 #include "viewer/pages/CDocInfoTab.h"
 #include "viewer/pages/CLinksTab.h"
 #include "viewer/pages/CSecurityTab.h"
+#include "viewer/pages/CPreviewTab.h"
 #include "viewer/pages/CSettingsTab.h"
 #include "viewer/pages/CSheetPage.h"
 #include "viewer/pages/SheetPages.h"
@@ -180,6 +181,8 @@ class CPdfPropSheet : public IConversionSheet {
   CSettingsTab& GetSettingsPage() { return settings_; }
   CLinksTab& GetLinksPage() { return links_; }
   CAboutTab& GetAboutPage() { return about_; }
+  // The Preview page: its tracked bookmarks go to every conversion.
+  CPreviewTab& GetPreviewPage() { return preview_; }
   CConversionControl& GetConversion() { return conversion_; }
   // The bookmarks the converter placed in this run, as the sheet received
   // them (Za2Doz_WM_ADDBOOKMARK), in their order.
@@ -211,7 +214,7 @@ class CPdfPropSheet : public IConversionSheet {
   HWND GetSheetWindow() override { return window_; }
   bool IsSheetActive() override { return active_; }
   CString GetOutputFile(LPCSTR title) override;
-  void ResetBookmarks() override { shownBookmarks_.clear(); }
+  void ResetBookmarks() override;
   bool ValidateSecurity() override { return security_.Validate() != FALSE; }
   WORD GetFixedPdfLevel() override { return settings_.GetPdfLevel(); }
   void UseAutomaticPdfLevel() override { settings_.UseAutomaticPdfLevel(); }
@@ -234,7 +237,7 @@ class CPdfPropSheet : public IConversionSheet {
   void OnSize();
   void OnCommand(int id);
   void Leave(bool saveSettings, INT_PTR result);
-  int AddBookmark(const CBookmark* bookmark);
+  int AddBookmark(const CBookmark* bookmark, int flags);
 
   // The pages' host (SheetPageHost.cpp).
   void DescribePages();
@@ -264,6 +267,7 @@ class CPdfPropSheet : public IConversionSheet {
   CSettingsTab settings_;
   CLinksTab links_;
   CAboutTab about_;
+  CPreviewTab preview_;
   CSpoolFileList document_;
   CConversionControl conversion_{*this, document_};
   std::vector<CBookmark> shownBookmarks_;

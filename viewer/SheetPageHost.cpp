@@ -134,6 +134,9 @@ HWND CPdfPropSheet::CreatePageWindow(int index) {
   SetWindowPos(hwnd, above ? above : HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOACTIVATE);
   pageWindows_[static_cast<size_t>(index)] = hwnd;
+  // The preview's view shows the sheet's document from its first showing.
+  if (static_cast<size_t>(index) < tabs_.size() && tabs_[static_cast<size_t>(index)] == SheetPage::Preview)
+    preview_.GetView().SetDocument(&document_);
   return hwnd;
 }
 

@@ -4,6 +4,8 @@
 
 CSheetPage* CPdfPropSheet::PageObject(SheetPage page) {
   switch (page) {
+    case SheetPage::Preview:
+      return &preview_;
     case SheetPage::DocInfo:
       return &docInfo_;
     case SheetPage::Security:

@@ -311,4 +311,5 @@ LRESULT ToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 LRESULT StatusBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT UpDownProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TreeViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 }  // namespace platform

@@ -37,6 +37,7 @@ target_sources(platform PRIVATE
   user/messages/thread_queue.cpp
   user/controls/tooltip_control.cpp
   user/controls/updown_control.cpp
+  user/controls/tree_control.cpp
   user/windows/window_classes.cpp
   user/windows/window_create.cpp
   user/windows/window_data.cpp

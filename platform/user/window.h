@@ -58,7 +58,14 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_COPYDATA 0x004A
 #define WM_NOTIFY 0x004E
+// lParam: the screen point, (-1, -1) when asked for from the keyboard.
 #define WM_CONTEXTMENU 0x007B
+// wParam: the asking control; lParam NF_QUERY. The answer: NFR_ANSI or
+// NFR_UNICODE, the form of the notifications the window wants.
+#define WM_NOTIFYFORMAT 0x0055
+#define NFR_ANSI 1
+#define NFR_UNICODE 2
+#define NF_QUERY 3
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
 #define WM_NCCREATE 0x0081
@@ -155,6 +162,7 @@ struct MINMAXINFO {
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_F2 0x71
 #define VK_F1 0x70
 #define VK_F10 0x79
 #define VK_APPS 0x5D

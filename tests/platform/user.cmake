@@ -16,6 +16,7 @@ vqx_add_test(test_platform_user SOURCES
   user/messages/messages_test.cpp
   user/system/shutdown_test.cpp
   user/controls/text_drawing_test.cpp
+  user/controls/tree_test.cpp
   user/window_fixture.cpp
   user/windows/windows_test.cpp
 )

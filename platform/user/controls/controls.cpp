@@ -29,6 +29,7 @@ void RegisterSystemClasses() {
         {u"edit", EditProcedure, 0, 0, 0},
         {u"listbox", ListBoxProcedure, 0, 0, 0},
         {u"tooltips_class32", ToolTipProcedure, 0, 0, 0},
+        {u"SysTreeView32", TreeViewProcedure, 0, 0, 0},
         {u"#32770", DialogClassProcedure, COLOR_BTNFACE + 1, 0x8002, DLGWINDOWEXTRA},
     };
     WindowStateTables& state = WindowState();
