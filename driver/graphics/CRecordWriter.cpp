@@ -178,21 +178,6 @@ void CRecordWriter::NoteRecord(BYTE opcode, DWORD declaredSize, BYTE codec) {
   ++last_.count;
 }
 
-HANDLE CRecordWriter::BeginFileWrite() {
-  // A printer has no file an encoder could write into.
-  if (file_ == nullptr || compressor_ != nullptr || staging_ || !Flush()) {
-    (void)Fail();
-    return nullptr;
-  }
-  return file_->GetHandle();
-}
-
-BOOL CRecordWriter::EndFileWrite(DWORD length) {
-  if (failed_ || length > 0xFFFFFFFFu - offset_) return Fail();
-  offset_ += length;
-  return TRUE;
-}
-
 BOOL CRecordWriter::RecordBegin(BYTE opcode, DWORD size, bool noCompression) {
   if (failed_) return FALSE;
   statistics_.largestRecord = std::max(statistics_.largestRecord, size);

@@ -151,14 +151,6 @@ class CRecordWriter {
   [[nodiscard]] BOOL StreamWriteDword(DWORD value);
   // The low 16 bits of x and y, as an SPoint.
   [[nodiscard]] BOOL StreamWritePoint(LONG x, LONG y);
-  // For a body that an encoder writes straight into the file (a JPEG
-  // stream): hands the buffered bytes to the file and gives its handle,
-  // positioned at the stream's end; null (error flag set) when that fails,
-  // the flag was set already or a compressor is open. EndFileWrite then
-  // counts the `length` bytes the encoder wrote; FALSE (error flag set)
-  // when the stream would pass 4 GiB.
-  [[nodiscard]] HANDLE BeginFileWrite();
-  [[nodiscard]] BOOL EndFileWrite(DWORD length);
 
   // --- Records -----------------------------------------------------------
   // Writes the header of a record whose body of `size` bytes follows (see
