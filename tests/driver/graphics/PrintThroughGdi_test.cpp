@@ -10,7 +10,9 @@
 #include <iterator>
 #include <vector>
 
+#include "driver/graphics/PoolMemory.h"
 #include "platform/base/error.h"
+#include "platform/ddi/internal/engine_memory.h"
 #include "platform/ddi/printer_dc.h"
 #include "platform/gdi/bitmaps.h"
 #include "platform/gdi/dc.h"
@@ -198,11 +200,13 @@ void InstallKernelPrinter() {
 // its magic, ending with its fix-up lists and end record.
 TEST_F(PrintThroughGdiTest, TheJobDataOfTheDriverIntoThePrintJobIsThePreFileHeaderThenTheStream) {
   InstallKernelPrinter();
+  ASSERT_EQ(platform::ddi::LivePoolBlocks(kDriverPoolTag), 0u);
   HDC dc = CreateDCW(u"WINSPOOL", kKernelPrinter, nullptr, nullptr);
   ASSERT_NE(dc, nullptr) << GetLastError();
   DOCINFOW info{sizeof(DOCINFOW), u"Job data", nullptr, nullptr, 0};
   const int job = StartDocW(dc, &info);
   ASSERT_GT(job, 0) << GetLastError();
+  EXPECT_GT(platform::ddi::LivePoolBlocks(kDriverPoolTag), 0u) << "the document's buffers are the engine's";
   ASSERT_GT(StartPage(dc), 0);
   // A pattern brush in the first drawing call: its record follows
   // OpStartPage at stream offset 16 and the fill names it by that offset.
@@ -213,6 +217,7 @@ TEST_F(PrintThroughGdiTest, TheJobDataOfTheDriverIntoThePrintJobIsThePreFileHead
   ASSERT_GT(EndPage(dc), 0);
   ASSERT_GT(EndDoc(dc), 0) << GetLastError();
   EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(platform::ddi::LivePoolBlocks(kDriverPoolTag), 0u) << "every block goes back with the device";
   DeleteObject(hatch);
   EXPECT_TRUE(Dispatcher().Requests().empty()) << "no dispatcher on this road";
   EXPECT_TRUE(SpoolerHasJob(job, kKernelPrinter)) << "the spooler side cancels the job, not the driver";
