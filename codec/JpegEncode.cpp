@@ -44,6 +44,38 @@ bool ReadHeader(const BYTE* bytes, DibHeader* out) {
   return true;
 }
 
+// Encodes into the sink, or into the file when there is none.
+BOOL Encode(const BYTE* header, const BYTE* bits, int quality, HANDLE file, const JpegSink* sink, DWORD* size) {
+  *size = 0;
+  DibHeader dib;
+  if (header == nullptr || !ReadHeader(header, &dib) || (dib.bitCount != 8 && dib.bitCount != 24)) return FALSE;
+  jpeg_compress_struct cinfo;
+  JpegJumpError error;
+  cinfo.err = jpeg_jmp_error(&error);
+  // The error exit has destroyed the compressor when it jumps here.
+  if (setjmp(error.jump)) return FALSE;
+  jpeg_create_compress(&cinfo);
+  cinfo.in_color_space = dib.bitCount == 24 ? JCS_RGB : JCS_GRAYSCALE;
+  cinfo.input_components = dib.bitCount == 24 ? 3 : 1;
+  jpeg_set_defaults(&cinfo);
+  JpegDibReader* reader = jinit_read_dib(&cinfo, header, bits);
+  jpeg_default_colorspace(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  if (sink != nullptr) {
+    jpeg_sink_dest(&cinfo, *sink, size);
+  } else {
+    jpeg_handle_dest(&cinfo, file, size);
+  }
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    jpeg_get_dib_row(&cinfo, reader);
+    (void)jpeg_write_scanlines(&cinfo, reader->buffer, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return TRUE;
+}
+
 }  // namespace
 
 JpegDibReader* jinit_read_dib(j_compress_ptr cinfo, const BYTE* header, const BYTE* bits) {
@@ -94,28 +126,9 @@ void jpeg_get_dib_row(j_compress_ptr cinfo, JpegDibReader* reader) {
 }
 
 BOOL EncodeJpegImage(const BYTE* header, const BYTE* bits, int quality, HANDLE file, DWORD* size) {
-  *size = 0;
-  DibHeader dib;
-  if (header == nullptr || !ReadHeader(header, &dib) || (dib.bitCount != 8 && dib.bitCount != 24)) return FALSE;
-  jpeg_compress_struct cinfo;
-  JpegJumpError error;
-  cinfo.err = jpeg_jmp_error(&error);
-  // The error exit has destroyed the compressor when it jumps here.
-  if (setjmp(error.jump)) return FALSE;
-  jpeg_create_compress(&cinfo);
-  cinfo.in_color_space = dib.bitCount == 24 ? JCS_RGB : JCS_GRAYSCALE;
-  cinfo.input_components = dib.bitCount == 24 ? 3 : 1;
-  jpeg_set_defaults(&cinfo);
-  JpegDibReader* reader = jinit_read_dib(&cinfo, header, bits);
-  jpeg_default_colorspace(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  jpeg_handle_dest(&cinfo, file, size);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    jpeg_get_dib_row(&cinfo, reader);
-    (void)jpeg_write_scanlines(&cinfo, reader->buffer, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  return TRUE;
+  return Encode(header, bits, quality, file, nullptr, size);
+}
+
+BOOL EncodeJpegImage(const BYTE* header, const BYTE* bits, int quality, const JpegSink& sink, DWORD* size) {
+  return Encode(header, bits, quality, nullptr, &sink, size);
 }

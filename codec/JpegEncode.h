@@ -1,5 +1,6 @@
 // Encoding a DIB held in memory as a JFIF stream through the IJG JPEG
-// library (JpegGlue.h), written straight into an open file.
+// library (JpegGlue.h), written straight into an open file or handed to
+// the caller's write function.
 //
 // The DIB input module takes a header of 40 bytes (also the 12-byte core
 // and the 64-byte extended forms), 1 plane, no compression, 8 or 24 bits
@@ -38,3 +39,6 @@ void jpeg_get_dib_row(j_compress_ptr cinfo, JpegDibReader* reader);
 // FALSE on any library error (a DIB it does not take, a failed write,
 // memory), with nothing left allocated; what was written stays in the file.
 [[nodiscard]] BOOL EncodeJpegImage(const BYTE* header, const BYTE* bits, int quality, HANDLE file, DWORD* size);
+// The same into the caller's write function (JpegGlue.h).
+[[nodiscard]] BOOL EncodeJpegImage(const BYTE* header, const BYTE* bits, int quality, const JpegSink& sink,
+                                   DWORD* size);

@@ -1,5 +1,5 @@
-// The JPEG library's source and destination managers over a file handle
-// and its error manager that jumps back.
+// The JPEG library's source manager over a file handle, its destination
+// manager over a write function and its error manager that jumps back.
 #include "codec/JpegGlue.h"
 
 #include <cstring>
@@ -67,25 +67,27 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
-struct HandleDestination {
+struct SinkDestination {
   jpeg_destination_mgr pub;
-  HANDLE file;
+  JpegSink sink;
   DWORD* written;
   JOCTET* buffer;
 };
 
 void WriteOut(j_compress_ptr cinfo, DWORD count) {
-  HandleDestination* destination = reinterpret_cast<HandleDestination*>(cinfo->dest);
-  DWORD done = 0;
+  SinkDestination* destination = reinterpret_cast<SinkDestination*>(cinfo->dest);
   if (count == 0) return;
-  if (!WriteFile(destination->file, destination->buffer, count, &done, nullptr) || done != count) {
-    ERREXIT(cinfo, JERR_FILE_WRITE);
-  }
-  *destination->written += done;
+  if (!destination->sink.write(destination->sink.context, destination->buffer, count)) ERREXIT(cinfo, JERR_FILE_WRITE);
+  *destination->written += count;
+}
+
+bool WriteToHandle(void* context, const BYTE* data, DWORD length) {
+  DWORD done = 0;
+  return WriteFile(static_cast<HANDLE>(context), data, length, &done, nullptr) && done == length;
 }
 
 void InitDestination(j_compress_ptr cinfo) {
-  HandleDestination* destination = reinterpret_cast<HandleDestination*>(cinfo->dest);
+  SinkDestination* destination = reinterpret_cast<SinkDestination*>(cinfo->dest);
   destination->buffer = static_cast<JOCTET*>(
       (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kJpegDestinationBlock));
   destination->pub.next_output_byte = destination->buffer;
@@ -94,14 +96,14 @@ void InitDestination(j_compress_ptr cinfo) {
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
   WriteOut(cinfo, kJpegDestinationBlock);
-  HandleDestination* destination = reinterpret_cast<HandleDestination*>(cinfo->dest);
+  SinkDestination* destination = reinterpret_cast<SinkDestination*>(cinfo->dest);
   destination->pub.next_output_byte = destination->buffer;
   destination->pub.free_in_buffer = kJpegDestinationBlock;
   return TRUE;
 }
 
 void TermDestination(j_compress_ptr cinfo) {
-  HandleDestination* destination = reinterpret_cast<HandleDestination*>(cinfo->dest);
+  SinkDestination* destination = reinterpret_cast<SinkDestination*>(cinfo->dest);
   WriteOut(cinfo, kJpegDestinationBlock - static_cast<DWORD>(destination->pub.free_in_buffer));
 }
 
@@ -140,16 +142,20 @@ void jpeg_handle_src(j_decompress_ptr cinfo, HANDLE file, DWORD limit) {
   source->pub.next_input_byte = nullptr;
 }
 
-void jpeg_handle_dest(j_compress_ptr cinfo, HANDLE file, DWORD* written) {
+void jpeg_sink_dest(j_compress_ptr cinfo, const JpegSink& sink, DWORD* written) {
   if (!cinfo->dest) {
     cinfo->dest = static_cast<jpeg_destination_mgr*>(
-        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(HandleDestination)));
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(SinkDestination)));
   }
-  HandleDestination* destination = reinterpret_cast<HandleDestination*>(cinfo->dest);
+  SinkDestination* destination = reinterpret_cast<SinkDestination*>(cinfo->dest);
   destination->pub.init_destination = InitDestination;
   destination->pub.empty_output_buffer = EmptyOutputBuffer;
   destination->pub.term_destination = TermDestination;
-  destination->file = file;
+  destination->sink = sink;
   destination->written = written;
   destination->buffer = nullptr;
+}
+
+void jpeg_handle_dest(j_compress_ptr cinfo, HANDLE file, DWORD* written) {
+  jpeg_sink_dest(cinfo, JpegSink{WriteToHandle, file}, written);
 }

@@ -36,6 +36,10 @@ void PutRect(BYTE* at, const RECTL& rect) {
   }
 }
 
+bool WriteToStream(void* writer, const BYTE* data, DWORD length) {
+  return static_cast<CRecordWriter*>(writer)->StreamWrite(data, length) != FALSE;
+}
+
 BOOL WriteJpegRecord(DriverPdev& pdev, const Placement placement, const CapturedImage& image) {
   CRecordWriter& writer = pdev.Writer();
   DWORD sizeOffset = 0;
@@ -43,13 +47,13 @@ BOOL WriteJpegRecord(DriverPdev& pdev, const Placement placement, const Captured
       !writer.StreamWrite(placement, kImagePlacementSize)) {
     return FALSE;
   }
-  HANDLE file = writer.BeginFileWrite();
-  if (file == nullptr) return FALSE;
+  // The encoder's bytes join the stream as any body does, into a job file
+  // or into the print job.
   const WORD quality = pdev.devMode.priv.JpegQuality;
   DWORD jpegSize = 0;
-  const BOOL encoded = EncodeJpegImage(reinterpret_cast<const BYTE*>(&image.header), image.bits,
-                                       quality != 0 ? quality : kDefaultJpegQuality, file, &jpegSize);
-  if (!writer.EndFileWrite(jpegSize)) return FALSE;
+  const BOOL encoded =
+      EncodeJpegImage(reinterpret_cast<const BYTE*>(&image.header), image.bits,
+                      quality != 0 ? quality : kDefaultJpegQuality, JpegSink{WriteToStream, &writer}, &jpegSize);
   if (!encoded || jpegSize > 0xFFFFFFFFu - kImagePlacementSize) {
     writer.SetFailed();
     return FALSE;

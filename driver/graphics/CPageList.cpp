@@ -8,7 +8,7 @@ bool CPageList::Start() {
 }
 
 bool CPageList::AddNode() {
-  std::unique_ptr<Node> node(new (std::nothrow) Node{});
+  NodePtr node(static_cast<Node*>(AllocDriverMemory(sizeof(Node), true)));
   if (!node) return false;
   try {
     nodes_.push_back(std::move(node));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/graphics/PoolMemory.h"
 #include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
 
@@ -47,5 +48,7 @@ class CPageList {
   };
   [[nodiscard]] bool AddNode();
 
-  std::vector<std::unique_ptr<Node>> nodes_;
+  // Driver memory (PoolMemory.h), nodes and list alike.
+  using NodePtr = std::unique_ptr<Node, DriverMemoryDelete>;
+  std::vector<NodePtr, DriverAllocator<NodePtr>> nodes_;
 };

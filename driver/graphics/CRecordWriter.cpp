@@ -55,7 +55,7 @@ void CRecordWriter::Attach(File* file) {
   failed_ = false;
   last_ = LastRecord{};
   statistics_ = StreamStatistics{};
-  if (!buffer_) buffer_.reset(new (std::nothrow) BYTE[kOutputBufferSize]);
+  if (!buffer_) buffer_ = MakeDriverBuffer<BYTE>(kOutputBufferSize);
 }
 
 void CRecordWriter::Detach() {
@@ -178,21 +178,6 @@ void CRecordWriter::NoteRecord(BYTE opcode, DWORD declaredSize, BYTE codec) {
   ++last_.count;
 }
 
-HANDLE CRecordWriter::BeginFileWrite() {
-  // A printer has no file an encoder could write into.
-  if (file_ == nullptr || compressor_ != nullptr || staging_ || !Flush()) {
-    (void)Fail();
-    return nullptr;
-  }
-  return file_->GetHandle();
-}
-
-BOOL CRecordWriter::EndFileWrite(DWORD length) {
-  if (failed_ || length > 0xFFFFFFFFu - offset_) return Fail();
-  offset_ += length;
-  return TRUE;
-}
-
 BOOL CRecordWriter::RecordBegin(BYTE opcode, DWORD size, bool noCompression) {
   if (failed_) return FALSE;
   statistics_.largestRecord = std::max(statistics_.largestRecord, size);
@@ -201,9 +186,9 @@ BOOL CRecordWriter::RecordBegin(BYTE opcode, DWORD size, bool noCompression) {
     if (!RecordBeginCompressed(opcode, kCompressedCodec, &sizeOffset)) return FALSE;
     if (!staged_) {
       deflatedCapacity_ = deflater_.Bound(kWgzRawDeflate, kWgzBufferSize);
-      staged_.reset(new (std::nothrow) BYTE[kWgzBufferSize]);
+      staged_ = MakeDriverBuffer<BYTE>(kWgzBufferSize);
       stagedCapacity_ = kWgzBufferSize;
-      deflated_.reset(deflatedCapacity_ != 0 ? new (std::nothrow) BYTE[deflatedCapacity_] : nullptr);
+      deflated_ = deflatedCapacity_ != 0 ? MakeDriverBuffer<BYTE>(deflatedCapacity_) : DriverBuffer<BYTE>();
       if (!staged_ || !deflated_) {
         staged_.reset();
         return Fail();
@@ -248,8 +233,8 @@ bool CRecordWriter::GrowStaging(DWORD length) {
   DWORD capacity = stagedCapacity_;
   while (capacity - stagedLength_ < length) capacity = capacity > 0x7FFFFFFF ? 0xFFFFFFFF : capacity * 2;
   const DWORD bound = deflater_.Bound(kWgzRawDeflate, capacity);
-  std::unique_ptr<BYTE[]> staged(new (std::nothrow) BYTE[capacity]);
-  std::unique_ptr<BYTE[]> deflated(bound != 0 ? new (std::nothrow) BYTE[bound] : nullptr);
+  DriverBuffer<BYTE> staged = MakeDriverBuffer<BYTE>(capacity);
+  DriverBuffer<BYTE> deflated = bound != 0 ? MakeDriverBuffer<BYTE>(bound) : DriverBuffer<BYTE>();
   if (!staged || !deflated) return false;
   std::memcpy(staged.get(), staged_.get(), stagedLength_);
   staged_ = std::move(staged);
@@ -348,7 +333,7 @@ BOOL CRecordWriter::QueueFixup(DWORD streamOffset, DWORD value) {
 }
 
 BOOL CRecordWriter::WriteFixupLists() {
-  std::vector<std::pair<DWORD, DWORD>> pairs = std::move(fixups_);
+  FixupList pairs = std::move(fixups_);
   fixups_.clear();
   BYTE body[kFixupsPerList * 8];
   for (size_t first = 0; first < pairs.size(); first += kFixupsPerList) {

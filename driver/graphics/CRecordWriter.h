@@ -13,6 +13,9 @@
 //   S <= 65535                               opcode, 254, WORD S
 //   otherwise                                opcode, 255, codec 0, DWORD S
 //
+// Memory: the writer's buffers and fix-up list are driver memory
+// (PoolMemory.h).
+//
 // Output: the writer keeps the job file's bytes in a buffer of its own
 // (kOutputBufferSize) and hands them to the file in large writes, so that a
 // record costs no system call; a size field still in the buffer is patched
@@ -43,6 +46,7 @@
 #include <vector>
 
 #include "codec/CBufferDeflater.h"
+#include "driver/graphics/PoolMemory.h"
 #include "formats/spool/SpoolFormat.h"
 #include "platform/base/types.h"
 
@@ -151,14 +155,6 @@ class CRecordWriter {
   [[nodiscard]] BOOL StreamWriteDword(DWORD value);
   // The low 16 bits of x and y, as an SPoint.
   [[nodiscard]] BOOL StreamWritePoint(LONG x, LONG y);
-  // For a body that an encoder writes straight into the file (a JPEG
-  // stream): hands the buffered bytes to the file and gives its handle,
-  // positioned at the stream's end; null (error flag set) when that fails,
-  // the flag was set already or a compressor is open. EndFileWrite then
-  // counts the `length` bytes the encoder wrote; FALSE (error flag set)
-  // when the stream would pass 4 GiB.
-  [[nodiscard]] HANDLE BeginFileWrite();
-  [[nodiscard]] BOOL EndFileWrite(DWORD length);
 
   // --- Records -----------------------------------------------------------
   // Writes the header of a record whose body of `size` bytes follows (see
@@ -188,7 +184,8 @@ class CRecordWriter {
   // ERROR_NOT_ENOUGH_MEMORY, error flag set) when memory is short.
   [[nodiscard]] BOOL QueueFixup(DWORD streamOffset, DWORD value);
   // The queued pairs {stream offset, value}, in the order queued.
-  const std::vector<std::pair<DWORD, DWORD>>& Fixups() const { return fixups_; }
+  using FixupList = std::vector<std::pair<DWORD, DWORD>, DriverAllocator<std::pair<DWORD, DWORD>>>;
+  const FixupList& Fixups() const { return fixups_; }
   // One OpFixups record per kFixupsPerList queued pairs, in order, stored;
   // the list is then empty.
   [[nodiscard]] BOOL WriteFixupLists();
@@ -221,8 +218,8 @@ class CRecordWriter {
 
   File* file_ = nullptr;
   HANDLE printer_ = nullptr;
-  std::vector<std::pair<DWORD, DWORD>> fixups_;
-  std::unique_ptr<BYTE[]> buffer_;
+  FixupList fixups_;
+  DriverBuffer<BYTE> buffer_;
   DWORD buffered_ = 0;
   DWORD offset_ = 0;
   // Stream offset of the file's first byte (0 but for the test seam).
@@ -234,10 +231,10 @@ class CRecordWriter {
   // The body of the compressed record being written, while staging_; and
   // room for its deflated bytes.
   bool staging_ = false;
-  std::unique_ptr<BYTE[]> staged_;
+  DriverBuffer<BYTE> staged_;
   DWORD stagedLength_ = 0;
   DWORD stagedCapacity_ = 0;
-  std::unique_ptr<BYTE[]> deflated_;
+  DriverBuffer<BYTE> deflated_;
   DWORD deflatedCapacity_ = 0;
   // Bodies below kSmallBody (text runs, most of a job's records) cost
   // libdeflate more in setting up than in matching: its fastest level

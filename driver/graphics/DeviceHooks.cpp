@@ -11,6 +11,7 @@
 #include "driver/graphics/DocumentLifecycle.h"
 #include "driver/graphics/DriverPdev.h"
 #include "platform/base/error.h"
+#include "platform/registry/registry.h"
 #include "platform/spooler/winspool.h"
 #include "support/gdi/printer/CPrinter.h"
 #include "support/system/paper/DevModeMerge.h"
@@ -90,6 +91,41 @@ void FindPrinterName(HANDLE printer, const DEVMODEW* devMode, LPCWSTR deviceName
   CopyPrinterName(out, deviceName, MAX_PATH);
 }
 
+// The printer's name where there is no spooler to ask: the log address,
+// else the application DEVMODE's device name, else the engine's device
+// name.
+void FindPrinterNameWithoutSpooler(LPCWSTR logAddress, const DEVMODEW* devMode, LPCWSTR deviceName, LPWSTR out) {
+  if (CopyPrinterName(out, logAddress, MAX_PATH)) return;
+  if (devMode != nullptr && CopyPrinterName(out, devMode->dmDeviceName, CCHDEVICENAME)) return;
+  CopyPrinterName(out, deviceName, MAX_PATH);
+}
+
+// The printer's default paper, as its printer set-up stored it; Letter
+// when it holds none.
+SHORT PrinterDefaultPaper(HANDLE printer) {
+  WCHAR value[] = u"DefaultPaperSize";
+  DWORD type = 0, paper = 0, needed = 0;
+  const DWORD status = EngGetPrinterData(printer, value, &type, reinterpret_cast<BYTE*>(&paper), sizeof paper, &needed);
+  if (status != ERROR_SUCCESS || type != REG_DWORD || needed != sizeof paper || paper == 0 || paper > 0x7FFF) {
+    return DMPAPER_LETTER;
+  }
+  return static_cast<SHORT>(paper);
+}
+
+// The job DEVMODE's defaults of a device whose output goes into the print
+// job: the printer's default paper, and neither the creating program (the
+// process is the spooler's, not the application's) nor a default font.
+void InitDefaultDevModeWithoutSpooler(HANDLE printer, LPCWSTR printerName, XDM& out) {
+  InitDefaultDevMode(printerName, out);
+  const DWORD fields = out.dm.dmFields;
+  out.dm.dmPaperSize = PrinterDefaultPaper(printer);
+  SetFormNameFromPaperSize(out);
+  out.dm.dmFields = fields;
+  std::memset(out.priv.XdmAppName, 0, sizeof out.priv.XdmAppName);
+  std::memset(out.priv.DefaultFont, 0, sizeof out.priv.DefaultFont);
+  out.priv.XdmPrivateMask &= ~static_cast<DWORD>(XDMF_DEFAULTFONT);
+}
+
 void DestroyPdev(DriverPdev* pdev) {
   ReleasePdevResources(*pdev);
   delete pdev;
@@ -131,7 +167,7 @@ BOOL DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeed
 
 void DrvDisableDriver() {}
 
-DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR /*pwszLogAddress*/, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
+DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
                      ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV /*hdev*/, LPWSTR pwszDeviceName,
                      HANDLE hDriver) {
   DriverPdev* made = nullptr;
@@ -142,8 +178,13 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR /*pwszLogAddress*/, ULONG cPat, HSURF
       return nullptr;
     }
     made->printer = hDriver;
-    FindPrinterName(hDriver, pdm, pwszDeviceName, made->printerName);
-    InitDefaultDevMode(made->printerName, made->devMode);
+    if (KernelRoad()) {
+      FindPrinterNameWithoutSpooler(pwszLogAddress, pdm, pwszDeviceName, made->printerName);
+      InitDefaultDevModeWithoutSpooler(hDriver, made->printerName, made->devMode);
+    } else {
+      FindPrinterName(hDriver, pdm, pwszDeviceName, made->printerName);
+      InitDefaultDevMode(made->printerName, made->devMode);
+    }
     if (pdm != nullptr) MergeDevMode(pdm, made->devMode);
     GDIINFO gdiInfo;
     BuildGdiInfo(made->devMode, &gdiInfo);

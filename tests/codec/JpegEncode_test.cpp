@@ -195,4 +195,38 @@ TEST_F(JpegEncodeTest, FailuresReturnFalse) {
   }
 }
 
+// A write function takes the same stream a file gets, in the destination's
+// blocks; one that refuses a block fails the encoding.
+TEST_F(JpegEncodeTest, AWriteFunctionTakesTheStreamAFileGets) {
+  const Dib colour =
+      MakeDib(200, 120, 24, [](LONG x, LONG y) -> DWORD { return static_cast<DWORD>(x * 1000 + y * 7); });
+  DWORD fileSize = 0;
+  const Bytes expected = EncodeToFile(colour, 80, &fileSize);
+  ASSERT_GT(expected.size(), static_cast<size_t>(kJpegDestinationBlock)) << "more than one block";
+
+  struct Collector {
+    Bytes bytes;
+    std::vector<DWORD> writes;
+    size_t refuseWrite = SIZE_MAX;
+  };
+  auto write = [](void* context, const BYTE* data, DWORD length) {
+    auto* collector = static_cast<Collector*>(context);
+    if (collector->writes.size() == collector->refuseWrite) return false;
+    collector->writes.push_back(length);
+    collector->bytes.insert(collector->bytes.end(), data, data + length);
+    return true;
+  };
+  const auto* header = reinterpret_cast<const BYTE*>(&colour.header);
+  Collector all;
+  DWORD size = 0;
+  ASSERT_TRUE(EncodeJpegImage(header, colour.bits.data(), 80, JpegSink{write, &all}, &size));
+  EXPECT_EQ(all.bytes, expected);
+  EXPECT_EQ(size, fileSize);
+  for (size_t i = 0; i + 1 < all.writes.size(); ++i) EXPECT_EQ(all.writes[i], kJpegDestinationBlock);
+
+  Collector refusing;
+  refusing.refuseWrite = 1;
+  EXPECT_FALSE(EncodeJpegImage(header, colour.bits.data(), 80, JpegSink{write, &refusing}, &size));
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // The engine's memory, error, arithmetic and printer services.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/base/error.h"
 #include "platform/base/muldiv.h"
@@ -22,9 +25,28 @@ constexpr ULONG kMaxAllocation = 0x7FFF0000;
 
 thread_local ULONG allocationsBeforeFailure = platform::ddi::kNoAllocationFailure;
 
+constexpr size_t kHead =
+    (sizeof(BlockHead) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+// The pool's live blocks by tag, for the leak checks of tests.
+std::mutex& TagsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<ULONG, ULONG>& LiveBlocks() {
+  static std::map<ULONG, ULONG> blocks;
+  return blocks;
+}
+
 }  // namespace
 
 void platform::ddi::FailAllocationsAfterForTest(ULONG successes) { allocationsBeforeFailure = successes; }
+
+ULONG platform::ddi::LivePoolBlocks(ULONG tag) {
+  std::lock_guard lock(TagsMutex());
+  const auto found = LiveBlocks().find(tag);
+  return found != LiveBlocks().end() ? found->second : 0;
+}
 
 PVOID EngAllocMem(ULONG fl, ULONG cj, ULONG tag) {
   if (cj == 0 || cj > kMaxAllocation) {
@@ -38,8 +60,6 @@ PVOID EngAllocMem(ULONG fl, ULONG cj, ULONG tag) {
     }
     --allocationsBeforeFailure;
   }
-  constexpr size_t kHead =
-      (sizeof(BlockHead) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
   BYTE* block = static_cast<BYTE*>((fl & FL_ZERO_MEMORY) ? std::calloc(1, kHead + cj) : std::malloc(kHead + cj));
   if (block == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -47,14 +67,24 @@ PVOID EngAllocMem(ULONG fl, ULONG cj, ULONG tag) {
   }
   BlockHead head{cj, tag, kBlockMagic};
   std::memcpy(block, &head, sizeof head);
+  {
+    std::lock_guard lock(TagsMutex());
+    ++LiveBlocks()[tag];
+  }
   return block + kHead;
 }
 
 void EngFreeMem(PVOID pv) {
   if (pv == nullptr) return;
-  constexpr size_t kHead =
-      (sizeof(BlockHead) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-  std::free(static_cast<BYTE*>(pv) - kHead);
+  BYTE* block = static_cast<BYTE*>(pv) - kHead;
+  BlockHead head;
+  std::memcpy(&head, block, sizeof head);
+  {
+    std::lock_guard lock(TagsMutex());
+    auto found = LiveBlocks().find(head.tag);
+    if (found != LiveBlocks().end() && --found->second == 0) LiveBlocks().erase(found);
+  }
+  std::free(block);
 }
 
 void EngSetLastError(ULONG iError) { SetLastError(iError); }

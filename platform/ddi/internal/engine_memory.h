@@ -1,4 +1,5 @@
-// The engine's memory (EngAllocMem, EngFreeMem) and its test switch.
+// The engine's memory (EngAllocMem, EngFreeMem): its test switch and its
+// count of live blocks by pool tag.
 #pragma once
 
 #include "platform/ddi/winddi.h"
@@ -11,5 +12,8 @@ constexpr ULONG kNoAllocationFailure = 0xFFFFFFFF;
 // times and then fails with ERROR_NOT_ENOUGH_MEMORY until the switch is
 // set again; kNoAllocationFailure (the default) never fails.
 void FailAllocationsAfterForTest(ULONG successes);
+
+// The blocks of the pool under `tag` that are not freed yet (all threads).
+ULONG LivePoolBlocks(ULONG tag);
 
 }  // namespace platform::ddi

@@ -13,6 +13,7 @@
 #include "driver/graphics/DriverPdev.h"
 #include "platform/base/error.h"
 #include "platform/base/muldiv.h"
+#include "platform/registry/registry.h"
 #include "platform/spooler/winspool.h"
 #include "support/system/paper/XdmPaper.h"
 #include "tests/driver/driver_fixture.h"
@@ -184,6 +185,68 @@ TEST_F(DriverTest, EnablePdevCopiesAtMostTheCallersSizesAndTakesTheDevModesPrint
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(std::u16string(reinterpret_cast<DriverPdev*>(handle)->printerName), u"Engine Name");
   DrvDisablePDEV(handle);
+}
+
+// A device whose output goes into the print job asks no spooler: its name
+// comes from the engine's arguments, its paper from the printer data the
+// printer's set-up stored, and its DEVMODE names neither the program nor a
+// default font.
+TEST_F(DriverTest, ADeviceIntoThePrintJobTakesItsNameAndDefaultsFromTheEngine) {
+  struct Road {
+    ~Road() { SetKernelRoad(false); }
+  } restore;
+  SetKernelRoad(true);
+  InstallVirtualPrinter();
+  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(vqxtest::kVirtualPrinter, &printer, &administer)) << GetLastError();
+  DEVMODEW named = LetterDevMode();
+  std::char_traits<char16_t>::copy(named.dmDeviceName, u"DevMode Name", 13);
+  WCHAR log[] = u"Log Address", empty[] = u"", engine[] = u"Engine Name", paperValue[] = u"DefaultPaperSize";
+  struct Case {
+    const char* what;
+    LPWSTR logAddress;
+    const DEVMODEW* devMode;
+    const char16_t* name;
+    DWORD storedPaper;  // 0: no printer data
+    SHORT paper;
+  };
+  const Case cases[] = {
+      {"the log address first", log, &named, u"Log Address", 0, DMPAPER_LETTER},
+      {"then the DEVMODE's device", empty, &named, u"DevMode Name", 0, DMPAPER_LETTER},
+      {"then the engine's device name", nullptr, nullptr, u"Engine Name", 0, DMPAPER_LETTER},
+      {"the printer's default paper", log, nullptr, u"Log Address", DMPAPER_A4, DMPAPER_A4},
+      {"a stored paper of 0 is Letter", log, nullptr, u"Log Address", 0xFFFFFFFF, DMPAPER_LETTER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.storedPaper == 0) {
+      (void)DeletePrinterDataW(printer, paperValue);
+    } else {
+      DWORD paper = c.storedPaper == 0xFFFFFFFF ? 0 : c.storedPaper;
+      ASSERT_EQ(SetPrinterDataW(printer, paperValue, REG_DWORD, reinterpret_cast<LPBYTE>(&paper), sizeof paper),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    DEVMODEW devMode = c.devMode != nullptr ? *c.devMode : DEVMODEW{};
+    GDIINFO gdi;
+    DEVINFO dev;
+    DHPDEV handle = DrvEnablePDEV(c.devMode != nullptr ? &devMode : nullptr, c.logAddress, 0, nullptr, sizeof gdi,
+                                  reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, nullptr, engine, printer);
+    ASSERT_NE(handle, nullptr);
+    const auto* pdev = reinterpret_cast<DriverPdev*>(handle);
+    EXPECT_EQ(std::u16string(pdev->printerName), c.name);
+    const XDM& xdm = pdev->devMode;
+    EXPECT_EQ(xdm.dm.dmPaperSize, c.paper);
+    if (c.devMode == nullptr) {
+      EXPECT_EQ(xdm.dm.dmFields, 0x00066E03u);
+    }
+    EXPECT_EQ(xdm.priv.XdmPrivateMask, 0x76FFu);
+    EXPECT_EQ(xdm.priv.XdmAppName[0], 0);
+    EXPECT_EQ(xdm.priv.DefaultFont[0], 0);
+    EXPECT_EQ(std::u16string(dev.lfDefaultFont.lfFaceName), u"Courier New");
+    DrvDisablePDEV(handle);
+  }
+  ClosePrinter(printer);
 }
 
 TEST_F(DriverTest, HooksRefuseSurfacesTheyCannotUseAndWriteNothing) {

@@ -3,16 +3,25 @@
 // as the configuration module of the printer's driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/interface/DriverInterface.h"
+#include "platform/base/clock.h"
+#include "platform/base/codepage.h"
 #include "platform/base/error.h"
 #include "platform/kernel/module.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/winspool.h"
 #include "support/base/ProductInfo.h"
 #include "support/gdi/printer/DevModeValues.h"
+#include "support/protocol/DispatcherClient.h"
+#include "support/system/files/DriverPaths.h"
 #include "support/system/paper/CCustomPaperForms.h"
 #include "support/system/paper/CStdPaperForms.h"
 #include "tests/fixtures/SpoolerSetup.h"
@@ -359,6 +368,41 @@ TEST_F(DriverInterfaceTest, DocumentEventsAndTheirFilter) {
   EXPECT_TRUE(DrvUpgradePrinter(1, nullptr));
   EXPECT_TRUE(PrinterProperties(nullptr, nullptr));
   EXPECT_FALSE(DevQueryPrintEx(nullptr));
+}
+
+// STARTDOC starts the dispatcher program of the driver folder to tidy up
+// and waits for it; whatever comes of it, the document goes on. The
+// program here only notes its command line, and never serves.
+TEST_F(DriverInterfaceTest, StartDocStartsTheDispatcherAndTheDocumentGoesOnWithoutIt) {
+  platform::UseTestClock(SYSTEMTIME{2026, 12, 5, 18, 12, 0, 0, 0}, 5000);
+  WCHAR program[MAX_PATH] = {};
+  ASSERT_GT(GetDriverPath(u"vqxdis1.exe", program), 0);
+  const std::string windowsProgram = platform::Utf8FromUtf16(program);
+  const std::string host = HostPath(windowsProgram);
+  const std::string noted = host + ".args";
+  std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+  {
+    std::ofstream script(host);
+    script << "#!/bin/sh\nprintf '%s' \"$*\" > '" << noted << "'\n";
+  }
+  std::filesystem::permissions(host, std::filesystem::perms::owner_all);
+
+  EXPECT_EQ(DrvDocumentEvent(nullptr, nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+  EXPECT_GE(GetTickCount(), 5000u + kDispatcherStartWait) << "waited for the dispatcher it started";
+  std::string arguments;
+  for (int i = 0; i < 200 && arguments.empty(); ++i) {
+    std::ifstream in(noted);
+    std::getline(in, arguments);
+    if (arguments.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(arguments, "/housekeeping=minimal");
+
+  // Without a program to start, three tries 3000 ms apart and no wait; the
+  // document goes on all the same.
+  std::filesystem::remove(host);
+  const DWORD before = GetTickCount();
+  EXPECT_EQ(DrvDocumentEvent(nullptr, nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+  EXPECT_EQ(GetTickCount() - before, 2 * 3000u);
 }
 
 TEST_F(DriverInterfaceTest, InitializeGivesThePrinterItsSpoolerLibraryAndPaper) {
