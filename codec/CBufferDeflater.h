@@ -48,7 +48,7 @@ class CBufferDeflater {
   [[nodiscard]] bool Deflate(int type, const void* data, DWORD size, void* buffer, DWORD bufferSize, DWORD* written);
 
  private:
-  bool Ready();
+  [[nodiscard]] bool Ready();
 
   int level_;
   libdeflate_compressor* state_ = nullptr;

@@ -38,7 +38,7 @@ class CBufferInflater {
   ~CBufferInflater();
 
   // Whether Inflate takes the stream type.
-  static bool Handles(int type);
+  [[nodiscard]] static bool Handles(int type);
 
   [[nodiscard]] Result Inflate(int type, const BYTE* in, DWORD size, BYTE* out, DWORD room, DWORD* produced);
 

@@ -61,11 +61,11 @@ class CDispatcherApp : public CWinApp {
   ~CDispatcherApp() override;
 
   // Objects, command line and start-up: TRUE when the program is to run.
-  BOOL InitInstance() override;
+  [[nodiscard]] BOOL InitInstance() override;
   // The main loop (see the .cpp); then ExitInstance, whose result it returns.
   int Run();
   // Idle work: the pending jobs; TRUE to be called again.
-  BOOL OnIdle(LONG count);
+  [[nodiscard]] BOOL OnIdle(LONG count);
   int ExitInstance() override;
 
   // Non-zero: go on starting.
@@ -79,7 +79,7 @@ class CDispatcherApp : public CWinApp {
 
  private:
   int Kill();
-  bool TryTake(HANDLE mutex);
+  [[nodiscard]] bool TryTake(HANDLE mutex);
   void ReleaseHeld(HANDLE mutex, bool* held);
 
   std::vector<std::string> arguments_;

@@ -26,7 +26,7 @@ class CDispatcherPipeConnection : public CPipeConnection {
   int HandleRequest(const BYTE* data, DWORD size) override;
 
  private:
-  bool ReplyText(LPCSTR text);
+  [[nodiscard]] bool ReplyText(LPCSTR text);
 
   HWND mainWindow_;
 };

@@ -46,7 +46,7 @@ class CDispatcherWnd {
   // Registers the class (once per process) and creates and publishes the
   // window with `title`: false on failure (nothing left), with the name of
   // the call that failed in *failedCall and its last error kept.
-  bool Create(HINSTANCE instance, LPCSTR title, LPCSTR* failedCall);
+  [[nodiscard]] bool Create(HINSTANCE instance, LPCSTR title, LPCSTR* failedCall);
   // Destroys the window if it still exists.
   void Destroy();
   HWND GetSafeHwnd() const { return window_; }

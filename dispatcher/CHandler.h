@@ -24,7 +24,7 @@ class CHandler : public CHandlerDll {
   // then keeps what the call left in the record's ShowDlg and HandlerData.
   void CallEntry(JobEntry entry, CJob* job, int* result, int* deleteHandler);
   // Whether a call of this handler is in progress further up the stack.
-  bool InCall() const { return callDepth_ > 0; }
+  [[nodiscard]] bool InCall() const { return callDepth_ > 0; }
   // IsHandlerActive of the library; 0 (idle) when it does not export it.
   int IsActive();
 

@@ -27,7 +27,7 @@ class CHandlerDll : public CDll {
   CHandlerDll(LPCSTR printerName, LPCSTR libraryName);
   ~CHandlerDll() override;
 
-  bool IsLoaded() const { return GetHandle() != nullptr; }
+  [[nodiscard]] bool IsLoaded() const { return GetHandle() != nullptr; }
   // Clears *count when given; calls CreateHandlerA when bound with the
   // printer name and keeps and returns the handle; else 0.
   HHANDLER CreateHandler(HandlerCallbackProc callback, int mode, void* pages, int* count);

@@ -167,14 +167,14 @@ class CJobQueue {
   void DeleteHandlerObject(CHandler* handler);
   // Whether IsHandlerActive of any handler answers non-zero, or a deleted
   // handler waits for its call to return.
-  bool AnyHandlerActive();
+  [[nodiscard]] bool AnyHandlerActive();
 
   // What tests and the application look at.
   const std::list<std::unique_ptr<CJob>>& ActiveJobs() const { return active_; }
   const std::list<std::unique_ptr<CJob>>& PendingJobs() const { return pending_; }
   const std::list<std::unique_ptr<CHandler>>& Handlers() const { return handlers_; }
   // Whether the queue holds its own load of the handler library.
-  bool HoldsHandlerLibrary() const { return library_.GetHandle() != nullptr; }
+  [[nodiscard]] bool HoldsHandlerLibrary() const { return library_.GetHandle() != nullptr; }
 
  private:
   LRESULT OnStartRecord(std::span<const BYTE> record);

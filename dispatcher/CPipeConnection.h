@@ -47,7 +47,7 @@ class CPipeConnection : public CWorkerThread {
   // reading. The base accepts every message and does nothing.
   virtual int HandleRequest(const BYTE* data, DWORD size);
   // Writes one reply message and flushes: false when the write failed.
-  bool WriteReply(const void* data, DWORD size);
+  [[nodiscard]] bool WriteReply(const void* data, DWORD size);
 
  private:
   void ClosePipe();

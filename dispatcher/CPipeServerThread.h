@@ -64,7 +64,7 @@ class CPipeServerThread : public CWorkerThread {
  private:
   // The listening instance, made when there is none: false when it cannot
   // be made (reported) or a stop was asked for.
-  bool MakeInstance();
+  [[nodiscard]] bool MakeInstance();
   void CloseInstance();
   void ReapEndedConnections();
 

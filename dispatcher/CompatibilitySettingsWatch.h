@@ -36,9 +36,9 @@ class CCompatibilitySettingsWatch {
   };
   // Opens both keys (or the parents of missing ones) afresh and watches
   // them: false when a watch could not be set.
-  bool Watch();
-  static bool Watch(KeyWatch& watch);
-  bool Changed() const;
+  [[nodiscard]] bool Watch();
+  [[nodiscard]] static bool Watch(KeyWatch& watch);
+  [[nodiscard]] bool Changed() const;
 
   KeyWatch machine_, user_;
   bool watching_ = false;

@@ -43,4 +43,4 @@ std::vector<LeftoverEntry> CollectLeftoverJobs();
 
 // Whether `path` is a full path below a root ("C:\x", "\\server\share\x"),
 // with or without one trailing backslash.
-bool IsPathBelowRoot(LPCSTR path);
+[[nodiscard]] bool IsPathBelowRoot(LPCSTR path);

@@ -20,16 +20,16 @@ class SpanReader {
  public:
   SpanReader(const BYTE* data, size_t size) : data_(data), size_(data ? size : 0) {}
 
-  bool Ok() const { return ok_; }
+  [[nodiscard]] bool Ok() const { return ok_; }
   size_t Pos() const { return pos_; }
   size_t Size() const { return size_; }
   size_t Remaining() const { return ok_ ? size_ - pos_ : 0; }
   const BYTE* Data() const { return data_; }
 
   // Whether `bytes` more can be read from the current position.
-  bool Has(size_t bytes) const { return ok_ && size_ - pos_ >= bytes; }
+  [[nodiscard]] bool Has(size_t bytes) const { return ok_ && size_ - pos_ >= bytes; }
   // Whether `bytes` lie inside the span from `offset`.
-  bool Fits(size_t offset, size_t bytes) const { return offset <= size_ && size_ - offset >= bytes; }
+  [[nodiscard]] bool Fits(size_t offset, size_t bytes) const { return offset <= size_ && size_ - offset >= bytes; }
 
   void Seek(size_t offset);
   void Skip(size_t bytes) { Take(bytes); }

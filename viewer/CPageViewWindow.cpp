@@ -215,7 +215,9 @@ void CPageView::SetZoom(int page, int level, const POINT* screenPoint, const int
   const int current = zoomLevel_ & kLevelMask, requested = level & kLevelMask;
   if (current == kZoomNormal && requested != kZoomNormal) {
     StopRedraw();
-    GetChildWindowRect(window_, &windowRect_);
+    // At its normal size the view is a child (WS_CHILD), so the rectangle
+    // is in its parent's coordinates and the call cannot fail here.
+    (void)GetChildWindowRect(window_, &windowRect_);
     zoomLevel_ = level;
     if (fullScreen_) {
       GetWorkArea(&zoomRect_);

@@ -64,7 +64,9 @@ std::u16string JobDocumentName(HANDLE printer, DWORD jobId) {
 // What the start of a document leaves behind when it fails.
 BOOL FailStart(DriverPdev& pdev) {
   DocumentState& document = *pdev.document;
-  if (document.file) document.file->CloseAndDelete(true);
+  // A job file that cannot be deleted is only left over (quietly): the start
+  // fails either way.
+  if (document.file) (void)document.file->CloseAndDelete(true);
   document.file.reset();
   document.writer.Detach();
   document.dispatcher.AbortJob();
@@ -227,7 +229,7 @@ BOOL StartDocWorker(DriverPdev& pdev, LPCWSTR documentName, DWORD jobId) {
     return FailStart(pdev);
   }
   NewDocument(pdev, jobId);
-  if (document.file) document.file->CloseAndDelete(true);
+  if (document.file) (void)document.file->CloseAndDelete(true);
   document.file.reset();
   WCHAR path[MAX_PATH] = {};
   if (document.dispatcher.GetOutputFileName(path) == 0) return FailStart(pdev);
@@ -309,7 +311,7 @@ BOOL EndDocWorker(DriverPdev& pdev) {
     if (complete && pages != 0) {
       document.file->Close();
     } else {
-      document.file->CloseAndDelete(true);
+      (void)document.file->CloseAndDelete(true);
     }
     document.file.reset();
   }

@@ -62,7 +62,7 @@ enum class ImageStatus { Ok, TooShort, Unusable, TooShortForBits };
 [[nodiscard]] bool DecodeImagePlacement(const BYTE* body, DWORD length, ImagePlacement* out);
 
 // Whether a DIB's bits are a run-length stream (BI_RLE8, BI_RLE4).
-bool DibBitsAreRle(const BITMAPINFOHEADER& header);
+[[nodiscard]] bool DibBitsAreRle(const BITMAPINFOHEADER& header);
 // The bytes at the end of an OpDib body that a read for playing leaves in
 // the file, from the first kDibHeadSize bytes of the body: biSizeImage for
 // run-length bits, else 0.

@@ -37,7 +37,7 @@ enum class RecordStatus {
                                               DWORD formatVersion, RecordHeader* out);
 
 // Whether the stored body lies inside a file of `fileSize` bytes.
-bool RecordFitsInFile(const RecordHeader& header, DWORD fileSize);
+[[nodiscard]] bool RecordFitsInFile(const RecordHeader& header, DWORD fileSize);
 
 // The header a writer puts before an uncompressed body of `length` bytes:
 // the length as size code up to 253, 254 and a WORD up to 65535, else 255,

@@ -15,7 +15,7 @@ class CRecordStrings {
  public:
   CRecordStrings(const BYTE* body, DWORD length, bool unicode);
 
-  bool AtEnd() const { return position_ >= length_; }
+  [[nodiscard]] bool AtEnd() const { return position_ >= length_; }
   DWORD Position() const { return position_; }
   // The next WORD (little-endian); false when fewer than 2 bytes remain.
   [[nodiscard]] bool NextWord(WORD* value);

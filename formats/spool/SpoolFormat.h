@@ -33,11 +33,13 @@ constexpr DWORD kCurrentFormatVersion = 12;
 constexpr WORD kCurrentDriverVersion = 320;
 
 // Version gates (format version = bits 0-23 of the version word).
-inline bool TocHasFormatWord(DWORD formatVersion) { return formatVersion >= 5; }
-inline bool HeaderHasCodecByte(DWORD formatVersion) { return formatVersion >= 8; }
-inline bool UsesBackLinkedTrailer(DWORD formatVersion) { return formatVersion < 9; }
-inline bool TrailerMayEndAtLastDword(DWORD formatVersion) { return formatVersion == 9 || formatVersion == 10; }
-inline bool HeaderHasUncompressedLength(DWORD formatVersion) { return formatVersion >= 10; }
+[[nodiscard]] inline bool TocHasFormatWord(DWORD formatVersion) { return formatVersion >= 5; }
+[[nodiscard]] inline bool HeaderHasCodecByte(DWORD formatVersion) { return formatVersion >= 8; }
+[[nodiscard]] inline bool UsesBackLinkedTrailer(DWORD formatVersion) { return formatVersion < 9; }
+[[nodiscard]] inline bool TrailerMayEndAtLastDword(DWORD formatVersion) {
+  return formatVersion == 9 || formatVersion == 10;
+}
+[[nodiscard]] inline bool HeaderHasUncompressedLength(DWORD formatVersion) { return formatVersion >= 10; }
 
 // The last DWORD of a file whose writing failed.
 constexpr DWORD kFailedWritingMarker = 0xFFFFFFFF;
@@ -101,7 +103,7 @@ enum SpoolOpcode : BYTE {
 };
 
 // The records the trailer reading hands to the document handlers.
-inline bool IsDocumentRecord(BYTE opcode) {
+[[nodiscard]] inline bool IsDocumentRecord(BYTE opcode) {
   switch (opcode) {
     case OpToc:
     case OpOpaqueString:
@@ -138,7 +140,7 @@ struct VersionRecord {
   WORD driverVersion = 0;  // 0 when the body is shorter than 6 bytes
   DWORD FormatVersion() const { return versionWord & kFormatVersionMask; }
   DWORD Flags() const { return versionWord & kVersionFlagsMask; }
-  bool IsUnicode() const { return (versionWord & kVersionFlagUnicode) != 0; }
+  [[nodiscard]] bool IsUnicode() const { return (versionWord & kVersionFlagUnicode) != 0; }
 };
 
 // --- Object ids -------------------------------------------------------------

@@ -21,7 +21,7 @@ void InflateSRect(SRect* rect, int dx, int dy);
 // Larger left and top, smaller right and bottom, written to `out` (may be
 // null, may be a or b) also when empty; true when left < right and
 // top < bottom.
-bool IntersectSRect(const SRect* a, const SRect* b, SRect* out);
+[[nodiscard]] bool IntersectSRect(const SRect* a, const SRect* b, SRect* out);
 // Smaller left and top, larger right and bottom; empty rectangles get no
 // special case, so the empty content rectangle is a neutral start.
 void UnionSRect(const SRect* a, const SRect* b, SRect* out);

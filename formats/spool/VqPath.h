@@ -86,6 +86,6 @@ WORD LargestSubpath(const VqPathEx* path);
 // exactly 4 points that run around an axis-aligned rectangle, starting with
 // a vertical or a horizontal edge; `out` (may be null) receives the
 // rectangle of points 0 and 2, normalised.
-bool IsRectSubpath(const VqSubpath& subpath, RECT* out);
+[[nodiscard]] bool IsRectSubpath(const VqSubpath& subpath, RECT* out);
 // The same for a VqPathEx subpath, whose count must be the short form 4.
-bool IsRectSubpathEx(const VqSubpath& subpath, RECT* out);
+[[nodiscard]] bool IsRectSubpathEx(const VqSubpath& subpath, RECT* out);

@@ -39,8 +39,8 @@ class CTtc {
   void RestoreOffsets();
 
  private:
-  bool Rebase(DWORD offset, bool restore);
-  bool Distinct(DWORD index) const;
+  [[nodiscard]] bool Rebase(DWORD offset, bool restore);
+  [[nodiscard]] bool Distinct(DWORD index) const;
 
   CGlobalBuffer fileBuffer_;
   BYTE* data_ = nullptr;

@@ -216,10 +216,10 @@ class CTtf {
   int ReportDamaged(const char* tag4);
   [[nodiscard]] int ReadWholeFromDC(HDC hdc);
   [[nodiscard]] int ReadTablesFromDC(HDC hdc);
-  bool OwnDirectory();
+  [[nodiscard]] bool OwnDirectory();
   // Makes `block` (`size` bytes) the font's own directory.
   void AdoptDirectory(TableBlock block, DWORD size);
-  bool PrivateCopy(CTtfTable* table);
+  [[nodiscard]] bool PrivateCopy(CTtfTable* table);
   void ConvertTableToFileOrder(CTtfTable* table);
   void ReadFile(LPCSTR path);
   void CopyFrom(const CTtf& other);

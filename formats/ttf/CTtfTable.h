@@ -38,7 +38,7 @@ class CTtfTable {
   [[nodiscard]] BOOL CopyFrom(const CTtfTable& source, const BYTE* sourceBase, BYTE* newBase);
 
   // The tag equals these four characters.
-  bool HasTag(const char* tag4) const;
+  [[nodiscard]] bool HasTag(const char* tag4) const;
 
   char tag[4] = {0, 0, 0, 0};
   DWORD checkSum = 0;

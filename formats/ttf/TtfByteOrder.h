@@ -54,7 +54,7 @@ inline void StoreDword(void* p, DWORD v) { std::memcpy(p, &v, sizeof v); }
 inline DWORD ReadDwordUnaligned(const void* p) { return LoadDword(p); }
 
 // The four bytes at `p` equal the tag's four characters ("cmap", "OS/2").
-inline bool TagEquals(const void* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+[[nodiscard]] inline bool TagEquals(const void* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 // The data starts with the collection tag "ttcf"; false for fewer than four bytes.
-BOOL IsTrueTypeCollection(const void* data, size_t size);
+[[nodiscard]] BOOL IsTrueTypeCollection(const void* data, size_t size);

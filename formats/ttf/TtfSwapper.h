@@ -26,11 +26,11 @@ class TtfSwapper {
  public:
   TtfSwapper(BYTE* data, size_t size, bool toNative, bool apply);
 
-  bool Ok() const { return ok_; }
+  [[nodiscard]] bool Ok() const { return ok_; }
   size_t Size() const { return size_; }
-  bool ToNative() const { return toNative_; }
+  [[nodiscard]] bool ToNative() const { return toNative_; }
   // Whether `bytes` lie inside the table from `offset`.
-  bool Fits(size_t offset, size_t bytes) const { return offset <= size_ && size_ - offset >= bytes; }
+  [[nodiscard]] bool Fits(size_t offset, size_t bytes) const { return offset <= size_ && size_ - offset >= bytes; }
 
   // The field's value as a number; the field is turned when applying.
   // Outside the table: 0, and the walk has failed.
@@ -45,7 +45,7 @@ class TtfSwapper {
  private:
   // Checks the field, turns it when it is new; tells whether its bytes are
   // in the new order now.
-  bool Claim(size_t offset, size_t bytes, bool* turned);
+  [[nodiscard]] bool Claim(size_t offset, size_t bytes, bool* turned);
 
   BYTE* data_;
   size_t size_;
@@ -57,5 +57,5 @@ class TtfSwapper {
 
 // Runs `walk` dry over the table and, when that succeeds and `apply` is
 // set, for real. `context` is handed to the walk unchanged.
-bool RunConverter(void (*walk)(TtfSwapper&, const void*), BYTE* data, size_t size, bool toNative, bool apply,
-                  const void* context = nullptr);
+[[nodiscard]] bool RunConverter(void (*walk)(TtfSwapper&, const void*), BYTE* data, size_t size, bool toNative,
+                                bool apply, const void* context = nullptr);

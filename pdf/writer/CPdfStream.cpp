@@ -126,7 +126,7 @@ int CPdfStream::DeflateThroughFile(const void* data, DWORD size, bool ascii85) {
   bool written = zlib_.CompressMemory(data, size, temp.GetHandle(), &compressed) &&
                  (compressed == 0 || block.Alloc(compressed, GMEM_MOVEABLE, 0)) && temp.Seek(0, FILE_BEGIN) &&
                  temp.Read(block.GetData(), compressed);
-  temp.CloseAndDelete(true);
+  (void)temp.CloseAndDelete(true);
   written = written && file_->WriteAscii85(block.GetData(), compressed, kAscii85LineLength);
   return written ? 1 : 0;
 }

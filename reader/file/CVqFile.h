@@ -236,11 +236,11 @@ class CVqFile {
   void GetPaperSize(int page, short* paperId, int size[2]) const;  // id 1 and (0, 0) when out of range
   void GetDocContent(int index, RECT* rect) const;                 // 1 portrait, 2 landscape
   WORD GetResolution() const;
-  BOOL IsBlankPage(int page) const;
-  BOOL IsDeletedPage(int page) const;
-  BOOL IsFileDeleted() const;
+  [[nodiscard]] BOOL IsBlankPage(int page) const;
+  [[nodiscard]] BOOL IsDeletedPage(int page) const;
+  [[nodiscard]] BOOL IsFileDeleted() const;
   DWORD GetNumEmbeddedFonts() const;
-  BOOL IsUnicode() const { return unicode_; }
+  [[nodiscard]] BOOL IsUnicode() const { return unicode_; }
   DWORD GetFileVersion() const { return formatVersion_; }
   WORD GetDriverVersion() const { return driverVersion_; }
   LPCSTR GetJobName() const { return jobName_; }
@@ -292,7 +292,7 @@ class CVqFile {
   // flag says.
   [[nodiscard]] int SetJobName(LPCSTR name);
   // The data stored under `key`; true when there is some.
-  bool GetAppData(DWORD key, const BYTE** data, DWORD* size) const;
+  [[nodiscard]] bool GetAppData(DWORD key, const BYTE** data, DWORD* size) const;
   // StoreAppData through the player interface, then a rewrite.
   [[nodiscard]] int SetAppData(DWORD key, const BYTE* data, int size);
   // Writes the trailer again from the object's state: the TOC, the string
@@ -371,7 +371,7 @@ class CVqFile {
   // A device length back in spool units.
   int UnscaleX(int n) const;
   const RECT& GetDeviceRect() const { return mapping_.device; }
-  BOOL IsScaling() const { return mapping_.scaling; }
+  [[nodiscard]] BOOL IsScaling() const { return mapping_.scaling; }
 
   // Where page `page` goes on `target` by fit mode (1 the paper, 2 the
   // printable area, 3 the page's content, 4 the document's content with
@@ -422,8 +422,8 @@ class CVqFile {
   // lfClipPrecision 0x80 in a file of format version 6 or later, and from
   // version 7 byte 4 of the face-name field 0 and bit 0 of byte 6 set: the
   // face-name field names an embedded font by its id.
-  bool IsEmbeddedFontA(const LOGFONTA* font) const;
-  bool IsEmbeddedFontW(const LOGFONTW* font) const;
+  [[nodiscard]] bool IsEmbeddedFontA(const LOGFONTA* font) const;
+  [[nodiscard]] bool IsEmbeddedFontW(const LOGFONTW* font) const;
   // 1 when the font with the id is installed; otherwise, for an id with bit
   // 29, LoadObjectAt of its record; otherwise 0.
   [[nodiscard]] int EnsureEmbeddedFont(DWORD id);
@@ -713,7 +713,7 @@ class CVqFile {
   [[nodiscard]] int StartPlaying(int mode, int page, DWORD* endOffset);
   int PlayRecord(int mode, RecordDescriptor* record, int* result, bool* done);
   int PlayPageStart(int mode, RecordDescriptor* record);
-  bool TakesXorReduction(const RecordDescriptor* record) const;
+  [[nodiscard]] bool TakesXorReduction(const RecordDescriptor* record) const;
   int ReportUnplayable(const RecordDescriptor* record);
   // Reports (code 6) a record whose body does not hold what its opcode
   // needs; returns 0.
@@ -800,7 +800,7 @@ class CVqFile {
   // the body, terminated.
   int PlaySplitRun(const TextExInfo& run, LPSTR ansi);
   // The current font is a double-byte font.
-  bool IsDbcsTextFont() const;
+  [[nodiscard]] bool IsDbcsTextFont() const;
   // The UTF-16 units and glyph ids of a run in the aligned buffers.
   void CopyRunUnits(const TextExInfo& run);
 

@@ -40,7 +40,7 @@ class CEmbeddedFonts {
   // copied, never changed.
   [[nodiscard]] int Install(DWORD id, DWORD size, const BYTE* data, int place);
   // Any entry with the id, whatever its names.
-  bool IsListed(DWORD id) const;
+  [[nodiscard]] bool IsListed(DWORD id) const;
   // The TempFontList lookup (reader/spool/TempFontList.h).
   [[nodiscard]] int Lookup(DWORD id, LPCSTR name, int which, LPSTR out, int outSize) const;
   // The list (null when nothing was installed), still owned by the object.
@@ -56,7 +56,7 @@ class CEmbeddedFonts {
   // or refused), so that a record met again (on every page, or loaded for
   // each font that names it) is neither inflated nor installed again.
   void MarkRecord(DWORD offset);
-  bool IsMarked(DWORD offset) const;
+  [[nodiscard]] bool IsMarked(DWORD offset) const;
 
  private:
   struct Attempt;

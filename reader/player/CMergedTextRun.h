@@ -30,10 +30,10 @@ class CMergedTextRun {
   static constexpr int kMaxCount = 255;
 
   [[nodiscard]] bool Start(const TextExInfo& run);
-  bool Accepts(const TextExInfo& next) const;
-  bool Append(const TextExInfo& next);
+  [[nodiscard]] bool Accepts(const TextExInfo& next) const;
+  [[nodiscard]] bool Append(const TextExInfo& next);
   // The run as an OpTextEx body.
-  bool Encode(std::vector<BYTE>* body) const;
+  [[nodiscard]] bool Encode(std::vector<BYTE>* body) const;
 
   // The x of the last character so far.
   SHORT EndX() const { return endX_; }

@@ -45,18 +45,18 @@ class CVqClip {
   DWORD Size() const { return data_.GetData() ? data_.GetPos() : 0; }
   int RectCount() const { return kind_ == kRects ? static_cast<int>(Size() / sizeof(SRect)) : 0; }
   // The collected path, decoded; false for another kind.
-  bool GetPath(VqPath* out) const;
-  bool GetPathEx(VqPathEx* out) const;
+  [[nodiscard]] bool GetPath(VqPath* out) const;
+  [[nodiscard]] bool GetPathEx(VqPathEx* out) const;
   // The collected rectangles (RectCount() of them) into `out`.
   void GetRects(SRect* out) const;
 
   // A VqPath of 11 + 19n bytes: the bounds of the normalised rectangles,
   // path flags 0, one closed subpath (flags 0x0B) of four points per
   // rectangle: (left, top), (right, top), (right, bottom), (left, bottom).
-  static bool RectToPath(const SRect* rects, int count, CGlobalBuffer* out);
+  [[nodiscard]] static bool RectToPath(const SRect* rects, int count, CGlobalBuffer* out);
   // A VqPathEx of 4 + 20n bytes: flags 0, 254 and the WORD count, then per
   // rectangle flags 0x0B, 254, WORD 4 and the same four points.
-  static bool RectToPathEx(const SRect* rects, int count, CGlobalBuffer* out);
+  [[nodiscard]] static bool RectToPathEx(const SRect* rects, int count, CGlobalBuffer* out);
 
  private:
   int Fail(LPCSTR detail);

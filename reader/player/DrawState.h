@@ -71,13 +71,15 @@ constexpr DWORD kStockWhiteBrush = kReferenceStock | 0;
 constexpr DWORD kStockBlackBrush = kReferenceStock | 4;
 constexpr DWORD kStockNullBrush = kReferenceStock | 5;
 
-inline bool IsStockReference(DWORD reference) { return (reference & kReferenceStock) != 0; }
-inline bool IsDirectColourReference(DWORD reference) {
+[[nodiscard]] inline bool IsStockReference(DWORD reference) { return (reference & kReferenceStock) != 0; }
+[[nodiscard]] inline bool IsDirectColourReference(DWORD reference) {
   return (reference & (kReferenceStock | kReferenceDirectColour)) == kReferenceDirectColour;
 }
 // An id of the object tables (neither stock nor a direct colour).
-inline bool IsObjectReference(DWORD reference) { return (reference & (kReferenceStock | kReferenceDirectColour)) == 0; }
+[[nodiscard]] inline bool IsObjectReference(DWORD reference) {
+  return (reference & (kReferenceStock | kReferenceDirectColour)) == 0;
+}
 
 // The colour of stock brush `index` 0-4 (white to black); false, colour 0,
 // for any other index (5 is the null brush, which has none).
-bool StockBrushColour(DWORD index, COLORREF* colour);
+[[nodiscard]] bool StockBrushColour(DWORD index, COLORREF* colour);

@@ -45,7 +45,7 @@ struct FontEntry {
 
   DWORD Id() const { return description.id; }
   const LOGFONTA& LogFont() const { return description.logFont; }
-  bool IsDbcs() const;
+  [[nodiscard]] bool IsDbcs() const;
 };
 
 // A new entry of the description: prepared 0, code page 0, the identity

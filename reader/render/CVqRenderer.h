@@ -150,7 +150,7 @@ class CVqRenderer : public CVqPlayer {
   // target DC (one of the renderer's device fonts).
   void SelectDeviceFont();
   // OpTextEx runs on this DC are drawn as glyph bitmaps.
-  bool UsesGlyphOutput();
+  [[nodiscard]] bool UsesGlyphOutput();
 
   // --- Images ------------------------------------------------------------------------
 
@@ -232,8 +232,8 @@ class CVqRenderer : public CVqPlayer {
   void PaintRunBackground(POINT at, double ux, double uy, int length);
   // The output mode's first rules: path mode, or black for coloured text
   // (*black set, the DC's colour changed).
-  bool ColouredTextRule(bool* black);
-  bool IsJapaneseNt();
+  [[nodiscard]] bool ColouredTextRule(bool* black);
+  [[nodiscard]] bool IsJapaneseNt();
 
   HDC targetDc_ = nullptr;
   OwnedDC bitmapDc_;

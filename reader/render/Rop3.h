@@ -20,16 +20,16 @@ DWORD Rop3CodeToIndex(DWORD code);
 // The index byte of a code.
 BYTE Rop3CodeToIndexByte(DWORD code);
 
-bool Rop3UsesPattern(BYTE index);
-bool Rop3UsesSource(BYTE index);
-bool Rop3UsesDest(BYTE index);
+[[nodiscard]] bool Rop3UsesPattern(BYTE index);
+[[nodiscard]] bool Rop3UsesSource(BYTE index);
+[[nodiscard]] bool Rop3UsesDest(BYTE index);
 // True exactly for the 16 operations of pattern and destination alone.
-bool Rop3IgnoresSource(BYTE index);
+[[nodiscard]] bool Rop3IgnoresSource(BYTE index);
 
 // The ROP3 index of an R2_ code (1-16): the operation with the pen as the
 // pattern.
 BYTE Rop2ToRop3Index(int rop2);
-bool Rop2UsesDest(int rop2);
+[[nodiscard]] bool Rop2UsesDest(int rop2);
 
 // The operation as it acts when the pattern is all zero bits (when
 // `patternIsZero` and the index uses the pattern; *out then receives

@@ -18,8 +18,8 @@ class ByteRange {
   DWORD Start() const { return start_; }
   DWORD End() const { return end_; }
   DWORD Length() const { return end_ - start_; }
-  bool IsEmpty() const { return end_ <= start_; }
-  bool Contains(DWORD offset) const { return start_ <= offset && offset < end_; }
+  [[nodiscard]] bool IsEmpty() const { return end_ <= start_; }
+  [[nodiscard]] bool Contains(DWORD offset) const { return start_ <= offset && offset < end_; }
 
  private:
   DWORD start_ = 0;

@@ -26,18 +26,18 @@ struct RecordDescriptor {
 };
 
 // By the record's opcode: OpDib, OpDeviceBitmap, OpJpeg.
-bool IsImageRecord(const RecordDescriptor* record);
+[[nodiscard]] bool IsImageRecord(const RecordDescriptor* record);
 // OpClipReset, OpClipPath, OpClipRects, OpClipPathEx.
-bool IsClipRecord(const RecordDescriptor* record);
+[[nodiscard]] bool IsClipRecord(const RecordDescriptor* record);
 // The path records of both forms and OpShape.
-bool IsPathOrShapeRecord(const RecordDescriptor* record);
+[[nodiscard]] bool IsPathOrShapeRecord(const RecordDescriptor* record);
 // OpFillRect.
-bool IsFillRectRecord(const RecordDescriptor* record);
+[[nodiscard]] bool IsFillRectRecord(const RecordDescriptor* record);
 // An image record whose raster-operation byte (its first body byte) is
 // 0x66, SRCINVERT; false when no body byte has been read.
-bool IsSrcInvertImage(const RecordDescriptor* record);
+[[nodiscard]] bool IsSrcInvertImage(const RecordDescriptor* record);
 // An OpFillRect whose raster-operation byte is 0x5A, PATINVERT.
-bool IsPatInvertFill(const RecordDescriptor* record);
+[[nodiscard]] bool IsPatInvertFill(const RecordDescriptor* record);
 
 // The integer part of the square root of dx x dx + dy x dy. The squares are
 // taken in 64 bits, so no pair of 32-bit values wraps; a root above the

@@ -46,4 +46,4 @@ void FreeToc(TocHeader* toc);
 // page rectangle of the nearest entry that is not deleted: searched
 // backwards from index - 1, then forwards from index + 1. False when every
 // other entry is deleted (the entry is left as it is).
-bool FillBlankPageEntry(TocHeader* toc, DWORD index);
+[[nodiscard]] bool FillBlankPageEntry(TocHeader* toc, DWORD index);

@@ -30,7 +30,7 @@ enum class TrailerStatus { Ok, FailedWriting, BadOffset, BadChain, ReadFailed, M
 class CTrailerVisitor {
  public:
   virtual ~CTrailerVisitor() = default;
-  virtual bool OnTrailerRecord(const SpoolRecord& record) = 0;
+  [[nodiscard]] virtual bool OnTrailerRecord(const SpoolRecord& record) = 0;
 };
 
 // Reads the trailer of the stream's file. The stream's position is left

@@ -25,8 +25,8 @@ WORD SumShorts(const WORD* array, int count);
 int SumInts(const int* array, int count);
 double SumDoubles(const double* array, int count);
 // Element-wise equality of the first `count` elements.
-bool EqualIntArrays(const int* a, const int* b, int count);
-bool EqualDoubleArrays(const double* a, const double* b, int count);
+[[nodiscard]] bool EqualIntArrays(const int* a, const int* b, int count);
+[[nodiscard]] bool EqualDoubleArrays(const double* a, const double* b, int count);
 // Ascending, as unsigned numbers.
 void SortDwords(DWORD* array, int count);
 void SortWords(WORD* array, int count);

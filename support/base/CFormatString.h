@@ -23,5 +23,5 @@ class CFormatString {
 };
 
 // Formats and draws the text at (x, y) with TextOut; TextOut's result.
-BOOL TextOutFmt(HDC dc, int x, int y, LPCTSTR format, ...);
-BOOL TextOutFmtId(HDC dc, int x, int y, StringId id, ...);
+[[nodiscard]] BOOL TextOutFmt(HDC dc, int x, int y, LPCTSTR format, ...);
+[[nodiscard]] BOOL TextOutFmtId(HDC dc, int x, int y, StringId id, ...);

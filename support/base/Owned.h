@@ -5,8 +5,9 @@
 //
 // The traits name the handle type, the value that means "nothing" (the one
 // the resource's creating function returns on failure) and the function
-// that releases the resource; OwnedHandles.h and OwnedGdi.h declare the
-// kinds the system uses. Construct the owner directly from the creating
+// that releases the resource; ReleasedBy makes them from the release
+// function, and OwnedHandles.h and OwnedGdi.h declare the kinds the system
+// uses. Construct the owner directly from the creating
 // call, so that a failed creation leaves it holding nothing:
 //
 //   OwnedHandle event(CreateEvent(nullptr, TRUE, FALSE, nullptr));
@@ -21,6 +22,21 @@
 
 #include "platform/base/error.h"
 #include "platform/base/types.h"
+
+template <class H>
+H NullHandle() {
+  return nullptr;
+}
+
+// The traits of a handle `H` released by calling `release` with it, which
+// holds nothing when it equals `none()`. What the release returns is not
+// looked at: an owner letting go has nothing to do about a failure.
+template <class H, auto release, H (*none)() = NullHandle<H>>
+struct ReleasedBy {
+  using Handle = H;
+  static Handle None() { return none(); }
+  static void Release(Handle handle) { (void)release(handle); }
+};
 
 template <class Traits>
 class Owned {

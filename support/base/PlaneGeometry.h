@@ -10,7 +10,7 @@
 // scaled size to integers and centres it in `bounds` with integer halving.
 // False, and `out` all zero, when the source has no positive width or
 // height or the bounds have a negative one (nothing to scale by).
-bool ScaleRectToFit(const RECT* source, const RECT* bounds, RECT* out);
+[[nodiscard]] bool ScaleRectToFit(const RECT* source, const RECT* bounds, RECT* out);
 
 // Exchanges left and right when right < left, top and bottom when
 // bottom < top.

@@ -21,5 +21,5 @@
 // byte (offset + width above 8, or a width of 0) changes nothing.
 void SwapBitFields(BYTE* a, int offsetA, BYTE* b, int offsetB, int width);
 // The three colour bytes are all 0 / all 0xFF.
-inline bool IsRgbBlack(const BYTE* rgb) { return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0; }
-inline bool IsRgbWhite(const BYTE* rgb) { return rgb[0] == 0xFF && rgb[1] == 0xFF && rgb[2] == 0xFF; }
+[[nodiscard]] inline bool IsRgbBlack(const BYTE* rgb) { return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0; }
+[[nodiscard]] inline bool IsRgbWhite(const BYTE* rgb) { return rgb[0] == 0xFF && rgb[1] == 0xFF && rgb[2] == 0xFF; }

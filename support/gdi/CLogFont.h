@@ -53,7 +53,7 @@ class CLogFont : public CObject {
   void FromLogFont(const LOGFONTA& logFont, HDC dc = nullptr);
   // A new font for `dc` into *font (the caller deletes it); FALSE when it
   // cannot be made.
-  BOOL CreateFont(HDC dc, HFONT* font) const;
+  [[nodiscard]] BOOL CreateFont(HDC dc, HFONT* font) const;
   using CObject::Serialize;
   // Storing writes the current form whatever the version; loading reads
   // the form of `version` (low 16 bits). May throw CArchiveException.

@@ -11,17 +11,17 @@
 // More than one bit per pixel or more than two colours; else whether a 1 x 1
 // compatible bitmap has more than one bit per pixel (false when it cannot
 // be made).
-bool IsColorDC(HDC hdc);
-bool IsMemoryDC(HGDIOBJ handle);
+[[nodiscard]] bool IsColorDC(HDC hdc);
+[[nodiscard]] bool IsMemoryDC(HGDIOBJ handle);
 // A memory DC of one bit per pixel, or whose selected bitmap has one.
-bool IsMonoMemoryDC(HDC hdc);
+[[nodiscard]] bool IsMonoMemoryDC(HDC hdc);
 // QUERYESCSUPPORT through Escape, else through ExtEscape.
-bool IsEscapeSupported(HDC hdc, int escape);
-bool HasPostScriptPassthrough(HDC hdc);  // false for a null DC
-bool HasClipToPathEscape(HDC hdc);
+[[nodiscard]] bool IsEscapeSupported(HDC hdc, int escape);
+[[nodiscard]] bool HasPostScriptPassthrough(HDC hdc);  // false for a null DC
+[[nodiscard]] bool HasClipToPathEscape(HDC hdc);
 // The system is a double-byte one (ProductInfo.DbcsSystem) and the DC's
 // font has GCP_DBCS.
-bool IsDbcsFont(HDC hdc);
+[[nodiscard]] bool IsDbcsFont(HDC hdc);
 // A font of `face` of `points` points on the DC (height -points x
 // LOGPIXELSY / 72, everything else the defaults). The caller deletes it.
 [[nodiscard]] HFONT CreateFontInPoints(HDC hdc, LPCTSTR face, int points);

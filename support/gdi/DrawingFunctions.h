@@ -29,7 +29,8 @@ void DrawCheckListItem(HWND list, const DRAWITEMSTRUCT& item, BOOL itemEnabled, 
 // `previous` given the bitmap is selected into the memory DC, the bitmap
 // it replaced stored there, and the whole size painted white. False on
 // failure, with no bitmap left behind.
-bool CreateCanvasBitmap(HDC reference, SIZE size, HDC memoryDc, HBITMAP* bitmap, HBITMAP* previous = nullptr);
+[[nodiscard]] bool CreateCanvasBitmap(HDC reference, SIZE size, HDC memoryDc, HBITMAP* bitmap,
+                                      HBITMAP* previous = nullptr);
 
 // Fills the rectangle with the colour and gives the DC its earlier
 // background colour back.

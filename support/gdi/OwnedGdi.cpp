@@ -1,13 +1,9 @@
-// The releases of the owners of GDI objects and DCs, and selections.
+// Selections of GDI objects into a DC for a scope.
 #include "support/gdi/OwnedGdi.h"
 
 #include "platform/base/error.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
-
-void DeleteGdiObject(HGDIOBJ object) { (void)DeleteObject(object); }
-
-void DeviceContextTraits::Release(Handle handle) { (void)DeleteDC(handle); }
 
 SelectedObject::SelectedObject(HDC dc, HGDIOBJ object) noexcept
     : dc_(dc), previous_(object ? SelectObject(dc, object) : nullptr) {}

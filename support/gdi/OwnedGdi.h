@@ -16,19 +16,12 @@
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/objects.h"
 #include "support/base/Owned.h"
 
-// Deletes a font, brush, pen, bitmap, region or palette.
-void DeleteGdiObject(HGDIOBJ object);
-
 template <class H>
-struct GdiObjectTraits {
-  using Handle = H;
-  static Handle None() { return nullptr; }
-  static void Release(Handle handle) { DeleteGdiObject(handle); }
-};
-template <class H>
-using OwnedGdiObject = Owned<GdiObjectTraits<H>>;
+using OwnedGdiObject = Owned<ReleasedBy<H, DeleteObject>>;
 using OwnedFont = OwnedGdiObject<HFONT>;
 using OwnedBrush = OwnedGdiObject<HBRUSH>;
 using OwnedPen = OwnedGdiObject<HPEN>;
@@ -36,12 +29,7 @@ using OwnedBitmap = OwnedGdiObject<HBITMAP>;
 using OwnedRegion = OwnedGdiObject<HRGN>;
 using OwnedPalette = OwnedGdiObject<HPALETTE>;
 
-struct DeviceContextTraits {
-  using Handle = HDC;
-  static Handle None() { return nullptr; }
-  static void Release(Handle handle);
-};
-using OwnedDC = Owned<DeviceContextTraits>;
+using OwnedDC = Owned<ReleasedBy<HDC, DeleteDC>>;
 
 // Not for regions: selecting a region sets the DC's clip and gives back no
 // object to put back.

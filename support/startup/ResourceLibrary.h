@@ -32,4 +32,4 @@ void FreeResourceLibrary();
 // Whether a library of product version `library` may serve a module of
 // product version `module` (each major << 16 | minor): versions are
 // compared only when the module's major and the library's minor are not 0.
-bool ResourceVersionsMatch(DWORD module, DWORD library);
+[[nodiscard]] bool ResourceVersionsMatch(DWORD module, DWORD library);

@@ -30,7 +30,7 @@ class CSecurityAttributes {
   LPSECURITY_ATTRIBUTES Get() { return valid_ ? &attributes_ : nullptr; }
 
  private:
-  bool Build();
+  [[nodiscard]] bool Build();
 
   // Room for the list header and two entries of SIDs of the largest size.
   static constexpr DWORD kAclSize = 8 + 2 * (8 + SECURITY_MAX_SID_SIZE);

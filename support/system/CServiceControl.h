@@ -30,19 +30,19 @@ class CServiceControl {
   CServiceControl& operator=(const CServiceControl&) = delete;
 
   // True when the service's state is SERVICE_RUNNING.
-  bool IsRunning();
-  bool Start();
-  bool Stop();
+  [[nodiscard]] bool IsRunning();
+  [[nodiscard]] bool Start();
+  [[nodiscard]] bool Stop();
   // Waits for `state`; the time-out is always kServiceWaitMilliseconds.
-  bool WaitForState(DWORD state, DWORD timeout);
+  [[nodiscard]] bool WaitForState(DWORD state, DWORD timeout);
   // Lists the active dependent services (kept until the next call).
-  bool EnumDependents();
+  [[nodiscard]] bool EnumDependents();
   // Stops the running dependents, first to last, then the service.
-  bool StopWithDependents();
+  [[nodiscard]] bool StopWithDependents();
   // Starts the service, then the dependents StopWithDependents listed, last
   // to first.
-  bool StartWithDependents();
-  bool Restart();
+  [[nodiscard]] bool StartWithDependents();
+  [[nodiscard]] bool Restart();
 
   SC_HANDLE GetService() const { return service_.get(); }
   DWORD GetDependentCount() const { return dependentCount_; }
@@ -60,14 +60,14 @@ class CServiceControl {
 };
 
 // Starts the service unless it runs, and waits until it does.
-bool MyStartService(SC_HANDLE service);
+[[nodiscard]] bool MyStartService(SC_HANDLE service);
 // Asks the service to stop and waits until it has.
-bool StopServiceAndWait(SC_HANDLE service);
+[[nodiscard]] bool StopServiceAndWait(SC_HANDLE service);
 // Waits until the service reaches `state`.
-bool WaitService(SC_HANDLE service, DWORD state);
+[[nodiscard]] bool WaitService(SC_HANDLE service, DWORD state);
 
 // True when the spooler runs; true on Windows 9x.
-bool IsSpoolerRunning();
+[[nodiscard]] bool IsSpoolerRunning();
 // Restarts the spooler with its dependents; true on Windows 9x, false for
 // a user who is not an administrator.
-bool RestartSpooler();
+[[nodiscard]] bool RestartSpooler();

@@ -192,14 +192,14 @@ int CSharedMemory::IncrementCounter(LPCTSTR block, LPCTSTR mutexName) {
       *Count() = 1;
       count = 1;
     }
-    ReleaseNamedMutex();
+    (void)ReleaseNamedMutex();  // held since its creation above
     return count;
   }
   if (!mutex_ || !WaitMutex(nullptr, nullptr, kCounterWaitLimit)) return -1;
   // Opened only now: whoever made the mutex holds it until the block exists.
   if (!view_) static_cast<void>(Open(name));
   const int count = view_ ? static_cast<int>(++*Count()) : -1;
-  ReleaseNamedMutex();
+  (void)ReleaseNamedMutex();  // held since the wait above
   return count;
 }
 
@@ -216,7 +216,7 @@ int CSharedMemory::GetCounter(LPCTSTR block, LPCTSTR mutexName) {
     static_cast<void>(Open(name));
   }
   const int count = view_ ? static_cast<int>(*Count()) : -1;
-  ReleaseNamedMutex();
+  (void)ReleaseNamedMutex();  // held since the wait above
   return count;
 }
 
@@ -229,6 +229,6 @@ int CSharedMemory::DecrementCounter() {
     if (*Count() > 0) --*Count();
     count = static_cast<int>(*Count());
   }
-  ReleaseNamedMutex();
+  (void)ReleaseNamedMutex();  // held since the wait above
   return count;
 }

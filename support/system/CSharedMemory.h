@@ -78,7 +78,7 @@ class CSharedMemory {
   // milliseconds pass (ERROR_TIMEOUT), there is no mutex, or the wait fails
   // (reported).
   [[nodiscard]] int WaitMutex(IProgressWindow* progress = nullptr, HANDLE abort = nullptr, DWORD timeout = INFINITE);
-  BOOL ReleaseNamedMutex();
+  [[nodiscard]] BOOL ReleaseNamedMutex();
 
   void Lock();
   void Unlock();
@@ -108,8 +108,8 @@ class CSharedMemory {
  private:
   // Unmaps the view, closes the mapping and frees the name.
   void CloseBlock();
-  bool MapBlock();
-  bool KeepName(LPCTSTR name);
+  [[nodiscard]] bool MapBlock();
+  [[nodiscard]] bool KeepName(LPCTSTR name);
   DWORD* Count() const { return static_cast<DWORD*>(view_); }
 
   OwnedHandle mutex_;

@@ -26,7 +26,7 @@ class CTerminalServices {
   CTerminalServices& operator=(const CTerminalServices&) = delete;
 
   // True when the library object holds a loaded "wtsapi32.dll".
-  bool IsLoaded() const;
+  [[nodiscard]] bool IsLoaded() const;
   // The current session's id, 0xFFFFFFFF (-1) when unknown.
   DWORD GetSessionId() const { return sessionId_; }
   // The current session's initial program into `out` (MAX_PATH units,
@@ -34,7 +34,7 @@ class CTerminalServices {
   int GetInitialProgram(LPTSTR out);
   // True when a process of the current user runs a program whose file name
   // is that of `path` (compared without case).
-  bool IsUserProcessRunning(LPCTSTR path);
+  [[nodiscard]] bool IsUserProcessRunning(LPCTSTR path);
   // A primary token of the current session's user (close it), 0 when it
   // cannot be had; enables SeTcbPrivilege for the process.
   HANDLE QueryUserToken();
@@ -61,6 +61,6 @@ class CTerminalServices {
 // True when the system is a Terminal Server: NT 4.0 by its product suite,
 // Windows 2000 by its version's suite mask, later versions when the
 // "TermService" service runs; false on Windows 9x.
-bool IsTerminalServer();
+[[nodiscard]] bool IsTerminalServer();
 // True when the "TermService" service runs.
-bool IsTermServiceRunning();
+[[nodiscard]] bool IsTermServiceRunning();

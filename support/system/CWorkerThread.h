@@ -79,7 +79,7 @@ class CWorkerThread {
   // Waits until the thread has ended and releases its object.
   void WaitForEnd(BOOL busyCursor);
   // SetThreadPriority of the running thread; FALSE without one.
-  BOOL SetPriority(int priority);
+  [[nodiscard]] BOOL SetPriority(int priority);
 
   // The embedded shared block.
   [[nodiscard]] int CreateSharedMemory(LPCTSTR name, DWORD size) { return shared_.Create(name, size); }
@@ -103,7 +103,7 @@ class CWorkerThread {
   CSharedMemory shared_;
 
  private:
-  bool IsWorkerThread() const;
+  [[nodiscard]] bool IsWorkerThread() const;
   void PauseSelf();
   void ReleaseThreadObject();
 };

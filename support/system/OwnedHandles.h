@@ -22,56 +22,22 @@
 // need no closing.
 #pragma once
 
+#include "platform/base/memory.h"
 #include "platform/base/types.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/module.h"
+#include "platform/registry/registry.h"
 #include "platform/services/accounts.h"
+#include "platform/services/security_descriptor.h"
 #include "platform/services/service_control.h"
 #include "support/base/Owned.h"
 
-struct KernelHandleTraits {
-  using Handle = HANDLE;
-  static Handle None() { return nullptr; }
-  static void Release(Handle handle);
-};
-using OwnedHandle = Owned<KernelHandleTraits>;
+inline HANDLE InvalidHandleValue() { return INVALID_HANDLE_VALUE; }
 
-struct FileHandleTraits {
-  using Handle = HANDLE;
-  static Handle None() { return INVALID_HANDLE_VALUE; }
-  static void Release(Handle handle);
-};
-using OwnedFileHandle = Owned<FileHandleTraits>;
-
-struct GlobalMemoryTraits {
-  using Handle = HGLOBAL;
-  static Handle None() { return nullptr; }
-  static void Release(Handle handle);
-};
-using OwnedGlobal = Owned<GlobalMemoryTraits>;
-
-struct LibraryTraits {
-  using Handle = HMODULE;
-  static Handle None() { return nullptr; }
-  static void Release(Handle handle);
-};
-using OwnedLibrary = Owned<LibraryTraits>;
-
-struct RegistryKeyTraits {
-  using Handle = HKEY;
-  static Handle None() { return nullptr; }
-  static void Release(Handle handle);
-};
-using OwnedKey = Owned<RegistryKeyTraits>;
-
-struct ServiceHandleTraits {
-  using Handle = SC_HANDLE;
-  static Handle None() { return nullptr; }
-  static void Release(Handle handle);
-};
-using OwnedService = Owned<ServiceHandleTraits>;
-
-struct SidTraits {
-  using Handle = PSID;
-  static Handle None() { return nullptr; }
-  static void Release(Handle handle);
-};
-using OwnedSid = Owned<SidTraits>;
+using OwnedHandle = Owned<ReleasedBy<HANDLE, CloseHandle>>;
+using OwnedFileHandle = Owned<ReleasedBy<HANDLE, CloseHandle, InvalidHandleValue>>;
+using OwnedGlobal = Owned<ReleasedBy<HGLOBAL, GlobalFree>>;
+using OwnedLibrary = Owned<ReleasedBy<HMODULE, FreeLibrary>>;
+using OwnedKey = Owned<ReleasedBy<HKEY, RegCloseKey>>;
+using OwnedService = Owned<ReleasedBy<SC_HANDLE, CloseServiceHandle>>;
+using OwnedSid = Owned<ReleasedBy<PSID, FreeSid>>;

@@ -9,4 +9,4 @@
 // process list comes from the tool-help functions of kernel32 on Windows 9x
 // and from "psapi.dll" on NT, looked up at run time: false when an entry is
 // missing. Processes that cannot be opened are skipped.
-bool FindProcessByModuleName(LPCTSTR pattern, LPTSTR out, int size);
+[[nodiscard]] bool FindProcessByModuleName(LPCTSTR pattern, LPTSTR out, int size);

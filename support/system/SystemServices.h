@@ -11,7 +11,7 @@
 // converts it through the ANSI code page). A failed OpenClipboard,
 // SetClipboardData or CloseClipboard is reported by its name; the block is
 // the clipboard's only when it took it. True when it did.
-bool CopyTextToClipboard(LPCTSTR text);
+[[nodiscard]] bool CopyTextToClipboard(LPCTSTR text);
 // Expands the environment strings of `text` (a buffer of `size`
 // characters) into it from a copy; ExpandEnvironmentStrings' result (the
 // characters needed, with the terminator). 0 after reporting "_tcsdup
@@ -21,4 +21,4 @@ DWORD ExpandEnvironmentInPlace(LPTSTR text, DWORD size);
 // under the hourglass; `owner` (may be null) is disabled meanwhile and then
 // given back its earlier enabled state. True when the shell took it;
 // nothing is reported.
-bool ShellOpenFile(LPCTSTR file, HWND owner);
+[[nodiscard]] bool ShellOpenFile(LPCTSTR file, HWND owner);

@@ -31,7 +31,7 @@ constexpr int kHiveNameSize = 256;
 // text lives in the cache.
 LPCTSTR FindUserHiveName();
 // True when the hive name is ".DEFAULT" (compared without case).
-bool IsLocalSystemHive();
+[[nodiscard]] bool IsLocalSystemHive();
 
 // Whether process `processId` runs as the user of the calling thread's
 // token (else the process's), as the system tells it (the other process's

@@ -27,7 +27,7 @@ class CHtmlHelp {
   void CloseAll();
 
  private:
-  bool Bind();
+  [[nodiscard]] bool Bind();
 
   CDll library_;
   HtmlHelpAFunction entry_ = nullptr;

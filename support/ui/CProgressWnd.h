@@ -79,7 +79,7 @@ class CProgressWnd : public IProgressWindow {
   void StepIt() override;
   int GetPos() const;
   // Both outs 0 first; FALSE without a bar.
-  BOOL GetRange(int* low, int* high) const;
+  [[nodiscard]] BOOL GetRange(int* low, int* high) const;
 
   // Leaves only Restore, Move, Minimize and Close in the window's system
   // menu (separators go too).
@@ -88,14 +88,14 @@ class CProgressWnd : public IProgressWindow {
   // 1 to go on, 0 once cancelled or a WM_QUIT was met (see above).
   int PumpMessages() override;
   void Cancel() { cancelled_ = TRUE; }
-  BOOL IsCancelled() const { return cancelled_ != 0; }
+  [[nodiscard]] BOOL IsCancelled() const { return cancelled_ != 0; }
 
   HWND GetWindow() const { return window_; }
 
  private:
   void Create(LPCTSTR className, LPCTSTR caption, UINT windowIconId, UINT staticIconId, BOOL cancelButton,
               LPCTSTR buttonText);
-  bool RegisterWindowClass(LPCTSTR className);
+  [[nodiscard]] bool RegisterWindowClass(LPCTSTR className);
   void CreateControls(HDC screen, UINT staticIconId, BOOL cancelButton, LPCTSTR buttonText);
   void ShowPercentage();
 

@@ -34,10 +34,10 @@ class CTipWnd {
   // A hidden tool-window popup at (x, y) with no size, sized by each
   // ShowText around the anchor x: its left edge, centre or right edge by
   // `alignment`. True when the window exists (at once when it did already).
-  BOOL Create(int x, int y, int alignment);
+  [[nodiscard]] BOOL Create(int x, int y, int alignment);
   // The same with a fixed rectangle (screen coordinates) that ShowText
   // keeps.
-  BOOL CreateAt(const RECT& rect);
+  [[nodiscard]] BOOL CreateAt(const RECT& rect);
   // Sets the text and shows the tip without activating it. An anchored tip
   // first takes the width of its widest line plus its borders and 5%, the
   // height of its lines plus the margin, and is moved left where it would
@@ -53,7 +53,7 @@ class CTipWnd {
 
  private:
   static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  BOOL CreateWindowAt(const RECT& rect);
+  [[nodiscard]] BOOL CreateWindowAt(const RECT& rect);
   void Paint();
 
   HWND window_ = nullptr;

@@ -9,7 +9,7 @@
 #include "resources/StringId.h"
 
 // An MF_STRING item; AppendMenu's result.
-BOOL AppendMenuString(HMENU menu, UINT id, LPCTSTR text);
+[[nodiscard]] BOOL AppendMenuString(HMENU menu, UINT id, LPCTSTR text);
 // The item's text is resource string `textId`, followed by a tab and `key`
 // when a key is given (null or empty: none), so the key shows right-aligned.
 void AppendMenuItemWithKey(HMENU menu, UINT id, StringId textId, LPCTSTR key);
@@ -28,7 +28,7 @@ void EnableMenuCommand(HMENU menu, UINT id, BOOL enable);
 // (*flags gains TPM_BOTTOMALIGN). x is the window's left edge.
 void GetMenuPositionBelow(HWND window, HMENU menu, POINT* point, UINT* flags);
 // TrackPopupMenu, counted in OpenPopupMenuCount while it runs.
-BOOL TrackPopupMenuCounted(HMENU menu, UINT flags, int x, int y, HWND window, const RECT* rect);
+[[nodiscard]] BOOL TrackPopupMenuCounted(HMENU menu, UINT flags, int x, int y, HWND window, const RECT* rect);
 // The pop-up menus open now in the process (any thread may ask).
 [[nodiscard]] int OpenPopupMenuCount();
 // Shows or hides the tips of the tool-tip control that the class library

@@ -30,10 +30,10 @@ void ScreenRectToClient(HWND window, LPRECT rect);
 // and invalidates it. Returns the batch, or null when deferring failed.
 HANDLE MoveChildBy(HWND child, int dx, int dy, HANDLE deferred);
 // The window is `ancestor` or lies below it.
-bool IsWindowWithin(HWND ancestor, HWND window);
+[[nodiscard]] bool IsWindowWithin(HWND ancestor, HWND window);
 // Sets icon `iconId` of `module` as the window's large and small icon;
 // false when the icon cannot be loaded.
-bool SetWindowIcons(HWND window, HINSTANCE module, UINT iconId);
+[[nodiscard]] bool SetWindowIcons(HWND window, HINSTANCE module, UINT iconId);
 // Shows (SW_SHOWNORMAL) and enables, or hides and disables; null is ignored.
 void SetWindowVisibleEnabled(HWND window, BOOL visible);
 // Invalidates with erasing, repaints the frame (WM_NCPAINT) and updates;
@@ -57,4 +57,4 @@ HWND FindDialogByTitlePrefix(LPCTSTR prefix);
 // with the dialog units of `window` (MapDialogRect: a dialog). Both outs
 // are 0 first; false without a window, without the template, or when the
 // window is not a dialog.
-bool GetDialogTemplateSize(HINSTANCE module, UINT id, HWND window, int* width, int* height);
+[[nodiscard]] bool GetDialogTemplateSize(HINSTANCE module, UINT id, HWND window, int* width, int* height);

@@ -49,7 +49,7 @@ void ShowAndEnableWindow(HWND window, BOOL show, int enable);
 // The window rectangle in the parent's client coordinates: true. Without a
 // parent it stays in screen coordinates and the result is false; without
 // a window it is zero and false.
-bool GetChildWindowRect(HWND window, RECT* rect);
+[[nodiscard]] bool GetChildWindowRect(HWND window, RECT* rect);
 // The window's text; empty without a window.
 [[nodiscard]] CString GetWindowTextString(HWND window);
 [[nodiscard]] CString GetDlgItemTextString(HWND dialog, int id);
@@ -72,4 +72,4 @@ void StripWindowTextMnemonics(HWND window);
 // *popup, a copy the caller runs the page's dialog from (the library's
 // template stays as it is: other pages share it). False when the template
 // is not found, cannot be loaded or is too short to hold a style.
-bool PatchTemplateAsPopup(LPCTSTR name, std::vector<BYTE>* popup);
+[[nodiscard]] bool PatchTemplateAsPopup(LPCTSTR name, std::vector<BYTE>* popup);

@@ -11,7 +11,7 @@
 // is itself followed by another wildcard is searched for with case, so "*x*"
 // does not match "aXb" while "*X" matches "ax". An empty pattern matches only
 // an empty text.
-BOOL WildcardMatch(LPCTSTR pattern, LPCTSTR text);
+[[nodiscard]] BOOL WildcardMatch(LPCTSTR pattern, LPCTSTR text);
 
 // The file name (without extension) for a print job of the document `title`,
 // into `out` of `size` units (MAX_PATH for a job name).
@@ -28,4 +28,4 @@ BOOL WildcardMatch(LPCTSTR pattern, LPCTSTR text);
 // COM1 to COM9, LPT1 to LPT9) gets a '_' appended, so that the job's file
 // cannot open the device. Double-byte characters are stepped over whole when
 // ProductInfo.DbcsSystem is set, so their trail bytes are never replaced.
-BOOL TitleToFileName(LPCTSTR title, LPTSTR out, int size);
+[[nodiscard]] BOOL TitleToFileName(LPCTSTR title, LPTSTR out, int size);

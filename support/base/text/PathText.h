@@ -22,7 +22,7 @@ LPTSTR JoinPath(LPCTSTR folder, LPCTSTR name, LPTSTR out);
 LPTSTR MakeSystemDirPath(LPCTSTR name, LPTSTR out);
 
 // Whether the last character of the text is a '\'.
-bool EndsWithBackslash(LPCTSTR text);
+[[nodiscard]] bool EndsWithBackslash(LPCTSTR text);
 // The first '\' of the text, or null when there is none.
 LPTSTR FindBackslash(LPCTSTR text);
 // The character after the last '\', or the whole path when there is none.
@@ -47,7 +47,7 @@ LPTSTR GetPathFolder(LPCTSTR path, LPTSTR out);
 
 // False for a null or empty path; true when it ends in '\'; otherwise true
 // when it names an existing folder.
-bool IsDirectoryPath(LPCTSTR path);
+[[nodiscard]] bool IsDirectoryPath(LPCTSTR path);
 
 // The path after a leading "\\?\UNC\" (8 characters), "!\??\" (5),
 // "\\?\" or "\??\" (4), compared without case; else the path itself.
@@ -66,4 +66,4 @@ int GetModuleFilePathW(HMODULE module, LPWSTR out, int size);
 int GetExeFolder(LPTSTR out);
 
 // True for a null pointer or an empty text.
-bool IsEmptyStringW(LPCWSTR text);
+[[nodiscard]] bool IsEmptyStringW(LPCWSTR text);

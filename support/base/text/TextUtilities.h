@@ -18,7 +18,7 @@
 
 // True when ProductInfo.DbcsSystem is set and some byte of the text is a
 // lead byte (always false in the UTF-16 build).
-BOOL HasDbcsLeadByte(LPCTSTR text);
+[[nodiscard]] BOOL HasDbcsLeadByte(LPCTSTR text);
 
 // The number of units of the first `length` equal to `ch`; with `dbcs`,
 // double-byte characters are skipped whole and never counted.
@@ -27,14 +27,14 @@ int CountChar(LPCTSTR text, int length, UINT ch, BOOL dbcs);
 int CountWideChar(const WCHAR* values, int count, WCHAR value);
 
 // Tab, line feed, carriage return or space.
-BOOL IsBlankChar(TCHAR c);
-BOOL IsBlankCharW(WCHAR c);
+[[nodiscard]] BOOL IsBlankChar(TCHAR c);
+[[nodiscard]] BOOL IsBlankCharW(WCHAR c);
 
 // True when the first `length` units of `a` and `b` are the same text
 // without regard to case: single characters compare by their upper-case
 // form (of the ANSI code page in the 8-bit build), double-byte characters
 // byte for byte. A shorter text is never equal to a longer one.
-BOOL EqualNoCase(LPCTSTR a, LPCTSTR b, int length);
+[[nodiscard]] BOOL EqualNoCase(LPCTSTR a, LPCTSTR b, int length);
 
 // The prefix's length when the text begins with it (with or without case),
 // else 0; also 0 for an empty prefix.
@@ -48,20 +48,20 @@ int StartsWith(LPCTSTR prefix, LPCTSTR text, BOOL caseSensitive);
 // when the result would not fit in `size`, or for a character value that
 // cannot be one (a byte above 255 without `dbcs`, a double-byte value whose
 // high byte is not a lead byte).
-BOOL ReplaceChar(LPTSTR text, int size, UINT oldChar, UINT newChar, BOOL dbcs);
+[[nodiscard]] BOOL ReplaceChar(LPTSTR text, int size, UINT oldChar, UINT newChar, BOOL dbcs);
 // Every unit equal to `oldChar` becomes `newChar`; 0 removes it.
 void ReplaceCharW(LPWSTR text, WCHAR oldChar, WCHAR newChar);
 
 // Replaces every occurrence of `find` (not empty), left to right, by
 // `replacement` (null or empty: removes it); the search goes on after the
 // inserted text. FALSE, text unchanged, when the result would not fit.
-BOOL ReplaceSubstring(LPTSTR text, int size, LPCTSTR find, LPCTSTR replacement);
+[[nodiscard]] BOOL ReplaceSubstring(LPTSTR text, int size, LPCTSTR find, LPCTSTR replacement);
 
 // Replaces the `oldLength` units at `position` by the `newLength` units of
 // `newText` (none: removes them), moving the rest of the text with its NUL.
 // `room` is the buffer's size counted from `position`. FALSE, text
 // unchanged, when the result would not fit or `oldLength` runs past the NUL.
-BOOL ReplaceRange(LPTSTR position, int room, int oldLength, LPCTSTR newText, int newLength);
+[[nodiscard]] BOOL ReplaceRange(LPTSTR position, int room, int oldLength, LPCTSTR newText, int newLength);
 
 // Printer names in registry key and value names have every '\' written as
 // ','. These copy the name to `out` (bounded, as CopyStringBounded), turn
@@ -75,7 +75,7 @@ int CopyBackslashesToCommas(LPCTSTR name, LPTSTR out);
 
 // A list of NUL-terminated strings ended by an empty one. True when some
 // string of it equals the text (lstrcmpi without case).
-BOOL MultiSzContains(LPCTSTR list, LPCTSTR text, BOOL caseSensitive);
+[[nodiscard]] BOOL MultiSzContains(LPCTSTR list, LPCTSTR text, BOOL caseSensitive);
 // True when some string of the list contains the text; without case both
 // are lowered (CharLower) on copies first; false when a copy cannot be made.
-BOOL MultiSzContainsSubstring(LPCTSTR list, LPCTSTR text, BOOL caseSensitive);
+[[nodiscard]] BOOL MultiSzContainsSubstring(LPCTSTR list, LPCTSTR text, BOOL caseSensitive);

@@ -18,5 +18,5 @@ constexpr DWORD kRotationBandBytes = 32768;
 constexpr DWORD kRotationInfoBytes = 1064;
 
 // The right edge of the source becomes the top.
-BOOL RotateBitmap90(HDC hdc, HBITMAP bitmap, BYTE** bits, BITMAPINFO** info);
-BOOL RotateBitmap180(HDC hdc, HBITMAP bitmap, BYTE** bits, BITMAPINFO** info);
+[[nodiscard]] BOOL RotateBitmap90(HDC hdc, HBITMAP bitmap, BYTE** bits, BITMAPINFO** info);
+[[nodiscard]] BOOL RotateBitmap180(HDC hdc, HBITMAP bitmap, BYTE** bits, BITMAPINFO** info);

@@ -30,9 +30,9 @@ constexpr int kDibColorListSize = 256;
 // the colour table after `header`. Black's and white's indexes go to
 // `blackIndex` and `whiteIndex` (-1 when absent). TRUE; FALSE with
 // *count = maximum + 1 when there are more colours than `maximum`.
-BOOL CollectDibColors(const BITMAPINFOHEADER* header, const BYTE* bits, int rows, int width, int bitsPerPixel,
-                      DWORD rowLength, int bandRows, DWORD bandGap, COLORREF* colours, int maximum, int* count,
-                      int* blackIndex, int* whiteIndex);
+[[nodiscard]] BOOL CollectDibColors(const BITMAPINFOHEADER* header, const BYTE* bits, int rows, int width,
+                                    int bitsPerPixel, DWORD rowLength, int bandRows, DWORD bandGap, COLORREF* colours,
+                                    int maximum, int* count, int* blackIndex, int* whiteIndex);
 
 // Writes the rows again at `outBitsPerPixel` (1, 4, 8 as indexes into
 // `colours`, whose `count` entries must hold every colour of the image; 24
@@ -56,5 +56,5 @@ void WriteReducedDib(const BITMAPINFOHEADER* header, const BYTE* bits, int rows,
 // `bitsSize`, it would not get smaller (8-, 24- and 32-bit images; 16-bit
 // images are always converted, to 24 bits with more than 256 colours) or
 // memory runs out.
-BOOL ReduceDibBitDepth(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD bitsSize, COLORREF* colours,
-                       BYTE** outDib, DWORD* outDibSize);
+[[nodiscard]] BOOL ReduceDibBitDepth(const BITMAPINFOHEADER* header, const BYTE* bits, DWORD bitsSize,
+                                     COLORREF* colours, BYTE** outDib, DWORD* outDibSize);

@@ -52,7 +52,7 @@ class CPrinter {
   CPrinter& operator=(const CPrinter&) = delete;
 
   // A printer handle and a DEVMODE.
-  bool IsValid() const { return printer_ != nullptr && !devMode_.empty(); }
+  [[nodiscard]] bool IsValid() const { return printer_ != nullptr && !devMode_.empty(); }
 
   // --- Device context and geometry ---------------------------------------
   // Deletes an owned DC, adopts `dc` (not owned) and re-reads the geometry.
@@ -78,15 +78,15 @@ class CPrinter {
   int GetPaperInfo(SIZE* dots, SIZE* micrometres) const;
   // tmHeight + tmExternalLeading of the DC's font; 0 without a DC.
   int GetLineHeight() const;
-  bool SupportsPostScriptPassthrough() const;
-  bool SupportsClipToPath() const;
+  [[nodiscard]] bool SupportsPostScriptPassthrough() const;
+  [[nodiscard]] bool SupportsClipToPath() const;
 
   // --- DEVMODE fields ------------------------------------------------------
   int GetCopies() const;
   int GetMaxCopies() const;
   int GetDuplex() const;
-  bool SupportsDuplex() const;
-  bool SupportsCollate() const { return (supportedFields_ & DM_COLLATE) != 0; }
+  [[nodiscard]] bool SupportsDuplex() const;
+  [[nodiscard]] bool SupportsCollate() const { return (supportedFields_ & DM_COLLATE) != 0; }
   int GetTrueTypeOption() const;
   const DEVMODE* GetDevMode() const { return devMode_.empty() ? nullptr : Dm(); }
   // The setters return 0 without a DEVMODE or when applying fails, else 1.
@@ -109,7 +109,7 @@ class CPrinter {
 
   // --- Bins --------------------------------------------------------------
   // Reads the bins once; false when the driver has none.
-  bool LoadBins();
+  [[nodiscard]] bool LoadBins();
   int GetBinCount();
   // 1 when the index is valid, the id not 0 and the name not empty; the
   // outputs (`name` holds kBinNameLength + 1 characters) are filled for
@@ -118,20 +118,20 @@ class CPrinter {
 
   // --- Spooler records -----------------------------------------------------
   // The record of `level` in a new block (*out; null on failure).
-  static BOOL GetPrinterInfo(HANDLE printer, DWORD level, LPBYTE* out, bool quiet);
+  [[nodiscard]] static BOOL GetPrinterInfo(HANDLE printer, DWORD level, LPBYTE* out, bool quiet);
   static PRINTER_INFO_2* GetPrinterInfo2(HANDLE printer, bool quiet);
   static PRINTER_INFO_8* GetPrinterInfo8(HANDLE printer, bool quiet);
   static PRINTER_INFO_9* GetPrinterInfo9(HANDLE printer, bool quiet);
   // A copy of the stored DEVMODE (*out, null when the record has none: still
   // 1). Global and per-user DEVMODEs exist from Windows 2000 on: 0 before,
   // without asking the spooler.
-  static BOOL GetDfltDevMode(HANDLE printer, DEVMODE** out, bool quiet);
-  static BOOL GetGlobalDevMode(HANDLE printer, DEVMODE** out, bool quiet);
-  static BOOL GetUserDevMode(HANDLE printer, DEVMODE** out, bool quiet);
+  [[nodiscard]] static BOOL GetDfltDevMode(HANDLE printer, DEVMODE** out, bool quiet);
+  [[nodiscard]] static BOOL GetGlobalDevMode(HANDLE printer, DEVMODE** out, bool quiet);
+  [[nodiscard]] static BOOL GetUserDevMode(HANDLE printer, DEVMODE** out, bool quiet);
   // Writes the DEVMODE unless the stored one is equal (EqualDevModes).
-  static BOOL SetDfltDevMode(HANDLE printer, const DEVMODE* devMode, bool quiet);
-  static BOOL SetGlobalDevMode(HANDLE printer, const DEVMODE* devMode, bool quiet);
-  static BOOL SetUserDevMode(HANDLE printer, const DEVMODE* devMode, bool quiet);
+  [[nodiscard]] static BOOL SetDfltDevMode(HANDLE printer, const DEVMODE* devMode, bool quiet);
+  [[nodiscard]] static BOOL SetGlobalDevMode(HANDLE printer, const DEVMODE* devMode, bool quiet);
+  [[nodiscard]] static BOOL SetUserDevMode(HANDLE printer, const DEVMODE* devMode, bool quiet);
 
  private:
   DEVMODE* Dm() const { return reinterpret_cast<DEVMODE*>(const_cast<BYTE*>(devMode_.data())); }

@@ -75,13 +75,13 @@ class CPrinterList {
   // The three ways of building the list (Fill chooses): the registry of
   // Windows 9x, the registry of NT, and EnumPrinters. Each replaces the
   // list when it succeeds and leaves it as it was otherwise.
-  bool ReadWin9xPrinters();
-  bool ReadNtPrinters();
-  bool EnumPrintersFallback();
+  [[nodiscard]] bool ReadWin9xPrinters();
+  [[nodiscard]] bool ReadNtPrinters();
+  [[nodiscard]] bool EnumPrintersFallback();
 
  private:
   struct Found;
-  bool Build(const Found* printers, int count);
+  [[nodiscard]] bool Build(const Found* printers, int count);
   PrinterListEntry* Entries() const;
   int Select(LPCTSTR text, bool byFile, bool select);
 
@@ -92,4 +92,4 @@ class CPrinterList {
 
 // Whether win.ini's [Devices] has the printer, or the printer list has it
 // (compared without case).
-bool IsPrinterInstalled(LPCTSTR name);
+[[nodiscard]] bool IsPrinterInstalled(LPCTSTR name);

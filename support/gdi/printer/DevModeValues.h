@@ -36,7 +36,7 @@ constexpr int kDevModeValuesOnlyFound = 1;  // clear every bit after the default
 constexpr int kDevModeValuesFixed = 2;      // the fixed values, not "PrinterDriverData"
 
 // True for none or an empty text.
-bool IsEmptyString(LPCTSTR text);
+[[nodiscard]] bool IsEmptyString(LPCTSTR text);
 
 // Defaults (InitDefaultDevMode), then the values of one set under `root`.
 void ReadDevModeValues(HKEY root, LPCTSTR printer, int flags, XDM& xdm);
@@ -73,7 +73,7 @@ void ReadSettingDword(HKEY key, LPCTSTR name, DWORD* field, DWORD* mask, DWORD b
 // An 8-bit field of `size` bytes (in the UTF-16 build the value is UTF-16
 // and converted to the ANSI code page).
 void ReadSettingString(HKEY key, LPCTSTR name, LPSTR field, int size, DWORD* mask, DWORD bit);
-BOOL WriteSettingDword(HKEY key, LPCTSTR name, DWORD value);
+[[nodiscard]] BOOL WriteSettingDword(HKEY key, LPCTSTR name, DWORD value);
 // `text` is 8-bit text of the ANSI code page; written as REG_SZ of the
 // build with its terminator.
-BOOL WriteSettingString(HKEY key, LPCTSTR name, LPCSTR text);
+[[nodiscard]] BOOL WriteSettingString(HKEY key, LPCTSTR name, LPCSTR text);

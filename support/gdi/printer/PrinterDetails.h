@@ -15,16 +15,16 @@
 // file name of the driver's pDriverPath without folder and extension) from
 // the driver of GetDriverEnvironment. 1 when the printer opened and every
 // asked part was read; 0 otherwise.
-BOOL GetPrinterDetails(LPCTSTR name, LPTSTR driver, LPTSTR port, LPTSTR share, LPTSTR driverFile);
-BOOL GetPrinterDriverName(LPCTSTR name, LPTSTR out);
-BOOL GetPrinterPort(LPCTSTR name, LPTSTR out);
-BOOL GetPrinterDriverFile(LPCTSTR name, LPTSTR out);
+[[nodiscard]] BOOL GetPrinterDetails(LPCTSTR name, LPTSTR driver, LPTSTR port, LPTSTR share, LPTSTR driverFile);
+[[nodiscard]] BOOL GetPrinterDriverName(LPCTSTR name, LPTSTR out);
+[[nodiscard]] BOOL GetPrinterPort(LPCTSTR name, LPTSTR out);
+[[nodiscard]] BOOL GetPrinterDriverFile(LPCTSTR name, LPTSTR out);
 // On Windows NT, for "\\server\printer", the LanMan share when that lookup
 // succeeds; else the share name of level 2.
-BOOL GetPrinterShareName(LPCTSTR name, LPTSTR out);
+[[nodiscard]] BOOL GetPrinterShareName(LPCTSTR name, LPTSTR out);
 // The "Share Name" (empty when absent) of "\\server\printer" under the
 // LanMan print provider's servers key; 1 whenever the printer's key opened.
-BOOL GetLanManShareName(LPCTSTR name, LPTSTR out);
+[[nodiscard]] BOOL GetLanManShareName(LPCTSTR name, LPTSTR out);
 // The name of the first shared printer of `server` (without backslashes)
 // whose share name equals `share` ignoring case, into `out` (MAX_PATH);
 // returns its length, 0 when there is none or the names do not fit.
@@ -35,14 +35,14 @@ LPCTSTR GetDriverEnvironment();
 // win.ini as a new AllocMem block (FreeMem), or null.
 LPTSTR GetDevicePort(LPCTSTR name);
 // DC_DUPLEX above 0 for the printer and its port; false without a port.
-bool PrinterSupportsDuplex(LPCTSTR name);
+[[nodiscard]] bool PrinterSupportsDuplex(LPCTSTR name);
 // A CPrinter of the name (default access, no DEVMODE, no DC) is valid.
-bool PrinterExists(LPCTSTR name);
+[[nodiscard]] bool PrinterExists(LPCTSTR name);
 // Makes the printer the default one: a device text with a comma is used as
 // it stands; a bare name becomes "name,driver file,port" on Windows 9x and
 // "name,WINSPOOL,port" on NT. Writes win.ini [Windows] "Device" and
 // broadcasts WM_WININICHANGE. 0 when the text does not fit 259 characters,
 // the port cannot be had or the write fails; else the broadcast's result.
-BOOL SetDefaultPrinter(LPCTSTR device);
+[[nodiscard]] BOOL SetDefaultPrinter(LPCTSTR device);
 // Shares the printer under `share`, or stops sharing it for none.
-BOOL SetPrinterShare(LPCTSTR name, LPCTSTR share);
+[[nodiscard]] BOOL SetPrinterShare(LPCTSTR name, LPCTSTR share);

@@ -11,7 +11,7 @@
 
 // Whether the printer's driver name equals ProductInfo.DriverName exactly
 // (case-sensitive); false for a printer that cannot be opened.
-bool IsProductPrinter(LPCTSTR printer);
+[[nodiscard]] bool IsProductPrinter(LPCTSTR printer);
 
 // The name of the index-th product printer (COwnPrinterList) into `out`
 // (MAX_PATH characters); its length, 0 with `out` empty when there is none.

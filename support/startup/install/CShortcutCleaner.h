@@ -30,7 +30,7 @@ class CShortcutCleaner {
 
   // The system folder, both NT driver folders (empty texts on Windows 9x)
   // and the shell link object exist.
-  bool IsReady() const;
+  [[nodiscard]] bool IsReady() const;
 
   // Cleans the root's "Programs" shell folder; then, with a version above
   // 0, removes the root's Run values naming "vqxdis<version>.exe" or
@@ -47,21 +47,21 @@ class CShortcutCleaner {
 
   // Whether the link belongs to an older version and is to be deleted; the
   // base keeps every link.
-  virtual bool IsOldShortcut(LPCTSTR link);
+  [[nodiscard]] virtual bool IsOldShortcut(LPCTSTR link);
   // The version-2 test (same rules as version 1's, with version 2's file
   // names).
-  bool IsVersion2Link(LPCTSTR link);
+  [[nodiscard]] bool IsVersion2Link(LPCTSTR link);
 
  protected:
   // The version-1 or version-2 test with that version's file names (a list
   // ended by null).
-  bool IsLinkOfVersion(LPCTSTR link, const LPCTSTR* fileNames);
+  [[nodiscard]] bool IsLinkOfVersion(LPCTSTR link, const LPCTSTR* fileNames);
 
   int version_ = 0;
 
  private:
   // True when the folder was removed.
-  bool CleanFolderAt(LPCTSTR folder, int depth);
+  [[nodiscard]] bool CleanFolderAt(LPCTSTR folder, int depth);
 
   TCHAR systemFolder_[MAX_PATH] = {};
   TCHAR driverFolder2_[MAX_PATH] = {};
@@ -79,5 +79,5 @@ class CShortcutCleanerV1 : public CShortcutCleaner {
   // ProductInfo.AppDir (when AppDir is not empty) or contains
   // ProductInfo.ProductFolder (case-sensitive; only when both AppDir and
   // ProductFolder are not empty, since an empty name is in every folder).
-  bool IsOldShortcut(LPCTSTR link) override;
+  [[nodiscard]] bool IsOldShortcut(LPCTSTR link) override;
 };

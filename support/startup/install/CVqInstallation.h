@@ -145,7 +145,7 @@ class CVqInstallation {
   // touched only after it committed. The number deleted or scheduled.
   static int RemoveSharedDlls(LPCTSTR keyPath, int mode);
   // Whether the file name matches "l????12n.dll" (WildcardMatch).
-  static bool IsSharedLibraryName(LPCTSTR path);
+  [[nodiscard]] static bool IsSharedLibraryName(LPCTSTR path);
 };
 
 // Posts WM_QUIT to every top-level window of class kDispatcherWindowClass;

@@ -62,8 +62,8 @@ class File {
   // Closes, then deletes the kept path (ForceDeleteFile with `quiet`); true
   // when there is no kept path. A clean-up: its result may be left unread,
   // as a file that stays is a temporary file like any other.
-  bool CloseAndDelete(bool quiet);
-  bool IsOpen() const;
+  [[nodiscard]] bool CloseAndDelete(bool quiet);
+  [[nodiscard]] bool IsOpen() const;
   // The kept path: the name of the last successful open, else empty.
   LPCTSTR GetPath() const { return path_; }
   HANDLE GetHandle() const { return handle_.get(); }

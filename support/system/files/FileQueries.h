@@ -12,35 +12,35 @@
 
 // True for a regular file; otherwise false, with message kStrFileMissing (the
 // path) when `report` is set.
-bool FileExists(LPCTSTR path, bool report);
+[[nodiscard]] bool FileExists(LPCTSTR path, bool report);
 // JoinPath(folder, name) then FileExists.
-bool FileExistsIn(LPCTSTR folder, LPCTSTR name, bool report);
+[[nodiscard]] bool FileExistsIn(LPCTSTR folder, LPCTSTR name, bool report);
 
 // False for a null or empty path or when its attributes cannot be read;
 // else whether it is a folder.
-bool IsDirectory(LPCTSTR path);
+[[nodiscard]] bool IsDirectory(LPCTSTR path);
 
 // Whether the path itself, not what it points to, is a symbolic link.
-bool IsSymbolicLink(LPCTSTR path);
+[[nodiscard]] bool IsSymbolicLink(LPCTSTR path);
 
 // True when listing folder\*.* finds nothing but "." and ".."; false when it
 // finds an entry or the folder cannot be listed.
-bool IsFolderEmpty(LPCTSTR folder);
+[[nodiscard]] bool IsFolderEmpty(LPCTSTR folder);
 
 // True when no regular file is there (one may be created), or when the file
 // can be opened for writing as it is. A read-only file is not writable: its
 // attributes are left alone, so a file the user protected stays protected.
-bool IsFileWritable(LPCTSTR path);
-bool IsFileWritableIn(LPCTSTR folder, LPCTSTR name);
+[[nodiscard]] bool IsFileWritable(LPCTSTR path);
+[[nodiscard]] bool IsFileWritableIn(LPCTSTR folder, LPCTSTR name);
 
 // The size of a regular file (its low 32 bits) into *size; message
 // kStrFileMissing and false when there is no such file.
 [[nodiscard]] bool GetFileSizeChecked(LPCTSTR path, DWORD* size);
 
 // Both are regular files and b was last written before a.
-bool IsNewerFile(LPCTSTR a, LPCTSTR b);
+[[nodiscard]] bool IsNewerFile(LPCTSTR a, LPCTSTR b);
 
 // Both are regular files of equal size and, without `compareContents`, equal
 // last-write times; with it, equal bytes (mapped read-only, so two empty
 // files, which cannot be mapped, are never the same).
-bool IsSameFile(LPCTSTR a, LPCTSTR b, bool compareContents);
+[[nodiscard]] bool IsSameFile(LPCTSTR a, LPCTSTR b, bool compareContents);

@@ -13,11 +13,11 @@
 // refused, so that no link below the folder (a linked folder) leads a path
 // out of it; so is any other path, whatever the sender says. A relative path
 // is judged by its full form; the folders themselves are not files in them.
-bool IsJobFilePath(LPCTSTR path);
+[[nodiscard]] bool IsJobFilePath(LPCTSTR path);
 // IsJobFilePath of a full path in normal form only (GetFullPathName gives it
 // back unchanged), as the records of the dispatcher protocol carry them.
-bool IsNormalJobFilePath(LPCTSTR path);
+[[nodiscard]] bool IsNormalJobFilePath(LPCTSTR path);
 // Whether `name` (a file name, no folder) has the form of the temporary
 // files the product makes (CreateTempFile): "~VQ", something, ".tmp",
 // without regard to case.
-bool IsProductTempFileName(LPCTSTR name);
+[[nodiscard]] bool IsProductTempFileName(LPCTSTR name);

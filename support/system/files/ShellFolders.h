@@ -26,6 +26,6 @@
 
 // True when a string value of HKEY_LOCAL_MACHINE's Shell Folders key equals
 // the path, compared without case.
-bool IsShellFolder(LPCTSTR path);
+[[nodiscard]] bool IsShellFolder(LPCTSTR path);
 // The same for the Shell Folders key of `root`.
-bool IsShellFolderOf(HKEY root, LPCTSTR path);
+[[nodiscard]] bool IsShellFolderOf(HKEY root, LPCTSTR path);

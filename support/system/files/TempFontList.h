@@ -33,13 +33,13 @@ class TempFontListWalker {
   TempFontListWalker& operator=(const TempFontListWalker&) = delete;
 
   // The next entry; false at the end.
-  bool Next(TempFontEntry* entry);
+  [[nodiscard]] bool Next(TempFontEntry* entry);
   // The entries read so far, and the offset behind the last of them.
   DWORD Read() const { return read_; }
   size_t End() const { return end_; }
 
  private:
-  bool ReadString(LPCSTR* text);
+  [[nodiscard]] bool ReadString(LPCSTR* text);
 
   HGLOBAL list_;
   const BYTE* data_ = nullptr;

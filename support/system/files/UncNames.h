@@ -8,8 +8,8 @@
 #include "platform/base/types.h"
 
 // Whether the text begins with two backslashes (a null text does not).
-bool IsUncPath(LPCSTR text);
-bool IsUncPath(LPCWSTR text);
+[[nodiscard]] bool IsUncPath(LPCSTR text);
+[[nodiscard]] bool IsUncPath(LPCWSTR text);
 
 // The character after the first '\' that follows the two leading
 // characters: the start of the share or printer part of "\\server\rest".
@@ -20,8 +20,8 @@ LPCWSTR SkipUncServer(LPCWSTR name);
 
 // Whether the text begins with ",," (a UNC name whose backslashes were
 // turned into commas); a null text does not.
-bool IsCommaUncName(LPCSTR text);
-bool IsCommaUncName(LPCWSTR text);
+[[nodiscard]] bool IsCommaUncName(LPCSTR text);
+[[nodiscard]] bool IsCommaUncName(LPCWSTR text);
 
 // Copies the server part of "\\server\rest" into `out` of `size`
 // characters: with its two backslashes when `keepBackslashes`, else from
@@ -29,9 +29,9 @@ bool IsCommaUncName(LPCWSTR text);
 // `out` empty (when it has room), when there is no such '\' or `out` cannot
 // hold the text and its terminator. The size is always given: there is no
 // unbounded form.
-bool GetUncServerName(LPCSTR name, LPSTR out, int size, bool keepBackslashes);
-bool GetUncServerName(LPCWSTR name, LPWSTR out, int size, bool keepBackslashes);
+[[nodiscard]] bool GetUncServerName(LPCSTR name, LPSTR out, int size, bool keepBackslashes);
+[[nodiscard]] bool GetUncServerName(LPCWSTR name, LPWSTR out, int size, bool keepBackslashes);
 // GetUncServerName without the backslashes into `server`, and *rest the
 // share or printer part (SkipUncServer); true when that part is not empty.
-bool SplitUncName(LPCSTR name, LPSTR server, int size, LPCSTR* rest);
-bool SplitUncName(LPCWSTR name, LPWSTR server, int size, LPCWSTR* rest);
+[[nodiscard]] bool SplitUncName(LPCSTR name, LPSTR server, int size, LPCSTR* rest);
+[[nodiscard]] bool SplitUncName(LPCWSTR name, LPWSTR server, int size, LPCWSTR* rest);

@@ -37,8 +37,8 @@ int GetAutoSaveDirOf(HKEY root, LPCTSTR printer, LPTSTR out);
 // string into HKEY_CURRENT_USER's product key (created when missing); a
 // null path deletes the value instead, so that the default applies. True
 // when written (or deleted).
-bool SetJobsDir(LPCTSTR path);
-bool SetAutoSaveDir(LPCTSTR path);
+[[nodiscard]] bool SetJobsDir(LPCTSTR path);
+[[nodiscard]] bool SetAutoSaveDir(LPCTSTR path);
 
 int GetDataDir(LPTSTR out);  // HKEY_CURRENT_USER
 int GetDataDirOf(HKEY root, LPTSTR out);

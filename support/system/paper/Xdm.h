@@ -142,8 +142,8 @@ void InitDefaultDevMode(LPCTSTR printerName, XDM& out);
 // Whether the base name (without folder and extension) is that of a client
 // process that prints on behalf of others: csrss, explorer, rundll32 or
 // spoolss, compared without case.
-bool IsClientProcessName(LPCSTR baseName);
-bool IsClientProcessName(LPCWSTR baseName);
+[[nodiscard]] bool IsClientProcessName(LPCSTR baseName);
+[[nodiscard]] bool IsClientProcessName(LPCWSTR baseName);
 
 // Sets XdmAppName from a program's path: its file name without folder and
 // extension, converted to the ANSI code page and cut to 31 bytes (never in

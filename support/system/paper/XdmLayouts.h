@@ -179,7 +179,7 @@ int GetPrivateLayoutSize(int version);
 
 // Whether a recognised private layout keeps its strings in UTF-16: version 3
 // of 680 bytes, and versions 0 to 2 in the UTF-16 build.
-bool PrivateLayoutHasWideStrings(int privateSize, int version);
+[[nodiscard]] bool PrivateLayoutHasWideStrings(int privateSize, int version);
 
 // The private layout of a DEVMODE of this build in memory. Sets *privateSize
 // to 0 and *version to -1, then returns 0 when the DEVMODE is not valid

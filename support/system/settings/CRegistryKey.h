@@ -86,9 +86,9 @@ class CRegistryKey {
   // become 0 and the buffers are freed.
   [[nodiscard]] int QueryInfo();
   // No values and no subkeys at the last refresh.
-  bool IsEmpty() const { return valueCount_ == 0 && subKeyCount_ == 0; }
+  [[nodiscard]] bool IsEmpty() const { return valueCount_ == 0 && subKeyCount_ == 0; }
   // True when root-of-this-key\subkey opens for reading.
-  bool HasSubKey(LPCTSTR format, ...) const;
+  [[nodiscard]] bool HasSubKey(LPCTSTR format, ...) const;
   // The formatted path the key was opened by; null after Attach.
   LPCTSTR GetPath() const { return path_.get(); }
   HKEY GetRoot() const { return root_; }
@@ -100,7 +100,7 @@ class CRegistryKey {
   // first, then set: a pointer into the data buffer, the type, the size in
   // bytes. A null or empty name is the key's unnamed value.
   [[nodiscard]] int QueryValue(LPCTSTR name, const BYTE** data, DWORD* type, DWORD* size);
-  bool HasValue(LPCTSTR name);
+  [[nodiscard]] bool HasValue(LPCTSTR name);
   // REG_SZ only; null otherwise.
   [[nodiscard]] LPCTSTR GetString(LPCTSTR name);
   [[nodiscard]] LPCTSTR GetDefaultString();

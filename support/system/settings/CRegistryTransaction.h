@@ -22,7 +22,7 @@ class CRegistryTransaction {
   CRegistryTransaction& operator=(const CRegistryTransaction&) = delete;
 
   // Whether the transaction started.
-  bool IsOpen() const { return static_cast<bool>(transaction_); }
+  [[nodiscard]] bool IsOpen() const { return static_cast<bool>(transaction_); }
   // A handle of `root` (a predefined key or an open key) inside the
   // transaction, kept by the object until its end; null when the
   // transaction is not open or the key does not open.

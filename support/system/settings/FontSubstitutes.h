@@ -12,11 +12,11 @@
 // When [FontSubstitutes] has an entry for `face` (a buffer of LF_FACESIZE
 // characters), copies its value over it (cut to LF_FACESIZE - 1 characters,
 // never in half a double-byte character) and returns true.
-bool SubstituteFaceName(LPTSTR face);
+[[nodiscard]] bool SubstituteFaceName(LPTSTR face);
 
 // SubstituteFaceName of lfFaceName; when that finds nothing, the entry
 // "face,charset" of the font's face and lfCharSet: its value's part before
 // the comma becomes lfFaceName, and the number after it, when it is a
 // character set (0 to 255), lfCharSet. True when the face name was
 // replaced.
-bool ApplyFontSubstitutes(LOGFONT& font);
+[[nodiscard]] bool ApplyFontSubstitutes(LOGFONT& font);

@@ -18,9 +18,9 @@ class CSpoolerQueue : public IPrintQueue {
   CSpoolerQueue& operator=(const CSpoolerQueue&) = delete;
 
   // Whether the printer opened.
-  bool IsOpen() const { return printer_ != nullptr; }
-  bool GetJobCount(DWORD* count) override;
-  bool GetJobStatus(DWORD jobId, DWORD* status) override;
+  [[nodiscard]] bool IsOpen() const { return printer_ != nullptr; }
+  [[nodiscard]] bool GetJobCount(DWORD* count) override;
+  [[nodiscard]] bool GetJobStatus(DWORD jobId, DWORD* status) override;
 
  private:
   HANDLE printer_ = nullptr;

@@ -25,10 +25,10 @@ class IPrintQueue {
  public:
   virtual ~IPrintQueue() = default;
   // The number of jobs in the queue; false when it cannot be had.
-  virtual bool GetJobCount(DWORD* count) = 0;
+  [[nodiscard]] virtual bool GetJobCount(DWORD* count) = 0;
   // The job's status bits (JOB_STATUS_...); false when the job is gone or
   // its status cannot be had.
-  virtual bool GetJobStatus(DWORD jobId, DWORD* status) = 0;
+  [[nodiscard]] virtual bool GetJobStatus(DWORD jobId, DWORD* status) = 0;
 };
 
 // The Windows 9x form: until the queue is empty (a count that cannot be had

@@ -29,7 +29,7 @@ class CColorDialogEx : public CColorDialog {
   static constexpr const char* kRuntimeClassName = "CColorDialogEx";
 
  protected:
-  BOOL OnInitDialog() override;
+  [[nodiscard]] BOOL OnInitDialog() override;
   void OnPaint() override;
 
  private:

@@ -35,7 +35,7 @@ class CDialogToolTips {
   // Adds `table` to the dialog's tips and enables the dialog's tool tips
   // (the tip window, owned by the dialog). True when they are enabled;
   // false, with the tips as they were, when the table copy cannot be made.
-  bool Attach(HWND dialog, const DialogTipEntry* table);
+  [[nodiscard]] bool Attach(HWND dialog, const DialogTipEntry* table);
   // Disables the dialog's tool tips and forgets the dialog and the tables.
   void Detach();
 
@@ -52,8 +52,8 @@ class CDialogToolTips {
   // notification's instance becomes 0 and its text points at the tip, held
   // by the object until the next notification. When the UTF-16 copy cannot
   // be made the notification's text stays as it came. Handled: true.
-  bool OnNeedTextA(TOOLTIPTEXTA* notify, LRESULT* result);
-  bool OnNeedTextW(TOOLTIPTEXTW* notify, LRESULT* result);
+  [[nodiscard]] bool OnNeedTextA(TOOLTIPTEXTA* notify, LRESULT* result);
+  [[nodiscard]] bool OnNeedTextW(TOOLTIPTEXTW* notify, LRESULT* result);
 
   HWND GetDialog() const { return dialog_; }
   // The tip window while tool tips are enabled, else null.

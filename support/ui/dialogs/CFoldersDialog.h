@@ -44,7 +44,7 @@ class CFoldersDialog {
   void OnBrowse(int edit, LPTSTR folder);
   void OnDefaults();
   void OnOK();
-  bool OnNotify(const NMHDR* header, LRESULT* result);
+  [[nodiscard]] bool OnNotify(const NMHDR* header, LRESULT* result);
 
   HWND parent_;
   HWND dialog_ = nullptr;

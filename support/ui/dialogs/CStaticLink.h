@@ -39,8 +39,8 @@ class CStaticLink {
 
   // Takes over the control `id` of `dialog` (or the control itself); FALSE
   // when there is none or the object has a control already.
-  BOOL SubclassDlgItem(UINT id, HWND dialog);
-  BOOL SubclassWindow(HWND control);
+  [[nodiscard]] BOOL SubclassDlgItem(UINT id, HWND dialog);
+  [[nodiscard]] BOOL SubclassWindow(HWND control);
   HWND GetSafeHwnd() const { return window_; }
 
   // Shrinks or widens the control to its text's width in its own font,
@@ -64,7 +64,7 @@ class CStaticLink {
   // HTCLIENT: the link takes the mouse itself.
   LRESULT OnNcHitTest(POINT point);
   // Shows the hand cursor: true when there is one.
-  BOOL OnSetCursor();
+  [[nodiscard]] BOOL OnSetCursor();
 
   CLinkTarget target;
   COLORREF colour = kLinkColour;
@@ -77,7 +77,7 @@ class CStaticLink {
   static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
-  bool IsTextStatic() const;
+  [[nodiscard]] bool IsTextStatic() const;
 
   HWND window_ = nullptr;
   WNDPROC previous_ = nullptr;

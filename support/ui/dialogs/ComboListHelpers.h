@@ -8,9 +8,9 @@
 #include "platform/user/window.h"
 
 // False when nothing is selected; *index is the selection (CB_ERR then).
-bool GetComboSel(HWND window, int id, int* index);
+[[nodiscard]] bool GetComboSel(HWND window, int id, int* index);
 // Selects item `index` (CB_ERR: none). True.
-bool SetComboSel(HWND window, int id, int index);
+[[nodiscard]] bool SetComboSel(HWND window, int id, int index);
 // Selects the first item after `start` (-1: from the first, going round)
 // whose whole text equals `text` without case: CB_SETCURSEL's result, or
 // CB_ERR when no item has it (the selection then stays).
@@ -31,4 +31,4 @@ int GetComboMaxTextWidth(HWND combo);
 int GetComboDropWidthExcess(HWND combo);
 // Makes the combo (its window, list included) tall enough to show
 // min(items, count) items; width and place kept. SetWindowPos's result.
-BOOL SetComboDropHeight(HWND combo, int items);
+[[nodiscard]] BOOL SetComboDropHeight(HWND combo, int items);

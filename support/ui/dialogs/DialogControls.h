@@ -25,7 +25,7 @@ void ShowDlgItem(HWND window, int id, int show, int enable);
 // negative leaves.
 void ShowDlgItemRange(HWND window, int first, int last, int show, int enable);
 // ShowWindow with 1 or 0; true.
-bool SetDlgItemVisible(HWND window, int id, BOOL show);
+[[nodiscard]] bool SetDlgItemVisible(HWND window, int id, BOOL show);
 
 // Moves the control by (dx, dy) (size and z-order kept, no activation),
 // through the deferred batch when one is given, else at once, and
@@ -53,7 +53,7 @@ int FocusDlgItem(HWND window, int id, BOOL selectAll);
 double GetDlgItemDouble(HWND window, int id, BOOL* ok);
 // The number with at most `precision` decimals, trailing zeros and point
 // cut; SetDlgItemText's result.
-BOOL SetDlgItemDouble(HWND window, int id, double value, int precision);
+[[nodiscard]] BOOL SetDlgItemDouble(HWND window, int id, double value, int precision);
 // The control's text (up to 255 characters) taken as a template whose ^1
 // to ^8 are filled from `arguments` (FormatWindowText).
 void FormatDlgItemText(HWND window, int id, std::initializer_list<LPCTSTR> arguments);
@@ -62,14 +62,14 @@ void FormatDlgItemText(HWND window, int id, std::initializer_list<LPCTSTR> argum
 // else the first invalid field in window order (tab order; ids the dialog
 // does not have after those, by id) gets the focus with its text
 // selected, message kStrFieldNotValid is shown and the result is false.
-bool ValidateDlgFields(HWND window, const std::map<int, BOOL>& fields);
+[[nodiscard]] bool ValidateDlgFields(HWND window, const std::map<int, BOOL>& fields);
 
 // Sizes and places.
 // SM_CXICON by SM_CYICON, centred in `rect`; SetWindowPos's result.
-BOOL CenterIconInRect(HWND window, LPCRECT rect);
+[[nodiscard]] BOOL CenterIconInRect(HWND window, LPCRECT rect);
 // Moves the window so that `own` (its rectangle) is centred in `bounds`
 // (integer halves), size kept; SetWindowPos's result.
-BOOL CenterWindowInRect(HWND window, LPCRECT own, LPCRECT bounds);
+[[nodiscard]] BOOL CenterWindowInRect(HWND window, LPCRECT own, LPCRECT bounds);
 // The low word of GetDialogBaseUnits * 3 / 2.
 int GetDialogMargin();
 // Sets on static control 81 the icon of the checked radio button: 82 ->

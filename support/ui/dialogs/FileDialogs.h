@@ -22,8 +22,8 @@ struct BrowseFileType {
 // `initialFolder` with the buffer's file name. True when a file was chosen:
 // its path is in `path`. False when cancelled or the filter text could not
 // be built (then no dialog is shown).
-bool BrowseOpenFile(HWND owner, LPCTSTR title, LPCTSTR initialFolder, const BrowseFileType* types, int count,
-                    LPTSTR path);
+[[nodiscard]] bool BrowseOpenFile(HWND owner, LPCTSTR title, LPCTSTR initialFolder, const BrowseFileType* types,
+                                  int count, LPTSTR path);
 
 // The Save As dialog. `filterIndex` (optional, 0-based) gives the type
 // selected first and receives the one chosen. With a template instance, a
@@ -32,9 +32,9 @@ bool BrowseOpenFile(HWND owner, LPCTSTR title, LPCTSTR initialFolder, const Brow
 // WM_COMMAND and WM_HSCROLL of it; `user` is the caller's value for it
 // (SaveFileHookRecord). Choosing another type replaces the typed name's
 // extension with the type's, except for the type of all files ("*").
-bool BrowseSaveFile(HWND owner, LPCTSTR title, LPCTSTR initialFolder, const BrowseFileType* types, int count,
-                    LPCTSTR defaultExtension, HINSTANCE templateInstance, LPCTSTR templateName, LPOFNHOOKPROC hook,
-                    LPARAM user, LPTSTR path, int* filterIndex);
+[[nodiscard]] bool BrowseSaveFile(HWND owner, LPCTSTR title, LPCTSTR initialFolder, const BrowseFileType* types,
+                                  int count, LPCTSTR defaultExtension, HINSTANCE templateInstance, LPCTSTR templateName,
+                                  LPOFNHOOKPROC hook, LPARAM user, LPTSTR path, int* filterIndex);
 
 // The Save As dialog's custom data (lCustData), for the caller's hook.
 struct SaveFileHookRecord {

@@ -22,7 +22,7 @@ constexpr int kFolderPromptBrowse = 71;
 // the buffer's folder first (when it is not empty). True when a folder with
 // a file-system path was chosen (copied into `path`), false when cancelled
 // or an item without one was chosen. `title` may be null.
-bool BrowseForFolder(HWND owner, LPCTSTR title, LPTSTR path);
+[[nodiscard]] bool BrowseForFolder(HWND owner, LPCTSTR title, LPTSTR path);
 // The browser's callback: at BFFM_INITIALIZED selects the path that `data`
 // points to, when it is not empty. Always 0.
 int BrowseForFolderCallback(HWND browser, UINT message, LPARAM lParam, LPARAM data);
@@ -32,7 +32,7 @@ int BrowseForFolderCallback(HWND browser, UINT message, LPARAM lParam, LPARAM da
 // when it ended with OK: `path` then holds control 70's text (at most
 // MAX_PATH - 1 characters). False when cancelled or the dialog could not
 // be made, `path` unchanged.
-bool PromptForFolderPath(HWND owner, LPCTSTR caption, LPCTSTR prompt, LPTSTR path);
+[[nodiscard]] bool PromptForFolderPath(HWND owner, LPCTSTR caption, LPCTSTR prompt, LPTSTR path);
 // The prompt's procedure; its WM_INITDIALOG argument is the
 // FolderPromptArguments record, kept for the dialog's life.
 INT_PTR PromptForFolderPathDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -95,7 +95,7 @@ TEST_F(TipTest, ATipIsPlacedByItsAnchorAndKeptInTheWorkArea) {
   }
   EXPECT_EQ(margin, [&] {
     CTipWnd tip;
-    tip.Create(0, 0, 0);
+    EXPECT_TRUE(tip.Create(0, 0, 0));
     return tip.Margin();
   }());
 }

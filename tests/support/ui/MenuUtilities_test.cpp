@@ -57,7 +57,7 @@ TEST_F(MenuTest, ItemsAndSeparatorsAreAppendedInOrder) {
   AppendMenuItemWithKey(menu_, 103, StringId(40002), nullptr);
   EXPECT_TRUE(AppendMenuString(menu_, 104, TEXT("Plain")));
   const HMENU zoom = CreatePopupMenu();
-  AppendMenuString(zoom, 201, TEXT("100%"));
+  ASSERT_TRUE(AppendMenuString(zoom, 201, TEXT("100%")));
   AppendMenuPopupString(menu_, zoom, StringId(40003));
   AppendMenuPopup(menu_, CreatePopupMenu(), TEXT("More"));
   AppendMenuSeparator(menu_);
@@ -81,7 +81,7 @@ TEST_F(MenuTest, ItemsAndSeparatorsAreAppendedInOrder) {
 }
 
 TEST_F(MenuTest, AMenuOpensBelowAButtonUnlessTheScreenEndsFirst) {
-  for (int id = 1; id <= 5; ++id) AppendMenuString(menu_, static_cast<UINT>(id), TEXT("Item"));
+  for (int id = 1; id <= 5; ++id) ASSERT_TRUE(AppendMenuString(menu_, static_cast<UINT>(id), TEXT("Item")));
   NONCLIENTMETRICS metrics{};
   metrics.cbSize = sizeof(metrics);
   ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
@@ -119,7 +119,7 @@ TEST_F(MenuTest, AMenuOpensBelowAButtonUnlessTheScreenEndsFirst) {
 }
 
 TEST_F(MenuTest, OpenMenusAreCountedWhileTheyShow) {
-  AppendMenuString(menu_, 42, TEXT("Answer"));
+  ASSERT_TRUE(AppendMenuString(menu_, 42, TEXT("Answer")));
   int seen = -1;
   platform::ScriptPopupMenus({{42, [&seen] { seen = OpenPopupMenuCount(); }}});
   EXPECT_EQ(TrackPopupMenuCounted(menu_, TPM_RETURNCMD, 10, 20, nullptr, nullptr), 42);

@@ -50,7 +50,7 @@ class WindowUtilitiesTest : public SupportTest {
   }
   static RECT InParent(HWND window) {
     RECT rect{};
-    GetChildWindowRect(window, &rect);
+    EXPECT_TRUE(GetChildWindowRect(window, &rect));
     return rect;
   }
   HWND parent_ = nullptr;
