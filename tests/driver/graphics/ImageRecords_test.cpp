@@ -222,7 +222,9 @@ TEST_F(ImageRecordsTest, ImagesOfEveryDepthReadBackWithTheirPixels) {
     // image counts with its size before encoding.
     const size_t largest = test.opcode == OpJpeg ? std::max(drawn[0].body.size(), drawn[1].body.size())
                                                  : kImagePlacementSize + source.info.size() + source.bits.size();
-    EXPECT_GE(Reader().Read(JobPath()).header.largestRecord, largest);
+    // Copied out of the packed header: gtest takes its arguments by reference.
+    const DWORD largestRecord = Reader().Read(JobPath()).header.largestRecord;
+    EXPECT_GE(largestRecord, largest);
     for (size_t i = 0; i < drawn.size(); ++i) {
       const Bytes& body = drawn[i].body;
       ASSERT_EQ(drawn[i].opcode, test.opcode);

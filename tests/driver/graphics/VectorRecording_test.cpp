@@ -405,8 +405,10 @@ TEST_F(VectorRecordingTest, AClipOfMoreRectanglesThanTheRecordHoldsIsRecordedAsI
   ASSERT_EQ(paths.size(), many.size());
   EXPECT_EQ(paths.back().size(), 4u) << "a closed rectangle";
   const vqxtest::ReadJob read = Reader().Read(JobPath());
-  EXPECT_EQ(read.header.largestSubpath, 4u);
-  EXPECT_EQ(read.header.largestClipList, 2u);
+  // Copied out of the packed header: gtest takes its arguments by reference.
+  const DWORD largestSubpath = read.header.largestSubpath, largestClipList = read.header.largestClipList;
+  EXPECT_EQ(largestSubpath, 4u);
+  EXPECT_EQ(largestClipList, 2u);
 }
 
 TEST_F(VectorRecordingTest, ARepeatedInvertingFillIsRecordedTwice) {
