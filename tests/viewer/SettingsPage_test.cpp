@@ -10,10 +10,12 @@
 #include "pdf/writer/CPdfFile.h"
 #include "platform/kernel/files.h"
 #include "platform/user/controls.h"
+#include "platform/user/messagebox.h"
 #include "support/protocol/HandlerPlugin.h"
 #include "support/system/settings/CUserSettingsKey.h"
 #include "tests/viewer/page_fixture.h"
 #include "viewer/CPdfPropSheet.h"
+#include "viewer/pages/CSecurityTab.h"
 #include "viewer/pages/CSettingsTab.h"
 
 namespace {
@@ -164,6 +166,60 @@ TEST_F(SettingsPageTest, StoringAllWritesEveryPagesSettingsAndTheExportFile) {
       << ini;
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwnd, CSettingsTab::kStoreButton)));
   EXPECT_EQ(GetFocus(), GetDlgItem(hwnd, CSettingsTab::kStoreButton));
+}
+
+// PDF 1.2 and 1.3 carry no 128-bit encryption; switching the owner
+// password's fields off leaves the next PDF a random owner password.
+TEST_F(SettingsPageTest, TheLevelAndTheOwnerPasswordChoiceReachTheSecurityPage) {
+  CPdfPropSheet sheet("Vellumpage PDF", nullptr, HANDLER_MODE_PROPERTIES);
+  CSettingsTab& page = sheet.GetSettingsPage();
+  CSecurityTab& security = sheet.GetSecurityPage();
+  security.Secure = 1;
+  security.EncryptionIndex = 1;
+  const HWND hwnd = Create(page);
+  ASSERT_NE(hwnd, nullptr);
+  auto choose = [&](int index) {
+    SendDlgItemMessageA(hwnd, CSettingsTab::kLevelList, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    Command(hwnd, CSettingsTab::kLevelList, CBN_SELCHANGE);
+  };
+  struct Step {
+    int index;
+    int answer;  // 0: no question expected
+    WORD level;
+    DWORD encryption;
+  };
+  const Step steps[] = {
+      {3, 0, 0x0104, 1},     // 1.4 carries 128 bits
+      {2, IDNO, 0x0104, 1},  // No keeps the level as it was
+      {1, IDCANCEL, 0x0104, 1},
+      {2, IDYES, 0x0103, 0},  // Yes switches to 40 bits
+      {1, 0, 0x0102, 0},      // already 40 bits: nothing asked
+      {0, 0, 0, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.index);
+    platform::ClearMessageBoxLog();
+    if (step.answer) platform::ScriptMessageBoxAnswers({step.answer});
+    choose(step.index);
+    const auto boxes = platform::MessageBoxLog();
+    ASSERT_EQ(boxes.size(), step.answer ? 1u : 0u);
+    if (step.answer) {
+      EXPECT_NE(boxes[0].text.find(step.index == 1 ? "PDF 1.2" : "PDF 1.3"), std::string::npos);
+    }
+    EXPECT_EQ(page.GetPdfLevel(), step.level);
+    EXPECT_EQ(security.EncryptionIndex, step.encryption);
+    EXPECT_EQ(page.PdfLevel,
+              static_cast<DWORD>(SendDlgItemMessageA(hwnd, CSettingsTab::kLevelList, CB_GETCURSEL, 0, 0)))
+        << "the list shows the level kept";
+  }
+
+  security.OwnerPassword = "owner secret";
+  CheckDlgButton(hwnd, CSettingsTab::kShowMasterPasswordCheck, BST_CHECKED);
+  Command(hwnd, CSettingsTab::kShowMasterPasswordCheck, BN_CLICKED);
+  EXPECT_STREQ(security.OwnerPassword, "owner secret");
+  CheckDlgButton(hwnd, CSettingsTab::kShowMasterPasswordCheck, BST_UNCHECKED);
+  Command(hwnd, CSettingsTab::kShowMasterPasswordCheck, BN_CLICKED);
+  EXPECT_TRUE(security.OwnerPassword.IsEmpty());
 }
 
 }  // namespace

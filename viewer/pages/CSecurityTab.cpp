@@ -171,6 +171,10 @@ void CSecurityTab::TakeDialogData() {
   }
 }
 
+void CSecurityTab::RefreshControls() {
+  if (GetSafeHwnd() != nullptr) PutDialogData();
+}
+
 void CSecurityTab::PutDialogData() {
   const HWND page = GetSafeHwnd();
   for (const DenyBox& box : kDenyBoxes)

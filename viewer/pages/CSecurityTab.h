@@ -81,6 +81,10 @@ class CSecurityTab : public CSheetPage {
   CStringA OwnerPassword2;
   DWORD Permissions = 0xFFFFFFFC;
 
+  // Shows the fields in the controls, when the page has a window (after
+  // another page changed them).
+  void RefreshControls();
+
  protected:
   BOOL OnInitDialog() override;
   void OnSetActive() override;

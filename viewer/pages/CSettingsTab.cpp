@@ -1,6 +1,7 @@
 #include "viewer/pages/CSettingsTab.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "pdf/writer/CPdfFile.h"
 #include "platform/user/controls.h"
@@ -161,11 +162,33 @@ void CSettingsTab::StoreAllSettings() {
 }
 
 void CSettingsTab::OnLevelChanged() {
+  const DWORD previous = PdfLevel;
   TakeControls();
+  if (!KeepSecurityWithLevel()) {
+    PdfLevel = previous;
+    PutControls();
+    return;
+  }
   notifier_.NotifyChanged(CTabChangeNotifier::kNoStart);
   // The next conversion may ask its level question again.
   CPdfFile::LevelQuestionAsked = 0;
   notifier_.NotifyChanged(CTabChangeNotifier::kStartNow);
+}
+
+// PDF 1.2 and 1.3 carry no 128-bit encryption: a level below 1.4 chosen
+// while the Security page encrypts with 128 bits switches that page to 40
+// bits, if the user agrees; false when the user keeps the level as it was.
+bool CSettingsTab::KeepSecurityWithLevel() {
+  const WORD level = GetPdfLevel();
+  if (sheet_ == nullptr || level == 0 || level >= 0x0104 || !sheet_->IsPageInSheet(SheetPage::Security)) return true;
+  CSecurityTab& security = sheet_->GetSecurityPage();
+  if (security.Secure != 1 || security.EncryptionIndex != 1) return true;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d.%d", level >> 8, level & 0xFF);
+  if (AskYesNoById(kStrLevelDrops128Bit, {text, text}) != IDYES) return false;
+  security.EncryptionIndex = 0;
+  security.RefreshControls();
+  return true;
 }
 
 BOOL CSettingsTab::OnMessage(UINT message, WPARAM wParam, LPARAM) {
@@ -181,6 +204,12 @@ BOOL CSettingsTab::OnMessage(UINT message, WPARAM wParam, LPARAM) {
         StoreAllSettings();
       } else if (id == kShowMasterPasswordCheck && code == BN_CLICKED) {
         TakeControls();
+        // Without the owner password's fields, the next PDF gets a random one.
+        if (ShowMasterPassword == 0 && sheet_ != nullptr && sheet_->IsPageInSheet(SheetPage::Security)) {
+          sheet_->GetSecurityPage().OwnerPassword.Empty();
+          sheet_->GetSecurityPage().OwnerPassword2.Empty();
+          sheet_->GetSecurityPage().RefreshControls();
+        }
         notifier_.NotifyChanged(CTabChangeNotifier::kStartNow);
       } else if (id == kLevelList && code == CBN_SELCHANGE) {
         OnLevelChanged();

@@ -78,6 +78,7 @@ class CSettingsTab : public CSheetPage {
 
  private:
   void TakeControls();
+  bool KeepSecurityWithLevel();
   void PutControls();
   void EmptyAutoSaveFolder();
   void ChangeFolders();
