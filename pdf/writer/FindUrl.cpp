@@ -105,17 +105,23 @@ CStringA FindUrl(LPCSTR text, int* position, int* length) {
   }
   std::memcpy(lower.get(), text, size);
   CharLowerA(lower.get());
+  // A rejected candidate ("ftp.ab") must not hide a good one later in the
+  // text: each pattern's occurrences are tried in turn until one makes a
+  // link, and only a link found bounds where later patterns are looked for.
   int bound = static_cast<int>(size - 1);
   for (const Pattern& pattern : kPatterns) {
-    const char* hit = std::strstr(lower.get(), pattern.text);
-    if (hit == nullptr || hit - lower.get() > bound) continue;
-    bound = static_cast<int>(hit - lower.get());
-    CStringA address;
-    int start = 0, covered = 0;
-    if (!MakeCandidate(text, bound, pattern, &address, &start, &covered)) continue;
-    result = address;
-    *position = start;
-    *length = covered;
+    for (const char* hit = std::strstr(lower.get(), pattern.text); hit != nullptr && hit - lower.get() <= bound;
+         hit = std::strstr(hit + 1, pattern.text)) {
+      const int at = static_cast<int>(hit - lower.get());
+      CStringA address;
+      int start = 0, covered = 0;
+      if (!MakeCandidate(text, at, pattern, &address, &start, &covered)) continue;
+      bound = at;
+      result = address;
+      *position = start;
+      *length = covered;
+      break;
+    }
   }
   return result;
 }

@@ -14,8 +14,8 @@
 // ("ftp://"), "http://", "https://", "www." ("http://"), "mailto:", "@"
 // ("mailto:"); they are found without regard to case and go into the
 // address in lower case, the rest of the address keeps the text's case.
-// Only the first occurrence of each pattern is examined, and only while it
-// starts no later than the earliest one examined so far, so a rejected
-// early candidate hides every later one. When memory is short the failure
-// is reported and no link is found. Re-entrant.
+// The link is the earliest candidate that makes one (where two patterns
+// start at the same place, the later in that order); a candidate that makes
+// none hides nothing behind it. When memory is short the failure is
+// reported and no link is found. Re-entrant.
 CStringA FindUrl(LPCSTR text, int* position, int* length);

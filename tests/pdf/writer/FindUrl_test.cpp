@@ -40,8 +40,12 @@ TEST_F(FindUrlTest, FindsTheFirstLinkOfAText) {
       {"mailto:someone@example.org", "mailto:someone@example.org", 0, 26},
       // The earliest examined candidate wins, whatever the pattern order.
       {"mail a@x.org or www.example.com", "mailto:a@x.org", 5, 7},
-      // An early candidate that is rejected hides the later ones.
-      {"ftp.ab and www.example.com", "", -1, 0},
+      // A rejected candidate hides nothing behind it, of its own pattern or
+      // another.
+      {"ftp.ab and www.example.com", "http://www.example.com", 11, 15},
+      {"see www.a or www.example.com", "http://www.example.com", 13, 15},
+      {"@ first, then x@example.com", "mailto:x@example.com", 14, 13},
+      {"ftp.ab then ftp.ab", "", -1, 0},
       // Bytes from 0x80 up are no link characters.
       {"www.ex\xE4mple.com", "", -1, 0},
       {"nothing here", "", -1, 0},
