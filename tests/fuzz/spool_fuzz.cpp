@@ -40,7 +40,8 @@ void WalkSubpaths(VqSubpathCursor cursor, bool compact) {
   VqSubpath subpath;
   std::vector<POINT> points;
   while (NextSubpath(&cursor, &subpath)) {
-    compact ? IsRectSubpathEx(subpath, nullptr) : IsRectSubpath(subpath, nullptr);
+    // Only whether the walk survives the subpath matters here.
+    (void)(compact ? IsRectSubpathEx(subpath, nullptr) : IsRectSubpath(subpath, nullptr));
     if (subpath.pointCount > kMaxPoints) continue;
     points.resize(subpath.pointCount + 2u);
     WidenSubpathPoints(subpath, points.data());
@@ -112,7 +113,7 @@ class TocIntake : public CTrailerVisitor {
     if (LoadToc(record.body, record.length, stream_, &toc_, &size) != TocStatus::Ok) return false;
     stream_.SetLargestRecord(toc_->largestRecord);
     for (DWORD i = 0; i < toc_->pageCount; ++i) {
-      if (TocEntries(toc_)[i].offset == 0) FillBlankPageEntry(toc_, i);
+      if (TocEntries(toc_)[i].offset == 0) (void)FillBlankPageEntry(toc_, i);
     }
     return true;
   }

@@ -88,6 +88,21 @@ std::shared_ptr<FontFace> SelectedFace(const DeviceContext& dc, std::shared_ptr<
   return face;
 }
 
+BOOL ShareSurface(HDC hdc, HBITMAP surface) {
+  auto dc = LookupDc(hdc);
+  auto found = LookupGdiObject(surface);
+  if (!dc || !dc->memory || !found || found->Kind() != GdiKind::Bitmap) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DcState& state = dc->state;
+  if (state.bitmap && state.bitmap->selectedInto == dc.get()) state.bitmap->selectedInto = nullptr;
+  // Not marked as selected: the surface belongs to no one DC.
+  state.bitmap = std::static_pointer_cast<BitmapObject>(std::move(found));
+  state.bitmapHandle = surface;
+  return TRUE;
+}
+
 Surface* ScreenSurface() {
   static std::mutex lock;
   static std::unique_ptr<Surface> screen;

@@ -18,6 +18,12 @@ void SetWindowDcSource(WindowDcSource source);
 using WindowDcRelease = void (*)(HWND window);
 void SetWindowDcRelease(WindowDcRelease release);
 
+// Makes the memory DC `dc` draw on `surface`, the bitmap every DC of one
+// top-level window shares. SelectObject keeps a bitmap in one memory DC at
+// a time; window DCs, on any threads, hold their surface together, and
+// none of them marks it as its own. FALSE for a DC or bitmap that is none.
+BOOL ShareSurface(HDC dc, HBITMAP surface);
+
 // The screen the windows are shown on: its size, its resolution, and the
 // part of it windows are placed in (the work area).
 struct ScreenFacts {

@@ -80,7 +80,7 @@ HDC WindowDc(HWND window, bool client) {
   if (!surface) return nullptr;
   const HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return nullptr;
-  SelectObject(dc, surface);
+  platform::ShareSurface(dc, surface);
   const RECT topRect = ScreenRectOf(*top);
   const RECT rect = ScreenRectOf(*w);
   RECT area{0, 0, rect.right - rect.left, rect.bottom - rect.top};
