@@ -393,5 +393,31 @@ TEST_F(WindowTest, ClipChildrenKeepsAParentsDrawingOffItsChildren) {
   }
 }
 
+// The DCs of one top-level window share its surface: one held open (a
+// worker thread drawing) does not keep another from drawing, nor does
+// releasing it take the surface from the other.
+TEST_F(WindowTest, DcsOfOneWindowHeldTogetherBothDrawOnItsSurface) {
+  ASSERT_NE(RecordingClass("recording"), 0);
+  const HWND parent =
+      CreateWindowExA(0, "recording", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, Module(), nullptr);
+  const HWND child =
+      CreateWindowExA(0, "recording", "", WS_CHILD | WS_VISIBLE, 20, 10, 50, 40, parent, nullptr, Module(), nullptr);
+  const HDC held = GetDC(child);
+  const HDC other = GetDC(parent);
+  const RECT cell{0, 0, 10, 10};
+  FillRect(held, &cell, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  FillRect(other, &cell, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  ReleaseDC(child, held);
+  const RECT next{100, 0, 110, 10};
+  FillRect(other, &next, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(parent, other);
+  const HDC check = GetDC(parent);
+  EXPECT_EQ(GetPixel(check, 25, 15), RGB(0, 0, 0)) << "drawn through the child's DC";
+  EXPECT_EQ(GetPixel(check, 5, 5), RGB(128, 128, 128)) << "drawn while the child's DC was held";
+  EXPECT_EQ(GetPixel(check, 105, 5), RGB(0, 0, 0)) << "drawn after the child's DC went";
+  ReleaseDC(parent, check);
+  DestroyWindow(parent);
+}
+
 }  // namespace
 }  // namespace vqxtest
